@@ -1,0 +1,75 @@
+# The two commands of the README, and the runs CI adds.
+#   make run            set up, build, start the game
+#   make test           set up, build, run every test headless
+#   make test-sanitize  the tests again under AddressSanitizer and UndefinedBehaviorSanitizer, plus short fuzz runs
+#   make test-tsan      the threaded tests under ThreadSanitizer
+#   make fuzz           build the libFuzzer targets (clang)
+#   make bench          build and run the benchmarks
+
+JOBS ?= $(shell nproc)
+HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build run test test-sanitize test-tsan fuzz fuzz-run bench format clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+build/CMakeCache.txt: | deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: deps build/CMakeCache.txt
+	cmake --build build -j $(JOBS)
+
+run: build
+	@if [ -x build/game/quendril ]; then cd build/game && ./quendril; \
+	else echo "The game cannot start yet: the engine's base is built, but the application shell is not."; fi
+
+test: build
+	cd build && $(HEADLESS) ctest --output-on-failure -j $(JOBS) --timeout 600
+
+build-asan/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUENDRIL_BENCH=OFF \
+	    -DQUENDRIL_FUZZ=ON -DQUENDRIL_SANITIZE=address,undefined $(CMAKE_FLAGS)
+
+test-sanitize: deps build-asan/CMakeCache.txt
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && $(HEADLESS) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
+	    ctest --output-on-failure -j $(JOBS) --timeout 900
+	$(MAKE) fuzz-run FUZZ_BUILD=build-asan
+
+build-tsan/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUENDRIL_BENCH=OFF \
+	    -DQUENDRIL_SANITIZE=thread $(CMAKE_FLAGS)
+
+test-tsan: deps build-tsan/CMakeCache.txt
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && $(HEADLESS) TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ctest --output-on-failure -j $(JOBS) --timeout 900 -L threads
+
+fuzz: deps build-asan/CMakeCache.txt
+	cmake --build build-asan -j $(JOBS)
+
+# Each fuzz target runs for FUZZ_SECONDS on a corpus the tests seed.
+FUZZ_BUILD ?= build-asan
+FUZZ_SECONDS ?= 60
+fuzz-run:
+	@for f in $$(find $(FUZZ_BUILD) -name '*_fuzz' -type f -executable); do \
+	    name=$$(basename $$f); corpus=$(FUZZ_BUILD)/fuzz-corpus/$$name; mkdir -p $$corpus; \
+	    seeds=$$(dirname $$f)/$${name}_seeds; [ -d $$seeds ] || seeds=""; \
+	    echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
+	    $(HEADLESS) ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	        $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus $$seeds || exit 1; \
+	done
+
+bench: build
+	@for b in build/bench/*_bench; do [ -x $$b ] && $(HEADLESS) $$b; done; true
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan build-tsan

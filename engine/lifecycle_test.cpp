@@ -1,0 +1,62 @@
+// The engine clock and lifecycle on a fake counter.
+#include "engine/lifecycle.h"
+#include "engine/timer/clock.h"
+#include "engine/timer/timer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int64_t FakeCounter = 0;
+int64_t ReadFake() { return FakeCounter; }
+
+class LifecycleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Starts high: a clock that reads 0 would look like "not paused" to timers.
+        FakeCounter = 1000 * 1000;
+        SetTimeSource(ReadFake, 1000);
+    }
+    void TearDown() override {
+        EXPECT_EQ(ShutdownEngine(), 0);
+        SlowFactor = 0;
+        SetTimeSource(nullptr);
+    }
+};
+
+TEST_F(LifecycleTest, ClockRunsAtRealSpeed) {
+    ASSERT_EQ(InitEngine(), 0);
+    EXPECT_DOUBLE_EQ(FrameTime, 1000.0);
+    EXPECT_DOUBLE_EQ(PrevFrameTime, 1000.0);
+    FakeCounter += 2000;
+    BeginFrame();
+    EXPECT_DOUBLE_EQ(FrameTime, 1002.0);
+    EXPECT_DOUBLE_EQ(PrevFrameTime, 1000.0);
+}
+
+TEST_F(LifecycleTest, SlowFactorHalvesTheClock) {
+    SlowFactor = 2;
+    ASSERT_EQ(InitEngine(), 0);
+    double start = FrameTime;
+    FakeCounter += 2000; // two real seconds
+    BeginFrame();
+    EXPECT_DOUBLE_EQ(FrameTime - start, 1.0);
+}
+
+int32_t Count(uint32_t) {
+    static int calls;
+    return ++calls;
+}
+
+TEST_F(LifecycleTest, BeginFrameFiresDueTimers) {
+    ASSERT_EQ(InitEngine(), 0);
+    AddTimer(Count, 0.5f);
+    FakeCounter += 400;
+    BeginFrame();
+    EXPECT_EQ(TimerRegistry.Count, 1u);
+    FakeCounter += 200;
+    BeginFrame();
+    EXPECT_EQ(TimerRegistry.Count, 0u);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// One-shot timers on the registry.
+#include "engine/timer/timer.h"
+
+#include "engine/timer/clock.h"
+
+#include <cmath>
+#include <vector>
+
+Registry<TimerKind> TimerRegistry;
+uint32_t NextTimerId = 0;
+
+// Set while ProcessTimers runs a timer's callback, so that a pass nested inside the callback (a callback may
+// run a main-loop step) leaves that timer for the pass that is firing it.
+static constexpr uint32_t TimerFiring = 1u << 31;
+
+uint32_t AddTimer(TimerCallback callback, float delay) {
+    if (!std::isfinite(delay) || NextTimerId == NoId) return NoId;
+    if (TimerRegistry.Count >= TimerKind::Limit) return NoId;
+    Timer* timer = nullptr;
+    if (!MemAlloc(&timer, sizeof(Timer))) return NoId;
+    uint32_t id = NextTimerId;
+    timer->Id = id;
+    timer->Callback = callback;
+    timer->FireTime = double(delay) + FrameTime;
+    timer->Flags = TimerRunning;
+    if (RegistryInsert(&TimerRegistry, id, timer) != 0) {
+        MemFree(&timer);
+        return NoId;
+    }
+    NextTimerId += 1;
+    return id;
+}
+
+int64_t RemoveTimer(uint32_t id) { return RegistryDestroy(&TimerRegistry, id); }
+Timer* GetTimer(uint32_t id) { return RegistryGet(&TimerRegistry, id); }
+RegistryEntry<Timer>* FindTimer(uint32_t id) { return RegistryFind(&TimerRegistry, id); }
+int SortTimers() { return RegistrySort(&TimerRegistry); }
+int EnableTimers() { return RegistryEnable(&TimerRegistry); }
+int DestroyAllTimers() { return RegistryDestroyAll(&TimerRegistry); }
+
+int PauseTimer(uint32_t id) {
+    Timer* timer = GetTimer(id);
+    if (!timer) return -1;
+    timer->Flags &= ~uint32_t(TimerRunning);
+    if (timer->PauseTime == 0) timer->PauseTime = FrameTime;
+    return 0;
+}
+
+int ResumeTimer(uint32_t id) {
+    Timer* timer = GetTimer(id);
+    if (!timer) return -1;
+    timer->Flags |= TimerRunning;
+    if (timer->PauseTime != 0) {
+        timer->FireTime += FrameTime - timer->PauseTime;
+        timer->PauseTime = 0;
+    }
+    return 0;
+}
+
+int FireTimer(uint32_t id) {
+    Timer* timer = GetTimer(id);
+    if (!timer) return -1;
+    TimerCallback callback = timer->Callback;
+    if (!callback) return 0;
+    timer->Callback = nullptr;
+    return callback(id) == -1 ? -1 : 0;
+}
+
+int ProcessTimers() {
+    if (!TimerRegistry.Ready) return -1;
+    if (TimerRegistry.Count == 0) return 0;
+    // Callbacks add and remove timers, their own among them, so the pass walks the ids present when it
+    // began rather than positions in a table that shifts under it.
+    std::vector<uint32_t> ids(TimerRegistry.Count);
+    for (uint32_t i = 0; i < TimerRegistry.Count; ++i) ids[i] = TimerRegistry.Entries[i].Key;
+    for (uint32_t id : ids) {
+        Timer* timer = GetTimer(id);
+        if (!timer || (timer->Flags & TimerFiring)) continue;
+        if (!(timer->Flags & TimerRunning) || timer->FireTime > FrameTime) continue;
+        timer->Flags |= TimerFiring;
+        FireTimer(id);
+        // The callback may have removed its own timer; that is not a failure.
+        if (FindTimer(id) && RemoveTimer(id) < 0) return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,105 @@
+// The system services the engine asks of the machine: clock, locks, events, threads, files, folders, INI files.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// ---- Performance counter -------------------------------------------------------------------------------
+// A monotonic nanosecond clock (time since boot) that never reads 0. Tests replace the source with their own.
+
+using TimeSourceFn = int64_t (*)();
+
+// Writes the counter; false when it cannot be read.
+bool QueryPerformanceCounter(int64_t* counter);
+// Counts per second of the counter (1e9 for the real source).
+bool QueryPerformanceFrequency(int64_t* frequency);
+// A null source restores the real clock.
+void SetTimeSource(TimeSourceFn source, int64_t frequency = 1000000000);
+
+void SleepMilliseconds(uint32_t milliseconds);
+
+// ---- Locks, events, threads ----------------------------------------------------------------------------
+
+// A critical section: re-entrant, so a timer callback may run a main-loop step that takes it again.
+struct CriticalSection {
+    std::recursive_mutex Mutex;
+};
+inline void EnterCriticalSection(CriticalSection* section) { section->Mutex.lock(); }
+inline void LeaveCriticalSection(CriticalSection* section) { section->Mutex.unlock(); }
+
+// A manual-reset event: stays signalled until reset.
+struct Event {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool Signalled = false;
+};
+void SetEvent(Event* event);
+void ResetEvent(Event* event);
+// true when signalled within the time; a timeout of UINT32_MAX waits for ever.
+bool WaitForEvent(Event* event, uint32_t milliseconds);
+
+using ThreadFn = void (*)(void* argument);
+struct Thread {
+    std::thread Handle;
+};
+// 0, or -1 when the thread could not start.
+int StartThread(Thread* thread, ThreadFn function, void* argument);
+// Waits for the thread to end; 0, or -1 when there is no thread to wait for.
+int JoinThread(Thread* thread);
+
+// ---- Paths and folders ---------------------------------------------------------------------------------
+
+// Content paths use backslashes as folder separators; the native path turns them into slashes.
+std::string NativePath(const char* path);
+// The folder that holds the running executable, without a trailing separator.
+std::string GetModuleFolder();
+// The player's documents folder: $XDG_DATA_HOME, else ~/.local/share.
+std::string GetDocumentsFolder();
+// Creates one folder; 0 when it exists afterwards, else -1.
+int CreateFolder(const char* path);
+int ChangeFolder(const char* path);
+bool FileExists(const char* path);
+
+// ---- Files ---------------------------------------------------------------------------------------------
+
+enum FileMode {
+    FileRead,         // existing file, read only
+    FileReadWrite,    // existing file, read and write
+    FileCreateAlways, // created or truncated, read and write
+    FileOpenAlways,   // opened, or created empty, read and write
+};
+// A file handle, or -1.
+int OpenFile(const char* path, FileMode mode);
+int CloseFile(int file);
+// The size in bytes, or -1.
+int64_t GetFileSize(int file);
+// Reads or writes exactly count bytes at offset; a short transfer is a failure (-1), else 0.
+int ReadFileAt(int file, int64_t offset, void* bytes, size_t count);
+int WriteFileAt(int file, int64_t offset, const void* bytes, size_t count);
+int SetFileSize(int file, int64_t size);
+int FlushFile(int file);
+
+// Reads a whole regular file; 0, or -1 when it cannot be read. limit caps the size accepted.
+int ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, size_t limit = SIZE_MAX);
+// Writes a file so that a reader sees either the old or the new contents, never a half-written one:
+// temporary file in the same folder, fsync, rename over the old, fsync of the folder. 0 or -1.
+int WriteFileAtomic(const char* path, const void* bytes, size_t count);
+// Moves a file that cannot be read aside as "<path>.bad", so nothing overwrites it. 0 or -1.
+int SetFileAside(const char* path);
+
+// ---- Private profile (INI) files ------------------------------------------------------------------------
+// The semantics of the Win32 calls: a missing file, section or key, or an empty value, gives the default; the value is read as a
+// signed decimal number with leading blanks and a sign, stopping at the first non-digit (no digits: 0).
+
+int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* path);
+// Copies the value (or the default) into the buffer, truncated to size - 1 bytes; the length copied.
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                                 uint32_t size, const char* path);
+// Sets key = value in section, creating the file, the section or the key; the file is written atomically.
+// 0 or -1.
+int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* path);

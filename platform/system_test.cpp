@@ -1,0 +1,132 @@
+// The system layer: counter, events, paths, atomic writes and INI files.
+#include "platform/system.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string TempFolder() {
+    std::string folder = std::filesystem::temp_directory_path() / ("quendril-system-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Counter, MonotonicAndNeverZero) {
+    int64_t a = 0, b = 0, f = 0;
+    ASSERT_TRUE(QueryPerformanceCounter(&a));
+    ASSERT_TRUE(QueryPerformanceCounter(&b));
+    ASSERT_TRUE(QueryPerformanceFrequency(&f));
+    EXPECT_GT(a, 0);
+    EXPECT_GE(b, a);
+    EXPECT_EQ(f, 1000000000);
+}
+
+TEST(Event, ManualResetStaysSignalled) {
+    Event event;
+    EXPECT_FALSE(WaitForEvent(&event, 1));
+    Thread thread;
+    ASSERT_EQ(StartThread(&thread, [](void* e) { SetEvent(static_cast<Event*>(e)); }, &event), 0);
+    EXPECT_TRUE(WaitForEvent(&event, UINT32_MAX));
+    EXPECT_TRUE(WaitForEvent(&event, 0));
+    EXPECT_EQ(JoinThread(&thread), 0);
+    EXPECT_EQ(JoinThread(&thread), -1);
+    ResetEvent(&event);
+    EXPECT_FALSE(WaitForEvent(&event, 0));
+}
+
+TEST(CriticalSection, IsReentrant) {
+    CriticalSection section;
+    EnterCriticalSection(&section);
+    EnterCriticalSection(&section);
+    LeaveCriticalSection(&section);
+    LeaveCriticalSection(&section);
+}
+
+TEST(Paths, BackslashesAreFolderSeparators) {
+    EXPECT_EQ(NativePath("Data\\Localization\\english\\strings.txt"), "Data/Localization/english/strings.txt");
+    EXPECT_FALSE(GetModuleFolder().empty());
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(GetDocumentsFolder(), "/data/home");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(GetDocumentsFolder(), "/home/player/.local/share");
+}
+
+TEST(Files, AtomicWriteReplacesWholeAndSetsAside) {
+    std::string folder = TempFolder();
+    std::string path = folder + "/profiles.bin";
+    ASSERT_EQ(WriteFileAtomic(path.c_str(), "old", 3), 0);
+    ASSERT_EQ(WriteFileAtomic(path.c_str(), "newer", 5), 0);
+    EXPECT_EQ(Slurp(path), "newer");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(ReadWholeFile(path.c_str(), &bytes), 0);
+    EXPECT_EQ(bytes.size(), 5u);
+    EXPECT_EQ(ReadWholeFile(path.c_str(), &bytes, 4), -1);
+    EXPECT_EQ(WriteFileAtomic((folder + "/missing/x").c_str(), "x", 1), -1);
+    ASSERT_EQ(SetFileAside(path.c_str()), 0);
+    EXPECT_EQ(Slurp(path + ".bad"), "newer");
+    EXPECT_FALSE(FileExists(path.c_str()));
+    // A folder is not a file.
+    EXPECT_EQ(OpenFile(folder.c_str(), FileRead), -1);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Files, ReadAndWriteAt) {
+    std::string folder = TempFolder();
+    std::string path = folder + "/data.opx";
+    int file = OpenFile(path.c_str(), FileCreateAlways);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(WriteFileAt(file, 4, "abcd", 4), 0);
+    EXPECT_EQ(GetFileSize(file), 8);
+    char got[4];
+    EXPECT_EQ(ReadFileAt(file, 4, got, 4), 0);
+    EXPECT_EQ(std::string(got, 4), "abcd");
+    EXPECT_EQ(ReadFileAt(file, 6, got, 4), -1); // short read
+    EXPECT_EQ(SetFileSize(file, 2), 0);
+    EXPECT_EQ(GetFileSize(file), 2);
+    CloseFile(file);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Ini, ReadIntegerAndWriteString) {
+    std::string folder = TempFolder();
+    std::string path = folder + "/config.ini";
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "Width", 1024, path.c_str()), 1024);
+    ASSERT_EQ(WritePrivateProfileString("Settings", "Width", "800", path.c_str()), 0);
+    ASSERT_EQ(WritePrivateProfileString("Settings", "Slow", "-2", path.c_str()), 0);
+    ASSERT_EQ(WritePrivateProfileString("Other", "Width", "5", path.c_str()), 0);
+    ASSERT_EQ(WritePrivateProfileString("settings", "width", "640", path.c_str()), 0);
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "Width", 1024, path.c_str()), 640);
+    EXPECT_EQ(GetPrivateProfileInt("SETTINGS", "slow", 0, path.c_str()), -2);
+    EXPECT_EQ(GetPrivateProfileInt("Other", "Width", 0, path.c_str()), 5);
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "Missing", 7, path.c_str()), 7);
+    EXPECT_EQ(Slurp(path), "[Settings]\r\nwidth=640\r\nSlow=-2\r\n[Other]\r\nWidth=5\r\n");
+
+    std::ofstream(path) << "; comment\n[Settings]\n  Volume =  12abc \nHex=0x1F\nWord=abc\nEmpty=\n";
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "Volume", 0, path.c_str()), 12);
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "Hex", 0, path.c_str()), 31);
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "Word", 9, path.c_str()), 0);
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "Empty", 9, path.c_str()), 9);
+    char text[4];
+    EXPECT_EQ(GetPrivateProfileString("Settings", "Word", "", text, sizeof text, path.c_str()), 3u);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(GetPrivateProfileString("Settings", "Nope", "english", text, sizeof text, path.c_str()), 3u);
+    EXPECT_STREQ(text, "eng");
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
