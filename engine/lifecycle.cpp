@@ -16,9 +16,30 @@ int RunInOrder(const Step* steps, int count) {
 } // namespace
 
 int InitEngine() {
+    // Each kind's Enable in its fixed place; a kind not built yet leaves its place empty.
     static const Step steps[] = {
+        // Package
         EnableTimers,
+        // RenderDevice
+
+        // Sprite
+
+        // Image (creates the batch vertex buffer: the device must exist)
+
+        // Font
+
         EnableMaterials,
+        // Texture
+
+        // Emiter
+
+        // Pass (writes the default device states)
+
+        // Animation
+
+        // Raw
+
+        // LocalizedString
     };
     if (RunInOrder(steps, int(sizeof steps / sizeof *steps)) != 0) return -1;
     return StartClock();
@@ -26,7 +47,29 @@ int InitEngine() {
 
 int ShutdownEngine() {
     static const Step steps[] = {
+        // LocalizedString
+
+        // Raw
+
+        // Animation
+
+        // Emiter
+
+        // Pass
+
+        // Texture
+
         DestroyAllMaterials,
+        // Font
+
+        // Image
+
+        // Sprite
+
+        // RenderDevice
+
+        // every open package
+
         DestroyAllTimers,
     };
     return RunInOrder(steps, int(sizeof steps / sizeof *steps));
@@ -36,10 +79,20 @@ int BeginFrame() {
     PrevFrameTime = FrameTime;
     double now;
     if (ReadClock(&now) == 0) FrameTime = now;
+    // DropFinishedSpriteAnimations
+
+    // ReleaseIdleTextures
+
     EnterCriticalSection(&EngineLock);
     int result = ProcessTimers();
     LeaveCriticalSection(&EngineLock);
     return result;
 }
 
-int UpdateFrame() { return 0; }
+int UpdateFrame() {
+    // AnimateSprites
+
+    // UpdateEmiters
+
+    return 0;
+}
