@@ -1,6 +1,7 @@
 // The engine's start-up and shut-down order, and its per-frame steps.
 #include "engine/lifecycle.h"
 
+#include "engine/anim/animation.h"
 #include "engine/render/material.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
@@ -35,8 +36,7 @@ int InitEngine() {
 
         // Pass (writes the default device states)
 
-        // Animation
-
+        EnableAnimations,
         // Raw
 
         // LocalizedString
@@ -51,8 +51,7 @@ int ShutdownEngine() {
 
         // Raw
 
-        // Animation
-
+        DestroyAllAnimations,
         // Emiter
 
         // Pass
