@@ -1,6 +1,7 @@
 // Materials: a named set of up to eight Passes; the render list draws an Image with its Material's Pass0.
 #pragma once
 
+#include "engine/core/record_image.h"
 #include "engine/core/registry.h"
 
 struct Material {
@@ -18,6 +19,15 @@ struct MaterialKind {
 };
 
 extern Registry<MaterialKind> MaterialRegistry;
+
+constexpr uint32_t MaterialType = 2;
+// The saved image: Name offset 0, Id 4, Flags 8, UserData 12-24, Pass0-Pass7 28-56; the Name block at 60.
+constexpr uint32_t MaterialImageSize = 60;
+
+// The record image that Save writes and Load reads: the 60-byte record, then the Name padded to 4.
+int WriteMaterialImage(const Material* material, ImageWriter* image);
+// Reads an image into a template whose Name points into the image; -1 for a bad image or a Name offset of 0.
+int ReadMaterialImage(ImageReader* image, Material* material);
 
 int InitMaterialTemplate(Material* material);
 ResourceId CreateMaterial(const Material* material);

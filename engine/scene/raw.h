@@ -1,0 +1,45 @@
+// Raw blobs: named blocks of bytes the engine stores and packages without looking inside.
+#pragma once
+
+#include "engine/core/record_image.h"
+#include "engine/core/registry.h"
+
+struct Raw {
+    char* Name;
+    ResourceId Id;
+    uint32_t Flags;    // not read
+    uint32_t UserData; // the owner's word (the x of the definition's UserData); not read by the engine
+    uint32_t ByteCount;
+    uint8_t* Bytes; // owned, ByteCount bytes; null when the count is 0
+};
+
+struct RawKind {
+    using Record = Raw;
+    static constexpr uint32_t Limit = 1000000;
+    static constexpr uint32_t FindThreshold = 3;
+    static int CopyOwned(Raw* record, const Raw* source);
+    static int FreeOwned(Raw* record);
+};
+
+extern Registry<RawKind> RawRegistry;
+
+constexpr uint32_t RawType = 19;
+// The saved image: Name offset 0, Id 4, Flags 8, UserData 12, ByteCount 16, Bytes offset 20; then the Name
+// and the bytes, each padded to 4.
+constexpr uint32_t RawImageSize = 24;
+
+// All zero, Id NoId. 0.
+int InitRawTemplate(Raw* raw);
+// Copies the Name, the user word, the count and the bytes (none when the count is 0). The id, or NoId.
+ResourceId CreateRaw(const Raw* raw);
+RegistryEntry<Raw>* FindRaw(ResourceId id);
+// Callers read ByteCount and Bytes directly, and may change the bytes in place.
+Raw* GetRaw(ResourceId id);
+int64_t DestroyRaw(ResourceId id);
+int DestroyAllRaws();
+int EnableRaws();
+int SortRaws();
+
+int WriteRawImage(const Raw* raw, ImageWriter* image);
+// Reads an image into a template pointing into the image; the bytes must lie inside it. 0 or -1.
+int ReadRawImage(ImageReader* image, Raw* raw);
