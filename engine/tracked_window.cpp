@@ -1,0 +1,124 @@
+// The window registry: tracked windows with their geometry, sorted by handle.
+#include "engine/tracked_window.h"
+
+#include "engine/core/memory.h"
+
+#include <cstring>
+
+TrackedWindowRegistry TrackedWindows;
+
+namespace {
+
+constexpr uint32_t FindThreshold = 7;
+
+// Reads the window's rectangles into the record. 0 or -1.
+int RefreshGeometry(TrackedWindow* record) {
+    if (GetWindowInfo(record->Window, &record->Info) != 0) return -1;
+    record->X = record->Info.Window.Left;
+    record->Y = record->Info.Window.Top;
+    record->Width = record->Info.Window.Right - record->Info.Window.Left;
+    record->Height = record->Info.Window.Bottom - record->Info.Window.Top;
+    record->ClientWidth = record->Info.Client.Right - record->Info.Client.Left;
+    record->ClientHeight = record->Info.Client.Bottom - record->Info.Client.Top;
+    return 0;
+}
+
+} // namespace
+
+WindowHandle CreateTrackedWindow(uint32_t exStyle, const char* className, const char16_t* windowName,
+                                 uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
+                                 WindowHandle parent, void* menu, void* instance, void* parameter,
+                                 WindowProc previousProc) {
+    TrackedWindowRegistry& r = TrackedWindows;
+    if (r.Count >= TrackedWindowLimit) return NoWindow;
+    if (!MemAlloc(&r.Records, size_t(r.Count + 1) * sizeof(TrackedWindow))) return NoWindow;
+    r.LastHit = nullptr; // the array may have moved
+    TrackedWindow* record = &r.Records[r.Count];
+    memset(record, 0, sizeof *record); // a place left by a failed creation is reused
+    record->Parent = parent;
+    record->Instance = instance;
+    record->PreviousProc = previousProc;
+    WindowHandle window = CreateWindowEx(exStyle, className, windowName, style, x, y, width, height, parent,
+                                         menu, instance, parameter);
+    if (window == NoWindow) return NoWindow;
+    record->Window = window;
+    if (!record->PreviousProc) record->PreviousProc = GetWindowProc(window);
+    // A window that cannot be tracked is not left behind untracked.
+    if (RefreshGeometry(record) != 0 || !record->PreviousProc) {
+        DestroyWindow(window);
+        return NoWindow;
+    }
+    r.Count += 1;
+    SortTrackedWindows();
+    SetWindowProc(window, TrackedWindowProc);
+    return window;
+}
+
+intptr_t TrackedWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    TrackedWindow* record = FindTrackedWindow(window);
+    if (record && (message == WM_MOVE || message == WM_SIZE || message == WM_WINDOWPOSCHANGED)) {
+        if (RefreshGeometry(record) == 0) {
+            WindowHandle parent = GetParent(window);
+            if (parent != NoWindow) ScreenToClient(parent, &record->X, &record->Y);
+        }
+    }
+    if (!record || !record->PreviousProc) return DefWindowProc(window, message, wParam, lParam);
+    return CallWindowProc(record->PreviousProc, window, message, wParam, lParam);
+}
+
+int DestroyTrackedWindow(WindowHandle window) {
+    TrackedWindowRegistry& r = TrackedWindows;
+    TrackedWindow* record = FindTrackedWindow(window);
+    if (!record) return -1;
+    if (DestroyWindow(window) != 0) return -1;
+    r.Count -= 1;
+    if (r.Count == 0) {
+        MemFree(&r.Records);
+    } else {
+        size_t index = size_t(record - r.Records);
+        memmove(record, record + 1, (r.Count - index) * sizeof(TrackedWindow));
+        memset(&r.Records[r.Count], 0, sizeof(TrackedWindow));
+    }
+    r.LastHit = nullptr;
+    return int(r.Count);
+}
+
+TrackedWindow* FindTrackedWindow(WindowHandle window) {
+    TrackedWindowRegistry& r = TrackedWindows;
+    if (r.Count == 0 || window == NoWindow) return nullptr;
+    if (r.LastHit && r.LastHit->Window == window) return r.LastHit;
+    uint32_t lo = 0, hi = r.Count - 1;
+    while (hi - lo > FindThreshold) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        WindowHandle key = r.Records[mid].Window;
+        if (key == window) {
+            r.LastHit = &r.Records[mid];
+            return r.LastHit;
+        }
+        if (key < window)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    for (uint32_t i = lo; i <= hi; ++i)
+        if (r.Records[i].Window == window) {
+            r.LastHit = &r.Records[i];
+            return r.LastHit;
+        }
+    return nullptr;
+}
+
+int SortTrackedWindows() {
+    TrackedWindowRegistry& r = TrackedWindows;
+    for (uint32_t i = 1; i < r.Count; ++i) {
+        TrackedWindow record = r.Records[i];
+        uint32_t j = i;
+        while (j > 0 && r.Records[j - 1].Window > record.Window) {
+            r.Records[j] = r.Records[j - 1];
+            --j;
+        }
+        r.Records[j] = record;
+    }
+    r.LastHit = nullptr;
+    return 0;
+}
