@@ -3,6 +3,7 @@
 
 #include "engine/anim/animation.h"
 #include "engine/render/material.h"
+#include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
 
@@ -23,8 +24,7 @@ int InitEngine() {
         EnableTimers,
         // RenderDevice
 
-        // Sprite
-
+        EnableSprites,
         // Image (creates the batch vertex buffer: the device must exist)
 
         // Font
@@ -63,8 +63,7 @@ int ShutdownEngine() {
 
         // Image
 
-        // Sprite
-
+        DestroyAllSprites,
         // RenderDevice
 
         // every open package
@@ -78,8 +77,7 @@ int BeginFrame() {
     PrevFrameTime = FrameTime;
     double now;
     if (ReadClock(&now) == 0) FrameTime = now;
-    // DropFinishedSpriteAnimations
-
+    DropFinishedSpriteAnimations();
     // ReleaseIdleTextures
 
     EnterCriticalSection(&EngineLock);
@@ -89,8 +87,7 @@ int BeginFrame() {
 }
 
 int UpdateFrame() {
-    // AnimateSprites
-
+    AnimateSprites();
     // UpdateEmiters
 
     return 0;

@@ -1,0 +1,137 @@
+// Sprites and layers: the scene graph. A sprite has a transform, two colours and an optional parent, and
+// carries layers that each show one Image; base values are set by definitions and setters, current values
+// are rebuilt from them by the animation step every frame and read by drawing and hit tests.
+#pragma once
+
+#include "engine/anim/animation.h"
+#include "engine/core/matrix.h"
+#include "engine/core/registry.h"
+
+#include <cstdint>
+
+constexpr uint32_t SpriteFixed = 1;   // base-value setters and ShowSprite refuse; animations still run
+constexpr uint32_t SpriteVisible = 2; // the template's default
+// Bits 2 to 4 of a sprite's Flags belong to gameplay.
+
+// The current copies a sprite's animation rebuilds: 84 bytes.
+struct SpriteValues {
+    uint32_t UserData[4];
+    struct Transformation Transformation;
+    float Diffuse[4]; // r g b a
+    float Specular[4];
+};
+
+// The current copies a layer's animation rebuilds: 76 bytes.
+struct LayerValues {
+    uint32_t Sort;
+    ResourceId ImageID;
+    struct Transformation Transformation;
+    float Diffuse[4];
+    float Specular[4];
+};
+
+// Held inline in its sprite's array (160 bytes in a saved image).
+struct Layer {
+    uint32_t Sort;      // drawing order, compared unsigned: larger is further back
+    ResourceId ImageID; // NoId for none
+    struct Transformation Transformation;
+    float Diffuse[4];
+    float Specular[4];
+    LayerValues Current;
+    uint32_t InstanceCount;
+    AnimationInstance* Instances; // owned
+};
+
+struct Sprite {
+    char* Name;
+    ResourceId Id;
+    uint32_t Flags;
+    ResourceId ParentID; // NoId for a root; change it only through SetSpriteParent, which drops the cache
+    Sprite* Parent;      // the parent's record once looked up; null when not yet
+    uint32_t UserData[4];
+    struct Transformation Transformation;
+    float Diffuse[4];
+    float Specular[4];
+    uint32_t LayerCount;
+    Layer* Layers; // owned
+    SpriteValues Current;
+    uint32_t InstanceCount;
+    AnimationInstance* Instances; // owned
+};
+
+struct SpriteKind {
+    using Record = Sprite;
+    static constexpr uint32_t Limit = 1000000;
+    static constexpr uint32_t FindThreshold = 3;
+    // Deep-copies the instances, the layers and every layer's instances; the parent cache starts empty.
+    static int CopyOwned(Sprite* record, const Sprite* source);
+    static int FreeOwned(Sprite* record);
+};
+
+// Gameplay and the render list walk the entries directly, in ascending id order.
+extern Registry<SpriteKind> SpriteRegistry;
+
+// 0; zero-fills, then Id -1, Flags SpriteVisible, ParentID -1, scale 1, Diffuse 1 (Specular 0).
+int InitSpriteTemplate(Sprite* sprite);
+// 0; zero-fills, then ImageID -1, scale 1, Diffuse 1 (Sort 0, Specular 0).
+int InitLayerTemplate(Layer* layer);
+
+ResourceId CreateSprite(const Sprite* sprite);
+// Destroys the sprite and then every sprite whose parent it was, so all descendants go. The number of sprites
+// left, or -1 when it does not exist.
+int64_t DestroySprite(ResourceId id);
+int DestroyAllSprites();
+RegistryEntry<Sprite>* FindSprite(ResourceId id);
+Sprite* GetSprite(ResourceId id);
+int SortSprites();
+int EnableSprites();
+
+// Every operation below gives -1 when the sprite, or the layer index (compared unsigned), does not exist.
+
+// Appends a copy of the layer (its instance list copied into a block of the new layer's own; SpriteFixed is
+// not consulted). The new layer's index.
+int64_t AddLayer(ResourceId sprite, const Layer* layer);
+// The layer's record, or null. The pointer moves when a layer is added.
+Layer* GetLayer(ResourceId sprite, uint32_t layer);
+// Copy the base Transformation into out[9]. 0.
+int GetSpriteTransform(ResourceId sprite, float* out);
+int GetLayerTransform(ResourceId sprite, uint32_t layer, float* out);
+// The base ImageID, or NoId.
+ResourceId GetLayerImage(ResourceId sprite, uint32_t layer);
+// 0 with the current ImageID in *out.
+int GetLayerCurrentImage(ResourceId sprite, uint32_t layer, ResourceId* out);
+
+// Base-value setters: 0, or -1 also when the sprite is SpriteFixed.
+int SetSpriteColor(ResourceId sprite, const float* rgba);
+int SetLayerColor(ResourceId sprite, uint32_t layer, const float* rgba);
+int SetSpriteTransform(ResourceId sprite, const float* transformation);
+int SetLayerTransform(ResourceId sprite, uint32_t layer, const float* transformation);
+int SetLayerImage(ResourceId sprite, uint32_t layer, ResourceId image);
+// show 0 hides, anything else shows.
+int ShowSprite(ResourceId sprite, int show);
+// Moves a sprite under another parent (NoId for a root) and drops its parent cache. 0. Not refused when
+// Fixed.
+int SetSpriteParent(ResourceId sprite, ResourceId parent);
+
+// 1 when it and all its ancestors are visible, 0 when one of them is hidden, -1 when one is missing. A sprite
+// that is its own ancestor counts as having a missing one.
+int IsSpriteVisible(ResourceId sprite);
+// The same for a record, through and filling the parent caches.
+int IsSpriteRecordVisible(Sprite* sprite);
+// The product of the current Diffuse of the sprite and every ancestor, per component. 0 or -1.
+int ComputeSpriteColor(Sprite* sprite, float* out);
+// That product times the layer's current Diffuse, packed to ARGB. 0 or -1.
+int GetLayerDiffuse(Sprite* sprite, uint32_t layer, uint32_t* out);
+// The sprite's own current Specular (no ancestors) times the layer's, packed to ARGB. 0 or -1.
+int GetLayerSpecular(Sprite* sprite, uint32_t layer, uint32_t* out);
+// Layer x Sprite x each ancestor upward x ScreenTransform, from current values, through the parent caches.
+int GetLayerWorldMatrix(Sprite* sprite, uint32_t layer, Matrix4* out);
+// The same matrix with each ancestor looked up by id (hit tests).
+int GetLayerHitMatrix(ResourceId sprite, uint32_t layer, Matrix4* out);
+// The current ImageID or Sort for the render list; 0xFFFFFFFF (-1) for a bad index.
+uint32_t GetLayerDrawImage(const Sprite* sprite, uint32_t layer);
+uint32_t GetLayerDrawSort(const Sprite* sprite, uint32_t layer);
+
+// r g b a to ARGB bytes: each component x 255 rounded to the nearest (ties to even), a negative one or NaN
+// as 0 and one above 255 as 255, so a curve that dips below 0 never flashes opaque.
+uint32_t PackColor(const float* rgba);

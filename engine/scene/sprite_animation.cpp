@@ -1,0 +1,351 @@
+// Sprite and layer animation instances and the two per-frame steps over them.
+#include "engine/scene/sprite_animation.h"
+
+#include "engine/timer/clock.h"
+
+#include <cstring>
+#include <vector>
+
+uint32_t NextInstanceId = 0;
+
+namespace {
+
+constexpr uint32_t NoInstance = 0xFFFFFFFFu;
+
+struct InstanceList {
+    AnimationInstance** items;
+    uint32_t* count;
+};
+
+InstanceList ListOf(Sprite* sprite) {
+    return {&sprite->Instances, &sprite->InstanceCount};
+}
+InstanceList ListOf(Layer* layer) {
+    return {&layer->Instances, &layer->InstanceCount};
+}
+
+Layer* LayerAt(Sprite* sprite, uint32_t layer) {
+    return sprite && layer < sprite->LayerCount ? &sprite->Layers[layer] : nullptr;
+}
+
+uint32_t Play(InstanceList list, ResourceId animationId, float delay, float duration) {
+    const Animation* animation = GetAnimation(animationId);
+    if (!animation) return NoInstance;
+    AnimationInstance instance{};
+    instance.Id = NextInstanceId;
+    instance.AnimationID = animationId;
+    instance.StartTime = FrameTime + delay;
+    uint32_t bits;
+    memcpy(&bits, &duration, sizeof bits);
+    instance.EndTime =
+        instance.StartTime + (bits != 0 ? double(duration) : GetAnimationPlayLength(animation));
+    if (AppendAnimationInstance(list.items, list.count, &instance) != 0) return NoInstance;
+    NextInstanceId += 1;
+    if (NextInstanceId == NoInstance) NextInstanceId = 0;
+    return instance.Id;
+}
+
+AnimationInstance* FindInstance(InstanceList list, uint32_t id) {
+    for (uint32_t i = 0; i < *list.count; ++i)
+        if ((*list.items)[i].Id == id) return &(*list.items)[i];
+    return nullptr;
+}
+
+int Remove(InstanceList list, const AnimationInstance* instance) {
+    if (!instance || !*list.items || instance < *list.items) return -1;
+    return RemoveAnimationInstanceAt(list.items, list.count, uint32_t(instance - *list.items));
+}
+
+void Pause(AnimationInstance* instance) {
+    if (instance->PauseTime == 0) instance->PauseTime = FrameTime;
+}
+
+void Resume(AnimationInstance* instance) {
+    if (instance->PauseTime == 0) return;
+    double stood = FrameTime - instance->PauseTime;
+    instance->StartTime += stood;
+    instance->EndTime += stood;
+    instance->PauseTime = 0;
+}
+
+void ForEach(InstanceList list, void (*action)(AnimationInstance*)) {
+    for (uint32_t i = 0; i < *list.count; ++i) action(&(*list.items)[i]);
+}
+
+void Clear(InstanceList list) {
+    MemFree(list.items);
+    *list.count = 0;
+}
+
+// The sprite, its layers and (recursive) its descendants, depth first in registry order. Each sprite has one
+// parent, so the only sprite a walk can meet twice is the one it started from, when it is its own ancestor.
+void ForSubtree(Sprite* start, int recursive, void (*action)(InstanceList)) {
+    std::vector<Sprite*> pending{start};
+    std::vector<Sprite*> children;
+    while (!pending.empty()) {
+        Sprite* sprite = pending.back();
+        pending.pop_back();
+        action(ListOf(sprite));
+        for (uint32_t i = 0; i < sprite->LayerCount; ++i) action(ListOf(&sprite->Layers[i]));
+        if (!recursive) return;
+        children.clear();
+        for (uint32_t i = 0; i < SpriteRegistry.Count; ++i) {
+            Sprite* child = SpriteRegistry.Entries[i].Rec;
+            if (child->ParentID == sprite->Id && child != start) children.push_back(child);
+        }
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+
+void PauseList(InstanceList list) {
+    ForEach(list, Pause);
+}
+void ResumeList(InstanceList list) {
+    ForEach(list, Resume);
+}
+
+// The instance's own clock, or false when it does not act this frame.
+bool InstanceTime(const AnimationInstance& instance, float* t) {
+    if (instance.StartTime > FrameTime) return false;
+    double clock;
+    if (instance.PauseTime == 0) {
+        if (instance.EndTime < FrameTime) return false;
+        clock = FrameTime;
+    } else {
+        // A paused instance shows its pause-time values, also after its end.
+        if (instance.StartTime > instance.PauseTime) return false;
+        clock = instance.PauseTime;
+    }
+    *t = float(clock - instance.StartTime);
+    return true;
+}
+
+float Transformation::*const TransformationFields[9] = {
+    &Transformation::ScaleX,  &Transformation::ScaleY,  &Transformation::ScaleZ,
+    &Transformation::RotateX, &Transformation::RotateY, &Transformation::RotateZ,
+    &Transformation::OffsetX, &Transformation::OffsetY, &Transformation::OffsetZ,
+};
+
+void ApplyChannels(Animation* animation, float t, Transformation* transformation, float* diffuse,
+                   float* specular) {
+    float value;
+    for (uint32_t c = ChannelScaleX; c <= ChannelOffsetZ; ++c) {
+        if (EvaluateChannel(animation, c, t, &value) != 0) continue;
+        float& field = transformation->*TransformationFields[c];
+        if (c <= ChannelScaleZ)
+            field *= value;
+        else
+            field += value;
+    }
+    for (uint32_t k = 0; k < 4; ++k) {
+        if (EvaluateChannel(animation, ChannelDiffuseRed + k, t, &value) == 0) diffuse[k] = value;
+        if (EvaluateChannel(animation, ChannelSpecularRed + k, t, &value) == 0) specular[k] = value;
+    }
+}
+
+uint32_t WordOf(float value) {
+    uint32_t word;
+    memcpy(&word, &value, sizeof word);
+    return word;
+}
+
+} // namespace
+
+uint32_t PlaySpriteAnimation(ResourceId spriteId, ResourceId animation, float delay, float duration) {
+    Sprite* sprite = GetSprite(spriteId);
+    return sprite ? Play(ListOf(sprite), animation, delay, duration) : NoInstance;
+}
+
+uint32_t PlayLayerAnimation(ResourceId sprite, uint32_t layer, ResourceId animation, float delay,
+                            float duration) {
+    Layer* entry = LayerAt(GetSprite(sprite), layer);
+    return entry ? Play(ListOf(entry), animation, delay, duration) : NoInstance;
+}
+
+int StopSpriteAnimation(ResourceId spriteId, uint32_t instance) {
+    Sprite* sprite = GetSprite(spriteId);
+    return sprite ? Remove(ListOf(sprite), FindInstance(ListOf(sprite), instance)) : -1;
+}
+
+int StopLayerAnimation(ResourceId sprite, uint32_t layer, uint32_t instance) {
+    Layer* entry = LayerAt(GetSprite(sprite), layer);
+    return entry ? Remove(ListOf(entry), FindInstance(ListOf(entry), instance)) : -1;
+}
+
+int RemoveSpriteInstance(Sprite* sprite, AnimationInstance* instance) {
+    return sprite ? Remove(ListOf(sprite), instance) : -1;
+}
+
+int RemoveLayerInstance(Layer* layer, AnimationInstance* instance) {
+    return layer ? Remove(ListOf(layer), instance) : -1;
+}
+
+int StopAllSpriteAnimations(ResourceId spriteId, int recursive) {
+    Sprite* sprite = GetSprite(spriteId);
+    if (!sprite) return -1;
+    ForSubtree(sprite, recursive, Clear);
+    return 0;
+}
+
+int StopAllLayerAnimations(ResourceId sprite, uint32_t layer) {
+    Layer* entry = LayerAt(GetSprite(sprite), layer);
+    if (!entry) return -1;
+    Clear(ListOf(entry));
+    return 0;
+}
+
+int PauseSpriteAnimation(ResourceId spriteId, uint32_t instance) {
+    Sprite* sprite = GetSprite(spriteId);
+    AnimationInstance* found = sprite ? FindInstance(ListOf(sprite), instance) : nullptr;
+    if (!found) return -1;
+    Pause(found);
+    return 0;
+}
+
+int PauseLayerAnimation(ResourceId sprite, uint32_t layer, uint32_t instance) {
+    Layer* entry = LayerAt(GetSprite(sprite), layer);
+    AnimationInstance* found = entry ? FindInstance(ListOf(entry), instance) : nullptr;
+    if (!found) return -1;
+    Pause(found);
+    return 0;
+}
+
+int PauseSpriteAnimations(ResourceId spriteId, int recursive) {
+    Sprite* sprite = GetSprite(spriteId);
+    if (!sprite) return -1;
+    ForSubtree(sprite, recursive, PauseList);
+    return 0;
+}
+
+int PauseLayerAnimations(ResourceId sprite, uint32_t layer) {
+    Layer* entry = LayerAt(GetSprite(sprite), layer);
+    if (!entry) return -1;
+    PauseList(ListOf(entry));
+    return 0;
+}
+
+int ResumeSpriteAnimation(ResourceId spriteId, uint32_t instance) {
+    Sprite* sprite = GetSprite(spriteId);
+    AnimationInstance* found = sprite ? FindInstance(ListOf(sprite), instance) : nullptr;
+    if (!found) return -1;
+    Resume(found);
+    return 0;
+}
+
+int ResumeLayerAnimation(ResourceId sprite, uint32_t layer, uint32_t instance) {
+    Layer* entry = LayerAt(GetSprite(sprite), layer);
+    AnimationInstance* found = entry ? FindInstance(ListOf(entry), instance) : nullptr;
+    if (!found) return -1;
+    Resume(found);
+    return 0;
+}
+
+int ResumeSpriteAnimations(ResourceId spriteId, int recursive) {
+    Sprite* sprite = GetSprite(spriteId);
+    if (!sprite) return -1;
+    ForSubtree(sprite, recursive, ResumeList);
+    return 0;
+}
+
+int ResumeLayerAnimations(ResourceId sprite, uint32_t layer) {
+    Layer* entry = LayerAt(GetSprite(sprite), layer);
+    if (!entry) return -1;
+    ResumeList(ListOf(entry));
+    return 0;
+}
+
+int IsSpriteAnimating(ResourceId spriteId) {
+    Sprite* sprite = GetSprite(spriteId);
+    if (!sprite) return -1;
+    if (sprite->InstanceCount != 0) return 1;
+    for (uint32_t i = 0; i < sprite->LayerCount; ++i)
+        if (sprite->Layers[i].InstanceCount != 0) return 1;
+    return 0;
+}
+
+int IsLayerAnimating(ResourceId sprite, uint32_t layer) {
+    Layer* entry = LayerAt(GetSprite(sprite), layer);
+    if (!entry) return -1;
+    return entry->InstanceCount != 0 ? 1 : 0;
+}
+
+int AnimateSprite(Sprite* sprite) {
+    SpriteValues& now = sprite->Current;
+    memcpy(now.UserData, sprite->UserData, sizeof now.UserData);
+    now.Transformation = sprite->Transformation;
+    memcpy(now.Diffuse, sprite->Diffuse, sizeof now.Diffuse);
+    memcpy(now.Specular, sprite->Specular, sizeof now.Specular);
+    for (uint32_t i = 0; i < sprite->LayerCount; ++i) {
+        Layer& layer = sprite->Layers[i];
+        layer.Current.Sort = layer.Sort;
+        layer.Current.ImageID = layer.ImageID;
+        layer.Current.Transformation = layer.Transformation;
+        memcpy(layer.Current.Diffuse, layer.Diffuse, sizeof layer.Diffuse);
+        memcpy(layer.Current.Specular, layer.Specular, sizeof layer.Specular);
+    }
+
+    float t;
+    for (uint32_t i = 0; i < sprite->InstanceCount; ++i) {
+        const AnimationInstance& instance = sprite->Instances[i];
+        if (!InstanceTime(instance, &t)) continue;
+        Animation* animation = GetAnimation(instance.AnimationID);
+        if (!animation) continue;
+        ApplyChannels(animation, t, &now.Transformation, now.Diffuse, now.Specular);
+    }
+    for (uint32_t l = 0; l < sprite->LayerCount; ++l) {
+        Layer& layer = sprite->Layers[l];
+        for (uint32_t i = 0; i < layer.InstanceCount; ++i) {
+            const AnimationInstance& instance = layer.Instances[i];
+            if (!InstanceTime(instance, &t)) continue;
+            Animation* animation = GetAnimation(instance.AnimationID);
+            if (!animation) continue;
+            float value;
+            if (EvaluateChannel(animation, ChannelSort, t, &value) == 0) layer.Current.Sort = WordOf(value);
+            if (EvaluateChannel(animation, ChannelImageID, t, &value) == 0)
+                layer.Current.ImageID = WordOf(value);
+            ApplyChannels(animation, t, &layer.Current.Transformation, layer.Current.Diffuse,
+                          layer.Current.Specular);
+        }
+    }
+    return 0;
+}
+
+int AnimateSprites() {
+    if (!SpriteRegistry.Ready) return 0;
+    int result = 0;
+    for (uint32_t i = 0; i < SpriteRegistry.Count; ++i) {
+        Sprite* sprite = SpriteRegistry.Entries[i].Rec;
+        int visible = IsSpriteRecordVisible(sprite);
+        // One orphan must not freeze every later sprite: skip it and go on.
+        if (visible < 0) result = -1;
+        if (visible == 1) AnimateSprite(sprite);
+    }
+    return result;
+}
+
+namespace {
+
+int DropFinished(InstanceList list) {
+    for (uint32_t i = 0; i < *list.count;) {
+        const AnimationInstance& instance = (*list.items)[i];
+        if (instance.PauseTime == 0 && instance.EndTime < FrameTime) {
+            if (RemoveAnimationInstanceAt(list.items, list.count, i) != 0) return -1;
+        } else {
+            ++i;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int DropFinishedSpriteAnimations() {
+    if (!SpriteRegistry.Ready) return 0;
+    for (uint32_t i = 0; i < SpriteRegistry.Count; ++i) {
+        Sprite* sprite = SpriteRegistry.Entries[i].Rec;
+        if (DropFinished(ListOf(sprite)) != 0) return -1;
+        for (uint32_t l = 0; l < sprite->LayerCount; ++l)
+            if (DropFinished(ListOf(&sprite->Layers[l])) != 0) return -1;
+    }
+    return 0;
+}
