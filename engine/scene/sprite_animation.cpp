@@ -180,78 +180,70 @@ int RemoveLayerInstance(Layer* layer, AnimationInstance* instance) {
     return layer ? Remove(ListOf(layer), instance) : -1;
 }
 
-int StopAllSpriteAnimations(ResourceId spriteId, int recursive) {
+namespace {
+
+int OnSpriteInstance(ResourceId spriteId, uint32_t instance, void (*action)(AnimationInstance*)) {
     Sprite* sprite = GetSprite(spriteId);
-    if (!sprite) return -1;
-    ForSubtree(sprite, recursive, Clear);
+    AnimationInstance* found = sprite ? FindInstance(ListOf(sprite), instance) : nullptr;
+    if (!found) return -1;
+    action(found);
     return 0;
 }
 
+int OnLayerInstance(ResourceId sprite, uint32_t layer, uint32_t instance,
+                    void (*action)(AnimationInstance*)) {
+    Layer* entry = LayerAt(GetSprite(sprite), layer);
+    AnimationInstance* found = entry ? FindInstance(ListOf(entry), instance) : nullptr;
+    if (!found) return -1;
+    action(found);
+    return 0;
+}
+
+int OnSubtree(ResourceId spriteId, int recursive, void (*action)(InstanceList)) {
+    Sprite* sprite = GetSprite(spriteId);
+    if (!sprite) return -1;
+    ForSubtree(sprite, recursive, action);
+    return 0;
+}
+
+int OnLayer(ResourceId sprite, uint32_t layer, void (*action)(InstanceList)) {
+    Layer* entry = LayerAt(GetSprite(sprite), layer);
+    if (!entry) return -1;
+    action(ListOf(entry));
+    return 0;
+}
+
+} // namespace
+
+int StopAllSpriteAnimations(ResourceId sprite, int recursive) {
+    return OnSubtree(sprite, recursive, Clear);
+}
 int StopAllLayerAnimations(ResourceId sprite, uint32_t layer) {
-    Layer* entry = LayerAt(GetSprite(sprite), layer);
-    if (!entry) return -1;
-    Clear(ListOf(entry));
-    return 0;
+    return OnLayer(sprite, layer, Clear);
 }
-
-int PauseSpriteAnimation(ResourceId spriteId, uint32_t instance) {
-    Sprite* sprite = GetSprite(spriteId);
-    AnimationInstance* found = sprite ? FindInstance(ListOf(sprite), instance) : nullptr;
-    if (!found) return -1;
-    Pause(found);
-    return 0;
+int PauseSpriteAnimation(ResourceId sprite, uint32_t instance) {
+    return OnSpriteInstance(sprite, instance, Pause);
 }
-
 int PauseLayerAnimation(ResourceId sprite, uint32_t layer, uint32_t instance) {
-    Layer* entry = LayerAt(GetSprite(sprite), layer);
-    AnimationInstance* found = entry ? FindInstance(ListOf(entry), instance) : nullptr;
-    if (!found) return -1;
-    Pause(found);
-    return 0;
+    return OnLayerInstance(sprite, layer, instance, Pause);
 }
-
-int PauseSpriteAnimations(ResourceId spriteId, int recursive) {
-    Sprite* sprite = GetSprite(spriteId);
-    if (!sprite) return -1;
-    ForSubtree(sprite, recursive, PauseList);
-    return 0;
+int PauseSpriteAnimations(ResourceId sprite, int recursive) {
+    return OnSubtree(sprite, recursive, PauseList);
 }
-
 int PauseLayerAnimations(ResourceId sprite, uint32_t layer) {
-    Layer* entry = LayerAt(GetSprite(sprite), layer);
-    if (!entry) return -1;
-    PauseList(ListOf(entry));
-    return 0;
+    return OnLayer(sprite, layer, PauseList);
 }
-
-int ResumeSpriteAnimation(ResourceId spriteId, uint32_t instance) {
-    Sprite* sprite = GetSprite(spriteId);
-    AnimationInstance* found = sprite ? FindInstance(ListOf(sprite), instance) : nullptr;
-    if (!found) return -1;
-    Resume(found);
-    return 0;
+int ResumeSpriteAnimation(ResourceId sprite, uint32_t instance) {
+    return OnSpriteInstance(sprite, instance, Resume);
 }
-
 int ResumeLayerAnimation(ResourceId sprite, uint32_t layer, uint32_t instance) {
-    Layer* entry = LayerAt(GetSprite(sprite), layer);
-    AnimationInstance* found = entry ? FindInstance(ListOf(entry), instance) : nullptr;
-    if (!found) return -1;
-    Resume(found);
-    return 0;
+    return OnLayerInstance(sprite, layer, instance, Resume);
 }
-
-int ResumeSpriteAnimations(ResourceId spriteId, int recursive) {
-    Sprite* sprite = GetSprite(spriteId);
-    if (!sprite) return -1;
-    ForSubtree(sprite, recursive, ResumeList);
-    return 0;
+int ResumeSpriteAnimations(ResourceId sprite, int recursive) {
+    return OnSubtree(sprite, recursive, ResumeList);
 }
-
 int ResumeLayerAnimations(ResourceId sprite, uint32_t layer) {
-    Layer* entry = LayerAt(GetSprite(sprite), layer);
-    if (!entry) return -1;
-    ResumeList(ListOf(entry));
-    return 0;
+    return OnLayer(sprite, layer, ResumeList);
 }
 
 int IsSpriteAnimating(ResourceId spriteId) {
