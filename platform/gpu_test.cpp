@@ -1,0 +1,398 @@
+// The GL device on real pixels: clear, texturing, filtering, addressing, blending, alpha test, specular,
+// culling and scissor; its lifetimes, reset and call counts.
+#include "platform/gpu.h"
+#include "platform/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Vertex40 {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v, su, sv;
+};
+static_assert(sizeof(Vertex40) == 40);
+
+constexpr uint32_t Fvf = GpuFvfXyzRhw | GpuFvfDiffuse | GpuFvfSpecular | GpuFvfTex2;
+
+struct Frame {
+    GpuDevice* device = nullptr;
+    GpuVertexBuffer* vb = nullptr;
+    uint32_t width, height;
+
+    Frame(uint32_t w = 64, uint32_t h = 64) : width(w), height(h) {
+        device = CreateHeadlessGpuDevice(w, h);
+        if (!device) return;
+        GpuCreateVertexBuffer(device, 40 * 600, GpuUsageDynamic | GpuUsageWriteOnly, 0, GpuPoolDefault, &vb);
+        GpuSetStreamSource(device, 0, vb, 0, 40);
+        GpuSetFVF(device, Fvf);
+    }
+    ~Frame() {
+        if (!device) return;
+        GpuSetStreamSource(device, 0, nullptr, 0, 0);
+        GpuReleaseVertexBuffer(vb);
+        DestroyHeadlessGpuDevice(device);
+    }
+
+    // A quad from two clockwise triangles, with texture coordinates spanning u0..u1, v0..v1.
+    void Quad(float x0, float y0, float x1, float y1, uint32_t diffuse, uint32_t specular = 0, float u0 = 0,
+              float v0 = 0, float u1 = 1, float v1 = 1) {
+        Vertex40 q[6] = {
+            {x0, y0, 0, 1, diffuse, specular, u0, v0, 0, 0}, {x1, y0, 0, 1, diffuse, specular, u1, v0, 0, 0},
+            {x0, y1, 0, 1, diffuse, specular, u0, v1, 0, 0}, {x1, y0, 0, 1, diffuse, specular, u1, v0, 0, 0},
+            {x1, y1, 0, 1, diffuse, specular, u1, v1, 0, 0}, {x0, y1, 0, 1, diffuse, specular, u0, v1, 0, 0}};
+        Draw(q, 6, GpuTriangleList, 2);
+    }
+
+    void Draw(const Vertex40* vertices, uint32_t count, uint32_t type, uint32_t primitives) {
+        void* data = nullptr;
+        ASSERT_EQ(GpuLockVertexBuffer(vb, 0, count * 40, &data, GpuLockDiscard), GpuOk);
+        memcpy(data, vertices, count * 40);
+        ASSERT_EQ(GpuUnlockVertexBuffer(vb), GpuOk);
+        ASSERT_EQ(GpuBeginScene(device), GpuOk);
+        ASSERT_EQ(GpuDrawPrimitive(device, type, 0, primitives), GpuOk);
+        ASSERT_EQ(GpuEndScene(device), GpuOk);
+    }
+
+    std::vector<uint32_t> Read() {
+        std::vector<uint32_t> pixels(size_t(width) * height);
+        EXPECT_EQ(GpuReadBackBuffer(device, pixels.data(), pixels.size()), GpuOk);
+        return pixels;
+    }
+    uint32_t At(int x, int y) { return Read()[size_t(y) * width + x]; }
+};
+
+// A texture with given A8R8G8B8 texels, row by row.
+GpuTexture* MakeTexture(GpuDevice* device, uint32_t w, uint32_t h, const std::vector<uint32_t>& texels,
+                        uint32_t format = GpuFormatA8R8G8B8, uint32_t pool = GpuPoolManaged) {
+    GpuTexture* texture = nullptr;
+    if (GpuCreateTexture(device, w, h, 1, 0, format, pool, &texture) != GpuOk) return nullptr;
+    GpuLockedRect locked;
+    GpuLockRect(texture, 0, &locked, nullptr, 0);
+    for (uint32_t y = 0; y < h; ++y)
+        memcpy(static_cast<uint8_t*>(locked.Bits) + y * locked.Pitch, &texels[y * w], w * 4);
+    GpuUnlockRect(texture, 0);
+    return texture;
+}
+
+int Channel(uint32_t argb, int shift) {
+    return int((argb >> shift) & 0xFF);
+}
+
+void ExpectNear(uint32_t got, uint32_t want, int tolerance) {
+    for (int shift : {0, 8, 16, 24})
+        EXPECT_NEAR(Channel(got, shift), Channel(want, shift), tolerance)
+            << std::hex << got << " vs " << want;
+}
+
+void SelectDiffuse(GpuDevice* device) {
+    GpuSetTextureStageState(device, 0, 1, 2); // COLOROP SELECTARG1
+    GpuSetTextureStageState(device, 0, 2, 0); // COLORARG1 DIFFUSE
+    GpuSetTextureStageState(device, 0, 4, 2); // ALPHAOP SELECTARG1
+    GpuSetTextureStageState(device, 0, 5, 0); // ALPHAARG1 DIFFUSE
+}
+
+TEST(Gpu, ClearFillsTheTargetAndHonoursTheScissorButNotTheWriteMask) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuSetRenderState(f.device, 168, 0); // COLORWRITEENABLE: nothing
+    ASSERT_EQ(GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF336699, 0, 0), GpuOk);
+    EXPECT_EQ(f.At(0, 0), 0xFF336699u); // windowed back buffer: alpha reads 1
+    EXPECT_EQ(f.At(63, 63), 0xFF336699u);
+    GpuRect scissor{10, 20, 30, 40};
+    GpuSetScissorRect(f.device, &scissor);
+    GpuSetRenderState(f.device, 174, 1);
+    GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF00FF00, 0, 0);
+    EXPECT_EQ(f.At(10, 20), 0xFF00FF00u);
+    EXPECT_EQ(f.At(29, 39), 0xFF00FF00u);
+    EXPECT_EQ(f.At(30, 20), 0xFF336699u); // right and bottom are exclusive
+    EXPECT_EQ(f.At(10, 40), 0xFF336699u);
+    EXPECT_EQ(f.At(9, 25), 0xFF336699u);
+}
+
+TEST(Gpu, DiffuseQuadLandsOnDirect3DPixelCentres) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+    SelectDiffuse(f.device);
+    f.Quad(8, 16, 24, 32, 0xFFFF8000);
+    auto p = f.Read();
+    EXPECT_EQ(p[20 * 64 + 12], 0xFFFF8000u);
+    // Pixels 8..23 and rows 16..31 are covered: their centres lie inside [8, 24) x [16, 32).
+    EXPECT_EQ(p[16 * 64 + 8], 0xFFFF8000u);
+    EXPECT_EQ(p[31 * 64 + 23], 0xFFFF8000u);
+    EXPECT_EQ(p[16 * 64 + 24], 0xFF000000u);
+    EXPECT_EQ(p[32 * 64 + 8], 0xFF000000u);
+    EXPECT_EQ(p[15 * 64 + 8], 0xFF000000u);
+    EXPECT_EQ(p[16 * 64 + 7], 0xFF000000u);
+}
+
+TEST(Gpu, DefaultCullingDropsCounterClockwiseTriangles) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+    SelectDiffuse(f.device);
+    // Clockwise on the screen (top-left, top-right, bottom-left) survives the default CCW culling.
+    Vertex40 cw[3] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                      {32, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                      {0, 32, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    f.Draw(cw, 3, GpuTriangleList, 1);
+    EXPECT_EQ(f.At(4, 4), 0xFFFFFFFFu);
+    Vertex40 ccw[3] = {{40, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                       {40, 32, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                       {63, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    f.Draw(ccw, 3, GpuTriangleList, 1);
+    EXPECT_EQ(f.At(44, 4), 0xFF000000u);
+    GpuSetRenderState(f.device, 22, 1); // CULLMODE none
+    f.Draw(ccw, 3, GpuTriangleList, 1);
+    EXPECT_EQ(f.At(44, 4), 0xFFFFFFFFu);
+}
+
+TEST(Gpu, TexturedQuadPointAndLinearFilteringWrapAndClamp) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    // 2x2 checker: red, green / blue, white.
+    GpuTexture* t = MakeTexture(f.device, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    ASSERT_TRUE(t);
+    ASSERT_EQ(GpuSetTexture(f.device, 0, t), GpuOk);
+    // Stage 0 default: MODULATE texture by the diffuse; alpha from the texture.
+    GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+    f.Quad(0, 0, 64, 64, 0xFFFFFFFF);
+    auto p = f.Read();
+    EXPECT_EQ(p[10 * 64 + 10], 0xFFFF0000u); // point filtering: exact texels
+    EXPECT_EQ(p[10 * 64 + 50], 0xFF00FF00u);
+    EXPECT_EQ(p[50 * 64 + 10], 0xFF0000FFu);
+    EXPECT_EQ(p[50 * 64 + 50], 0xFFFFFFFFu);
+
+    // Wrap: u, v 0..2 repeat the checker within each half.
+    f.Quad(0, 0, 64, 64, 0xFFFFFFFF, 0, 0, 0, 2, 2);
+    p = f.Read();
+    EXPECT_EQ(p[5 * 64 + 5], 0xFFFF0000u);
+    EXPECT_EQ(p[5 * 64 + 37], 0xFFFF0000u);
+    EXPECT_EQ(p[5 * 64 + 21], 0xFF00FF00u);
+    // Clamp: beyond 1 the edge texel repeats.
+    GpuSetSamplerState(f.device, 0, 1, 3);
+    GpuSetSamplerState(f.device, 0, 2, 3);
+    f.Quad(0, 0, 64, 64, 0xFFFFFFFF, 0, 0, 0, 2, 2);
+    p = f.Read();
+    EXPECT_EQ(p[5 * 64 + 5], 0xFFFF0000u);
+    EXPECT_EQ(p[5 * 64 + 37], 0xFF00FF00u);
+    EXPECT_EQ(p[5 * 64 + 60], 0xFF00FF00u);
+    EXPECT_EQ(p[60 * 64 + 60], 0xFFFFFFFFu);
+
+    // Linear: the middle blends all four texels; near a corner it stays close to that texel.
+    GpuSetSamplerState(f.device, 0, 5, 2);
+    GpuSetSamplerState(f.device, 0, 6, 2);
+    f.Quad(0, 0, 64, 64, 0xFFFFFFFF);
+    p = f.Read();
+    ExpectNear(p[32 * 64 + 32], 0xFF808080, 4);
+    ExpectNear(p[2 * 64 + 2], 0xFFFF0000, 4);
+    GpuSetTexture(f.device, 0, nullptr);
+    EXPECT_EQ(GpuReleaseTexture(t), 0u);
+}
+
+TEST(Gpu, ModulateByVertexColourAndTheWhiteDefaultOfAMissingTexture) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuTexture* t = MakeTexture(f.device, 1, 1, {0xFFFFFFFF});
+    GpuSetTexture(f.device, 0, t);
+    f.Quad(0, 0, 64, 64, 0xFEFEFEFE);
+    EXPECT_EQ(f.At(32, 32), 0xFFFEFEFEu); // 1.0 x 254/255 stays 254; the alpha is the texture's
+    GpuTexture* gray = MakeTexture(f.device, 1, 1, {0x80808080});
+    GpuSetTexture(f.device, 0, gray);
+    GpuSetTextureStageState(f.device, 0, 4, 4); // ALPHAOP MODULATE
+    f.Quad(0, 0, 64, 64, 0xFFFF8000);
+    ExpectNear(f.At(32, 32), 0xFF804000, 1); // alpha 0x80 written into an X8R8G8B8 back buffer reads 1
+    GpuSetTexture(f.device, 0, nullptr);
+    f.Quad(0, 0, 64, 64, 0xFF00FF00);
+    EXPECT_EQ(f.At(32, 32), 0xFF00FF00u);
+    GpuReleaseTexture(t);
+    GpuReleaseTexture(gray);
+}
+
+TEST(Gpu, AlphaBlendAlphaTestAndSaturatingSpecular) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    SelectDiffuse(f.device);
+    GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF0000FF, 0, 0);
+    GpuSetRenderState(f.device, 27, 1); // ALPHABLENDENABLE
+    GpuSetRenderState(f.device, 19, 5); // SRCALPHA
+    GpuSetRenderState(f.device, 20, 6); // INVSRCALPHA
+    f.Quad(0, 0, 64, 64, 0x80FF0000);
+    ExpectNear(f.At(32, 32), 0xFF80007F, 1);
+    GpuSetRenderState(f.device, 27, 0);
+
+    // Alpha test: GREATER than 0x80 passes, 0x80 itself does not.
+    GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+    GpuSetRenderState(f.device, 15, 1);
+    GpuSetRenderState(f.device, 24, 0x80);
+    GpuSetRenderState(f.device, 25, 5);
+    f.Quad(0, 0, 32, 64, 0x80FFFFFF);
+    f.Quad(32, 0, 64, 64, 0x81FFFFFF);
+    EXPECT_EQ(f.At(16, 32), 0xFF000000u);
+    EXPECT_EQ(f.At(48, 32), 0xFFFFFFFFu);
+    GpuSetRenderState(f.device, 15, 0);
+
+    // Specular adds after the stages, saturating, and only when enabled.
+    f.Quad(0, 0, 64, 64, 0xFFC08000, 0x00808080);
+    EXPECT_EQ(f.At(32, 32), 0xFFC08000u);
+    GpuSetRenderState(f.device, 29, 1);
+    f.Quad(0, 0, 64, 64, 0xFFC08000, 0x00808080);
+    ExpectNear(f.At(32, 32), 0xFFFFFF80, 1);
+}
+
+TEST(Gpu, FileTexturesKeepTheirAlphaAndDdsIsRefused) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    // A 1x1 BMP (24-bit, no alpha) and a DDS header.
+    const uint8_t bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40,   0,    0,    0, 1, 0,
+                           0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,    0,    0,    0, 0, 0,
+                           0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0x30, 0x20, 0x10, 0};
+    GpuTexture* t = nullptr;
+    GpuImageInfo info{};
+    ASSERT_EQ(GpuCreateTextureFromFileInMemoryEx(f.device, bmp, sizeof bmp, 0, 0, 1, 0, 0, GpuPoolManaged,
+                                                 GpuFilterLinear, GpuFilterBox, 0, &info, &t),
+              GpuOk);
+    EXPECT_EQ(info.Width, 1u);
+    EXPECT_EQ(GpuGetTextureFormat(t), GpuFormatX8R8G8B8);
+    GpuSetTexture(f.device, 0, t);
+    f.Quad(0, 0, 64, 64, 0xFFFFFFFF);
+    EXPECT_EQ(f.At(5, 5), 0xFF102030u);
+    GpuSetTexture(f.device, 0, nullptr);
+    GpuReleaseTexture(t);
+
+    const char dds[128] = "DDS |";
+    GpuTexture* none = nullptr;
+    EXPECT_NE(GpuCreateTextureFromFileInMemoryEx(f.device, dds, sizeof dds, 0, 0, 1, 0, 0, GpuPoolManaged, 3,
+                                                 5, 0, nullptr, &none),
+              GpuOk);
+    EXPECT_EQ(none, nullptr);
+    ImagePixels pixels;
+    EXPECT_EQ(DecodeImage(bmp, 20, &pixels), -1); // truncated
+    EXPECT_EQ(DecodeImage(nullptr, 0, &pixels), -1);
+}
+
+TEST(Gpu, BindingsKeepTexturesAliveWithoutCountingAsReferences) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuTexture* t = MakeTexture(f.device, 1, 1, {0xFF00FF00});
+    GpuSetTexture(f.device, 0, t);
+    EXPECT_EQ(GpuAddRefTexture(t), 2u);
+    EXPECT_EQ(GpuReleaseTexture(t), 1u);
+    EXPECT_EQ(GpuReleaseTexture(t), 0u); // released while bound: still drawn
+    EXPECT_EQ(GpuLiveTextures(f.device, GpuPoolManaged), 1u);
+    f.Quad(0, 0, 64, 64, 0xFFFFFFFF);
+    EXPECT_EQ(f.At(5, 5), 0xFF00FF00u);
+    GpuSetTexture(f.device, 0, nullptr);
+    EXPECT_EQ(GpuLiveTextures(f.device, GpuPoolManaged), 0u);
+}
+
+TEST(Gpu, ResetNeedsDefaultPoolObjectsReleasedAndRestoresDefaults) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuTexture* managed = MakeTexture(f.device, 1, 1, {0xFFFFFFFF});
+    GpuTexture* deflt = MakeTexture(f.device, 1, 1, {0xFFFFFFFF}, GpuFormatA8R8G8B8, GpuPoolDefault);
+    GpuSetTexture(f.device, 1, deflt);
+    GpuSetRenderState(f.device, 27, 1);
+    GpuPresentParameters params{};
+    params.BackBufferWidth = 32;
+    params.BackBufferHeight = 16;
+    params.Windowed = 1;
+    EXPECT_EQ(GpuReset(f.device, &params), GpuErrInvalidCall); // the texture and the vertex buffer
+    GpuReleaseTexture(deflt);
+    GpuSetStreamSource(f.device, 0, nullptr, 0, 0);
+    GpuReleaseVertexBuffer(f.vb);
+    f.vb = nullptr;
+    EXPECT_EQ(GpuLiveTextures(f.device, GpuPoolDefault), 1u); // bound still
+    ASSERT_EQ(GpuReset(f.device, &params), GpuOk);
+    EXPECT_EQ(GpuLiveTextures(f.device, GpuPoolDefault), 0u);
+    EXPECT_EQ(GpuLiveVertexBuffers(f.device, GpuPoolDefault), 0u);
+    EXPECT_EQ(GpuLiveTextures(f.device, GpuPoolManaged), 1u);
+    uint32_t w, h, v = 7;
+    GpuGetBackBufferSize(f.device, &w, &h);
+    EXPECT_EQ(w, 32u);
+    EXPECT_EQ(h, 16u);
+    GpuGetRenderState(f.device, 27, &v);
+    EXPECT_EQ(v, 0u);
+    EXPECT_EQ(GpuGetFVF(f.device), 0u);
+    EXPECT_EQ(GpuGetTexture(f.device, 1), nullptr);
+    GpuReleaseTexture(managed);
+    f.width = 32;
+    f.height = 16;
+    GpuCreateVertexBuffer(f.device, 40 * 600, GpuUsageDynamic | GpuUsageWriteOnly, 0, GpuPoolDefault, &f.vb);
+}
+
+TEST(Gpu, RefusalsCountedCallsAndDrawingNeedsAScene) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuResetCallCounts(f.device);
+    const struct {
+        uint32_t state, value;
+    } badRenderStates[] = {{3, 0}, {256, 0}, {19, 16}, {22, 0}, {25, 9}};
+    for (auto& c : badRenderStates)
+        EXPECT_EQ(GpuSetRenderState(f.device, c.state, c.value), GpuErrInvalidCall);
+    EXPECT_EQ(GpuSetTextureStageState(f.device, 8, 1, 4), GpuErrInvalidCall);
+    EXPECT_EQ(GpuSetTextureStageState(f.device, 0, 1, 22), GpuErrInvalidCall); // bump mapping
+    EXPECT_EQ(GpuSetTextureStageState(f.device, 0, 12, 0), GpuErrInvalidCall);
+    EXPECT_EQ(GpuSetSamplerState(f.device, 16, 1, 1), GpuErrInvalidCall);
+    EXPECT_EQ(GpuSetSamplerState(f.device, 257, 1, 3), GpuOk);
+    EXPECT_EQ(GpuSetFVF(f.device, 0x002), GpuErrInvalidCall); // untransformed positions
+    EXPECT_EQ(GpuCallsOf(f.device, GpuCallSetRenderState), 5u);
+    EXPECT_EQ(GpuCallsOf(f.device, GpuCallSetSamplerState), 2u);
+    EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 1), GpuErrInvalidCall); // no scene
+    GpuBeginScene(f.device);
+    EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 201), GpuErrInvalidCall); // past the buffer
+    GpuSetFVF(f.device, 0);
+    EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 1), GpuErrInvalidCall); // no FVF
+    EXPECT_EQ(GpuBeginScene(f.device), GpuErrInvalidCall);
+    GpuEndScene(f.device);
+    GpuInjectFailure(f.device, GpuCallSetRenderState, 1);
+    EXPECT_EQ(GpuSetRenderState(f.device, 27, 1), GpuOk);
+    EXPECT_EQ(GpuSetRenderState(f.device, 27, 0), GpuErrInvalidCall);
+    uint32_t v;
+    GpuGetRenderState(f.device, 27, &v);
+    EXPECT_EQ(v, 1u);
+    GpuSetCooperativeLevel(f.device, GpuErrDeviceLost);
+    EXPECT_EQ(GpuTestCooperativeLevel(f.device), GpuErrDeviceLost);
+    EXPECT_EQ(GpuPresent(f.device, nullptr, nullptr, nullptr, nullptr), GpuErrDeviceLost);
+    GpuSetCooperativeLevel(f.device, GpuOk);
+    EXPECT_EQ(GpuPresent(f.device, nullptr, nullptr, nullptr, nullptr), GpuOk);
+}
+
+TEST(Gpu, DeviceWithoutAWindowKeepsStatesAndObjects) {
+    GpuObject* object = GpuCreate(GpuSdkVersion);
+    ASSERT_TRUE(object);
+    GpuPresentParameters params{};
+    params.BackBufferWidth = 16;
+    params.BackBufferHeight = 16;
+    params.Windowed = 1;
+    GpuDevice* device = nullptr;
+    ASSERT_EQ(
+        GpuCreateDevice(object, 0, GpuDeviceTypeHal, nullptr, GpuSoftwareVertexProcessing, &params, &device),
+        GpuOk);
+    GpuTexture* t = nullptr;
+    EXPECT_EQ(GpuCreateTexture(device, 4, 4, 1, 0, GpuFormatA8R8G8B8, GpuPoolDefault, &t), GpuOk);
+    EXPECT_EQ(GpuSetTexture(device, 0, t), GpuOk);
+    EXPECT_EQ(GpuSetRenderState(device, 27, 1), GpuOk);
+    uint32_t pixel;
+    EXPECT_NE(GpuReadBackBuffer(device, &pixel, 1), GpuOk);
+    GpuReleaseDevice(device);
+    EXPECT_EQ(GpuReleaseTexture(t), 0u); // the shell outlives the device safely
+    GpuReleaseObject(object);
+
+    GpuCaps shortCaps{1023, 1024, 8, 8, 0xFFFFF, GpuRasterCapsScissorTest};
+    GpuHooks.Caps = &shortCaps;
+    object = GpuCreate(GpuSdkVersion);
+    GpuCaps caps;
+    EXPECT_EQ(GpuGetDeviceCaps(object, 0, GpuDeviceTypeHal, &caps), GpuOk);
+    EXPECT_EQ(caps.MaxTextureWidth, 1023u);
+    GpuHooks = GpuTestHooks{};
+    GpuReleaseObject(object);
+    EXPECT_EQ(GpuCreate(31), nullptr);
+}
+
+} // namespace
