@@ -9,6 +9,8 @@
 #include <strings.h>
 
 extern const ElementRule MaterialElement;
+extern const ElementRule SpriteElement;
+extern const ElementRule AnimationElement;
 
 namespace {
 
@@ -16,6 +18,8 @@ namespace {
 // Button, Font, Level, Sound, Speech, Raw, Label, Lipsync.
 const ElementRule* const Elements[] = {
     &MaterialElement,
+    &SpriteElement,
+    &AnimationElement,
 };
 
 } // namespace
