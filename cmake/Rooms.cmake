@@ -2,11 +2,11 @@
 include(GoogleTest)
 
 # quendril_room(<target> DEPS <libs...>): the room's sources are its *.cpp files that are not tests,
-# fuzz targets or benchmarks; its tests are *_test.cpp, linked into one test program per room.
+# fuzz targets, benchmarks or a program's main.cpp; its tests are *_test.cpp, linked into one test program per room.
 function(quendril_room target)
     cmake_parse_arguments(ROOM "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    list(FILTER sources EXCLUDE REGEX "_(test|fuzz|bench)\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "(_(test|fuzz|bench)|/main)\\.cpp$")
     if(sources)
         add_library(${target} STATIC ${sources})
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})

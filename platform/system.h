@@ -1,6 +1,8 @@
-// The system services the engine asks of the machine: clock, locks, events, threads, files, folders, INI files.
+// The system services the engine asks of the machine: clock, locks, events, threads, files, folders, INI
+// files.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -26,11 +28,29 @@ void SleepMilliseconds(uint32_t milliseconds);
 // ---- Locks, events, threads ----------------------------------------------------------------------------
 
 // A critical section: re-entrant, so a timer callback may run a main-loop step that takes it again.
+// It knows its owner and how deeply the owner holds it, so a fatal exit can let go of every level before it
+// waits for another thread that may be blocked on it.
 struct CriticalSection {
     std::recursive_mutex Mutex;
+    std::atomic<std::thread::id> Owner{};
+    int Depth = 0; // written only by the owner
 };
-inline void EnterCriticalSection(CriticalSection* section) { section->Mutex.lock(); }
-inline void LeaveCriticalSection(CriticalSection* section) { section->Mutex.unlock(); }
+inline void EnterCriticalSection(CriticalSection* section) {
+    section->Mutex.lock();
+    section->Owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    ++section->Depth;
+}
+inline void LeaveCriticalSection(CriticalSection* section) {
+    if (--section->Depth == 0) section->Owner.store(std::thread::id(), std::memory_order_relaxed);
+    section->Mutex.unlock();
+}
+// Leaves every level the calling thread holds; the number of levels left (0 when it held none).
+inline int LeaveCriticalSectionFully(CriticalSection* section) {
+    if (section->Owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return 0;
+    int depth = section->Depth;
+    for (int i = 0; i < depth; ++i) LeaveCriticalSection(section);
+    return depth;
+}
 
 // A manual-reset event: stays signalled until reset.
 struct Event {
@@ -93,8 +113,9 @@ int WriteFileAtomic(const char* path, const void* bytes, size_t count);
 int SetFileAside(const char* path);
 
 // ---- Private profile (INI) files ------------------------------------------------------------------------
-// The semantics of the Win32 calls: a missing file, section or key, or an empty value, gives the default; the value is read as a
-// signed decimal number with leading blanks and a sign, stopping at the first non-digit (no digits: 0).
+// The semantics of the Win32 calls: a missing file, section or key, or an empty value, gives the default; the
+// value is read as a signed decimal number with leading blanks and a sign, stopping at the first non-digit
+// (no digits: 0).
 
 int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* path);
 // Copies the value (or the default) into the buffer, truncated to size - 1 bytes; the length copied.

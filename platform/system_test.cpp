@@ -12,7 +12,8 @@
 namespace {
 
 std::string TempFolder() {
-    std::string folder = std::filesystem::temp_directory_path() / ("quendril-system-" + std::to_string(getpid()));
+    std::string folder =
+        std::filesystem::temp_directory_path() / ("quendril-system-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -38,7 +39,9 @@ TEST(Event, ManualResetStaysSignalled) {
     Event event;
     EXPECT_FALSE(WaitForEvent(&event, 1));
     Thread thread;
-    ASSERT_EQ(StartThread(&thread, [](void* e) { SetEvent(static_cast<Event*>(e)); }, &event), 0);
+    ASSERT_EQ(StartThread(
+                  &thread, [](void* e) { SetEvent(static_cast<Event*>(e)); }, &event),
+              0);
     EXPECT_TRUE(WaitForEvent(&event, UINT32_MAX));
     EXPECT_TRUE(WaitForEvent(&event, 0));
     EXPECT_EQ(JoinThread(&thread), 0);
@@ -53,10 +56,23 @@ TEST(CriticalSection, IsReentrant) {
     EnterCriticalSection(&section);
     LeaveCriticalSection(&section);
     LeaveCriticalSection(&section);
+    EXPECT_EQ(LeaveCriticalSectionFully(&section), 0);
+    // Every level is let go at once, and another thread can then take it.
+    for (int i = 0; i < 3; ++i) EnterCriticalSection(&section);
+    EXPECT_EQ(LeaveCriticalSectionFully(&section), 3);
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        EnterCriticalSection(&section);
+        EXPECT_EQ(LeaveCriticalSectionFully(&section), 1);
+        taken = true;
+    });
+    other.join();
+    EXPECT_TRUE(taken);
 }
 
 TEST(Paths, BackslashesAreFolderSeparators) {
-    EXPECT_EQ(NativePath("Data\\Localization\\english\\strings.txt"), "Data/Localization/english/strings.txt");
+    EXPECT_EQ(NativePath("Data\\Localization\\english\\strings.txt"),
+              "Data/Localization/english/strings.txt");
     EXPECT_FALSE(GetModuleFolder().empty());
     setenv("XDG_DATA_HOME", "/data/home", 1);
     EXPECT_EQ(GetDocumentsFolder(), "/data/home");

@@ -35,8 +35,8 @@ struct WindowEntry {
     uint32_t Style;
     uint32_t ExStyle;
     int32_t BackWidth, BackHeight;
-    bool Invalid;    // exposed and not painted since
-    bool Maximizing; // the default handling asked for the maximise, so it is not turned back
+    bool Invalid;        // exposed and not painted since
+    uintptr_t Commanded; // the system command the default handling carried out, whose event is not sent back
     std::string ClassName;
 };
 
@@ -256,16 +256,22 @@ void TranslateWindowEvent(WindowEntry* w, const SDL_WindowEvent& e) {
         PostPosition(w, SWP_NOMOVE);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        Post(w->Handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        if (w->Commanded == SC_MINIMIZE)
+            w->Commanded = 0;
+        else
+            Post(w->Handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        Post(w->Handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+        if (w->Commanded == SC_RESTORE)
+            w->Commanded = 0;
+        else
+            Post(w->Handle, WM_SYSCOMMAND, SC_RESTORE, 0);
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
         // The window manager has maximised already; the program decides what a maximise means, so the window
         // is put back and the command delivered, unless the default handling asked for it.
-        if (w->Maximizing) {
-            w->Maximizing = false;
+        if (w->Commanded == SC_MAXIMIZE) {
+            w->Commanded = 0;
         } else {
             SDL_RestoreWindow(w->Sdl);
             Post(w->Handle, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
@@ -700,14 +706,20 @@ intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, 
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
+        // A command that came from the window manager finds the window in its state already.
         case SC_MINIMIZE:
+            if (SDL_GetWindowFlags(w->Sdl) & SDL_WINDOW_MINIMIZED) break;
+            w->Commanded = SC_MINIMIZE;
             SDL_MinimizeWindow(w->Sdl);
             break;
         case SC_MAXIMIZE:
-            w->Maximizing = true;
+            if (SDL_GetWindowFlags(w->Sdl) & SDL_WINDOW_MAXIMIZED) break;
+            w->Commanded = SC_MAXIMIZE;
             SDL_MaximizeWindow(w->Sdl);
             break;
         case SC_RESTORE:
+            if (!(SDL_GetWindowFlags(w->Sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) break;
+            w->Commanded = SC_RESTORE;
             SDL_RestoreWindow(w->Sdl);
             break;
         case SC_CLOSE:

@@ -1,0 +1,20 @@
+// The program's entry: fills the shell's screen table and hooks from the rooms above it, then runs.
+#include "frontend/app/shell.h"
+
+namespace {
+
+// Each screen's key handler and per-frame step, and the calls the shell makes into the profiles and the
+// gameplay, go here as those rooms arrive:
+//   Screens[ScreenBoot] = {OnBootKey, UpdateBootScreen};  Hooks.StartBoot = StartBoot;
+//   Screens[ScreenIntro] = {OnIntroKey, UpdateIntroScreen};
+//   Screens[ScreenMainMenu] = {OnMainMenuKey, UpdateMainMenu};
+//   Screens[ScreenStoryMap] = {OnStoryMapKey, UpdateStoryMap};
+//   Screens[ScreenGame] = {HandleGameKey, UpdateGame};
+void InstallRooms() {}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    InstallRooms();
+    return RunApplication(argc, argv);
+}

@@ -1,0 +1,460 @@
+// The main window: settings, creation for windowed or full screen, its procedure, input, letterbox, resets.
+//
+// Calls into pieces that are not built yet are marked "Waits for": each names the call that goes in its
+// place.
+#include "frontend/app/main_window.h"
+
+#include "engine/core/base.h"
+#include "engine/core/input.h"
+#include "engine/core/settings.h"
+#include "engine/render/screen.h"
+#include "engine/timer/clock.h"
+#include "engine/timer/timer.h"
+#include "engine/tracked_window.h"
+#include "frontend/app/shell.h"
+
+#include <cmath>
+#include <cstring>
+
+char LanguageName[63] = "english";
+int32_t WindowedMode = 0;
+int32_t WindowedUnavailable = 0;
+int32_t WindowLeft = 100, WindowTop = 100;
+float SettingVolumes[3] = {1, 1, 1};
+
+WindowHandle MainWindow = NoWindow;
+int32_t MainWindowAlive = 0;
+uint32_t MainView = NoId;
+int32_t DeviceResetting = 0;
+
+Icon* MainIcon = nullptr;
+Cursor* NormalCursor = nullptr;
+Cursor* PenaltyCursor = nullptr;
+Cursor* CurrentCursor = nullptr;
+int32_t OsCursorVisible = 1;
+uint32_t CursorTimer = NoId;
+
+const char* const MainWindowClass = "QorVex_Main_Window_Class";
+
+namespace {
+
+constexpr uint32_t WindowedStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr uint32_t FullScreenStyle = WS_POPUP | WS_VISIBLE;
+constexpr int32_t LargestSize = 16384;
+
+constexpr ResourceId AllowedNameCharactersId = 0x71cda226;
+constexpr ResourceId TypingClickId = 0x65c9c676;
+constexpr ResourceId MenuMusicId = 0xecf8f09c;
+constexpr ResourceId MapMusicId = 0xf797f5c6;
+constexpr ResourceId InGameMenuButtonId = 0x9131e751;
+constexpr ResourceId CursorTrailEmiterId = 0x5b8bfbdc;
+constexpr ResourceId WindowedBoxSprites[4] = {0xa0ab671d, 0xf48c074a, 0xf0695a25, 0xd375a145};
+constexpr ResourceId CheckedImageId = 0x84f3f456, UncheckedImageId = 0x8547ce2f;
+
+bool IsBuildMode() {
+    return LoadMode >= 2 && LoadMode <= 8;
+}
+
+// A size of 0 or less (or one no display has) takes its default.
+int32_t ReadSize(const char* key, int32_t defaultValue) {
+    int32_t value = ReadSettingInteger(key, defaultValue);
+    return value <= 0 || value > LargestSize ? defaultValue : value;
+}
+
+float ReadVolume(const char* key) {
+    int32_t value = ReadSettingInteger(key, 1000);
+    if (value < 0) value = 0;
+    if (value > 1000) value = 1000;
+    return float(value) / 1000.0f;
+}
+
+bool InPlay() {
+    return Hooks.InPlay && Hooks.InPlay();
+}
+
+void ResetAndLetterbox() {
+    ResetDisplayMode();
+    UpdateLetterbox();
+}
+
+// A typed character: clicked when allowed, kept when the buffer has room.
+void TypeCharacter(char16_t unit) {
+    const char16_t* allowed = nullptr;
+    // Waits for localised strings: allowed = GetText(AllowedNameCharactersId);
+    (void)AllowedNameCharactersId;
+    if (!allowed) return;
+    bool found = false;
+    for (const char16_t* p = allowed; *p; ++p)
+        if (*p == unit) found = true;
+    if (!found) return;
+    EnterCriticalSection(&EngineLock);
+    // Waits for sounds: PlaySoundDelayed(TypingClickId, 1, 0.0f, 0);
+    (void)TypingClickId;
+    LeaveCriticalSection(&EngineLock);
+    int length = 0;
+    while (length < TextEntryCapacity - 1 && TextEntryBuffer[length]) ++length;
+    if (length >= TextEntryCapacity - 1) return;
+    TextEntryBuffer[length] = unit;
+    TextEntryBuffer[length + 1] = 0;
+}
+
+int32_t HideOsCursorTimer(uint32_t) {
+    CursorTimer = NoId;
+    HideOsCursor();
+    return 0;
+}
+
+ResourceId ScreenMusic() {
+    switch (AppScreen) {
+    case ScreenMainMenu:
+        return MenuMusicId;
+    case ScreenStoryMap:
+        return MapMusicId;
+    case ScreenGame:
+        return Hooks.CurrentMusic ? Hooks.CurrentMusic() : NoId;
+    default:
+        return NoId;
+    }
+}
+
+} // namespace
+
+bool IsPlainFolderName(const char* name) {
+    if (!name || !name[0]) return false;
+    for (const char* p = name; *p; ++p) {
+        char c = *p;
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                  c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void ReadStartupSettings() {
+    char language[sizeof LanguageName] = {};
+    if (ConfigPath)
+        GetPrivateProfileString(SettingsSection, "Language", "english", language, sizeof language,
+                                ConfigPath);
+    else
+        strcpy(language, "english");
+    // The language names folders and files: anything but a plain name could reach outside the program's
+    // folder.
+    strcpy(LanguageName, IsPlainFolderName(language) ? language : "english");
+    WindowedMode = ReadSettingInteger("Windowed", 0);
+    int32_t slow = ReadSettingInteger("Slow", 0);
+    SlowFactor = slow < 0 ? 0 : slow; // a negative factor would run the clock backwards
+    int32_t adapter = ReadSettingInteger("Adapter", 0);
+    // Waits for the render device: AdapterIndex = adapter;
+    (void)adapter;
+    SettingVolumes[0] = ReadVolume("MusicVolume");
+    SettingVolumes[1] = ReadVolume("FXVolume");
+    SettingVolumes[2] = ReadVolume("SpeechVolume");
+    // Waits for sounds: CategoryVolumes[i] = SettingVolumes[i] for the three categories.
+}
+
+int InitMainWindow() {
+    ReadStartupSettings();
+    if (IsBuildMode()) WindowedMode = 1;
+    if (!MainIcon) MainIcon = LoadIconResource(100);
+    if (!MainIcon) return -1;
+    // A cursor the display cannot show leaves the system's arrow.
+    if (!NormalCursor) NormalCursor = LoadCursorResource(101, 32, 32);
+    if (!PenaltyCursor) PenaltyCursor = LoadCursorResource(102, 32, 32);
+    CurrentCursor = NormalCursor;
+    WindowClass windowClass{0, MainWindowProc, AppInstance, MainIcon, NormalCursor, MainWindowClass};
+    if (RegisterWindowClass(&windowClass) != 0) return -1;
+    if (ApplyWindowMode() != 0) return -1;
+    // Waits for the render device: the device and its view "Main Window View" at BackBufferWidth x
+    // BackBufferHeight for MainWindow, windowed with format 0 and DeviceCreate, full screen with format 21
+    // and DeviceCreate | DeviceFullScreen; -1 or -2 gives -2; MainView := the view id.
+    UpdateLetterbox();
+    MainWindowAlive = 1;
+    return 0;
+}
+
+int ApplyWindowMode() {
+    int32_t desktopWidth = GetSystemMetrics(SM_CXSCREEN), desktopHeight = GetSystemMetrics(SM_CYSCREEN);
+    if (desktopWidth == 0 || desktopHeight == 0) return -1;
+    int32_t left = ReadSettingInteger("Left", 100);
+    int32_t top = ReadSettingInteger("Top", 100);
+    int32_t width = ReadSize("Width", 1024);
+    int32_t height = ReadSize("Height", 768);
+    WindowedUnavailable =
+        uint32_t(desktopWidth) <= uint32_t(width) || uint32_t(desktopHeight) <= uint32_t(height);
+    int32_t screenWidth = ReadSize("ScreenWidth", desktopWidth);
+    int32_t screenHeight = ReadSize("ScreenHeight", desktopHeight);
+
+    uint32_t style;
+    int32_t x, y, outerWidth, outerHeight;
+    if (WindowedMode == 0) {
+        BackBufferWidth = screenWidth;
+        BackBufferHeight = screenHeight;
+        style = FullScreenStyle;
+        x = y = 0;
+        outerWidth = screenWidth;
+        outerHeight = screenHeight;
+    } else {
+        WindowedMode = 1;
+        BackBufferWidth = width;
+        BackBufferHeight = height;
+        style = IsBuildMode() ? WindowedStyle & ~WS_VISIBLE : WindowedStyle;
+        WindowRect rect{0, 0, width, height};
+        AdjustWindowRectEx(&rect, style, WS_EX_CONTROLPARENT);
+        outerWidth = rect.Right - rect.Left;
+        outerHeight = rect.Bottom - rect.Top;
+        // The window's title bar stays on the desktop, so a position saved on a larger desktop cannot hide
+        // it.
+        if (left < 0 || left > desktopWidth - 64) left = 100;
+        if (top < 0 || top > desktopHeight - 64) top = 100;
+        WindowLeft = left;
+        WindowTop = top;
+        WriteSettingInteger("Left", left);
+        WriteSettingInteger("Top", top);
+        x = left;
+        y = top;
+    }
+
+    if (MainWindow == NoWindow) {
+        MainWindow =
+            CreateTrackedWindow(WS_EX_CONTROLPARENT, MainWindowClass, u"Quendril", style, x, y, outerWidth,
+                                outerHeight, NoWindow, nullptr, AppInstance, nullptr, MainWindowProc);
+        if (MainWindow == NoWindow) return -1;
+    } else {
+        SetWindowStyle(MainWindow, style);
+        SetWindowPos(MainWindow, x, y, outerWidth, outerHeight, SWP_SHOWWINDOW);
+    }
+    // A high-DPI screen gives the window more pixels than its size: the back buffer takes them all.
+    int32_t drawableWidth = 0, drawableHeight = 0;
+    if (GetDrawableSize(MainWindow, &drawableWidth, &drawableHeight) == 0 &&
+        drawableWidth > BackBufferWidth && drawableHeight > BackBufferHeight && WindowedMode == 1) {
+        BackBufferWidth = drawableWidth;
+        BackBufferHeight = drawableHeight;
+    }
+    SetBackBufferSize(MainWindow, BackBufferWidth, BackBufferHeight);
+    WriteSettingInteger("Windowed", WindowedMode);
+    return 0;
+}
+
+void UpdateLetterbox() {
+    float sx = float(BackBufferWidth) / 1024.0f, sy = float(BackBufferHeight) / 768.0f;
+    float s = sx <= sy ? sx : sy;
+    ScreenTransform = {s,
+                       s,
+                       1,
+                       0,
+                       0,
+                       0,
+                       (float(BackBufferWidth) - 1024.0f * s) / 2.0f,
+                       (float(BackBufferHeight) - 768.0f * s) / 2.0f,
+                       0};
+    float ox = ScreenTransform.OffsetX, oy = ScreenTransform.OffsetY;
+    // nearbyint rounds ties to even in the default rounding mode.
+    ViewportRect = {int32_t(std::nearbyint(ox)) + 1, int32_t(std::nearbyint(oy)) + 1,
+                    int32_t(std::nearbyint(ox + 1024.0f * s)), int32_t(std::nearbyint(oy + 768.0f * s))};
+}
+
+int UpdateInput() {
+    int32_t* states[3] = {&MouseLeftState, &MouseMiddleState, &MouseRightState};
+    for (int32_t* state : states) {
+        if (*state == ButtonPressed) *state = ButtonHeld;
+        if (*state == ButtonReleased) *state = ButtonUp;
+    }
+    float x = (float(MouseX) - ScreenTransform.OffsetX) / ScreenTransform.ScaleX;
+    float y = (float(MouseY) - ScreenTransform.OffsetY) / ScreenTransform.ScaleY;
+    if (Hooks.ProfilesReady && Hooks.ProfilesReady()) {
+        // Waits for emitters: when GetEmiter(CursorTrailEmiterId) exists, its PositionX and PositionY main
+        // values := x and y.
+        (void)CursorTrailEmiterId;
+    }
+    (void)x;
+    (void)y;
+    return 0;
+}
+
+intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (DeviceResetting == 1) return DefWindowProc(window, message, wParam, lParam);
+    switch (message) {
+    case WM_ACTIVATE:
+        if (!MainWindowAlive) return 0;
+        if (wParam & 0xFFFF) {
+            ResumeScreenMusic();
+            if (WindowedMode == 0) ResetAndLetterbox();
+        } else {
+            PauseScreenMusic();
+            if (InPlay() && KeyHandler) {
+                // Waits for buttons: CallButtonHandler(InGameMenuButtonId), which pauses the game.
+                (void)InGameMenuButtonId;
+            }
+        }
+        return 0;
+    case WM_PAINT:
+        if (WindowedMode != 0 && GetUpdateRect(window)) {
+            BeginPaint(window);
+            int presented = 0;
+            // Waits for the render device: presented := the device's Present of the last frame (-1 failed).
+            EndPaint(window);
+            if (presented != 0) ResetAndLetterbox();
+        } else if (WindowedMode == 0) {
+            EndPaint(window);
+        }
+        return 0;
+    case WM_DISPLAYCHANGE:
+        if (WindowedMode != 0) ResetAndLetterbox();
+        return 0;
+    case WM_CLOSE:
+        if (InPlay() && Hooks.PauseGame) Hooks.PauseGame(1);
+        if (Hooks.SaveProfilesSnapshot) Hooks.SaveProfilesSnapshot();
+        if (Hooks.WriteProfilesFile) Hooks.WriteProfilesFile();
+        PostQuitMessage(0);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETCURSOR:
+        SetCursor(CurrentCursor);
+        return 1;
+    case WM_KEYDOWN:
+        if (KeyHandler) KeyHandler(uint32_t(wParam), 0);
+        return 0;
+    case WM_KEYUP:
+        if (KeyHandler) KeyHandler(uint32_t(wParam), 1);
+        return 0;
+    case WM_ENTERIDLE:
+        if (InPlay() && KeyHandler && Hooks.HandleGameKey) Hooks.HandleGameKey(uint32_t(VK_ESCAPE), 0);
+        return 0;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WindowPos*>(lParam);
+        if (MainWindowAlive && WindowedMode != 0 && pos && (pos->Flags & ~SWP_NOMOVE) != 0) {
+            WindowLeft = pos->X;
+            WindowTop = pos->Y;
+            // A dragged window moves every frame: its place is written a few times a second.
+            WriteSettingIntegerSoon("Left", WindowLeft);
+            WriteSettingIntegerSoon("Top", WindowTop);
+        }
+        return 0;
+    }
+    case WM_CHAR:
+        if (TextEntryActive) TypeCharacter(char16_t(wParam & 0xFFFF));
+        return 0;
+    case WM_SYSCOMMAND:
+        if (wParam == SC_MINIMIZE) {
+            Minimized = 1;
+        } else if (wParam == SC_RESTORE) {
+            Minimized = 0;
+        } else if (wParam == SC_MAXIMIZE || wParam == SC_MAXIMIZE_CAPTION) {
+            WindowedMode = 0;
+            WriteSettingInteger("Windowed", 0);
+            ResetAndLetterbox();
+            return 0;
+        }
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_MOUSEMOVE:
+        MouseX = PointParamX(lParam);
+        MouseY = PointParamY(lParam);
+        if (AppScreen == ScreenIntro && Hooks.IntroRunning && Hooks.IntroRunning()) {
+            ShowOsCursor();
+            ScheduleCursorHide(2.0f);
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: {
+        MouseX = PointParamX(lParam);
+        MouseY = PointParamY(lParam);
+        int32_t state = (message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN)
+                            ? ButtonPressed
+                            : ButtonReleased;
+        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+            MouseLeftState = state;
+        else if (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP)
+            MouseMiddleState = state;
+        else
+            MouseRightState = state;
+        return 0;
+    }
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+int ResetDisplayMode() {
+    EnterCriticalSection(&EngineLock);
+    // Waits for sounds: RefreshSoundVolumes(10);
+    LeaveCriticalSection(&EngineLock);
+    // Waits for the render device: parameters := GetPresentParameters(MainView).
+    if (ApplyWindowMode() != 0) return -1;
+    // Waits for the render device: back buffer := BackBufferWidth x BackBufferHeight; full screen: format 21,
+    // Windowed 0; windowed: format 0, Windowed 1; refresh rate 0; presentation interval one.
+    DeviceResetting = 1;
+    // Waits for the batch renderer and textures: release the batch vertex buffer, ReleaseDefaultPoolTextures.
+    int resetResult = 0;
+    // Waits for the render device: resetResult := the device's Reset with the parameters.
+    if (resetResult != 0) {
+        DeviceResetting = 0;
+        return resetResult;
+    }
+    DeviceResetting = 0;
+    // Waits for the render device: ClearTarget(target, 0, 0, 0); FindRenderDevice(MainView) (-1 gives -1);
+    // PresentFrame; the batch vertex buffer again (983040 bytes, dynamic, write-only, default pool);
+    // ResetDeviceState; ClearTextureCache.
+    // The audio thread may run while the default-pool textures are made again.
+    LeaveCriticalSection(&EngineLock);
+    // Waits for textures: RecreateDefaultPoolTextures();
+    EnterCriticalSection(&EngineLock);
+    ResourceId box = WindowedMode ? CheckedImageId : UncheckedImageId;
+    // Waits for sprites: SetLayerImage(sprite, 0, box) for the four Windowed box sprites.
+    (void)box;
+    (void)WindowedBoxSprites;
+    return 0;
+}
+
+int RenderFrame() {
+    if (DeviceResetting == 1) return 0;
+    // Waits for the render device and the frame drawing: FindRenderDevice(MainView) (-1 gives -1),
+    // ClearTarget(target, 0, 0, 0), DrawScene (result ignored), PresentFrame (-1 gives -1).
+    return -1;
+}
+
+void HideOsCursor() {
+    if (!OsCursorVisible) return;
+    ShowCursor(false);
+    OsCursorVisible = 0;
+}
+
+void ShowOsCursor() {
+    if (OsCursorVisible) return;
+    ShowCursor(true);
+    OsCursorVisible = 1;
+}
+
+void SetGameCursor(Cursor* cursor) {
+    SetCursor(cursor);
+    CurrentCursor = cursor;
+}
+
+void ScheduleCursorHide(float delay) {
+    if (CursorTimer != NoId) RemoveTimer(CursorTimer);
+    CursorTimer = AddTimer(HideOsCursorTimer, delay);
+}
+
+void PauseScreenMusic() {
+    ResourceId music = ScreenMusic();
+    if (music == NoId) return;
+    // Waits for sounds: PauseSound(music, no fade).
+}
+
+void ResumeScreenMusic() {
+    ResourceId music = ScreenMusic();
+    if (music == NoId) return;
+    // Waits for sounds: ResumeSound(music, no fade); RefreshSoundVolumes(10).
+}
+
+int DestroyMainWindow() {
+    if (DestroyTrackedWindow(MainWindow) == -1) return -1;
+    MainWindow = NoWindow;
+    if (UnregisterWindowClass(MainWindowClass, AppInstance) != 0) return -1;
+    MainWindowAlive = 0;
+    return 0;
+}

@@ -1,0 +1,53 @@
+// The settings, the one main window and its procedure, the input state's ageing, the letterbox, the switch
+// between windowed and full screen, the frame's draw call, the system cursor, and the music while inactive.
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstdint>
+
+// Settings as read at start (after their checks).
+extern char LanguageName[63];
+extern int32_t WindowedMode;        // 0 full screen, 1 windowed
+extern int32_t WindowedUnavailable; // the desktop is not larger than the windowed size
+extern int32_t WindowLeft, WindowTop;
+extern float SettingVolumes[3]; // music, effects, speech, 0 to 1, as read
+
+extern WindowHandle MainWindow; // NoWindow before creation
+extern int32_t MainWindowAlive; // 1 from the device's creation until the window is destroyed
+extern uint32_t MainView;       // the view id of "Main Window View"
+extern int32_t DeviceResetting; // 1 while the device is being reset
+
+extern Icon* MainIcon;
+extern Cursor* NormalCursor;
+extern Cursor* PenaltyCursor;
+extern Cursor* CurrentCursor;
+extern int32_t OsCursorVisible;
+extern uint32_t CursorTimer;
+
+extern const char* const MainWindowClass; // "QorVex_Main_Window_Class"
+
+// Reads "Language", "Windowed", "Slow", "Adapter" and the three volumes, with their checks.
+void ReadStartupSettings();
+// True for a name of letters, digits, '-' and '_' only, at least one character.
+bool IsPlainFolderName(const char* name);
+
+int InitMainWindow();
+int ApplyWindowMode();
+int DestroyMainWindow();
+intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+int UpdateInput();
+void UpdateLetterbox();
+int ResetDisplayMode();
+int RenderFrame();
+
+void HideOsCursor();
+void ShowOsCursor();
+void SetGameCursor(Cursor* cursor);
+void ScheduleCursorHide(float delay);
+void PauseScreenMusic();
+void ResumeScreenMusic();
+
+// The images built into the executable: icon 100, cursors 101 (normal) and 102 (penalty). Null for other ids.
+Icon* LoadIconResource(int id);
+Cursor* LoadCursorResource(int id, int width, int height);

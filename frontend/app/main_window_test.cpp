@@ -1,0 +1,324 @@
+// The main window headless: settings and their checks, window modes, the letterbox, and input through the
+// message queue and the main loop.
+#include "frontend/app/main_window.h"
+
+#include "engine/core/input.h"
+#include "engine/core/memory.h"
+#include "engine/core/settings.h"
+#include "engine/lifecycle.h"
+#include "engine/render/screen.h"
+#include "engine/timer/clock.h"
+#include "engine/tracked_window.h"
+#include "frontend/app/shell.h"
+
+#include <SDL.h>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MainWindowTest : ::testing::Test {
+    std::string folder;
+    char configBlock[260] = {};
+
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("quendril-window-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::string path = folder + "/config.ini";
+        path.copy(configBlock, sizeof configBlock - 1);
+        ConfigPath = configBlock;
+        SetDesktopSizeOverride(1280, 1024);
+        LoadMode = 1;
+        AppScreen = 0;
+        KeyHandler = nullptr;
+        for (auto& s : Screens) s = {};
+        MouseLeftState = MouseMiddleState = MouseRightState = ButtonUp;
+    }
+    void TearDown() override {
+        if (MainWindow != NoWindow) DestroyMainWindow();
+        UnregisterWindowClass(MainWindowClass, AppInstance);
+        MainWindowAlive = 0;
+        ClearMessageQueue();
+        FlushSettings(true);
+        ConfigPath = nullptr;
+        SetDesktopSizeOverride(0, 0);
+        std::filesystem::remove_all(folder);
+    }
+    void WriteConfig(const std::string& text) {
+        std::ofstream(folder + "/config.ini") << "[Settings]\n" << text;
+    }
+    int Setting(const char* key) { return ReadSettingInteger(key, -12345); }
+    // Takes and dispatches every queued message, one at a time with the EngineLock held, as the main loop
+    // does.
+    void DispatchAll() {
+        WindowMessage m;
+        while (PeekMessage(&m)) {
+            GetMessage(&m);
+            EnterCriticalSection(&EngineLock);
+            DispatchMessage(&m);
+            LeaveCriticalSection(&EngineLock);
+        }
+    }
+};
+
+TEST_F(MainWindowTest, NoSettingsFileGivesFullScreenAtTheDesktopSizeAndWritesWindowed) {
+    ASSERT_EQ(InitMainWindow(), 0);
+    EXPECT_EQ(WindowedMode, 0);
+    EXPECT_EQ(BackBufferWidth, 1280);
+    EXPECT_EQ(BackBufferHeight, 1024);
+    EXPECT_EQ(GetWindowStyle(MainWindow), WS_POPUP | WS_VISIBLE);
+    EXPECT_EQ(GetWindowTitle(MainWindow), "Quendril");
+    EXPECT_EQ(Setting("Windowed"), 0);
+    EXPECT_EQ(Setting("Left"), -12345); // full screen neither checks nor writes the windowed place
+    EXPECT_EQ(MainWindowAlive, 1);
+    EXPECT_NE(FindTrackedWindow(MainWindow), nullptr);
+    EXPECT_EQ(GetWindowProc(MainWindow), &TrackedWindowProc);
+}
+
+TEST_F(MainWindowTest, WindowedWithTheDefaults) {
+    WriteConfig("Windowed=1\n");
+    ASSERT_EQ(InitMainWindow(), 0);
+    EXPECT_EQ(WindowedMode, 1);
+    EXPECT_EQ(WindowedUnavailable, 0);
+    TrackedWindow* record = FindTrackedWindow(MainWindow);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->ClientWidth, 1024);
+    EXPECT_EQ(record->ClientHeight, 768);
+    EXPECT_EQ(WindowLeft, 100);
+    EXPECT_EQ(WindowTop, 100);
+    EXPECT_EQ(ScreenTransform.ScaleX, 1.0f);
+    EXPECT_EQ(ViewportRect.Left, 1);
+    EXPECT_EQ(ViewportRect.Top, 1);
+    EXPECT_EQ(ViewportRect.Right, 1024);
+    EXPECT_EQ(ViewportRect.Bottom, 768);
+    EXPECT_EQ(Setting("Left"), 100);
+    EXPECT_EQ(Setting("Top"), 100);
+    EXPECT_EQ(Setting("Windowed"), 1);
+    EXPECT_TRUE(GetWindowStyle(MainWindow) & WS_VISIBLE);
+}
+
+TEST_F(MainWindowTest, ADesktopNoLargerThanTheWindowStillOpensAWindow) {
+    SetDesktopSizeOverride(1024, 768);
+    WriteConfig("Windowed=7\n");
+    ASSERT_EQ(InitMainWindow(), 0);
+    EXPECT_EQ(WindowedUnavailable, 1);
+    EXPECT_EQ(WindowedMode, 1);
+    EXPECT_EQ(Setting("Windowed"), 1);
+    EXPECT_FALSE(GetWindowStyle(MainWindow) & WS_POPUP);
+}
+
+TEST_F(MainWindowTest, ABuildRunIsWindowedHiddenAndStoresWindowed) {
+    LoadMode = 8;
+    WriteConfig("Windowed=0\n");
+    ASSERT_EQ(InitMainWindow(), 0);
+    EXPECT_EQ(WindowedMode, 1);
+    EXPECT_EQ(Setting("Windowed"), 1);
+    EXPECT_FALSE(GetWindowStyle(MainWindow) & WS_VISIBLE);
+    EXPECT_FALSE(SDL_GetWindowFlags(GetSdlWindow(MainWindow)) & SDL_WINDOW_SHOWN);
+}
+
+TEST_F(MainWindowTest, SettingsAreCheckedWhenRead) {
+    struct Case {
+        const char* config;
+        const char* language;
+        int32_t slow;
+        float music, fx, speech;
+        int32_t width, height;
+    } cases[] = {
+        {"", "english", 0, 1, 1, 1, 1024, 768},
+        {"Slow=-4\nMusicVolume=-3\nFXVolume=5000\nSpeechVolume=250\n", "english", 0, 0, 1, 0.25f, 1024, 768},
+        {"Slow=2\nLanguage=fr_CA-2\nWidth=0\nHeight=-5\n", "fr_CA-2", 2, 1, 1, 1, 1024, 768},
+        {"Language=..\\..\\etc\nWidth=800\nHeight=600\n", "english", 0, 1, 1, 1, 800, 600},
+        {"Language=en glish\nWidth=999999\n", "english", 0, 1, 1, 1, 1024, 768},
+        {"Language=\n", "english", 0, 1, 1, 1, 1024, 768},
+    };
+    WriteConfig("Windowed=1\n");
+    ASSERT_EQ(InitMainWindow(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        WriteConfig(std::string(c.config) + "Windowed=1\n");
+        ReadStartupSettings();
+        EXPECT_STREQ(LanguageName, c.language);
+        EXPECT_EQ(SlowFactor, c.slow);
+        EXPECT_FLOAT_EQ(SettingVolumes[0], c.music);
+        EXPECT_FLOAT_EQ(SettingVolumes[1], c.fx);
+        EXPECT_FLOAT_EQ(SettingVolumes[2], c.speech);
+        ASSERT_EQ(ApplyWindowMode(), 0);
+        EXPECT_EQ(BackBufferWidth, c.width);
+        EXPECT_EQ(BackBufferHeight, c.height);
+    }
+    SlowFactor = 0;
+}
+
+TEST_F(MainWindowTest, LetterboxTable) {
+    struct Case {
+        int32_t width, height;
+        float scale, offsetX, offsetY;
+        ScreenRect rect;
+    } cases[] = {
+        {1024, 768, 1.0f, 0, 0, {1, 1, 1024, 768}},
+        {1024, 600, 0.78125f, 112, 0, {113, 1, 912, 600}},
+        {1920, 1080, 1.40625f, 240, 0, {241, 1, 1680, 1080}},
+        {1024, 1024, 1.0f, 0, 128, {1, 129, 1024, 896}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        BackBufferWidth = c.width;
+        BackBufferHeight = c.height;
+        UpdateLetterbox();
+        EXPECT_EQ(ScreenTransform.ScaleX, c.scale);
+        EXPECT_EQ(ScreenTransform.ScaleY, c.scale);
+        EXPECT_EQ(ScreenTransform.ScaleZ, 1.0f);
+        EXPECT_EQ(ScreenTransform.OffsetX, c.offsetX);
+        EXPECT_EQ(ScreenTransform.OffsetY, c.offsetY);
+        EXPECT_EQ(ViewportRect.Left, c.rect.Left);
+        EXPECT_EQ(ViewportRect.Top, c.rect.Top);
+        EXPECT_EQ(ViewportRect.Right, c.rect.Right);
+        EXPECT_EQ(ViewportRect.Bottom, c.rect.Bottom);
+    }
+}
+
+TEST_F(MainWindowTest, TheMaximiseCommandSwitchesToFullScreenAndStoresIt) {
+    WriteConfig("Windowed=1\n");
+    ASSERT_EQ(InitMainWindow(), 0);
+    ASSERT_EQ(WindowedMode, 1);
+    PostMessage(MainWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    DispatchAll();
+    EXPECT_EQ(WindowedMode, 0);
+    EXPECT_EQ(Setting("Windowed"), 0);
+    EXPECT_EQ(GetWindowStyle(MainWindow), WS_POPUP | WS_VISIBLE);
+    EXPECT_TRUE(SDL_GetWindowFlags(GetSdlWindow(MainWindow)) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(BackBufferWidth, 1280);
+    EXPECT_EQ(ScreenTransform.ScaleX, 1.25f);
+    // Minimise and restore follow the commands.
+    PostMessage(MainWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    DispatchAll();
+    EXPECT_EQ(Minimized, 1);
+    PostMessage(MainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
+    DispatchAll();
+    EXPECT_EQ(Minimized, 0);
+}
+
+TEST_F(MainWindowTest, AMoveOfTheWindowIsStored) {
+    WriteConfig("Windowed=1\n");
+    ASSERT_EQ(InitMainWindow(), 0);
+    WindowPos pos{300, 200, 1024, 768, SWP_NOSIZE};
+    PostMessage(MainWindow, WM_WINDOWPOSCHANGED, 0, intptr_t(&pos));
+    DispatchAll();
+    FlushSettings(true);
+    EXPECT_EQ(WindowLeft, 300);
+    EXPECT_EQ(Setting("Left"), 300);
+    EXPECT_EQ(Setting("Top"), 200);
+    WindowPos resize{0, 0, 800, 600, SWP_NOMOVE}; // a resize alone keeps the place
+    PostMessage(MainWindow, WM_WINDOWPOSCHANGED, 0, intptr_t(&resize));
+    DispatchAll();
+    EXPECT_EQ(WindowLeft, 300);
+}
+
+// Input through the real main loop: the states each screen step saw.
+std::vector<int32_t> LeftSeen, RightSeen;
+std::vector<uint32_t> KeysSeen;
+int32_t RecordStep() {
+    LeftSeen.push_back(MouseLeftState);
+    RightSeen.push_back(MouseRightState);
+    return 0;
+}
+int32_t RecordKey(uint32_t key, int32_t released) {
+    KeysSeen.push_back(key | (uint32_t(released) << 16));
+    return 0;
+}
+
+TEST_F(MainWindowTest, APressAndAReleaseAreEachSeenByExactlyOneScreenStep) {
+    WriteConfig("Windowed=1\n");
+    ASSERT_EQ(InitMainWindow(), 0);
+    ASSERT_EQ(InitEngine(), 0);
+    LeftSeen.clear();
+    RightSeen.clear();
+    KeysSeen.clear();
+    Screens[ScreenBoot] = {RecordKey, RecordStep};
+    // Everything arrives at once, between two steps.
+    PostMessage(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MakePointParam(10, 20));
+    PostMessage(MainWindow, WM_LBUTTONUP, 0, MakePointParam(11, 21));
+    PostMessage(MainWindow, WM_RBUTTONDOWN, MK_RBUTTON, MakePointParam(12, 22));
+    PostMessage(MainWindow, WM_RBUTTONUP, 0, MakePointParam(12, 22));
+    PostMessage(MainWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessage(MainWindow, WM_KEYUP, VK_ESCAPE, 0);
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(StepMainLoop(), 0);
+    EXPECT_EQ(std::count(LeftSeen.begin(), LeftSeen.end(), ButtonPressed), 1);
+    EXPECT_EQ(std::count(LeftSeen.begin(), LeftSeen.end(), ButtonReleased), 1);
+    EXPECT_EQ(std::count(RightSeen.begin(), RightSeen.end(), ButtonPressed), 1);
+    EXPECT_EQ(std::count(RightSeen.begin(), RightSeen.end(), ButtonReleased), 1);
+    // The right button's release leaves the left button alone.
+    EXPECT_EQ(LeftSeen, (std::vector<int32_t>{1, 3, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(RightSeen, (std::vector<int32_t>{0, 0, 1, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(MouseX, 12);
+    EXPECT_EQ(MouseY, 22);
+    // The first message came before any handler was installed; each key reached the handler once.
+    EXPECT_EQ(KeysSeen, (std::vector<uint32_t>{uint32_t(VK_ESCAPE), uint32_t(VK_ESCAPE) | 0x10000u}));
+    EXPECT_EQ(AppScreen, ScreenBoot);
+
+    // A close posts the quit, and the step that takes it ends the loop with the lock free.
+    PostMessage(MainWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(StepMainLoop(), 0);
+    EXPECT_EQ(StepMainLoop(), 1);
+    EXPECT_TRUE(EngineLock.Mutex.try_lock());
+    EngineLock.Mutex.unlock();
+    EXPECT_TRUE(IsWindow(MainWindow)); // the window is not destroyed by the close
+    ShutdownEngine();
+}
+
+// A move to a higher screen runs that screen's step in the same dispatch; a move down waits one step.
+std::vector<int32_t> Order;
+int32_t MenuStep() {
+    Order.push_back(4);
+    AppScreen = ScreenStoryMap;
+    return 0;
+}
+int32_t MapStep() {
+    Order.push_back(5);
+    AppScreen = ScreenMainMenu;
+    return 0;
+}
+
+TEST_F(MainWindowTest, TheDispatchRunsScreensInAscendingOrder) {
+    Screens[ScreenMainMenu] = {nullptr, MenuStep};
+    Screens[ScreenStoryMap] = {nullptr, MapStep};
+    AppScreen = ScreenMainMenu;
+    Order.clear();
+    UpdateAppScreen();
+    EXPECT_EQ(Order, (std::vector<int32_t>{4, 5}));
+    UpdateAppScreen();
+    EXPECT_EQ(Order, (std::vector<int32_t>{4, 5, 4, 5}));
+}
+
+TEST(CommandLine, LoadModes) {
+    struct Case {
+        std::vector<const char*> args;
+        int32_t mode;
+    } cases[] = {
+        {{"q"}, 1},        {{"q", "b2"}, 1},  {{"q", "B2", "x"}, 1}, {{"q", "x"}, 1},
+        {{"q", "B0"}, 0},  {{"q", "B1"}, 1},  {{"q", "B8"}, 8},      {{"q", "B9"}, 9},
+        {{"q", "B"}, -48}, {{"q", "BZ"}, 42}, {{"q", "B6x"}, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseCommandLine(int(c.args.size()), c.args.data()), c.mode) << c.args.size();
+}
+
+TEST(Paths, AFormattedPathThatDoesNotFitIsRefused) {
+    char* slot = nullptr;
+    EXPECT_EQ(AllocFormattedString(&slot, "%s/config.ini", "/home/player", 260), 0);
+    EXPECT_STREQ(slot, "/home/player/config.ini");
+    MemFree(&slot);
+    std::string longFolder(300, 'a');
+    EXPECT_EQ(AllocFormattedString(&slot, "%s/QORVEX", longFolder.c_str(), 260), -1);
+    MemFree(&slot);
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// The images built into the executable: the window icon (100), the normal cursor (101), the penalty cursor
+// (102).
+#include "frontend/app/main_window.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The arrow, 12 x 19, hot spot at its tip (0, 0): 'X' outline, '.' fill.
+const char* const Arrow[] = {
+    "X           ", "XX          ", "X.X         ", "X..X        ", "X...X       ",
+    "X....X      ", "X.....X     ", "X......X    ", "X.......X   ", "X........X  ",
+    "X.........X ", "X......XXXXX", "X...X..X    ", "X..XX..X    ", "X.X  X..X   ",
+    "XX   X..X   ", "X     X..X  ", "      X..X  ", "       XX   ",
+};
+
+std::vector<uint32_t> DrawArrow(int width, int height, uint32_t fill, bool cross) {
+    std::vector<uint32_t> pixels(size_t(width) * height, 0);
+    int rows = int(sizeof Arrow / sizeof *Arrow);
+    for (int y = 0; y < rows && y < height; ++y)
+        for (int x = 0; Arrow[y][x] && x < width; ++x) {
+            char c = Arrow[y][x];
+            if (c == 'X') pixels[size_t(y) * width + x] = 0xFF000000u;
+            if (c == '.') pixels[size_t(y) * width + x] = fill;
+        }
+    if (cross) // a small red cross beside the tip: the click was a miss
+        for (int i = 0; i < 9; ++i)
+            for (int t = 0; t < 2; ++t) {
+                int x0 = 16 + i + t, x1 = 24 - i + t, y = 16 + i;
+                if (x0 < width && y < height) pixels[size_t(y) * width + x0] = 0xFFD01010u;
+                if (x1 < width && y < height) pixels[size_t(y) * width + x1] = 0xFFD01010u;
+            }
+    return pixels;
+}
+
+// A cut stone: a diamond shaded from a light top to a deep bottom, with a dark rim.
+std::vector<uint32_t> DrawIcon(int size) {
+    std::vector<uint32_t> pixels(size_t(size) * size, 0);
+    float c = (size - 1) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float d = std::abs(x - c) / c + std::abs(y - c) / c;
+            if (d > 1.0f) continue;
+            float t = float(y) / float(size - 1);
+            auto channel = [&](float top, float bottom) {
+                return uint32_t((top + (bottom - top) * t) * 255.0f);
+            };
+            uint32_t r = channel(0.55f, 0.10f), g = channel(0.85f, 0.30f), b = channel(1.00f, 0.60f);
+            if (d > 0.88f)
+                r = g = b = 20;
+            else if (x < c && y < c && d < 0.45f)
+                r = g = b = 235; // the highlight facet
+            pixels[size_t(y) * size + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    return pixels;
+}
+
+} // namespace
+
+Icon* LoadIconResource(int id) {
+    if (id != 100) return nullptr;
+    std::vector<uint32_t> pixels = DrawIcon(32);
+    return CreateIconFromPixels(pixels.data(), 32, 32);
+}
+
+Cursor* LoadCursorResource(int id, int width, int height) {
+    if ((id != 101 && id != 102) || width < 12 || height < 19) return nullptr;
+    std::vector<uint32_t> pixels = DrawArrow(width, height, id == 101 ? 0xFFFFFFFFu : 0xFFFFD0D0u, id == 102);
+    return CreateCursorFromPixels(pixels.data(), width, height, 0, 0);
+}

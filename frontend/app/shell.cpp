@@ -1,0 +1,335 @@
+// The application shell: start-up, content by load mode, builds, the main loop and its dispatch, shut-down.
+//
+// Calls into pieces that are not built yet are marked "Waits for": each names the call that goes in its
+// place.
+#include "frontend/app/shell.h"
+
+#include "engine/core/base.h"
+#include "engine/core/memory.h"
+#include "engine/core/settings.h"
+#include "engine/lifecycle.h"
+#include "engine/timer/clock.h"
+#include "frontend/app/main_window.h"
+#include "platform/window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+int32_t LoadMode = 1;
+int32_t AppScreen = 0;
+KeyHandlerFn KeyHandler = nullptr;
+ScreenEntry Screens[ScreenCount] = {};
+ShellHooks Hooks = {};
+int32_t QuitRequested = 0;
+int32_t Minimized = 0;
+void* AppInstance = nullptr;
+CriticalSection ProfilesLock;
+
+char* SettingsFolder = nullptr;
+char* ProfilesPath = nullptr;
+char* ScoresPath = nullptr;
+char* DefinitionFiles[8] = {};
+char* PackageFiles[7] = {};
+int32_t PackageHandles[7] = {-1, -1, -1, -1, -1, -1, -1};
+
+namespace {
+
+constexpr size_t PathBlock = 260;
+constexpr ResourceId WindowTitleId = 0xa89e597f;
+constexpr ResourceId KeptAsFileTextureId = 0x19c98250;
+constexpr uint32_t BuildItemFlags = 2; // packed, neither scrambled nor checked
+
+bool Started = false;  // start-up reached the window title
+bool AudioUp = false;  // the audio thread runs
+bool EngineUp = false; // InitEngine succeeded
+
+const char* const FixedDefinitionFiles[8] = {nullptr,    "data.inc",  "menu.inc",   "common.inc",
+                                             "cave.inc", "intro.inc", "splash.inc", nullptr};
+const char* const FixedPackageFiles[7] = {"data.opx",  "menu.opx",   "common.opx", "cave.opx",
+                                          "intro.opx", "splash.opx", nullptr};
+
+// The text of a fatal message, and the process ends with the code: nothing may keep it from ending.
+[[noreturn]] void ExitWithMessage(const char* text, int code) {
+    MessageBox(NoWindow, text, "Error", MB_ICONERROR);
+    fflush(nullptr);
+    _exit(code);
+}
+
+// Makes a folder and the folders above it that are missing; the result of the last.
+int CreateFolders(const char* path) {
+    std::string p = path;
+    for (size_t i = 1; i < p.size(); ++i)
+        if (p[i] == '/') CreateFolder(p.substr(0, i).c_str());
+    return CreateFolder(path);
+}
+
+// Content by load mode 0: the splash definitions, the strings, the language's definitions.
+void LoadTextDefinitions() {
+    LoadMode = 0;
+    // Waits for the definition reader: ParseDefinitionFile(DefinitionFiles[6]) == -1 -> FailLoadData.
+    // Waits for localised strings: LoadStringsFile(DefinitionFiles[0]) == -1 -> FailLoadData.
+    // Waits for the definition reader: ParseDefinitionFile(DefinitionFiles[7]) == -1 -> FailLoadData.
+}
+
+// Content by load mode 1: the splash and language packages; no splash package falls back to the text.
+void LoadPackages() {
+    int32_t splash = -1;
+    // Waits for packages: splash := OpenPackage(PackageFiles[5], read, open existing, whole file in memory).
+    if (splash == -1) {
+        LoadTextDefinitions();
+        return;
+    }
+    PackageHandles[PackageSplash] = splash;
+    // Waits for packages: PackageHandles[PackageLanguage] := OpenPackage(PackageFiles[6], ...) (-1 ->
+    // FailLoadData); LoadGroups of the splash package, then of the language package, no list (-1 ->
+    // FailLoadData).
+}
+
+struct BuildMode {
+    int DefinitionFile; // index into DefinitionFiles
+    int PackageFile;    // index into PackageFiles
+};
+
+BuildMode BuildFor(int32_t mode) {
+    switch (mode) {
+    case 3:
+        return {2, 1};
+    case 4:
+        return {3, 2};
+    case 5:
+        return {4, 3};
+    case 6:
+        return {7, 6};
+    case 7:
+        return {5, 4};
+    case 8:
+        return {6, 5};
+    default:
+        return {1, 0};
+    }
+}
+
+// Builds one package from its definitions and ends the process: 0 when the package was written, 1 when the
+// definitions or the strings did not load or the package could not be written (a build tool must see it).
+[[noreturn]] void BuildPackage() {
+    BuildMode build = BuildFor(LoadMode);
+    // Waits for localised strings: mode 6 first: LoadStringsFile(DefinitionFiles[0]) == -1 -> FailLoadData.
+    // Waits for the definition reader: ParseDefinitionFile(DefinitionFiles[build.DefinitionFile]) == -1 ->
+    // FailLoadData.
+    EmbedTextureFiles();
+    EmbedSoundFiles();
+    int written = -1;
+    // Waits for packages: package := OpenPackage(PackageFiles[build.PackageFile], read and write, create
+    // always, not whole); written := SaveResources(package, no list, BuildItemFlags) and
+    // ClosePackage(package).
+    (void)build;
+    (void)BuildItemFlags;
+    if (written != 0) {
+        fprintf(stderr, "%s: the package could not be written\n", PackageFiles[build.PackageFile]);
+        fflush(nullptr);
+        _exit(1);
+    }
+    fflush(nullptr);
+    _exit(0);
+}
+
+} // namespace
+
+int32_t ParseCommandLine(int argc, const char* const* argv) {
+    if (argc != 2 || !argv[1] || argv[1][0] != 'B') return 1;
+    return int32_t(static_cast<unsigned char>(argv[1][1])) - '0';
+}
+
+int AllocFormattedString(char** slot, const char* format, const char* argument, size_t size) {
+    if (!slot || !format || !MemAlloc(slot, size)) return -1;
+    int length = snprintf(*slot, size, format, argument ? argument : "");
+    if (length < 0 || size_t(length) >= size) {
+        (*slot)[0] = 0;
+        return -1;
+    }
+    return 0;
+}
+
+bool StartupComplete() {
+    return Started;
+}
+
+int InitApplication() {
+    std::string folder = GetModuleFolder();
+    ChangeFolder(folder.c_str()); // a failure leaves the current folder
+    SeedRandom();
+    static int instance;
+    AppInstance = &instance;
+    std::string documents = GetDocumentsFolder();
+    if (documents.empty()) return -1;
+    CreateFolders(documents.c_str());
+    // A path too long for its block is a start-up failure rather than a cut name.
+    if (AllocFormattedString(&SettingsFolder, "%s/QORVEX", documents.c_str(), PathBlock) != 0 ||
+        AllocFormattedString(&ConfigPath, "%s/config.ini", SettingsFolder, PathBlock) != 0 ||
+        AllocFormattedString(&ProfilesPath, "%s/profiles.bin", SettingsFolder, PathBlock) != 0 ||
+        AllocFormattedString(&ScoresPath, "%s/scores.bin", SettingsFolder, PathBlock) != 0)
+        return -1;
+    CreateFolder(SettingsFolder);
+
+    int window = InitMainWindow();
+    if (window == -2) FailCreateDevice();
+    if (window != 0) return -1;
+
+    for (int i = 1; i <= 6; ++i)
+        AllocFormattedString(&DefinitionFiles[i], "%s", FixedDefinitionFiles[i], PathBlock);
+    for (int i = 0; i <= 5; ++i)
+        AllocFormattedString(&PackageFiles[i], "%s", FixedPackageFiles[i], PathBlock);
+    if (AllocFormattedString(&DefinitionFiles[7], "%s.inc", LanguageName, PathBlock) != 0 ||
+        AllocFormattedString(&DefinitionFiles[0], "Data\\Localization\\%s\\strings.txt", LanguageName,
+                             PathBlock) != 0 ||
+        AllocFormattedString(&PackageFiles[6], "%s.opx", LanguageName, PathBlock) != 0)
+        return -1;
+
+    if (InitEngine() != 0) return -1;
+    EngineUp = true;
+    // Waits for the audio device: InitAudio(MainWindow) == -1 -> FailCreateSound.
+    AudioUp = true;
+
+    EnterCriticalSection(&EngineLock);
+    // Waits for buttons, levels, speeches, lip-syncs, labels: EnableButtons, EnableLevels, EnableSpeeches,
+    // EnableLipsyncs, EnableLabels, each -1 giving -1 (with the lock left).
+    if (LoadMode == 0)
+        LoadTextDefinitions();
+    else if (LoadMode == 1)
+        LoadPackages();
+    else
+        BuildPackage();
+    Started = true;
+    const char16_t* title = nullptr;
+    // Waits for localised strings: title := GetText(WindowTitleId).
+    (void)WindowTitleId;
+    int result = 0;
+    if (title)
+        SetWindowText(MainWindow, title);
+    else
+        result = -1; // the window keeps its creation title
+    LeaveCriticalSection(&EngineLock);
+    return result;
+}
+
+void UpdateAppScreen() {
+    if (Hooks.UpdateCurrentProfile) Hooks.UpdateCurrentProfile();
+    if (AppScreen == 0) AppScreen = ScreenBoot;
+    // Ascending, one test after the other: a step that moves to a higher screen lets that screen run now.
+    static const int32_t order[] = {ScreenBoot, ScreenIntro, ScreenMainMenu, ScreenStoryMap, ScreenGame};
+    for (int32_t screen : order) {
+        if (AppScreen != screen) continue;
+        KeyHandler = Screens[screen].KeyHandler;
+        if (Screens[screen].Step) Screens[screen].Step();
+    }
+    UpdateInput();
+}
+
+int StepMainLoop() {
+    if (QuitRequested) return 1;
+    BeginFrame();
+    EnterCriticalSection(&EngineLock);
+    WindowMessage message;
+    if (PeekMessage(&message)) {
+        if (GetMessage(&message) == 0) {
+            LeaveCriticalSection(&EngineLock);
+            return 1;
+        }
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    UpdateAppScreen();
+    LeaveCriticalSection(&EngineLock);
+    UpdateFrame();
+    bool usable = true; // Waits for the render device: usable := TestCooperativeLevel is OK.
+    if (Minimized || !usable || RenderFrame() == -1) SleepMilliseconds(50);
+    FlushSettings(false);
+    return 0;
+}
+
+int ShutdownApplication() {
+    int result = 0;
+    auto step = [&](int (*fn)()) {
+        if (result == 0 && fn && fn() != 0) result = -1;
+    };
+    if (Hooks.ShutdownGameplay && result == 0 && Hooks.ShutdownGameplay() != 0) result = -1;
+    // Waits for labels, lip-syncs, speeches, levels: DestroyAllLabels, DestroyAllLipsyncs,
+    // DestroyAllSpeeches, DestroyAllLevels, each through step().
+    if (Hooks.DestroyAllProfiles && result == 0 && Hooks.DestroyAllProfiles() != 0) result = -1;
+    if (Hooks.ShutdownMenus && result == 0 && Hooks.ShutdownMenus() != 0) result = -1;
+    // The audio thread is stopped whatever failed before: it would otherwise run on into the process's exit
+    // and the last profiles image would never be written.
+    if (AudioUp) {
+        // Waits for the audio device: a failing ShutdownAudio() sets result := -1.
+        AudioUp = false;
+        if (Hooks.WriteProfilesFile) Hooks.WriteProfilesFile();
+    }
+    if (EngineUp) {
+        step(ShutdownEngine);
+        if (result == 0) EngineUp = false;
+    }
+    if (MainWindow != NoWindow) step(DestroyMainWindow);
+    FlushSettings(true);
+    if (result == 0) MemFree(&ConfigPath);
+    return result;
+}
+
+void FailLoadData() {
+    // A fatal exit from a timer callback or from start-up holds the EngineLock, on which the audio thread may
+    // wait: let go of it before shut-down waits for that thread.
+    LeaveCriticalSectionFully(&EngineLock);
+    ShutdownApplication();
+    DestroyWindow(MainWindow); // refused when shut-down destroyed it already
+    ExitWithMessage("Can't load data!", 1);
+}
+
+void FailCreateDevice() {
+    DestroyWindow(MainWindow);
+    FlushSettings(true);
+    ExitWithMessage(
+        "Can't create DirectX device.\r\nMake sure your computer meets the minimum system requirements.", 2);
+}
+
+void FailCreateSound() {
+    DestroyWindow(MainWindow);
+    FlushSettings(true);
+    ExitWithMessage(
+        "Can't create DirectSound device.\r\nMake sure your computer meets the minimum system requirements.",
+        2);
+}
+
+void EmbedTextureFiles() {
+    // Waits for textures: TextureEmbedded := 1 on every registered Texture but KeptAsFileTextureId.
+    (void)KeptAsFileTextureId;
+}
+
+void EmbedSoundFiles() {
+    // Waits for sounds: SoundInPackage := 1 on every registered Sound.
+}
+
+int RunApplication(int argc, const char* const* argv) {
+    LoadMode = ParseCommandLine(argc, argv);
+    int started = InitApplication();
+    if (!Started) {
+        // Nothing usable is in place (no window, device or engine): the main loop must not run. What did
+        // start is stopped again, the audio thread first.
+        (void)started;
+        ShutdownApplication();
+        fprintf(stderr, "Quendril could not start.\n");
+        return 1;
+    }
+    if (LoadMode > 1) return 1; // a build that got this far failed before it could build
+    double now;
+    if (ReadClock(&now) == 0) FrameTime = now;
+    EnterCriticalSection(&EngineLock);
+    if (Hooks.StartBoot) Hooks.StartBoot();
+    LeaveCriticalSection(&EngineLock);
+    while (StepMainLoop() == 0) {
+    }
+    // Waits for emitters and sprites: StopEmiter(0x5b8bfbdc), ShowEmiter(0x5b8bfbdc, 0),
+    // ShowSprite(0xd9edef42, 0).
+    ShutdownApplication();
+    return 0;
+}

@@ -1,0 +1,100 @@
+// The application shell: command line, start-up in its fixed order, where content comes from, the main loop
+// with its screen dispatch, shut-down, and the fatal exits.
+//
+// The shell is the lowest front-end room: the screens, the profiles and the gameplay sit above it and use its
+// state. What the shell calls of them goes through the screen table and the hooks below, which the program's
+// main fills; a step whose room has not filled its place does nothing.
+#pragma once
+
+#include "platform/system.h"
+
+#include <cstdint>
+
+// Where content comes from: 0 text definitions, 1 packages, 2 to 8 build one package and exit.
+extern int32_t LoadMode;
+// The current top-level screen: 0 before the first step, 1 boot, 3 intro, 4 main menu, 5 story map, 6 game.
+extern int32_t AppScreen;
+constexpr int32_t ScreenBoot = 1, ScreenIntro = 3, ScreenMainMenu = 4, ScreenStoryMap = 5, ScreenGame = 6;
+
+// A screen's key handler: the virtual-key code and 0 for a press, 1 for a release; its result is ignored.
+using KeyHandlerFn = int32_t (*)(uint32_t key, int32_t released);
+using ScreenStepFn = int32_t (*)();
+extern KeyHandlerFn KeyHandler; // the current screen's, installed by every dispatch; null before the first
+
+struct ScreenEntry {
+    KeyHandlerFn KeyHandler;
+    ScreenStepFn Step;
+};
+// By AppScreen value (1, 3, 4, 5, 6 are screens).
+constexpr int ScreenCount = 7;
+extern ScreenEntry Screens[ScreenCount];
+
+// What the shell and the window procedure call in the rooms above; each may be null.
+struct ShellHooks {
+    int32_t (*StartBoot)();
+    int32_t (*UpdateCurrentProfile)(); // CurrentProfile from CurrentProfileId when the profile table is ready
+    int32_t (*ProfilesReady)();        // non-zero once the profile table is loaded
+    int32_t (*InPlay)();               // non-zero in a game (AppScreen 6) that is being played
+    int32_t (*PauseGame)(int32_t withPanel);
+    int32_t (*HandleGameKey)(uint32_t key, int32_t released);
+    int32_t (*IntroRunning)();
+    uint32_t (*CurrentMusic)(); // the game's music; NoId for none
+    int32_t (*SaveProfilesSnapshot)();
+    int32_t (*WriteProfilesFile)();
+    int32_t (*ShutdownGameplay)();
+    int32_t (*DestroyAllProfiles)();
+    int32_t (*ShutdownMenus)();
+};
+extern ShellHooks Hooks;
+
+extern int32_t QuitRequested; // the main loop ends at its next step
+extern int32_t Minimized;     // while set the main loop does not draw
+extern void* AppInstance;
+extern CriticalSection ProfilesLock;
+
+// The settings folder and its files (ConfigPath is in engine/core/settings.h), 260-byte heap blocks.
+extern char* SettingsFolder;
+extern char* ProfilesPath;
+extern char* ScoresPath;
+// [0] the strings file, [1] data, [2] menu, [3] common, [4] cave, [5] intro, [6] splash, [7] the language's.
+extern char* DefinitionFiles[8];
+// [0] data, [1] menu, [2] common, [3] cave, [4] intro, [5] splash, [6] the language's.
+extern char* PackageFiles[7];
+// Package ids by role: data, menu, common, cave, language, intro, splash; -1 when not open.
+enum PackageRole {
+    PackageData,
+    PackageMenu,
+    PackageCommon,
+    PackageCave,
+    PackageLanguage,
+    PackageIntro,
+    PackageSplash
+};
+extern int32_t PackageHandles[7];
+
+// The load mode of a command line: "B" and a character gives that character minus '0'; anything else 1.
+int32_t ParseCommandLine(int argc, const char* const* argv);
+// The whole life of the program; its exit status.
+int RunApplication(int argc, const char* const* argv);
+// 0, or -1 when start-up failed. Builds and fatal exits end the process inside.
+int InitApplication();
+// One main-loop step: 1 when the program is to end, else 0.
+int StepMainLoop();
+// The screen dispatch, with the EngineLock held.
+void UpdateAppScreen();
+// 0, or -1 at the first step that failed (the audio thread is stopped whatever failed before).
+int ShutdownApplication();
+// True once start-up reached the window title: the window, device, engine and audio are all in place.
+bool StartupComplete();
+
+[[noreturn]] void FailLoadData();
+[[noreturn]] void FailCreateDevice();
+[[noreturn]] void FailCreateSound();
+
+// Allocates a zero-filled block of size bytes into the slot and formats into it with one argument (%s or %d).
+// 0, or -1 when the block cannot be had or the text does not fit.
+int AllocFormattedString(char** slot, const char* format, const char* argument, size_t size);
+
+// Every Texture but 0x19c98250 is to be carried in the package; every Sound too.
+void EmbedTextureFiles();
+void EmbedSoundFiles();
