@@ -2,9 +2,11 @@
 // instance record that plays an Animation on a sprite, a layer or a sound.
 #pragma once
 
+#include "engine/core/record_image.h"
 #include "engine/core/registry.h"
 
 #include <cstdint>
+#include <vector>
 
 // What a curve drives. Users read only their own channels and say how they combine.
 enum AnimationChannel : uint32_t {
@@ -132,6 +134,24 @@ Curve* FindCurve(ResourceId id, uint32_t channel);
 // The value of a Curve of the Animation at a time (the loop remap included): what EvaluateChannel does once
 // the Curve is found. 0, 0 with *out untouched when it has no keys, or -1 for a bad Interpolation.
 int EvaluateCurve(const Animation* animation, const Curve* curve, float time, float* out);
+
+constexpr uint32_t AnimationType = 10;
+// The saved image: Name offset 0, Id 4, Flags 8, Length 12, LoopStart 16, LoopStop 20, LoopCount 24, curve
+// count 28, Curves offset 32, the curve cache 36-203 (written as 0: addresses), reserved 204-291; then the
+// Name, the Curves (12 bytes: Type, key count, keys offset), then each Curve's keys in turn (28 bytes).
+constexpr uint32_t AnimationImageSize = 292;
+constexpr uint32_t CurveImageSize = 12;
+constexpr uint32_t CurveKeyImageSize = 28;
+
+int WriteAnimationImage(const Animation* animation, ImageWriter* image);
+// The arrays a template read from an image points into, until it has been created.
+struct AnimationImageParts {
+    std::vector<Curve> Curves;
+    std::vector<std::vector<CurveKey>> Keys;
+};
+// Reads an image into a template whose Name points into the image and whose Curves and keys live in parts.
+// -1 for a bad image or a Name offset of 0.
+int ReadAnimationImage(ImageReader* image, Animation* animation, AnimationImageParts* parts);
 
 // How long a play with no duration given runs: Length, plus (LoopCount - 1) x (LoopStop - LoopStart) when
 // LoopCount is above 1.

@@ -28,7 +28,8 @@ TEST(RawImage, FiveBytesArePaddedToEightAndNoBytesTakeNoRoom) {
     EXPECT_EQ(Word(w, 12), 77u);
     EXPECT_EQ(Word(w, 16), 5u);
     EXPECT_EQ(Word(w, 20), 32u);
-    EXPECT_EQ(std::vector<uint8_t>(w.Bytes + 32, w.Bytes + 40), (std::vector<uint8_t>{1, 2, 3, 4, 5, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(w.Bytes + 32, w.Bytes + 40),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5, 0, 0, 0}));
 
     ImageReader r;
     InitImageReader(&r, w.Bytes, w.Length);

@@ -5,9 +5,11 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/matrix.h"
+#include "engine/core/record_image.h"
 #include "engine/core/registry.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr uint32_t SpriteFixed = 1;   // base-value setters and ShowSprite refuse; animations still run
 constexpr uint32_t SpriteVisible = 2; // the template's default
@@ -131,6 +133,29 @@ int GetLayerHitMatrix(ResourceId sprite, uint32_t layer, Matrix4* out);
 // The current ImageID or Sort for the render list; 0xFFFFFFFF (-1) for a bad index.
 uint32_t GetLayerDrawImage(const Sprite* sprite, uint32_t layer);
 uint32_t GetLayerDrawSort(const Sprite* sprite, uint32_t layer);
+
+constexpr uint32_t SpriteType = 12;
+// The saved image: Name offset 0, Id 4, Flags 8, ParentID 12, parent cache 16 (written 0), UserData 20,
+// Transformation 36, Diffuse 72, Specular 88, layer count 104, layers offset 108, current copies 112-195,
+// instance count 196, instances offset 200; then the Name, the sprite's instances (32 bytes each), the layers
+// (160 bytes each), then each layer's instances in layer order.
+constexpr uint32_t SpriteImageSize = 204;
+// A layer: Sort 0, ImageID 4, Transformation 8, Diffuse 44, Specular 60, current copies 76-151, instance
+// count 152, instances offset 156.
+constexpr uint32_t LayerImageSize = 160;
+// An instance: id 0, animation 4, pause 8, start 16, end 24 (the doubles need not be 8-aligned in an image).
+constexpr uint32_t AnimationInstanceImageSize = 32;
+
+int WriteSpriteImage(const Sprite* sprite, ImageWriter* image);
+// The arrays a template read from an image points into, until it has been created.
+struct SpriteImageParts {
+    std::vector<AnimationInstance> Instances;
+    std::vector<Layer> Layers;
+    std::vector<std::vector<AnimationInstance>> LayerInstances;
+};
+// Reads an image into a template whose Name points into the image and whose arrays live in parts. -1 for a
+// bad image or a Name offset of 0.
+int ReadSpriteImage(ImageReader* image, Sprite* sprite, SpriteImageParts* parts);
 
 // r g b a to ARGB bytes: each component x 255 rounded to the nearest (ties to even), a negative one or NaN
 // as 0 and one above 255 as 255, so a curve that dips below 0 never flashes opaque.
