@@ -1,6 +1,8 @@
 // The saved Animation image: its layout, a round trip, and damaged images refused.
 #include "engine/anim/animation.h"
 
+#include "engine/core/image_bytes_test.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -46,18 +48,6 @@ class AnimationImageTest : public ::testing::Test {
     }
 };
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    uint32_t v;
-    memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
-float F32(const std::vector<uint8_t>& b, size_t at) {
-    float v;
-    memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
 TEST_F(AnimationImageTest, LayoutAndRoundTrip) {
     ResourceId id = MakeFade();
     float out;
@@ -65,26 +55,27 @@ TEST_F(AnimationImageTest, LayoutAndRoundTrip) {
     std::vector<uint8_t> image = Save(id);
     // Record 292, "Fade" and its NUL in 8, three curves of 12, three keys of 28.
     ASSERT_EQ(image.size(), 292u + 8 + 36 + 84);
-    EXPECT_EQ(U32(image, 0), 292u);
-    EXPECT_EQ(U32(image, 4), HashName("Fade"));
-    EXPECT_EQ(U32(image, 8), 2u);
-    EXPECT_EQ(F32(image, 12), 1);
-    EXPECT_EQ(F32(image, 16), 0.25f);
-    EXPECT_EQ(F32(image, 20), 0.75f);
-    EXPECT_EQ(U32(image, 24), 2u);
-    EXPECT_EQ(U32(image, 28), 3u);
-    EXPECT_EQ(U32(image, 32), 300u);
-    for (size_t at = 36; at < 204; at += 4) EXPECT_EQ(U32(image, at), 0u) << at; // the cache is never saved
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 0), 292u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 4), HashName("Fade"));
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 8), 2u);
+    EXPECT_EQ(ImageValueAt<float>(image, 12), 1);
+    EXPECT_EQ(ImageValueAt<float>(image, 16), 0.25f);
+    EXPECT_EQ(ImageValueAt<float>(image, 20), 0.75f);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 24), 2u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 28), 3u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 32), 300u);
+    for (size_t at = 36; at < 204; at += 4)
+        EXPECT_EQ(ImageValueAt<uint32_t>(image, at), 0u) << at; // the cache is never saved
     EXPECT_EQ(image[291], 0x5A);
     EXPECT_STREQ(reinterpret_cast<const char*>(image.data() + 292), "Fade");
-    EXPECT_EQ(U32(image, 300), 29u);
-    EXPECT_EQ(U32(image, 304), 2u);
-    EXPECT_EQ(U32(image, 308), 336u);
-    EXPECT_EQ(U32(image, 320), 0u); // a curve without keys has no keys offset
-    EXPECT_EQ(U32(image, 332), 336u + 56);
-    EXPECT_EQ(F32(image, 336 + 16), 0.25f);
-    EXPECT_EQ(U32(image, 336 + 24), 2u);
-    EXPECT_EQ(F32(image, 392 + 4), 7);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 300), 29u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 304), 2u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 308), 336u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 320), 0u); // a curve without keys has no keys offset
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 332), 336u + 56);
+    EXPECT_EQ(ImageValueAt<float>(image, 336 + 16), 0.25f);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 336 + 24), 2u);
+    EXPECT_EQ(ImageValueAt<float>(image, 392 + 4), 7);
 
     ASSERT_EQ(DestroyAnimation(id), 0);
     ResourceId again = Load(image);
@@ -98,11 +89,7 @@ TEST_F(AnimationImageTest, DamagedImagesAreRefused) {
     std::vector<uint8_t> good = Save(MakeFade());
     ASSERT_EQ(DestroyAllAnimations(), 0);
     EnableAnimations();
-    auto with = [&](size_t at, uint32_t value) {
-        std::vector<uint8_t> b = good;
-        memcpy(b.data() + at, &value, 4);
-        return b;
-    };
+    auto with = [&](size_t at, uint32_t value) { return WithImageWord(good, at, value); };
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;

@@ -4,6 +4,8 @@
 #include "engine/scene/sprite_animation.h"
 #include "engine/scene/sprite_test_fixture.h"
 
+#include "engine/core/image_bytes_test.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -45,46 +47,35 @@ class SpriteImageTest : public SceneFixture {
     }
 };
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    uint32_t v;
-    memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
-double F64(const std::vector<uint8_t>& b, size_t at) {
-    double v;
-    memcpy(&v, b.data() + at, 8);
-    return v;
-}
-
 TEST_F(SpriteImageTest, LayoutAndRoundTrip) {
     ResourceId id = MakeTree();
     GetSprite(id)->Parent = GetSprite(id); // a cache word is never saved
     std::vector<uint8_t> image = Save(id);
     // Record 204, "Tree" in 8, one instance 32, two layers 320, two layer instances 64.
     ASSERT_EQ(image.size(), 204u + 8 + 32 + 320 + 64);
-    EXPECT_EQ(U32(image, 0), 204u);
-    EXPECT_EQ(U32(image, 4), HashName("Tree"));
-    EXPECT_EQ(U32(image, 8), SpriteVisible);
-    EXPECT_EQ(U32(image, 12), HashName("Root"));
-    EXPECT_EQ(U32(image, 16), 0u);
-    EXPECT_EQ(U32(image, 28), 9u);
-    EXPECT_EQ(U32(image, 104), 2u);
-    EXPECT_EQ(U32(image, 196), 1u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 0), 204u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 4), HashName("Tree"));
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 8), SpriteVisible);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 12), HashName("Root"));
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 16), 0u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 28), 9u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 104), 2u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 196), 1u);
     // The sprite's instances come before its layers.
-    EXPECT_EQ(U32(image, 200), 212u);
-    EXPECT_EQ(U32(image, 108), 244u);
-    EXPECT_EQ(U32(image, 212), 1u);
-    EXPECT_EQ(F64(image, 212 + 16), 1000.5); // a double at an offset that is no multiple of 8
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 200), 212u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 108), 244u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 212), 1u);
+    EXPECT_EQ(ImageValueAt<double>(image, 212 + 16),
+              1000.5); // a double at an offset that is no multiple of 8
     const size_t layer1 = 244 + 160;
-    EXPECT_EQ(U32(image, layer1), 0xFFFFFFFEu);
-    EXPECT_EQ(U32(image, layer1 + 4), 77u);
-    EXPECT_EQ(U32(image, layer1 + 76), 0xFFFFFFFEu); // current Sort
-    EXPECT_EQ(U32(image, layer1 + 152), 2u);
-    EXPECT_EQ(U32(image, 244 + 156), 0u); // layer 0 has no instances
-    EXPECT_EQ(U32(image, layer1 + 156), 564u);
-    EXPECT_EQ(F64(image, 564 + 8), 1000.25);
-    EXPECT_EQ(U32(image, 564 + 32), 5u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, layer1), 0xFFFFFFFEu);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, layer1 + 4), 77u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, layer1 + 76), 0xFFFFFFFEu); // current Sort
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, layer1 + 152), 2u);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 244 + 156), 0u); // layer 0 has no instances
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, layer1 + 156), 564u);
+    EXPECT_EQ(ImageValueAt<double>(image, 564 + 8), 1000.25);
+    EXPECT_EQ(ImageValueAt<uint32_t>(image, 564 + 32), 5u);
 
     ASSERT_EQ(DestroySprite(id), 0);
     ResourceId again = Load(image);
@@ -101,11 +92,7 @@ TEST_F(SpriteImageTest, DamagedImagesAreRefused) {
     std::vector<uint8_t> good = Save(MakeTree());
     ASSERT_EQ(DestroyAllSprites(), 0);
     EnableSprites();
-    auto with = [&](size_t at, uint32_t value) {
-        std::vector<uint8_t> b = good;
-        memcpy(b.data() + at, &value, 4);
-        return b;
-    };
+    auto with = [&](size_t at, uint32_t value) { return WithImageWord(good, at, value); };
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
