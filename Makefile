@@ -53,16 +53,18 @@ test-tsan: deps build-tsan/CMakeCache.txt
 fuzz: deps build-asan/CMakeCache.txt
 	cmake --build build-asan -j $(JOBS)
 
-# Each fuzz target runs for FUZZ_SECONDS on a corpus the tests seed.
+# Each fuzz target runs for FUZZ_SECONDS on a corpus the tests seed, with the dictionary <name>.dict beside
+# its source when there is one.
 FUZZ_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 fuzz-run:
 	@for f in $$(find $(FUZZ_BUILD) -name '*_fuzz' -type f -executable); do \
 	    name=$$(basename $$f); corpus=$(FUZZ_BUILD)/fuzz-corpus/$$name; mkdir -p $$corpus; \
 	    seeds=$$(dirname $$f)/$${name}_seeds; [ -d $$seeds ] || seeds=""; \
+	    dict=$(CURDIR)/$$(dirname $${f#$(FUZZ_BUILD)/})/$$name.dict; [ -f $$dict ] && dict="-dict=$$dict" || dict=""; \
 	    echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
 	    $(HEADLESS) ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
-	        $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus $$seeds || exit 1; \
+	        $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$dict $$corpus $$seeds || exit 1; \
 	done
 
 bench: build

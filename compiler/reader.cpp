@@ -53,6 +53,11 @@ FailureState Failure;
 
 const DefinitionFileSource* FileSource = nullptr;
 
+void PrintToStderr(const char* line) {
+    fputs(line, stderr);
+}
+DefinitionDiagnosticFn DiagnosticSink = PrintToStderr;
+
 // ---- The source --------------------------------------------------------------------------------------
 
 // The next byte, or -1 at the end of the text. Finished frames are passed over but kept: a frame whose end is
@@ -525,7 +530,7 @@ int ParseDefinitionFile(const char* path) {
     }
     MemFree(&item.Name);
     MemFree(&item.Value);
-    if (result != 0) fprintf(stderr, "%s\n", DefinitionFailureText());
+    if (result != 0) DiagnosticSink((std::string(DefinitionFailureText()) + "\n").c_str());
     CloseDefinitionSource();
     return result;
 }
@@ -578,6 +583,10 @@ void AddFailureContext(const char* tag, const char* name, SourcePosition opened)
     Failure.Context += std::string("; in ") + tag;
     if (name) Failure.Context += std::string(" \"") + name + "\"";
     Failure.Context += " opened at " + FormatPosition(opened);
+}
+
+void SetDefinitionDiagnosticSink(DefinitionDiagnosticFn sink) {
+    DiagnosticSink = sink ? sink : PrintToStderr;
 }
 
 const char* DefinitionFailureText() {

@@ -77,3 +77,7 @@ void AddFailureContext(const char* tag, const char* name, SourcePosition opened)
 bool DefinitionFailed();
 // The whole diagnostic line without its newline ("" when nothing failed).
 const char* DefinitionFailureText();
+// Where ParseDefinitionFile sends the line of a failed file (with its newline): stderr unless replaced (the
+// fuzzer discards it). Null restores stderr.
+using DefinitionDiagnosticFn = void (*)(const char* line);
+void SetDefinitionDiagnosticSink(DefinitionDiagnosticFn sink);

@@ -1,0 +1,54 @@
+// Fuzzes the definition compiler over a set of files in memory: the input is the root file, then up to three
+// more files named "1", "2" and "3", each after a line "#--". Every input must leave no block behind.
+#include "compiler/definition.h"
+#include "compiler/reader.h"
+#include "engine/core/memory.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void Discard(const char*) {}
+
+DefinitionFileSet Split(const uint8_t* data, size_t size) {
+    DefinitionFileSet files;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string separator = "\n#--\n";
+    const char* names[] = {"root.inc", "1", "2", "3"};
+    size_t start = 0;
+    for (int n = 0; n < 4; ++n) {
+        size_t end = n < 3 ? text.find(separator, start) : std::string::npos;
+        files[names[n]] = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (end == std::string::npos) break;
+        start = end + separator.size();
+    }
+    return files;
+}
+
+uint32_t Baseline = 0;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetDefinitionDiagnosticSink(Discard);
+    if (ResetDefinitionRegistries() != 0) abort();
+    Baseline = LiveBlockCount;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    DefinitionFileSet files = Split(data, size);
+    DefinitionFileSource source = MemoryDefinitionFiles(&files);
+    SetDefinitionFileSource(&source);
+    ParseDefinitionFile("root.inc");
+    SetDefinitionFileSource(nullptr);
+    if (ResetDefinitionRegistries() != 0) abort();
+    if (LiveBlockCount != Baseline) {
+        fprintf(stderr, "%u heap blocks left behind by one input\n", unsigned(LiveBlockCount - Baseline));
+        abort();
+    }
+    return 0;
+}
