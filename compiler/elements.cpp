@@ -11,6 +11,7 @@
 extern const ElementRule MaterialElement;
 extern const ElementRule SpriteElement;
 extern const ElementRule AnimationElement;
+extern const ElementRule RawElement;
 
 namespace {
 
@@ -20,6 +21,7 @@ const ElementRule* const Elements[] = {
     &MaterialElement,
     &SpriteElement,
     &AnimationElement,
+    &RawElement,
 };
 
 } // namespace

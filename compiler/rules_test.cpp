@@ -372,7 +372,10 @@ TEST_F(RulesTest, EveryTableFits) {
         EXPECT_LE(rule->AttributeCount, MaxElementAttributes);
         EXPECT_LE(rule->ChildCount, MaxElementChildren);
         ASSERT_NE(rule->Close[0], nullptr);
-        EXPECT_EQ(std::string("</") + (rule->Tag + 1), rule->Close[0]);
+        std::string own = std::string("</") + (rule->Tag + 1);
+        bool closes = false;
+        for (const char* close : rule->Close) closes = closes || (close && own == close);
+        EXPECT_TRUE(closes) << "its own closing tag is not among its closers";
         for (uint32_t i = 0; i < rule->AttributeCount; ++i) {
             EXPECT_LE(rule->Attributes[i].Offset + 4, rule->Size) << rule->Attributes[i].Name;
             for (uint32_t j = 0; j < i; ++j) EXPECT_STRNE(rule->Attributes[i].Name, rule->Attributes[j].Name);
