@@ -1,5 +1,5 @@
 // <Raw>: the blob takes its file's bytes; its UserData holds the word x alone.
-#include "compiler/definition.h"
+#include "compiler/compile_test_fixture.h"
 #include "engine/core/memory.h"
 #include "engine/render/material.h"
 #include "engine/scene/raw.h"
@@ -11,27 +11,10 @@
 
 namespace {
 
-class RawElementTest : public ::testing::Test {
+class RawElementTest : public CompileTest {
   protected:
-    DefinitionFileSet files;
-    DefinitionFileSource source = MemoryDefinitionFiles(&files);
-    uint32_t blocksBefore = 0;
-    std::string diagnostic;
-    void SetUp() override {
-        ASSERT_EQ(ResetDefinitionRegistries(), 0);
-        blocksBefore = LiveBlockCount;
-        SetDefinitionFileSource(&source);
-    }
-    void TearDown() override {
-        SetDefinitionFileSource(nullptr);
-        ASSERT_EQ(ResetDefinitionRegistries(), 0);
-        EXPECT_EQ(LiveBlockCount, blocksBefore);
-    }
     const Raw* RawOf(const std::string& items) {
-        files["root.inc"] = "<OPUX><Raw>Name=\"blob\" " + items + "</Raw></OPUX>";
-        testing::internal::CaptureStderr();
-        int result = ParseDefinitionFile("root.inc");
-        diagnostic = testing::internal::GetCapturedStderr();
+        int result = Compile("<OPUX><Raw>Name=\"blob\" " + items + "</Raw></OPUX>");
         return result == 0 ? GetRaw(HashName("blob")) : nullptr;
     }
 };
@@ -78,14 +61,11 @@ TEST_F(RawElementTest, Refusals) {
 
 // Names are unique within a kind only.
 TEST_F(RawElementTest, NamesPerKind) {
-    files["root.inc"] = "<OPUX><Material>Name=\"same\"</Material><Raw>Name=\"same\"</Raw></OPUX>";
-    ASSERT_EQ(ParseDefinitionFile("root.inc"), 0);
+    ASSERT_EQ(Compile("<OPUX><Material>Name=\"same\"</Material><Raw>Name=\"same\"</Raw></OPUX>"), 0);
     EXPECT_NE(GetRaw(HashName("same")), nullptr);
     EXPECT_NE(GetMaterial(HashName("same")), nullptr);
-    files["root.inc"] = "<OPUX><Raw>Name=\"other\"</Raw><Raw>Name=\"same\"</Raw></OPUX>";
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(ParseDefinitionFile("root.inc"), -1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("taken"), std::string::npos);
+    EXPECT_EQ(Compile("<OPUX><Raw>Name=\"other\"</Raw><Raw>Name=\"same\"</Raw></OPUX>"), -1);
+    EXPECT_NE(diagnostic.find("taken"), std::string::npos);
     EXPECT_EQ(RawRegistry.Count, 2u);
 }
 

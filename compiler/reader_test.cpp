@@ -1,4 +1,5 @@
 // The definition reader: tokens, items, defines, includes, the root, and the one-line diagnostic.
+#include "compiler/compile_test_fixture.h"
 #include "compiler/definition.h"
 #include "compiler/reader.h"
 #include "engine/core/memory.h"
@@ -15,42 +16,15 @@
 
 namespace {
 
-class ReaderTest : public ::testing::Test {
+class ReaderTest : public CompileTest {
   protected:
-    DefinitionFileSet files;
-    DefinitionFileSource source = MemoryDefinitionFiles(&files);
-    uint32_t blocksBefore = 0;
-    void SetUp() override {
-        ASSERT_EQ(ResetDefinitionRegistries(), 0);
-        blocksBefore = LiveBlockCount;
-        SetDefinitionFileSource(&source);
-    }
-    void TearDown() override {
-        SetDefinitionFileSource(nullptr);
-        ASSERT_EQ(ResetDefinitionRegistries(), 0);
-        EXPECT_EQ(LiveBlockCount, blocksBefore);
-    }
-    int Compile(const std::string& text) {
-        files["root.inc"] = text;
-        testing::internal::CaptureStderr();
-        int result = ParseDefinitionFile("root.inc");
-        diagnostic = testing::internal::GetCapturedStderr();
-        return result;
-    }
     // The material "m" of a text whose root holds one <Material> with Name "m" and the given items.
     const Material* MaterialOf(const std::string& items, const std::string& before = "") {
         if (Compile(before + "<OPUX><Material>Name=\"m\" " + items + "\n</Material></OPUX>") != 0)
             return nullptr;
         return GetMaterial(HashName("m"));
     }
-    std::string diagnostic;
 };
-
-uint32_t Bits(float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    return bits;
-}
 
 TEST_F(ReaderTest, RootAndTokenTable) {
     struct Case {

@@ -1,5 +1,6 @@
 // The element rules: attribute kinds and given flags, lists, blocks, counted blocks, limits and the closing
 // tag, on <Material> and on a small element made for the test.
+#include "compiler/compile_test_fixture.h"
 #include "compiler/definition.h"
 #include "compiler/rules.h"
 #include "engine/core/matrix.h"
@@ -14,12 +15,6 @@
 #include <string>
 
 namespace {
-
-uint32_t Bits(float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    return bits;
-}
 
 // ---- A probe element with every form of child -----------------------------------------------------------
 
@@ -168,23 +163,16 @@ const ElementRule ProbeElement = {
     .Top = &ProbeKindRule,
 };
 
-class RulesTest : public ::testing::Test {
+class RulesTest : public CompileTest {
   protected:
-    DefinitionFileSet files;
-    DefinitionFileSource source = MemoryDefinitionFiles(&files);
-    uint32_t blocksBefore = 0;
-    std::string diagnostic;
     void SetUp() override {
-        ASSERT_EQ(ResetDefinitionRegistries(), 0);
+        CompileTest::SetUp();
         ASSERT_EQ(ProbeKindRule.Reset(), 0);
         blocksBefore = LiveBlockCount;
-        SetDefinitionFileSource(&source);
     }
     void TearDown() override {
-        SetDefinitionFileSource(nullptr);
-        ASSERT_EQ(ResetDefinitionRegistries(), 0);
         ASSERT_EQ(ProbeKindRule.Reset(), 0);
-        EXPECT_EQ(LiveBlockCount, blocksBefore);
+        CompileTest::TearDown();
     }
     // Reads "<Probe>" and the items after it; the probe's id or NoId.
     ResourceId ProbeOf(const std::string& items) {
@@ -201,13 +189,6 @@ class RulesTest : public ::testing::Test {
     const Probe* Get(const std::string& items) {
         ResourceId id = ProbeOf(items);
         return id == NoId ? nullptr : RegistryGet(&Probes, id);
-    }
-    int Compile(const std::string& text) {
-        files["root.inc"] = text;
-        testing::internal::CaptureStderr();
-        int result = ParseDefinitionFile("root.inc");
-        diagnostic = testing::internal::GetCapturedStderr();
-        return result;
     }
 };
 
