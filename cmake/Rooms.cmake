@@ -24,7 +24,17 @@ function(quendril_room target)
         gtest_discover_tests(${target}_test
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy" LABELS "${target};${ROOM_TEST_LABELS}")
+            TEST_LIST ${target}_tests)
+        # The environment and the labels are lists, which gtest_discover_tests's PROPERTIES would split into
+        # further properties; a script run after the discovered tests are read sets them whole.
+        set(labels ${target} ${ROOM_TEST_LABELS})
+        set(properties ${CMAKE_CURRENT_BINARY_DIR}/${target}_test_properties.cmake)
+        file(WRITE ${properties}
+            "if(${target}_tests)\n"
+            "  set_tests_properties(\${${target}_tests} PROPERTIES\n"
+            "    ENVIRONMENT \"SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy\" LABELS \"${labels}\")\n"
+            "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
     endif()
     # Fuzz targets: <name>_fuzz.cpp becomes the program <name>_fuzz, built only by the fuzzing build.
     file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
