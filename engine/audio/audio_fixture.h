@@ -45,6 +45,18 @@ struct OggFiles {
     }
 };
 
+// Creates a Sound of a file the way a definition does.
+inline ResourceId MakeOggSound(const char* name, const char* file, uint32_t flags = 0,
+                               uint32_t type = SoundOggVorbis) {
+    Sound sound;
+    InitSoundTemplate(&sound);
+    sound.Name = const_cast<char*>(name);
+    sound.FileName = const_cast<char*>(file);
+    sound.Flags = flags;
+    sound.Type = type;
+    return CreateSound(&sound);
+}
+
 class AudioTest : public ::testing::Test {
   protected:
     uint32_t blocksBefore = 0;
@@ -110,13 +122,7 @@ class AudioTest : public ::testing::Test {
 
     ResourceId MakeSound(const char* name, const char* file, uint32_t flags = 0,
                          uint32_t type = SoundOggVorbis) {
-        Sound sound;
-        InitSoundTemplate(&sound);
-        sound.Name = const_cast<char*>(name);
-        sound.FileName = const_cast<char*>(file);
-        sound.Flags = flags;
-        sound.Type = type;
-        return CreateSound(&sound);
+        return MakeOggSound(name, file, flags, type);
     }
 
     // An Animation under a given id with one linear volume curve from 'from' to 'to' over length seconds.

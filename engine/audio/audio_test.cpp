@@ -34,15 +34,6 @@ class AudioThreadTest : public ::testing::Test {
         ProcessTimers();
         LeaveCriticalSection(&EngineLock);
     }
-    static ResourceId Make(const char* name, const char* file, uint32_t flags) {
-        Sound sound;
-        InitSoundTemplate(&sound);
-        sound.Name = const_cast<char*>(name);
-        sound.FileName = const_cast<char*>(file);
-        sound.Flags = flags;
-        sound.Type = SoundOggVorbis;
-        return CreateSound(&sound);
-    }
 };
 
 TEST_F(AudioThreadTest, StreamsKeepPlayingWhileTheMainThreadWorks) {
@@ -58,10 +49,10 @@ TEST_F(AudioThreadTest, StreamsKeepPlayingWhileTheMainThreadWorks) {
     ResourceId fadeId = CreateAnimation(&fade);
     ASSERT_NE(fadeId, NoId);
 
-    ResourceId music = Make("thread music", OggFiles::LoopStereo, SoundMayStream);
+    ResourceId music = MakeOggSound("thread music", OggFiles::LoopStereo, SoundMayStream);
     ASSERT_NE(music, NoId);
     ASSERT_EQ(PlaySound(music, 1, 0, SoundMusic), 0);
-    ResourceId click = Make("thread click", OggFiles::ShortMono, 0);
+    ResourceId click = MakeOggSound("thread click", OggFiles::ShortMono, 0);
     ASSERT_NE(click, NoId);
 
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
@@ -78,7 +69,7 @@ TEST_F(AudioThreadTest, StreamsKeepPlayingWhileTheMainThreadWorks) {
             break;
         case 2: {
             // A second stream made, played and destroyed while the thread refills the first.
-            ResourceId other = Make("thread other", OggFiles::EndFirstHalf, SoundMayStream);
+            ResourceId other = MakeOggSound("thread other", OggFiles::EndFirstHalf, SoundMayStream);
             PlaySound(other, 0, 1, SoundSpeech);
             break;
         }
