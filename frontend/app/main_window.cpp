@@ -8,6 +8,7 @@
 #include "engine/core/input.h"
 #include "engine/core/settings.h"
 #include "engine/render/screen.h"
+#include "engine/scene/sprite.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
 #include "engine/tracked_window.h"
@@ -404,9 +405,7 @@ int ResetDisplayMode() {
     // Waits for textures: RecreateDefaultPoolTextures();
     EnterCriticalSection(&EngineLock);
     ResourceId box = WindowedMode ? CheckedImageId : UncheckedImageId;
-    // Waits for sprites: SetLayerImage(sprite, 0, box) for the four Windowed box sprites.
-    (void)box;
-    (void)WindowedBoxSprites;
+    for (ResourceId sprite : WindowedBoxSprites) SetLayerImage(sprite, 0, box);
     return 0;
 }
 

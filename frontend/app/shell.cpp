@@ -4,10 +4,12 @@
 // place.
 #include "frontend/app/shell.h"
 
+#include "compiler/definition.h"
 #include "engine/core/base.h"
 #include "engine/core/memory.h"
 #include "engine/core/settings.h"
 #include "engine/lifecycle.h"
+#include "engine/scene/sprite.h"
 #include "engine/timer/clock.h"
 #include "frontend/app/main_window.h"
 #include "platform/window.h"
@@ -39,6 +41,7 @@ namespace {
 constexpr size_t PathBlock = 260;
 constexpr ResourceId WindowTitleId = 0xa89e597f;
 constexpr ResourceId KeptAsFileTextureId = 0x19c98250;
+constexpr ResourceId CursorTrailSpriteId = 0xd9edef42;
 constexpr uint32_t BuildItemFlags = 2; // packed, neither scrambled nor checked
 
 bool Started = false;  // start-up reached the window title
@@ -68,9 +71,9 @@ int CreateFolders(const char* path) {
 // Content by load mode 0: the splash definitions, the strings, the language's definitions.
 void LoadTextDefinitions() {
     LoadMode = 0;
-    // Waits for the definition reader: ParseDefinitionFile(DefinitionFiles[6]) == -1 -> FailLoadData.
+    if (ParseDefinitionFile(DefinitionFiles[6]) == -1) FailLoadData();
     // Waits for localised strings: LoadStringsFile(DefinitionFiles[0]) == -1 -> FailLoadData.
-    // Waits for the definition reader: ParseDefinitionFile(DefinitionFiles[7]) == -1 -> FailLoadData.
+    if (ParseDefinitionFile(DefinitionFiles[7]) == -1) FailLoadData();
 }
 
 // Content by load mode 1: the splash and language packages; no splash package falls back to the text.
@@ -116,8 +119,7 @@ BuildMode BuildFor(int32_t mode) {
 [[noreturn]] void BuildPackage() {
     BuildMode build = BuildFor(LoadMode);
     // Waits for localised strings: mode 6 first: LoadStringsFile(DefinitionFiles[0]) == -1 -> FailLoadData.
-    // Waits for the definition reader: ParseDefinitionFile(DefinitionFiles[build.DefinitionFile]) == -1 ->
-    // FailLoadData.
+    if (ParseDefinitionFile(DefinitionFiles[build.DefinitionFile]) == -1) FailLoadData();
     EmbedTextureFiles();
     EmbedSoundFiles();
     int written = -1;
@@ -328,8 +330,8 @@ int RunApplication(int argc, const char* const* argv) {
     LeaveCriticalSection(&EngineLock);
     while (StepMainLoop() == 0) {
     }
-    // Waits for emitters and sprites: StopEmiter(0x5b8bfbdc), ShowEmiter(0x5b8bfbdc, 0),
-    // ShowSprite(0xd9edef42, 0).
+    // Waits for emitters: StopEmiter(0x5b8bfbdc), ShowEmiter(0x5b8bfbdc, 0): the cursor trail.
+    ShowSprite(CursorTrailSpriteId, 0);
     ShutdownApplication();
     return 0;
 }

@@ -1,0 +1,132 @@
+// The real program, headless: builds, fatal exits and a run, each in a folder of its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int ExitCode = -1; // -1 when it did not end by itself in time
+    std::string Stderr;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A folder holding a copy of the program (it reads its content beside itself) and a settings home.
+struct ProgramFolder {
+    fs::path Root, Game, Home;
+
+    explicit ProgramFolder(const std::string& name) {
+        Root = fs::temp_directory_path() / ("quendril-program-" + std::to_string(getpid()) + "-" + name);
+        fs::remove_all(Root);
+        Game = Root / "game";
+        Home = Root / "home";
+        fs::create_directories(Game);
+        fs::create_directories(Home);
+        fs::copy_file(QUENDRIL_PROGRAM, Game / "quendril");
+    }
+    ~ProgramFolder() { fs::remove_all(Root); }
+
+    void Write(const std::string& path, const std::string& bytes) {
+        fs::create_directories((Game / path).parent_path());
+        std::ofstream(Game / path, std::ios::binary) << bytes;
+    }
+    void CopyContent() { fs::copy(QUENDRIL_CONTENT, Game, fs::copy_options::recursive); }
+    fs::path Config() const { return Home / "QORVEX" / "config.ini"; }
+
+    // Starts the program with the arguments; stop(pid) may end it early. The program runs from another folder
+    // on purpose: it must find its content beside itself.
+    Outcome Run(std::vector<std::string> args, double seconds,
+                bool (*until)(const ProgramFolder&) = nullptr) {
+        fs::path err = Root / "stderr.txt";
+        pid_t pid = fork();
+        if (pid == 0) {
+            chdir(Root.c_str());
+            setenv("XDG_DATA_HOME", Home.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            freopen(err.c_str(), "w", stderr);
+            std::vector<char*> argv;
+            std::string program = (Game / "quendril").string();
+            argv.push_back(program.data());
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        Outcome outcome;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        bool signalled = false;
+        int status = 0;
+        for (;;) {
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) break;
+            if (until && !signalled && until(*this)) {
+                kill(pid, SIGTERM); // arrives as a close of the window
+                signalled = true;
+                deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                outcome.Stderr = Slurp(err);
+                return outcome;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        outcome.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.Stderr = Slurp(err);
+        return outcome;
+    }
+};
+
+TEST(Program, NoPackagesAndNoDefinitionsCannotLoadData) {
+    ProgramFolder folder("nothing");
+    Outcome outcome = folder.Run({}, 30);
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Stderr.find("Can't load data!"), std::string::npos) << outcome.Stderr;
+    // The window was set up before the content: a missing config.ini gives full screen, and says so.
+    EXPECT_NE(Slurp(folder.Config()).find("Windowed=0"), std::string::npos);
+}
+
+TEST(Program, ABrokenDefinitionFileFailsTheBuildWithItsReason) {
+    ProgramFolder folder("broken");
+    folder.Write("splash.inc", "<OPUX>\n<Material>\nName = 12\n</Material>\n</OPUX>\n");
+    Outcome outcome = folder.Run({"B8"}, 30);
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Stderr.find("splash.inc:3:"), std::string::npos) << outcome.Stderr;
+    EXPECT_NE(outcome.Stderr.find("Can't load data!"), std::string::npos) << outcome.Stderr;
+    EXPECT_FALSE(fs::exists(folder.Game / "splash.opx"));
+    // A build run is windowed whatever the settings say, and stores it.
+    EXPECT_NE(Slurp(folder.Config()).find("Windowed=1"), std::string::npos);
+}
+
+bool WindowIsUp(const ProgramFolder& folder) {
+    return fs::exists(folder.Config());
+}
+
+TEST(Program, ARunFromTheContentEndsCleanlyOnAClose) {
+    ProgramFolder folder("run");
+    folder.CopyContent();
+    Outcome outcome = folder.Run({"B0"}, 30, WindowIsUp);
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Stderr;
+}
+
+} // namespace
