@@ -1,7 +1,6 @@
 // <Sprite> with <Layer> and its blocks, and <Animation> with <Value>, <Key> and the key's pairs.
-#include "compiler/definition.h"
+#include "compiler/compile_test_fixture.h"
 #include "engine/anim/animation.h"
-#include "engine/core/memory.h"
 #include "engine/scene/sprite.h"
 
 #include <cstring>
@@ -10,36 +9,10 @@
 
 namespace {
 
-class SceneElementsTest : public ::testing::Test {
+class SceneElementsTest : public CompileTest {
   protected:
-    DefinitionFileSet files;
-    DefinitionFileSource source = MemoryDefinitionFiles(&files);
-    uint32_t blocksBefore = 0;
-    std::string diagnostic;
-    void SetUp() override {
-        ASSERT_EQ(ResetDefinitionRegistries(), 0);
-        blocksBefore = LiveBlockCount;
-        SetDefinitionFileSource(&source);
-    }
-    void TearDown() override {
-        SetDefinitionFileSource(nullptr);
-        ASSERT_EQ(ResetDefinitionRegistries(), 0);
-        EXPECT_EQ(LiveBlockCount, blocksBefore);
-    }
-    int Compile(const std::string& body) {
-        files["root.inc"] = "<OPUX>\n" + body + "\n</OPUX>\n";
-        testing::internal::CaptureStderr();
-        int result = ParseDefinitionFile("root.inc");
-        diagnostic = testing::internal::GetCapturedStderr();
-        return result;
-    }
+    int Compile(const std::string& body) { return CompileTest::Compile("<OPUX>\n" + body + "\n</OPUX>\n"); }
 };
-
-uint32_t Bits(float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    return bits;
-}
 
 TEST_F(SceneElementsTest, SpriteDefaultsAndBlocks) {
     ASSERT_EQ(Compile(R"(<Sprite>Name="plain"</Sprite>
