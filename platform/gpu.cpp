@@ -1079,6 +1079,10 @@ SDL_Window* CreateHeadlessGpuWindow(uint32_t width, uint32_t height) {
                             int(height), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 
+void DestroyHeadlessGpuWindow(SDL_Window* window) {
+    if (window) SDL_DestroyWindow(window);
+}
+
 namespace {
 struct HeadlessDevice {
     GpuDevice* Device;

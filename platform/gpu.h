@@ -205,6 +205,7 @@ GpuTexture* GpuGetTexture(const GpuDevice* device, uint32_t sampler);
 
 // A hidden OpenGL window for headless runs and tests (SDL video is started when needed), or null.
 SDL_Window* CreateHeadlessGpuWindow(uint32_t width, uint32_t height);
+void DestroyHeadlessGpuWindow(SDL_Window* window);
 // Object and device on a new hidden window of that size in one step, for tests; null on failure. Free with
 // DestroyHeadlessGpuDevice, which releases the device, the object and the window.
 GpuDevice* CreateHeadlessGpuDevice(uint32_t width, uint32_t height);

@@ -1,0 +1,75 @@
+// Test-only: the render device on a hidden window with the texture and pass registries enabled, and small
+// image files written by the tests themselves.
+#pragma once
+
+#include "engine/render/device.h"
+#include "engine/render/pass.h"
+#include "engine/render/texture.h"
+#include "platform/system.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// 0xAARRGGBB pixels, rows top first, into PNG bytes.
+inline std::vector<uint8_t> EncodePng(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        rgba[4 * i] = uint8_t(argb[i] >> 16);
+        rgba[4 * i + 1] = uint8_t(argb[i] >> 8);
+        rgba[4 * i + 2] = uint8_t(argb[i]);
+        rgba[4 * i + 3] = uint8_t(argb[i] >> 24);
+    }
+    std::vector<uint8_t> out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+            bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, int(w), int(h), 4, rgba.data(), int(w) * 4);
+    return out;
+}
+
+inline bool WritePng(const char* path, uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
+    std::vector<uint8_t> bytes = EncodePng(w, h, argb);
+    return WriteFileAtomic(path, bytes.data(), bytes.size()) == 0;
+}
+
+struct RenderFixture : ::testing::Test {
+    SDL_Window* Window = nullptr;
+    ResourceId View = NoId;
+    uint32_t Width = 64, Height = 64;
+
+    void SetUp() override {
+        Window = CreateHeadlessGpuWindow(Width, Height);
+        ASSERT_TRUE(Window);
+        DeviceDescription d{};
+        d.Window = Window;
+        d.Flags = DeviceCreate;
+        int64_t view = CreateRenderDevice("Main Window View", &d);
+        ASSERT_GE(view, 0);
+        View = ResourceId(view);
+        ASSERT_EQ(EnableTextures(), 0);
+        ASSERT_EQ(EnablePasses(), 0);
+    }
+
+    void TearDown() override {
+        DestroyAllPasses();
+        DestroyAllTextures();
+        DestroyAllRenderDevices();
+        DestroyHeadlessGpuWindow(Window);
+        FlushBatchHook = nullptr;
+        ReadPackageItemHook = nullptr;
+    }
+
+    uint64_t Calls(GpuCall call) { return GpuCallsOf(Direct3DDevice, call); }
+};

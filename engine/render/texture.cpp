@@ -1,0 +1,237 @@
+// The Texture kind: GPU textures made from image files or embedded bytes, bound through the sampler cache.
+#include "engine/render/texture.h"
+
+#include "engine/render/device.h"
+#include "engine/render/pass.h"
+#include "engine/timer/clock.h"
+
+#include <cstdio>
+#include <cstring>
+
+Registry<TextureKind> TextureRegistry;
+ResourceId TextureCache[20] = {NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId,
+                               NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId};
+int (*ReadPackageItemHook)(uint32_t, ResourceId, uint32_t, uint32_t, void**, size_t*) = nullptr;
+
+namespace {
+
+// Lets the record's GPU texture go; the record owns no reference afterwards, whatever the device reports.
+// The references the device reported left.
+uint32_t ReleaseDeviceTexture(Texture* texture) {
+    uint32_t left = 0;
+    if (texture->DeviceTexture) left = GpuReleaseTexture(texture->DeviceTexture);
+    texture->DeviceTexture = nullptr;
+    texture->RunTimeWord = 0;
+    return left;
+}
+
+bool IsBound(ResourceId id) {
+    for (ResourceId row : TextureCache)
+        if (row == id) return true;
+    return false;
+}
+
+} // namespace
+
+int TextureKind::CopyOwned(Texture* record, const Texture* source) {
+    record->FileName = nullptr;
+    record->Entries = nullptr;
+    record->DeviceTexture = nullptr;
+    record->RunTimeWord = 0;
+    if (source->FileName && CopyBlock(&record->FileName, source->FileName, strlen(source->FileName) + 1) != 0)
+        return -1;
+    if (source->EntryCount > TextureKind::Limit) return -1;
+    return CopyBlock(&record->Entries, source->Entries, size_t(source->EntryCount) * sizeof(TextureEntry));
+}
+
+int TextureKind::FreeOwned(Texture* record) {
+    ReleaseDeviceTexture(record);
+    MemFree(&record->FileName);
+    MemFree(&record->Entries);
+    return 0;
+}
+
+int InitTextureTemplate(Texture* texture) {
+    *texture = Texture{};
+    texture->Id = NoId;
+    texture->Flags = 1;
+    texture->Transformation.ScaleX = texture->Transformation.ScaleY = texture->Transformation.ScaleZ = 1;
+    return 0;
+}
+
+ResourceId CreateTexture(const Texture* texture) {
+    ResourceId id = RegistryCreate(&TextureRegistry, texture);
+    if (id == NoId) return NoId;
+    if (!(texture->Flags & TextureLazy)) {
+        if (CreateDeviceTexture(id) != 0) return NoId;
+        GetTexture(id)->LastUse = FrameTime;
+    }
+    return id;
+}
+
+int64_t DestroyTexture(ResourceId id) {
+    if (!FindTexture(id)) return -1;
+    // A texture made again under this id (a package loaded again) must not find the old one bound.
+    for (int row = 0; row < 20; ++row)
+        if (TextureCache[row] == id) {
+            if (Direct3DDevice) GpuSetTexture(Direct3DDevice, SamplerOfRow(row), nullptr);
+            TextureCache[row] = NoId;
+            InvalidateCurrentPass();
+        }
+    return RegistryDestroy(&TextureRegistry, id);
+}
+
+int DestroyAllTextures() {
+    return RegistryDestroyAll(&TextureRegistry);
+}
+RegistryEntry<Texture>* FindTexture(ResourceId id) {
+    return RegistryFind(&TextureRegistry, id);
+}
+Texture* GetTexture(ResourceId id) {
+    return RegistryGet(&TextureRegistry, id);
+}
+int SortTextures() {
+    return RegistrySort(&TextureRegistry);
+}
+
+int EnableTextures() {
+    ClearTextureCache();
+    return RegistryEnable(&TextureRegistry);
+}
+
+int CreateDeviceTexture(ResourceId id) {
+    Texture* texture = GetTexture(id);
+    if (!texture || !Direct3DDevice) return -1;
+    void* bytes = nullptr;
+    size_t size = 0;
+    if (texture->Flags & TextureEmbedded) {
+        if (!ReadPackageItemHook ||
+            ReadPackageItemHook(texture->Package, id, TextureType, 1, &bytes, &size) != 0)
+            return -1;
+    }
+    if (ReleaseDeviceTexture(texture) != 0) {
+        MemFree(&bytes);
+        return -1;
+    }
+    int32_t result;
+    if (texture->Flags & TextureEmbedded)
+        result = GpuCreateTextureFromFileInMemoryEx(Direct3DDevice, bytes, size, texture->Width,
+                                                    texture->Height, texture->MipLevels, texture->Usage,
+                                                    texture->Format, texture->Pool, GpuFilterLinear,
+                                                    GpuFilterBox, 0, nullptr, &texture->DeviceTexture);
+    else
+        result =
+            GpuCreateTextureFromFileEx(Direct3DDevice, texture->FileName, texture->Width, texture->Height,
+                                       texture->MipLevels, texture->Usage, texture->Format, texture->Pool,
+                                       GpuFilterLinear, GpuFilterBox, 0, nullptr, &texture->DeviceTexture);
+    MemFree(&bytes);
+    return result == GpuOk ? 0 : -1;
+}
+
+int SetTextureCached(ResourceId id, uint32_t sampler) {
+    int row = RowOfSampler(sampler);
+    if (row < 0 || !Direct3DDevice) return -1;
+    if (TextureCache[row] == id) return 0;
+    GpuTexture* deviceTexture = nullptr;
+    if (id != NoId) {
+        Texture* texture = GetTexture(id);
+        if (!texture) return -1;
+        if (!texture->DeviceTexture && CreateDeviceTexture(id) != 0) return -1;
+        texture->LastUse = FrameTime;
+        deviceTexture = texture->DeviceTexture;
+    }
+    if (GpuSetTexture(Direct3DDevice, sampler, deviceTexture) != GpuOk) return -1;
+    TextureCache[row] = id;
+    return 0;
+}
+
+int ReleaseIdleTextures() {
+    for (uint32_t i = 0; i < TextureRegistry.Count; ++i) {
+        Texture* texture = TextureRegistry.Entries[i].Rec;
+        if (!(texture->Flags & TextureReleaseIdle) || !texture->DeviceTexture) continue;
+        // Last use moves only when a binding changes, so a texture shown all along under one Pass looks idle:
+        // a texture a sampler holds now is in use.
+        if (IsBound(texture->Id)) continue;
+        if (FrameTime >= texture->LastUse + TextureIdleSeconds) ReleaseDeviceTexture(texture);
+    }
+    return 0;
+}
+
+int ReleaseDefaultPoolTextures() {
+    int result = 0;
+    for (uint32_t i = 0; i < TextureRegistry.Count; ++i) {
+        Texture* texture = TextureRegistry.Entries[i].Rec;
+        if (texture->Pool != GpuPoolDefault || !texture->DeviceTexture) continue;
+        if (ReleaseDeviceTexture(texture) != 0) {
+            fputs("Error - releasing textures\n", stderr);
+            result = -1;
+        }
+    }
+    return result;
+}
+
+int RecreateDefaultPoolTextures() {
+    for (uint32_t i = 0; i < TextureRegistry.Count; ++i) {
+        Texture* texture = TextureRegistry.Entries[i].Rec;
+        if (texture->Pool != GpuPoolDefault || (texture->Flags & TextureLazy)) continue;
+        if (CreateDeviceTexture(texture->Id) != 0) return -1;
+    }
+    return 0;
+}
+
+int ClearTextureCache() {
+    for (ResourceId& row : TextureCache) row = NoId;
+    return 0;
+}
+
+int WriteTextureImage(const Texture* texture, ImageWriter* image) {
+    if (InitImageWriter(image, TextureImageSize) != 0) return -1;
+    PutImageU32(image, 4, texture->Id);
+    PutImageU32(image, 8, texture->Flags);
+    for (int i = 0; i < 4; ++i) PutImageU32(image, 12 + 4 * i, texture->UserData[i]);
+    const float* transformation = &texture->Transformation.ScaleX;
+    for (int i = 0; i < 9; ++i) PutImageF32(image, 28 + 4 * i, transformation[i]);
+    const uint32_t words[] = {texture->Type,  texture->Width,     texture->Height,
+                              texture->Depth, texture->MipLevels, texture->Format,
+                              texture->Pool,  texture->Usage,     texture->DepthStencilFormat};
+    for (int i = 0; i < 9; ++i) PutImageU32(image, 64 + 4 * i, words[i]);
+    PutImageU32(image, 112, texture->Package);
+    PutImageF64(image, 116, texture->LastUse);
+    for (int i = 0; i < 80; i += 4) {
+        uint32_t word;
+        memcpy(&word, texture->Reserved + i, 4);
+        PutImageU32(image, 124 + uint64_t(i), word);
+    }
+    PutImageU32(image, 204, texture->EntryCount);
+    AppendImageCStr(image, 0, texture->Name);
+    AppendImageCStr(image, 108, texture->FileName);
+    if (texture->EntryCount)
+        AppendImageBlock(image, 208, texture->Entries, uint64_t(texture->EntryCount) * sizeof(TextureEntry));
+    return image->Failed ? -1 : 0;
+}
+
+int ReadTextureImage(ImageReader* image, Texture* texture) {
+    *texture = Texture{};
+    if (!ImageHas(image, TextureImageSize)) return -1;
+    texture->Name = const_cast<char*>(ImageCStr(image, ImageU32(image, 0)));
+    texture->Id = ImageU32(image, 4);
+    texture->Flags = ImageU32(image, 8);
+    for (int i = 0; i < 4; ++i) texture->UserData[i] = ImageU32(image, 12 + 4 * i);
+    float* transformation = &texture->Transformation.ScaleX;
+    for (int i = 0; i < 9; ++i) transformation[i] = ImageF32(image, 28 + 4 * i);
+    uint32_t* words[] = {&texture->Type,  &texture->Width,     &texture->Height,
+                         &texture->Depth, &texture->MipLevels, &texture->Format,
+                         &texture->Pool,  &texture->Usage,     &texture->DepthStencilFormat};
+    for (int i = 0; i < 9; ++i) *words[i] = ImageU32(image, 64 + 4 * i);
+    texture->FileName = const_cast<char*>(ImageCStr(image, ImageU32(image, 108)));
+    texture->Package = ImageU32(image, 112);
+    texture->LastUse = ImageF64(image, 116);
+    const uint8_t* reserved = ImageBlock(image, 124, 80); // inside the record: checked like a block
+    if (reserved) memcpy(texture->Reserved, reserved, 80);
+    texture->EntryCount = ImageU32(image, 204);
+    if (texture->EntryCount > TextureKind::Limit) return -1;
+    texture->Entries = reinterpret_cast<TextureEntry*>(const_cast<uint8_t*>(
+        ImageArray(image, ImageU32(image, 208), texture->EntryCount, sizeof(TextureEntry))));
+    if (texture->EntryCount && !texture->Entries) return -1;
+    return image->Failed || !texture->Name ? -1 : 0;
+}

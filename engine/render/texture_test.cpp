@@ -1,0 +1,217 @@
+// Textures: lazy and idle lifetimes on a fake clock, the sampler cache, embedded bytes, reset support, and
+// the mends for stale bindings and over-release.
+#include "engine/render/texture.h"
+
+#include "engine/render/render_test_fixture.h"
+#include "engine/timer/clock.h"
+
+#include <cstring>
+
+namespace {
+
+std::vector<uint8_t> EmbeddedPng;
+int EmbeddedReads = 0;
+int ReadEmbedded(uint32_t, ResourceId, uint32_t type, uint32_t index, void** data, size_t* size) {
+    ++EmbeddedReads;
+    if (type != TextureType || index != 1 || EmbeddedPng.empty()) return -1;
+    if (!MemAlloc(data, EmbeddedPng.size())) return -1;
+    memcpy(*data, EmbeddedPng.data(), EmbeddedPng.size());
+    *size = EmbeddedPng.size();
+    return 0;
+}
+
+struct Textures : RenderFixture {
+    std::string Red = "texture_test_red.png", Green = "texture_test_green.png";
+    void SetUp() override {
+        RenderFixture::SetUp();
+        ASSERT_TRUE(WritePng(Red.c_str(), 2, 2, std::vector<uint32_t>(4, 0xFFFF0000)));
+        ASSERT_TRUE(WritePng(Green.c_str(), 2, 2, std::vector<uint32_t>(4, 0x8000FF00)));
+        FrameTime = 100.0;
+    }
+    ResourceId Make(const char* name, const std::string& file, uint32_t flags,
+                    uint32_t pool = GpuPoolManaged) {
+        Texture t;
+        InitTextureTemplate(&t);
+        t.Name = const_cast<char*>(name);
+        t.FileName = const_cast<char*>(file.c_str());
+        t.Flags = flags;
+        t.Pool = pool;
+        return CreateTexture(&t);
+    }
+};
+
+TEST_F(Textures, LazyTexturesWaitForTheirFirstBinding) {
+    ResourceId lazy = Make("lazy", Red, 1 | TextureLazy);
+    ASSERT_NE(lazy, NoId);
+    EXPECT_EQ(GetTexture(lazy)->DeviceTexture, nullptr);
+    FrameTime = 120.0;
+    ASSERT_EQ(SetTextureCached(lazy, 0), 0);
+    ASSERT_NE(GetTexture(lazy)->DeviceTexture, nullptr);
+    EXPECT_EQ(GetTexture(lazy)->LastUse, 120.0);
+    EXPECT_EQ(GpuGetTexture(Direct3DDevice, 0), GetTexture(lazy)->DeviceTexture);
+    EXPECT_EQ(GpuGetTextureFormat(GetTexture(lazy)->DeviceTexture), GpuFormatA8R8G8B8);
+    // A missing file makes no texture; the record stays registered and the next binding tries again.
+    ResourceId broken = Make("broken", "no such file.png", 1);
+    EXPECT_EQ(broken, NoId);
+    ASSERT_NE(FindTexture(HashName("broken")), nullptr);
+    EXPECT_EQ(SetTextureCached(HashName("broken"), 1), -1);
+    EXPECT_EQ(TextureCache[1], NoId);
+}
+
+TEST_F(Textures, TheCacheSkipsWhatIsBoundAndUnbindsWithNoId) {
+    ResourceId red = Make("red", Red, 1);
+    ASSERT_EQ(SetTextureCached(red, 257), 0);
+    EXPECT_EQ(TextureCache[16], red);
+    FrameTime = 130.0;
+    GpuResetCallCounts(Direct3DDevice);
+    ASSERT_EQ(SetTextureCached(red, 257), 0);
+    EXPECT_EQ(Calls(GpuCallSetTexture), 0u);
+    EXPECT_EQ(GetTexture(red)->LastUse, 100.0);
+    ASSERT_EQ(SetTextureCached(NoId, 257), 0);
+    EXPECT_EQ(TextureCache[16], NoId);
+    EXPECT_EQ(GpuGetTexture(Direct3DDevice, 257), nullptr);
+    EXPECT_EQ(Calls(GpuCallSetTexture), 1u);
+    EXPECT_EQ(SetTextureCached(red, 16), -1);
+    EXPECT_EQ(SetTextureCached(red, 261), -1);
+}
+
+TEST_F(Textures, IdleTexturesGoAfterFifteenSecondsUnlessBound) {
+    ResourceId idle = Make("idle", Red, 1 | TextureReleaseIdle);
+    ResourceId shown = Make("shown", Green, 1 | TextureReleaseIdle);
+    ASSERT_EQ(SetTextureCached(idle, 0), 0);
+    ASSERT_EQ(SetTextureCached(shown, 1), 0);
+    ASSERT_EQ(SetTextureCached(NoId, 0), 0); // idle is unbound, shown stays bound
+    FrameTime = 114.99;
+    ReleaseIdleTextures();
+    EXPECT_NE(GetTexture(idle)->DeviceTexture, nullptr);
+    FrameTime = 115.0;
+    ReleaseIdleTextures();
+    EXPECT_EQ(GetTexture(idle)->DeviceTexture, nullptr);
+    EXPECT_NE(GetTexture(shown)->DeviceTexture, nullptr); // shown all along under one binding
+    FrameTime = 200.0;
+    GpuResetCallCounts(Direct3DDevice);
+    ASSERT_EQ(SetTextureCached(idle, 0), 0);
+    EXPECT_NE(GetTexture(idle)->DeviceTexture, nullptr);
+    EXPECT_EQ(GetTexture(idle)->LastUse, 200.0);
+    EXPECT_EQ(Calls(GpuCallCreateTexture), 1u);
+}
+
+TEST_F(Textures, EmbeddedBytesNeedNoFile) {
+    EmbeddedPng = EncodePng(1, 1, {0xFF0000FF});
+    ReadPackageItemHook = ReadEmbedded;
+    EmbeddedReads = 0;
+    ResourceId embedded = Make("embedded", "missing\\file.png", 1 | TextureEmbedded);
+    ASSERT_NE(embedded, NoId);
+    EXPECT_EQ(EmbeddedReads, 1);
+    EXPECT_EQ(GpuGetTextureFormat(GetTexture(embedded)->DeviceTexture), GpuFormatA8R8G8B8);
+    EmbeddedPng = {1, 2, 3}; // an item that is not an image
+    EXPECT_EQ(CreateDeviceTexture(embedded), -1);
+    EXPECT_EQ(GetTexture(embedded)->DeviceTexture, nullptr);
+    EmbeddedPng.clear();
+}
+
+TEST_F(Textures, ResetReleasesAndRemakesOnlyDefaultPoolTextures) {
+    ResourceId managed = Make("managed", Red, 1);
+    ResourceId deflt = Make("default", Red, 1, GpuPoolDefault);
+    ResourceId lazy = Make("lazy default", Green, 1 | TextureLazy, GpuPoolDefault);
+    GpuTexture* kept = GetTexture(managed)->DeviceTexture;
+    ASSERT_EQ(SetTextureCached(deflt, 0), 0);
+    ASSERT_EQ(ReleaseDefaultPoolTextures(), 0);
+    EXPECT_EQ(GetTexture(deflt)->DeviceTexture, nullptr);
+    EXPECT_EQ(GpuLiveTextures(Direct3DDevice, GpuPoolDefault), 1u); // still bound until the reset
+    GpuPresentParameters p;
+    ASSERT_EQ(GetPresentParameters(View, &p), 0);
+    ASSERT_EQ(GpuReset(Direct3DDevice, &p), GpuOk);
+    EXPECT_EQ(GpuLiveTextures(Direct3DDevice, GpuPoolDefault), 0u);
+    ASSERT_EQ(ResetDeviceState(), 0);
+    ClearTextureCache();
+    ASSERT_EQ(RecreateDefaultPoolTextures(), 0);
+    EXPECT_NE(GetTexture(deflt)->DeviceTexture, nullptr);
+    EXPECT_EQ(GetTexture(lazy)->DeviceTexture, nullptr);
+    EXPECT_EQ(GetTexture(managed)->DeviceTexture, kept);
+    EXPECT_EQ(GpuLiveTextures(Direct3DDevice, GpuPoolDefault), 1u);
+}
+
+TEST_F(Textures, ReferencesLeftNeverLeaveAStalePointer) {
+    ResourceId a = Make("a", Red, 1, GpuPoolDefault);
+    ResourceId b = Make("b", Red, 1, GpuPoolDefault);
+    GpuTexture* held = GetTexture(a)->DeviceTexture;
+    GpuAddRefTexture(held); // someone else keeps a reference
+    EXPECT_EQ(ReleaseDefaultPoolTextures(), -1);
+    EXPECT_EQ(GetTexture(a)->DeviceTexture, nullptr);
+    EXPECT_EQ(GetTexture(b)->DeviceTexture, nullptr); // the release went on past the first
+    EXPECT_EQ(GpuReleaseTexture(held), 0u);           // released once more by its holder, not twice by us
+    ASSERT_EQ(CreateDeviceTexture(a), 0);
+    held = GetTexture(a)->DeviceTexture;
+    GpuAddRefTexture(held);
+    EXPECT_EQ(CreateDeviceTexture(a), -1);
+    EXPECT_EQ(GetTexture(a)->DeviceTexture, nullptr);
+    EXPECT_EQ(GpuReleaseTexture(held), 0u);
+    EXPECT_EQ(DestroyTexture(a), 1);
+}
+
+TEST_F(Textures, ATextureMadeAgainUnderItsIdIsTheOneBound) {
+    ResourceId id = Make("swapped", Red, 1);
+    ASSERT_EQ(SetTextureCached(id, 2), 0);
+    CurrentPass = 7;
+    ASSERT_EQ(DestroyTexture(id), 0);
+    EXPECT_EQ(TextureCache[2], NoId);
+    EXPECT_EQ(CurrentPass, NoId);
+    EXPECT_EQ(GpuGetTexture(Direct3DDevice, 2), nullptr);
+    ASSERT_EQ(Make("swapped", Green, 1), id);
+    ASSERT_EQ(SetTextureCached(id, 2), 0);
+    EXPECT_EQ(GpuGetTexture(Direct3DDevice, 2), GetTexture(id)->DeviceTexture);
+}
+
+TEST_F(Textures, SavedImageRoundTripsAndRefusesBadOffsets) {
+    Texture t;
+    InitTextureTemplate(&t);
+    t.Name = const_cast<char*>("tex");
+    t.Id = HashName("tex");
+    t.FileName = const_cast<char*>("Data\\a.png");
+    t.Width = 64;
+    t.Pool = 1;
+    t.LastUse = 12.5;
+    t.Reserved[79] = 9;
+    TextureEntry entries[2] = {};
+    entries[1].Bytes[31] = 7;
+    t.EntryCount = 2;
+    t.Entries = entries;
+    ImageWriter w;
+    ASSERT_EQ(WriteTextureImage(&t, &w), 0);
+    uint32_t nameOffset, fileOffset, entriesOffset;
+    double lastUse;
+    memcpy(&nameOffset, w.Bytes, 4);
+    memcpy(&fileOffset, w.Bytes + 108, 4);
+    memcpy(&entriesOffset, w.Bytes + 208, 4);
+    memcpy(&lastUse, w.Bytes + 116, 8);
+    EXPECT_EQ(nameOffset, 212u);
+    EXPECT_EQ(fileOffset, 216u);
+    EXPECT_EQ(entriesOffset, 228u);
+    EXPECT_EQ(lastUse, 12.5);
+    EXPECT_EQ(w.Length, 228u + 64u);
+    EXPECT_EQ(w.Bytes[100], 0);
+
+    ImageReader r;
+    InitImageReader(&r, w.Bytes, w.Length);
+    Texture back;
+    ASSERT_EQ(ReadTextureImage(&r, &back), 0);
+    EXPECT_STREQ(back.FileName, "Data\\a.png");
+    EXPECT_EQ(back.Entries[1].Bytes[31], 7);
+    ImageWriter again;
+    ASSERT_EQ(WriteTextureImage(&back, &again), 0);
+    ASSERT_EQ(again.Length, w.Length);
+    EXPECT_EQ(memcmp(again.Bytes, w.Bytes, w.Length), 0);
+
+    const struct {
+        uint32_t offset, value;
+    } cases[] = {{204, 3}, {204, 0x7FFFFFFF}, {208, 4096}, {108, 290}, {0, 0}};
+    for (auto& c : cases) {
+        std::vector<uint8_t> image(w.Bytes, w.Bytes + w.Length);
+        memcpy(image.data() + c.offset, &c.value, 4);
+        InitImageReader(&r, image.data(), image.size());
+        EXPECT_EQ(ReadTextureImage(&r, &back), -1) << c.offset << " " << c.value;
+    }
+}
+
+} // namespace
