@@ -21,9 +21,13 @@ int ReadEmbedded(uint32_t, ResourceId, uint32_t type, uint32_t index, void** dat
 }
 
 struct Textures : RenderFixture {
-    std::string Red = "texture_test_red.png", Green = "texture_test_green.png";
+    std::string Red, Green;
     void SetUp() override {
         RenderFixture::SetUp();
+        // Tests run as parallel processes in one folder: each writes its own files.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Red = test + "_red.png";
+        Green = test + "_green.png";
         ASSERT_TRUE(WritePng(Red.c_str(), 2, 2, std::vector<uint32_t>(4, 0xFFFF0000)));
         ASSERT_TRUE(WritePng(Green.c_str(), 2, 2, std::vector<uint32_t>(4, 0x8000FF00)));
         FrameTime = 100.0;
