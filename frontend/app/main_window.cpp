@@ -4,6 +4,7 @@
 // place.
 #include "frontend/app/main_window.h"
 
+#include "engine/audio/sound.h"
 #include "engine/core/base.h"
 #include "engine/core/input.h"
 #include "engine/core/settings.h"
@@ -89,8 +90,7 @@ void TypeCharacter(char16_t unit) {
         if (*p == unit) found = true;
     if (!found) return;
     EnterCriticalSection(&EngineLock);
-    // Waits for sounds: PlaySoundDelayed(TypingClickId, 1, 0.0f, 0);
-    (void)TypingClickId;
+    PlaySoundDelayed(TypingClickId, 1, 0.0f, 0);
     LeaveCriticalSection(&EngineLock);
     int length = 0;
     while (length < TextEntryCapacity - 1 && TextEntryBuffer[length]) ++length;
@@ -150,7 +150,7 @@ void ReadStartupSettings() {
     SettingVolumes[0] = ReadVolume("MusicVolume");
     SettingVolumes[1] = ReadVolume("FXVolume");
     SettingVolumes[2] = ReadVolume("SpeechVolume");
-    // Waits for sounds: CategoryVolumes[i] = SettingVolumes[i] for the three categories.
+    for (int i = 0; i < 3; ++i) CategoryVolumes[i] = SettingVolumes[i];
 }
 
 int InitMainWindow() {
@@ -382,7 +382,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
 
 int ResetDisplayMode() {
     EnterCriticalSection(&EngineLock);
-    // Waits for sounds: RefreshSoundVolumes(10);
+    RefreshSoundVolumes(10);
     LeaveCriticalSection(&EngineLock);
     // Waits for the render device: parameters := GetPresentParameters(MainView).
     if (ApplyWindowMode() != 0) return -1;
@@ -441,13 +441,14 @@ void ScheduleCursorHide(float delay) {
 void PauseScreenMusic() {
     ResourceId music = ScreenMusic();
     if (music == NoId) return;
-    // Waits for sounds: PauseSound(music, no fade).
+    PauseSound(music, 0);
 }
 
 void ResumeScreenMusic() {
     ResourceId music = ScreenMusic();
     if (music == NoId) return;
-    // Waits for sounds: ResumeSound(music, no fade); RefreshSoundVolumes(10).
+    ResumeSound(music, 0);
+    RefreshSoundVolumes(10);
 }
 
 int DestroyMainWindow() {

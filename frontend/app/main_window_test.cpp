@@ -40,8 +40,10 @@ struct MainWindowTest : ::testing::Test {
         KeyHandler = nullptr;
         for (auto& s : Screens) s = {};
         MouseLeftState = MouseMiddleState = MouseRightState = ButtonUp;
+        ASSERT_EQ(InitEngine(), 0);
     }
     void TearDown() override {
+        ShutdownEngine();
         if (MainWindow != NoWindow) DestroyMainWindow();
         UnregisterWindowClass(MainWindowClass, AppInstance);
         MainWindowAlive = 0;
@@ -238,7 +240,6 @@ int32_t RecordKey(uint32_t key, int32_t released) {
 TEST_F(MainWindowTest, APressAndAReleaseAreEachSeenByExactlyOneScreenStep) {
     WriteConfig("Windowed=1\n");
     ASSERT_EQ(InitMainWindow(), 0);
-    ASSERT_EQ(InitEngine(), 0);
     LeftSeen.clear();
     RightSeen.clear();
     KeysSeen.clear();
@@ -271,7 +272,6 @@ TEST_F(MainWindowTest, APressAndAReleaseAreEachSeenByExactlyOneScreenStep) {
     EXPECT_TRUE(EngineLock.Mutex.try_lock());
     EngineLock.Mutex.unlock();
     EXPECT_TRUE(IsWindow(MainWindow)); // the window is not destroyed by the close
-    ShutdownEngine();
 }
 
 // A move to a higher screen runs that screen's step in the same dispatch; a move down waits one step.

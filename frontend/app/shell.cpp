@@ -5,6 +5,7 @@
 #include "frontend/app/shell.h"
 
 #include "compiler/definition.h"
+#include "engine/audio/audio.h"
 #include "engine/core/base.h"
 #include "engine/core/memory.h"
 #include "engine/core/settings.h"
@@ -191,7 +192,7 @@ int InitApplication() {
 
     if (InitEngine() != 0) return -1;
     EngineUp = true;
-    // Waits for the audio device: InitAudio(MainWindow) == -1 -> FailCreateSound.
+    if (InitAudio(GetSdlWindow(MainWindow)) == -1) FailCreateSound();
     AudioUp = true;
 
     EnterCriticalSection(&EngineLock);
@@ -264,7 +265,7 @@ int ShutdownApplication() {
     // The audio thread is stopped whatever failed before: it would otherwise run on into the process's exit
     // and the last profiles image would never be written.
     if (AudioUp) {
-        // Waits for the audio device: a failing ShutdownAudio() sets result := -1.
+        if (ShutdownAudio() != 0) result = -1;
         AudioUp = false;
         if (Hooks.WriteProfilesFile) Hooks.WriteProfilesFile();
     }
@@ -308,7 +309,7 @@ void EmbedTextureFiles() {
 }
 
 void EmbedSoundFiles() {
-    // Waits for sounds: SoundInPackage := 1 on every registered Sound.
+    for (uint32_t i = 0; i < SoundRegistry.Count; ++i) SoundRegistry.Entries[i].Rec->Flags |= SoundInPackage;
 }
 
 int RunApplication(int argc, const char* const* argv) {
