@@ -11,6 +11,7 @@
 extern const ElementRule MaterialElement;
 extern const ElementRule SpriteElement;
 extern const ElementRule AnimationElement;
+extern const ElementRule SoundElement;
 extern const ElementRule RawElement;
 
 namespace {
@@ -21,6 +22,7 @@ const ElementRule* const Elements[] = {
     &MaterialElement,
     &SpriteElement,
     &AnimationElement,
+    &SoundElement,
     &RawElement,
 };
 

@@ -179,6 +179,7 @@ int InitSoundTemplate(Sound* sound) {
 
 ResourceId CreateSound(const Sound* template_) {
     EngineLockHold hold;
+    if (!AudioReady) return NoId;
     ResourceId id = RegistryCreate(&SoundRegistry, template_);
     if (id == NoId) return NoId;
     Sound* sound = GetSound(id);
@@ -226,7 +227,9 @@ int OpenSoundDecoder(Sound* sound) {
     if (sound->Type != SoundOggVorbis) return -1;
     if (!MemAlloc(&sound->Decoder, sizeof(SoundDecoder))) return -1;
     int opened;
-    if (sound->Flags & SoundInPackage) {
+    // A packaged sound reads its package's items; one compiled from definitions has no package yet and
+    // reads its file, whose bytes a build then writes into the package.
+    if ((sound->Flags & SoundInPackage) && sound->PackageId != 0) {
         ov_callbacks callbacks{OggReadCallback, OggSeekCallback, OggCloseCallback, OggTellCallback};
         sound->StreamPosition = 0;
         opened = ov_open_callbacks(reinterpret_cast<void*>(uintptr_t(sound->Id)), &sound->Decoder->File,
