@@ -2,12 +2,14 @@
 // more files named "1", "2" and "3", each after a line "#--". Every input must leave no block behind.
 #include "compiler/definition.h"
 #include "compiler/reader.h"
+#include "compiler/rules.h"
 #include "engine/core/memory.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,23 @@ DefinitionFileSet Split(const uint8_t* data, size_t size) {
 
 uint32_t Baseline = 0;
 
+// Records of every kind the compiler creates, kind by kind.
+std::vector<uint32_t> Counts() {
+    uint32_t count = 0;
+    const ElementRule* const* elements = TopLevelElements(&count);
+    std::vector<uint32_t> counts;
+    for (uint32_t i = 0; i < count; ++i) counts.push_back(elements[i]->Top->Count());
+    return counts;
+}
+
+void Reset() {
+    if (ResetDefinitionRegistries() != 0) abort();
+    if (LiveBlockCount != Baseline) {
+        fprintf(stderr, "%u heap blocks left behind by one input\n", unsigned(LiveBlockCount - Baseline));
+        abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -43,12 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DefinitionFileSet files = Split(data, size);
     DefinitionFileSource source = MemoryDefinitionFiles(&files);
     SetDefinitionFileSource(&source);
-    ParseDefinitionFile("root.inc");
-    SetDefinitionFileSource(nullptr);
-    if (ResetDefinitionRegistries() != 0) abort();
-    if (LiveBlockCount != Baseline) {
-        fprintf(stderr, "%u heap blocks left behind by one input\n", unsigned(LiveBlockCount - Baseline));
-        abort();
+    int result = ParseDefinitionFile("root.inc");
+    std::vector<uint32_t> counts = Counts();
+    Reset();
+    if (result == 0) {
+        // Nothing after </OPUX> is read.
+        files["root.inc"] += "\x01 <Material> #include \"root.inc\" \"";
+        if (ParseDefinitionFile("root.inc") != 0 || Counts() != counts) {
+            fprintf(stderr, "the text after </OPUX> changed the result\n");
+            abort();
+        }
+        Reset();
     }
+    SetDefinitionFileSource(nullptr);
     return 0;
 }

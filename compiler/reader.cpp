@@ -15,16 +15,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 DefineTableState DefineTable;
 
 namespace {
 
+// One file read, once per #include executed: for positions and the include chain. Its name is kept once
+// per distinct name, so a file included many times costs a few words each time.
 struct SourceFile {
-    std::string Name;   // as written
-    std::string Native; // as opened: the key of the include cycle check
-    int32_t Parent;     // the file whose #include read it; -1 for the root
+    uint32_t Name;  // index into Names
+    int32_t Parent; // the file whose #include read it; -1 for the root
     SourcePosition IncludedAt;
 };
 
@@ -37,12 +39,18 @@ struct SourceFrame {
 
 struct SourceState {
     std::vector<SourceFrame> Frames; // [0] the root file, the top the file read now
-    std::vector<SourceFile> Files;   // every file read, for positions and the include chain
-    uint64_t TotalBytes = 0;         // the root file and every include so far
+    std::vector<SourceFile> Files;   // every file read
+    std::vector<std::string> Names;  // the names of the files, as written
+    std::unordered_map<std::string, uint32_t> NameIndex;
+    uint64_t TotalBytes = 0; // the root file and every include so far
     SourcePosition Token{0, 0, 0};
     std::string Text; // the token being read
 };
 SourceState DefinitionSource;
+
+const std::string& FileName(uint32_t file) {
+    return DefinitionSource.Names[DefinitionSource.Files[file].Name];
+}
 
 struct FailureState {
     bool Failed = false;
@@ -94,6 +102,68 @@ inline void Next() {
     }
 }
 
+// Byte classes of the token table.
+enum : uint8_t {
+    ClassSpace = 1,      // TAB, LF, CR, space
+    ClassIdentifier = 2, // full stop, underscore, 0-9, A-Z, a-z
+    ClassNumber = 4,     // dollar, minus, full stop, comma, 0-9, A-X, a-x
+    ClassTag = 8,        // less-than, slash and the identifier bytes
+    ClassDirective = 16, // number sign, A-Z, a-z
+    ClassComment = 32,   // all but CR and LF
+    ClassString = 64,    // all but the double quote
+};
+
+struct ByteClassTable {
+    uint8_t Of[256];
+    constexpr ByteClassTable() : Of{} {
+        for (int c = 0; c < 256; ++c) {
+            bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            bool digit = c >= '0' && c <= '9';
+            uint8_t k = 0;
+            if (c == 9 || c == 10 || c == 13 || c == 32) k |= ClassSpace;
+            if (letter || digit || c == '_' || c == '.') k |= ClassIdentifier | ClassTag;
+            if (c == '<' || c == '/') k |= ClassTag;
+            if (digit || c == '$' || c == '-' || c == '.' || c == ',' || (c >= 'A' && c <= 'X') ||
+                (c >= 'a' && c <= 'x'))
+                k |= ClassNumber;
+            if (letter || c == '#') k |= ClassDirective;
+            if (c != 10 && c != 13) k |= ClassComment;
+            if (c != '"') k |= ClassString;
+            Of[c] = k;
+        }
+    }
+};
+constexpr ByteClassTable ByteClasses;
+
+// Consumes the bytes of one class, appending them to the token's text when keep is set; a run goes on into
+// the frame below when the top one ends. A frame is left only for a byte that belongs to the run.
+void TakeWhile(uint8_t mask, bool keep) {
+    auto& frames = DefinitionSource.Frames;
+    for (;;) {
+        SourceFrame& f = frames.back();
+        const uint8_t* bytes = f.Bytes;
+        uint64_t at = f.Pos, start = at, size = f.Size;
+        uint32_t line = f.Line, column = f.Column;
+        while (at < size && (ByteClasses.Of[bytes[at]] & mask)) {
+            if (bytes[at] == '\n') {
+                line += 1;
+                column = 1;
+            } else {
+                column += 1;
+            }
+            ++at;
+        }
+        if (keep) DefinitionSource.Text.append(reinterpret_cast<const char*>(bytes) + start, at - start);
+        f.Pos = at;
+        f.Line = line;
+        f.Column = column;
+        if (at < size) return;
+        int c = Peek();
+        if (c < 0 || !(ByteClasses.Of[c] & mask)) return;
+        PopFinishedFrames();
+    }
+}
+
 void MarkTokenStart() {
     PopFinishedFrames();
     const auto& f = DefinitionSource.Frames.back();
@@ -104,6 +174,8 @@ void FreeSource() {
     for (auto& frame : DefinitionSource.Frames) MemFree(&frame.Bytes);
     DefinitionSource.Frames.clear();
     DefinitionSource.Files.clear();
+    DefinitionSource.Names.clear();
+    DefinitionSource.NameIndex.clear();
     DefinitionSource.TotalBytes = 0;
     DefinitionSource.Token = SourcePosition{0, 0, 0};
 }
@@ -129,30 +201,15 @@ int PushFile(const char* name, int32_t parent, SourcePosition includedAt) {
     if (read != 0)
         return DefinitionFail("cannot read '%s' (missing, unreadable or not a regular file)", name);
     DefinitionSource.TotalBytes += size;
-    DefinitionSource.Files.push_back(SourceFile{name, NativePath(name), parent, includedAt});
+    auto named = DefinitionSource.NameIndex.try_emplace(name, uint32_t(DefinitionSource.Names.size()));
+    if (named.second) DefinitionSource.Names.push_back(name);
+    DefinitionSource.Files.push_back(SourceFile{named.first->second, parent, includedAt});
     DefinitionSource.Frames.push_back(SourceFrame{static_cast<uint8_t*>(bytes), size, 0, 1, 1,
                                                   uint32_t(DefinitionSource.Files.size() - 1)});
     return 0;
 }
 
 // ---- Tokens ------------------------------------------------------------------------------------------
-
-inline bool IsLetter(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-inline bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
-}
-inline bool IsIdentifierByte(int c) {
-    return IsLetter(c) || IsDigit(c) || c == '_' || c == '.';
-}
-inline bool IsTagByte(int c) {
-    return IsIdentifierByte(c) || c == '<' || c == '/';
-}
-inline bool IsNumberByte(int c) {
-    return IsDigit(c) || c == '$' || c == '-' || c == '.' || c == ',' || (c >= 'A' && c <= 'X') ||
-           (c >= 'a' && c <= 'x');
-}
 
 int StoreText(void** slot) {
     const std::string& text = DefinitionSource.Text;
@@ -173,37 +230,29 @@ const char* ShowByte(int c, char* buffer) {
 
 int ReadToken(void** slot) {
     std::string& text = DefinitionSource.Text;
+    int c;
     for (;;) {
-        int c = Peek();
-        while (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            Next();
-            c = Peek();
-        }
+        TakeWhile(ClassSpace, false);
+        c = Peek();
         if (c < 0) return TokenEnd;
         MarkTokenStart();
         if (c != ';') break;
         // A comment runs to the next line break; the end of the text inside it ends the text.
-        while (c >= 0 && c != '\n' && c != '\r') {
-            Next();
-            c = Peek();
-        }
+        TakeWhile(ClassComment, false);
     }
-    int c = Peek();
     text.clear();
     char shown[16];
+    uint8_t kind = ByteClasses.Of[c];
     if (c == '"') {
         Next();
         for (;;) {
-            c = Peek();
-            if (c < 0) return DefinitionFail("the string has no closing double quote");
+            TakeWhile(ClassString, true);
+            if (Peek() < 0) return DefinitionFail("the string has no closing double quote");
             Next();
-            if (c == '"') {
-                if (Peek() != '"') break;
-                Next();
-                text += "\"\"";
-                continue;
-            }
-            text += char(c);
+            if (Peek() != '"') break;
+            // A pair of quotes does not end the string and stays in it.
+            Next();
+            text += "\"\"";
         }
         // The string ends at its first NUL, as every reader of the value will take it.
         text.resize(strlen(text.c_str()));
@@ -214,36 +263,27 @@ int ReadToken(void** slot) {
         return TokenEquals;
     }
     if (c == '#') {
-        do {
-            text += char(c);
-            Next();
-            c = Peek();
-        } while (c == '#' || IsLetter(c));
+        TakeWhile(ClassDirective, true);
         return StoreText(slot) == 0 ? TokenDirective : TokenEnd;
     }
     if (c == '<') {
-        for (;;) {
-            text += char(c);
+        TakeWhile(ClassTag, true);
+        c = Peek();
+        if (c == '>') {
             Next();
-            if (c == '>') break;
-            c = Peek();
-            if (c < 0) break; // the end of the text ends the tag without its bracket
-            if (c != '>' && !IsTagByte(c))
-                return DefinitionFail("%s inside the tag '%s' (a tag holds only its name: no spaces, no "
-                                      "attributes)",
-                                      ShowByte(c, shown), text.c_str());
+            text += '>';
+        } else if (c >= 0) { // the end of the text ends the tag without its bracket
+            return DefinitionFail(
+                "%s inside the tag '%s' (a tag holds only its name: no spaces, no attributes)",
+                ShowByte(c, shown), text.c_str());
         }
         return StoreText(slot) == 0 ? TokenTag : TokenEnd;
     }
-    if (c == '-' || c == '$' || IsDigit(c)) {
-        do {
-            text += char(c);
-            Next();
-            c = Peek();
-        } while (IsNumberByte(c));
+    if (c == '-' || c == '$' || (c >= '0' && c <= '9')) {
+        TakeWhile(ClassNumber, true);
         uint32_t cell = 0;
-        int kind = ParseNumberLiteral(text.c_str(), &cell);
-        if (kind < 0) {
+        int number = ParseNumberLiteral(text.c_str(), &cell);
+        if (number < 0) {
             if (strchr(text.c_str(), '.') && !strpbrk(text.c_str(), "Ff"))
                 return DefinitionFail("'%s' is not a number (a real needs its F: %sF)", text.c_str(),
                                       text.c_str());
@@ -256,14 +296,10 @@ int ReadToken(void** slot) {
         }
         if (!MemAlloc(slot, 4)) return DefinitionFail("out of memory");
         memcpy(*slot, &cell, 4);
-        return kind == NumberFloat ? TokenReal : TokenInteger;
+        return number == NumberFloat ? TokenReal : TokenInteger;
     }
-    if (c == '_' || c == '.' || IsLetter(c)) {
-        do {
-            text += char(c);
-            Next();
-            c = Peek();
-        } while (IsIdentifierByte(c));
+    if (kind & ClassIdentifier) { // digits were taken by the numbers above
+        TakeWhile(ClassIdentifier, true);
         return StoreText(slot) == 0 ? TokenIdentifier : TokenEnd;
     }
     const auto& token = DefinitionSource.Token;
@@ -347,7 +383,7 @@ int ReadInclude() {
     // Every frame still on the stack holds the directive just read: including one of them again can only
     // repeat this directive for ever.
     for (const auto& frame : DefinitionSource.Frames)
-        if (DefinitionSource.Files[frame.File].Native == native) {
+        if (NativePath(FileName(frame.File).c_str()) == native) {
             result = DefinitionFail("#include \"%s\" includes itself (an include cycle)", name);
             break;
         }
@@ -541,7 +577,7 @@ namespace {
 
 std::string FormatPosition(SourcePosition at) {
     const auto& files = DefinitionSource.Files;
-    const char* name = at.File < files.size() ? files[at.File].Name.c_str() : "?";
+    const char* name = at.File < files.size() ? FileName(at.File).c_str() : "?";
     return std::string(name) + ":" + std::to_string(at.Line) + ":" + std::to_string(at.Column);
 }
 
