@@ -67,17 +67,6 @@ int32_t PauseSoundLater(uint32_t timer) {
     return EndFade(timer, PauseSound);
 }
 
-int32_t ReleaseSoundCopy(uint32_t timer) {
-    Timer* record = GetTimer(timer);
-    if (!record || !(record->Flags & TimerHoldsSoundCopy)) return -1;
-    record->Flags &= ~uint32_t(TimerHoldsSoundCopy);
-    auto* copy = reinterpret_cast<SoundBuffer*>(record->UserWord);
-    record->UserWord = 0;
-    StopSoundBuffer(copy);
-    ReleaseSoundBuffer(copy);
-    return 0;
-}
-
 // Plays the copy of a delayed request, unless one was started in this frame already.
 int32_t StartDelayedSound(uint32_t timer) {
     Timer* record = GetTimer(timer);
@@ -138,6 +127,17 @@ int32_t ReapplySoundVolumes(uint32_t timer) {
 }
 
 } // namespace
+
+int32_t ReleaseSoundCopy(uint32_t timer) {
+    Timer* record = GetTimer(timer);
+    if (!record || !(record->Flags & TimerHoldsSoundCopy)) return -1;
+    record->Flags &= ~uint32_t(TimerHoldsSoundCopy);
+    auto* copy = reinterpret_cast<SoundBuffer*>(record->UserWord);
+    record->UserWord = 0;
+    StopSoundBuffer(copy);
+    ReleaseSoundBuffer(copy);
+    return 0;
+}
 
 // ---- The kind ------------------------------------------------------------------------------------------
 

@@ -140,6 +140,10 @@ int RewindSoundDecoder(Sound* sound);
 // Frees the unpacked copy of a packaged sound's file item (item 1 of its group), which its buffer now holds
 // whole. 0, or -1 when the item cannot be found.
 int DropSoundFileItem(Sound* sound);
+// The timer callback that ends a delayed copy: clears TimerHoldsSoundCopy, stops the duplicate in the
+// timer's user word and releases it. Code that cancels such a timer early calls it first. 0, or -1 when the
+// timer holds no copy.
+int32_t ReleaseSoundCopy(uint32_t timer);
 // At shut-down: releases the delayed copies that timers still hold and the requests still waiting, and
 // removes those timers. 0.
 int ReleaseDelayedSoundTimers();
