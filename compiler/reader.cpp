@@ -378,6 +378,7 @@ int ReadInclude() {
         return DefinitionFail("#include wants a file name in double quotes");
     }
     const char* name = static_cast<const char*>(token);
+    DefinitionSource.Token = at; // a refused include is reported at its directive
     std::string native = NativePath(name);
     int result = 0;
     // Every frame still on the stack holds the directive just read: including one of them again can only

@@ -215,6 +215,16 @@ TEST_F(ReaderTest, IncludeCyclesAndDepth) {
     EXPECT_NE(diagnostic.find("deeper"), std::string::npos) << diagnostic;
 }
 
+// The text with its includes is capped: 256 includes of 1 MB pass the cap, with little memory at a time.
+TEST_F(ReaderTest, TheTextIsCapped) {
+    files["big.inc"] = std::string(1 << 20, ' ');
+    std::string text = "<OPUX>\n";
+    for (uint64_t i = 0; i < (DefinitionTextLimit >> 20); ++i) text += "#include \"big.inc\"\n";
+    EXPECT_EQ(Compile(text + "</OPUX>"), -1);
+    EXPECT_NE(diagnostic.find("longer than 256 MB"), std::string::npos) << diagnostic;
+    EXPECT_NE(diagnostic.find("root.inc:257:1: "), std::string::npos) << diagnostic;
+}
+
 TEST_F(ReaderTest, NothingIsReadAfterTheRoot) {
     ASSERT_EQ(Compile("<OPUX><Material>Name=\"a\"</Material></OPUX><Material>Name=\"b\"</Material>"), 0);
     EXPECT_NE(GetMaterial(HashName("a")), nullptr);
