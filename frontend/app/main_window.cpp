@@ -8,7 +8,10 @@
 #include "engine/core/base.h"
 #include "engine/core/input.h"
 #include "engine/core/settings.h"
+#include "engine/render/device.h"
+#include "engine/render/pass.h"
 #include "engine/render/screen.h"
+#include "engine/render/texture.h"
 #include "engine/scene/sprite.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
@@ -145,8 +148,7 @@ void ReadStartupSettings() {
     int32_t slow = ReadSettingInteger("Slow", 0);
     SlowFactor = slow < 0 ? 0 : slow; // a negative factor would run the clock backwards
     int32_t adapter = ReadSettingInteger("Adapter", 0);
-    // Waits for the render device: AdapterIndex = adapter;
-    (void)adapter;
+    AdapterIndex = uint32_t(adapter);
     SettingVolumes[0] = ReadVolume("MusicVolume");
     SettingVolumes[1] = ReadVolume("FXVolume");
     SettingVolumes[2] = ReadVolume("SpeechVolume");
@@ -165,9 +167,15 @@ int InitMainWindow() {
     WindowClass windowClass{0, MainWindowProc, AppInstance, MainIcon, NormalCursor, MainWindowClass};
     if (RegisterWindowClass(&windowClass) != 0) return -1;
     if (ApplyWindowMode() != 0) return -1;
-    // Waits for the render device: the device and its view "Main Window View" at BackBufferWidth x
-    // BackBufferHeight for MainWindow, windowed with format 0 and DeviceCreate, full screen with format 21
-    // and DeviceCreate | DeviceFullScreen; -1 or -2 gives -2; MainView := the view id.
+    DeviceDescription description{};
+    description.Width = uint32_t(BackBufferWidth);
+    description.Height = uint32_t(BackBufferHeight);
+    description.Format = WindowedMode ? 0 : 21;
+    description.Window = GetSdlWindow(MainWindow);
+    description.Flags = WindowedMode ? DeviceCreate : DeviceCreate | DeviceFullScreen;
+    int64_t view = CreateRenderDevice("Main Window View", &description);
+    if (view < 0) return -2;
+    MainView = uint32_t(view);
     UpdateLetterbox();
     MainWindowAlive = 1;
     return 0;
@@ -291,8 +299,8 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
     case WM_PAINT:
         if (WindowedMode != 0 && GetUpdateRect(window)) {
             BeginPaint(window);
-            int presented = 0;
-            // Waits for the render device: presented := the device's Present of the last frame (-1 failed).
+            int presented =
+                Direct3DDevice ? GpuPresent(Direct3DDevice, nullptr, nullptr, nullptr, nullptr) : 0;
             EndPaint(window);
             if (presented != 0) ResetAndLetterbox();
         } else if (WindowedMode == 0) {
@@ -384,25 +392,38 @@ int ResetDisplayMode() {
     EnterCriticalSection(&EngineLock);
     RefreshSoundVolumes(10);
     LeaveCriticalSection(&EngineLock);
-    // Waits for the render device: parameters := GetPresentParameters(MainView).
+    GpuPresentParameters parameters{};
+    GetPresentParameters(MainView, &parameters);
     if (ApplyWindowMode() != 0) return -1;
-    // Waits for the render device: back buffer := BackBufferWidth x BackBufferHeight; full screen: format 21,
-    // Windowed 0; windowed: format 0, Windowed 1; refresh rate 0; presentation interval one.
+    parameters.BackBufferWidth = uint32_t(BackBufferWidth);
+    parameters.BackBufferHeight = uint32_t(BackBufferHeight);
+    parameters.BackBufferFormat = WindowedMode ? 0 : 21;
+    parameters.Windowed = WindowedMode ? 1 : 0;
+    parameters.FullScreenRefreshRateInHz = 0;
+    parameters.PresentationInterval = 1;
     DeviceResetting = 1;
-    // Waits for the batch renderer and textures: release the batch vertex buffer, ReleaseDefaultPoolTextures.
-    int resetResult = 0;
-    // Waits for the render device: resetResult := the device's Reset with the parameters.
+    // Waits for the batch renderer: its dynamic vertex buffer is released (the slot cleared when no reference
+    // is left).
+    ReleaseDefaultPoolTextures();
+    int32_t resetResult = Direct3DDevice ? GpuReset(Direct3DDevice, &parameters) : 0;
     if (resetResult != 0) {
         DeviceResetting = 0;
         return resetResult;
     }
     DeviceResetting = 0;
-    // Waits for the render device: ClearTarget(target, 0, 0, 0); FindRenderDevice(MainView) (-1 gives -1);
-    // PresentFrame; the batch vertex buffer again (983040 bytes, dynamic, write-only, default pool);
-    // ResetDeviceState; ClearTextureCache.
+    if (!FindRenderDevice(MainView)) return -1;
+    // Waits for the frame drawing: ClearTarget and PresentFrame of the view; until then the device's own.
+    if (Direct3DDevice) {
+        GpuClear(Direct3DDevice, 0, nullptr, GpuClearTarget, 0, 0.0f, 0);
+        GpuPresent(Direct3DDevice, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Waits for the batch renderer: its vertex buffer again (983040 bytes, dynamic and write-only 0x208, FVF
+    // 0, default pool).
+    ResetDeviceState();
+    ClearTextureCache();
     // The audio thread may run while the default-pool textures are made again.
     LeaveCriticalSection(&EngineLock);
-    // Waits for textures: RecreateDefaultPoolTextures();
+    RecreateDefaultPoolTextures();
     EnterCriticalSection(&EngineLock);
     ResourceId box = WindowedMode ? CheckedImageId : UncheckedImageId;
     for (ResourceId sprite : WindowedBoxSprites) SetLayerImage(sprite, 0, box);
@@ -411,9 +432,11 @@ int ResetDisplayMode() {
 
 int RenderFrame() {
     if (DeviceResetting == 1) return 0;
-    // Waits for the render device and the frame drawing: FindRenderDevice(MainView) (-1 gives -1),
-    // ClearTarget(target, 0, 0, 0), DrawScene (result ignored), PresentFrame (-1 gives -1).
-    return -1;
+    if (!FindRenderDevice(MainView) || !Direct3DDevice) return -1;
+    // Waits for the frame drawing: ClearTarget(target, 0, 0, 0), DrawScene of the view (result ignored),
+    // PresentFrame of the view; until then the device clears and presents itself.
+    GpuClear(Direct3DDevice, 0, nullptr, GpuClearTarget, 0, 0.0f, 0);
+    return GpuPresent(Direct3DDevice, nullptr, nullptr, nullptr, nullptr) == 0 ? 0 : -1;
 }
 
 void HideOsCursor() {

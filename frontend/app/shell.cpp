@@ -10,6 +10,8 @@
 #include "engine/core/memory.h"
 #include "engine/core/settings.h"
 #include "engine/lifecycle.h"
+#include "engine/render/device.h"
+#include "engine/render/texture.h"
 #include "engine/scene/sprite.h"
 #include "engine/timer/clock.h"
 #include "frontend/app/main_window.h"
@@ -246,7 +248,7 @@ int StepMainLoop() {
     UpdateAppScreen();
     LeaveCriticalSection(&EngineLock);
     UpdateFrame();
-    bool usable = true; // Waits for the render device: usable := TestCooperativeLevel is OK.
+    bool usable = Direct3DDevice && GpuTestCooperativeLevel(Direct3DDevice) == 0;
     if (Minimized || !usable || RenderFrame() == -1) SleepMilliseconds(50);
     FlushSettings(false);
     return 0;
@@ -304,8 +306,9 @@ void FailCreateSound() {
 }
 
 void EmbedTextureFiles() {
-    // Waits for textures: TextureEmbedded := 1 on every registered Texture but KeptAsFileTextureId.
-    (void)KeptAsFileTextureId;
+    for (uint32_t i = 0; i < TextureRegistry.Count; ++i)
+        if (TextureRegistry.Entries[i].Key != KeptAsFileTextureId)
+            TextureRegistry.Entries[i].Rec->Flags |= TextureEmbedded;
 }
 
 void EmbedSoundFiles() {
