@@ -1,10 +1,36 @@
 # One library target per room, with its unit tests beside it; the arrows between rooms are the DEPS.
 include(GoogleTest)
 
-# quendril_room(<target> DEPS <libs...>): the room's sources are its *.cpp files that are not tests,
-# fuzz targets, benchmarks or a program's main.cpp; its tests are *_test.cpp, linked into one test program per room.
+# The environment of every test: headless video and audio.
+set(QUENDRIL_TEST_ENV "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+# Tests that open SDL video or OpenGL: the system's drivers keep allocations for the life of the process
+# and unload before the leak check can name them, so LeakSanitizer is off for these; our own blocks are still
+# counted by LiveBlockCount, which the tests check.
+set(QUENDRIL_DISPLAY_TEST_ENV "${QUENDRIL_TEST_ENV};ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+
+# quendril_discover_tests(<program> <environment> <labels...>): every GoogleTest test of the program becomes
+# a CTest test, run in the program's folder with the environment and the labels given.
+function(quendril_discover_tests program env)
+    gtest_discover_tests(${program}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_TIMEOUT 60
+        TEST_LIST ${program}_list)
+    # The environment and the labels are lists, which gtest_discover_tests's PROPERTIES would split into
+    # further properties; a script run after the discovered tests are read sets them whole.
+    set(properties ${CMAKE_CURRENT_BINARY_DIR}/${program}_properties.cmake)
+    file(WRITE ${properties}
+        "if(${program}_list)\n"
+        "  set_tests_properties(\${${program}_list} PROPERTIES\n"
+        "    ENVIRONMENT \"${env}\" LABELS \"${ARGN}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
+endfunction()
+
+# quendril_room(<target> [USES_DISPLAY] DEPS <libs...>): the room's sources are its *.cpp files that are not
+# tests, fuzz targets, benchmarks or a program's main.cpp; its tests are *_test.cpp, linked into one test
+# program per room. USES_DISPLAY marks a room whose tests open SDL video or OpenGL.
 function(quendril_room target)
-    cmake_parse_arguments(ROOM "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+    cmake_parse_arguments(ROOM "USES_DISPLAY" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "(_(test|fuzz|bench)|/main)\\.cpp$")
     if(sources)
@@ -18,23 +44,14 @@ function(quendril_room target)
     endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     if(tests AND QUENDRIL_TESTS)
+        set(env "${QUENDRIL_TEST_ENV}")
+        if(ROOM_USES_DISPLAY)
+            set(env "${QUENDRIL_DISPLAY_TEST_ENV}")
+        endif()
         add_executable(${target}_test ${tests})
         target_link_libraries(${target}_test PRIVATE ${target} ${ROOM_TEST_DEPS} GTest::gtest GTest::gmock
                               GTest::gtest_main)
-        gtest_discover_tests(${target}_test
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            DISCOVERY_TIMEOUT 60
-            TEST_LIST ${target}_tests)
-        # The environment and the labels are lists, which gtest_discover_tests's PROPERTIES would split into
-        # further properties; a script run after the discovered tests are read sets them whole.
-        set(labels ${target} ${ROOM_TEST_LABELS})
-        set(properties ${CMAKE_CURRENT_BINARY_DIR}/${target}_test_properties.cmake)
-        file(WRITE ${properties}
-            "if(${target}_tests)\n"
-            "  set_tests_properties(\${${target}_tests} PROPERTIES\n"
-            "    ENVIRONMENT \"SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy\" LABELS \"${labels}\")\n"
-            "endif()\n")
-        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
+        quendril_discover_tests(${target}_test "${env}" ${target} ${ROOM_TEST_LABELS})
     endif()
     # Fuzz targets: <name>_fuzz.cpp becomes the program <name>_fuzz, built only by the fuzzing build.
     file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
