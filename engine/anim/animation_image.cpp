@@ -27,7 +27,7 @@ CurveKey GetKey(ImageReader* image, uint64_t at) {
 } // namespace
 
 int WriteAnimationImage(const Animation* animation, ImageWriter* image) {
-    if (!animation->Name || !animation->Name[0]) return -1;
+    if (!animation || !animation->Name || !animation->Name[0]) return -1;
     if (animation->CurveCount != 0 && !animation->Curves) return -1;
     if (InitImageWriter(image, AnimationImageSize) != 0) return -1;
     PutImageU32(image, 4, animation->Id);

@@ -57,7 +57,7 @@ int GetInstances(ImageReader* image, uint64_t offset, uint32_t count, std::vecto
 } // namespace
 
 int WriteSpriteImage(const Sprite* sprite, ImageWriter* image) {
-    if (!sprite->Name || !sprite->Name[0]) return -1;
+    if (!sprite || !sprite->Name || !sprite->Name[0]) return -1;
     if ((sprite->LayerCount != 0 && !sprite->Layers) || (sprite->InstanceCount != 0 && !sprite->Instances))
         return -1;
     if (InitImageWriter(image, SpriteImageSize) != 0) return -1;
