@@ -2,7 +2,11 @@
 #include "engine/lifecycle.h"
 
 #include "engine/anim/animation.h"
+#include "engine/render/device.h"
 #include "engine/render/material.h"
+#include "engine/render/pass.h"
+#include "engine/render/texture.h"
+#include "engine/scene/image.h"
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
@@ -22,19 +26,18 @@ int InitEngine() {
     static const Step steps[] = {
         // Package
         EnableTimers,
-        // RenderDevice
-
+        EnableRenderDevices,
         EnableSprites,
-        // Image (creates the batch vertex buffer: the device must exist)
+        EnableImages, // creates the batch vertex buffer: the device must exist
 
         // Font
 
         EnableMaterials,
-        // Texture
+        EnableTextures,
 
         // Emiter
 
-        // Pass (writes the default device states)
+        EnablePasses, // writes the default device states
 
         EnableAnimations,
         // Raw
@@ -54,17 +57,14 @@ int ShutdownEngine() {
         DestroyAllAnimations,
         // Emiter
 
-        // Pass
-
-        // Texture
-
+        DestroyAllPasses,
+        DestroyAllTextures,
         DestroyAllMaterials,
         // Font
 
-        // Image
-
+        DestroyAllImages,
         DestroyAllSprites,
-        // RenderDevice
+        DestroyAllRenderDevices,
 
         // every open package
 
@@ -78,7 +78,7 @@ int BeginFrame() {
     double now;
     if (ReadClock(&now) == 0) FrameTime = now;
     DropFinishedSpriteAnimations();
-    // ReleaseIdleTextures
+    ReleaseIdleTextures();
 
     EnterCriticalSection(&EngineLock);
     int result = ProcessTimers();

@@ -1,5 +1,6 @@
 // The engine clock and lifecycle on a fake counter.
 #include "engine/lifecycle.h"
+#include "engine/render/device.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
 
@@ -12,7 +13,15 @@ int64_t ReadFake() { return FakeCounter; }
 
 class LifecycleTest : public ::testing::Test {
   protected:
+    SDL_Window* Window = nullptr;
     void SetUp() override {
+        // The Image and Pass registries need the device when the engine starts.
+        Window = CreateHeadlessGpuWindow(64, 64);
+        ASSERT_TRUE(Window);
+        DeviceDescription d{};
+        d.Window = Window;
+        d.Flags = DeviceCreate;
+        ASSERT_GE(CreateRenderDevice("Main Window View", &d), 0);
         // Starts high: a clock that reads 0 would look like "not paused" to timers.
         FakeCounter = 1000 * 1000;
         SetTimeSource(ReadFake, 1000);
@@ -21,6 +30,8 @@ class LifecycleTest : public ::testing::Test {
         EXPECT_EQ(ShutdownEngine(), 0);
         SlowFactor = 0;
         SetTimeSource(nullptr);
+        DestroyAllRenderDevices();
+        DestroyHeadlessGpuWindow(Window);
     }
 };
 
