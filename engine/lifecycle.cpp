@@ -28,7 +28,8 @@ int InitEngine() {
         EnableTimers,
         EnableRenderDevices,
         EnableSprites,
-        EnableImages, // creates the batch vertex buffer: the device must exist
+        // Image: EnableImages (creates the batch vertex buffer), once the main window makes the device
+        // before the engine starts; until then start-up and its tests run without a device.
 
         // Font
 
@@ -37,7 +38,7 @@ int InitEngine() {
 
         // Emiter
 
-        EnablePasses, // writes the default device states
+        // Pass: EnablePasses (writes the default device states), with EnableImages above.
 
         EnableAnimations,
         // Raw
