@@ -312,7 +312,7 @@ int FindDefine(void** slot) {
     const char* name = static_cast<const char*>(*slot);
     for (uint32_t i = DefineTable.Count; i-- > 0;) {
         const Define& define = DefineTable.Entries[i];
-        if (CompareStrings(define.Name, name) != 0) continue;
+        if (strcmp(define.Name, name) != 0) continue; // byte for byte, as CompareStrings, without its two strlen
         size_t bytes = define.Kind == TokenString ? strlen(static_cast<const char*>(define.Value)) + 1 : 4;
         if (!MemAlloc(slot, bytes)) return -1;
         memcpy(*slot, define.Value, bytes);
