@@ -24,8 +24,7 @@ build: deps build/CMakeCache.txt
 	cmake --build build -j $(JOBS)
 
 run: build
-	@if [ -x build/game/quendril ]; then cd build/game && ./quendril; \
-	else echo "The game cannot start yet: the engine's base is built, but the application shell is not."; fi
+	cd build/game && ./quendril
 
 test: build
 	cd build && $(HEADLESS) ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 char LanguageName[63] = "english";
 int32_t WindowedMode = 0;
@@ -430,12 +431,43 @@ int ResetDisplayMode() {
     return 0;
 }
 
+const char* CaptureFramePath = nullptr;
+
+int WriteBmpFile(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height) {
+    if (!path || !pixels || width == 0 || height == 0 || width > 65536 || height > 65536) return -1;
+    size_t rowBytes = size_t(width) * 4, imageBytes = rowBytes * height;
+    std::vector<uint8_t> file(54 + imageBytes, 0);
+    auto put = [&](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, uint32_t(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, uint32_t(-int32_t(height)), 4); // a negative height: rows from the top
+    put(26, 1, 2);
+    put(28, 32, 2);
+    put(34, uint32_t(imageBytes), 4);
+    for (size_t i = 0; i < size_t(width) * height; ++i) put(54 + 4 * i, pixels[i], 4); // B, G, R, A bytes
+    return WriteFileAtomic(path, file.data(), file.size());
+}
+
 int RenderFrame() {
     if (DeviceResetting == 1) return 0;
     if (!FindRenderDevice(MainView) || !Direct3DDevice) return -1;
     // Waits for the frame drawing: ClearTarget(target, 0, 0, 0), DrawScene of the view (result ignored),
     // PresentFrame of the view; until then the device clears and presents itself.
     GpuClear(Direct3DDevice, 0, nullptr, GpuClearTarget, 0, 0.0f, 0);
+    if (CaptureFramePath) {
+        uint32_t width = 0, height = 0;
+        GpuGetBackBufferSize(Direct3DDevice, &width, &height);
+        std::vector<uint32_t> pixels(size_t(width) * height);
+        if (!pixels.empty() && GpuReadBackBuffer(Direct3DDevice, pixels.data(), pixels.size()) == 0)
+            WriteBmpFile(CaptureFramePath, pixels.data(), width, height);
+        CaptureFramePath = nullptr;
+    }
     return GpuPresent(Direct3DDevice, nullptr, nullptr, nullptr, nullptr) == 0 ? 0 : -1;
 }
 

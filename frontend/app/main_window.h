@@ -40,6 +40,10 @@ int UpdateInput();
 void UpdateLetterbox();
 int ResetDisplayMode();
 int RenderFrame();
+// When set, the next RenderFrame also writes its picture to this file (a 32-bit BMP) before presenting it.
+extern const char* CaptureFramePath;
+// Writes width x height pixels 0xAARRGGBB, top row first, as a 32-bit BMP file. 0 or -1.
+int WriteBmpFile(const char* path, const uint32_t* pixels, uint32_t width, uint32_t height);
 
 void HideOsCursor();
 void ShowOsCursor();

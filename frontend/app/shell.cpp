@@ -18,6 +18,7 @@
 #include "platform/window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -46,6 +47,13 @@ constexpr ResourceId WindowTitleId = 0xa89e597f;
 constexpr ResourceId KeptAsFileTextureId = 0x19c98250;
 constexpr ResourceId CursorTrailSpriteId = 0xd9edef42;
 constexpr uint32_t BuildItemFlags = 2; // packed, neither scrambled nor checked
+
+// Diagnostics for smoke tests and the start-up benchmark, from the environment: QUENDRIL_FRAMES=n ends the
+// run after n presented frames (and says "first frame" on stdout when the first is presented);
+// QUENDRIL_SCREENSHOT=file.bmp writes the last of them to a file.
+int32_t FrameLimit = 0;
+int32_t PresentedFrames = 0;
+const char* ScreenshotPath = nullptr;
 
 bool Started = false;  // start-up reached the window title
 bool AudioUp = false;  // the audio thread runs
@@ -249,7 +257,16 @@ int StepMainLoop() {
     LeaveCriticalSection(&EngineLock);
     UpdateFrame();
     bool usable = Direct3DDevice && GpuTestCooperativeLevel(Direct3DDevice) == 0;
-    if (Minimized || !usable || RenderFrame() == -1) SleepMilliseconds(50);
+    if (FrameLimit > 0 && PresentedFrames + 1 >= FrameLimit) CaptureFramePath = ScreenshotPath;
+    if (Minimized || !usable || RenderFrame() == -1) {
+        SleepMilliseconds(50);
+    } else if (FrameLimit > 0) {
+        if (++PresentedFrames == 1) {
+            fputs("first frame\n", stdout);
+            fflush(stdout);
+        }
+        if (PresentedFrames >= FrameLimit) QuitRequested = 1;
+    }
     FlushSettings(false);
     return 0;
 }
@@ -317,6 +334,8 @@ void EmbedSoundFiles() {
 
 int RunApplication(int argc, const char* const* argv) {
     LoadMode = ParseCommandLine(argc, argv);
+    if (const char* frames = getenv("QUENDRIL_FRAMES")) FrameLimit = atoi(frames);
+    ScreenshotPath = getenv("QUENDRIL_SCREENSHOT");
     int started = InitApplication();
     if (!Started) {
         // Nothing usable is in place (no window, device or engine): the main loop must not run. What did
