@@ -2,12 +2,16 @@
 #include "engine/lifecycle.h"
 
 #include "engine/anim/animation.h"
+#include "engine/package/package.h"
 #include "engine/render/device.h"
 #include "engine/render/material.h"
 #include "engine/render/pass.h"
 #include "engine/render/texture.h"
+#include "engine/resources.h"
 #include "engine/scene/image.h"
+#include "engine/scene/raw.h"
 #include "engine/scene/sprite_animation.h"
+#include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
 
@@ -24,7 +28,7 @@ int RunInOrder(const Step* steps, int count) {
 int InitEngine() {
     // Each kind's Enable in its fixed place; a kind not built yet leaves its place empty.
     static const Step steps[] = {
-        // Package
+        EnablePackagesAndKinds,
         EnableTimers,
         EnableRenderDevices,
         EnableSprites,
@@ -41,9 +45,8 @@ int InitEngine() {
         // Pass: EnablePasses (writes the default device states), with EnableImages above.
 
         EnableAnimations,
-        // Raw
-
-        // LocalizedString
+        EnableRaws,
+        EnableLocalizedStrings,
     };
     if (RunInOrder(steps, int(sizeof steps / sizeof *steps)) != 0) return -1;
     return StartClock();
@@ -51,10 +54,8 @@ int InitEngine() {
 
 int ShutdownEngine() {
     static const Step steps[] = {
-        // LocalizedString
-
-        // Raw
-
+        DestroyAllLocalizedStrings,
+        DestroyAllRaws,
         DestroyAllAnimations,
         // Emiter
 
@@ -67,8 +68,7 @@ int ShutdownEngine() {
         DestroyAllSprites,
         DestroyAllRenderDevices,
 
-        // every open package
-
+        CloseAllPackages,
         DestroyAllTimers,
     };
     return RunInOrder(steps, int(sizeof steps / sizeof *steps));

@@ -2,6 +2,7 @@
 #include "engine/core/base.h"
 
 #include "engine/core/memory.h"
+#include "engine/core/record_image.h"
 #include "platform/system.h"
 
 #include <cstring>
@@ -75,22 +76,12 @@ const uint32_t PackageScrambleKey[8] = {0x3D8B1F62u, 0xA6C4E019u, 0x58F27B3Du, 0
                                         0x17E5B28Fu, 0x8A3F6DC1u, 0xF26A0E54u, 0x4CB19378u};
 
 namespace {
-uint32_t LoadWord(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-void StoreWord(uint8_t* at, uint32_t w) {
-    at[0] = uint8_t(w);
-    at[1] = uint8_t(w >> 8);
-    at[2] = uint8_t(w >> 16);
-    at[3] = uint8_t(w >> 24);
-}
-
 void Scramble(uint8_t* buffer, size_t count, const uint32_t* key) {
     if (!buffer) return;
     uint32_t previous = 0;
     for (size_t i = 0; i < count / 4; ++i) {
-        uint32_t c = (LoadWord(buffer + 4 * i) ^ key[i % 8]) - previous;
-        StoreWord(buffer + 4 * i, c);
+        uint32_t c = (LoadWordLE(buffer + 4 * i) ^ key[i % 8]) - previous;
+        StoreWordLE(buffer + 4 * i, c);
         previous = c;
     }
 }
@@ -99,8 +90,8 @@ void Unscramble(uint8_t* buffer, size_t count, const uint32_t* key) {
     if (!buffer) return;
     uint32_t previous = 0;
     for (size_t i = 0; i < count / 4; ++i) {
-        uint32_t c = LoadWord(buffer + 4 * i);
-        StoreWord(buffer + 4 * i, (previous + c) ^ key[i % 8]);
+        uint32_t c = LoadWordLE(buffer + 4 * i);
+        StoreWordLE(buffer + 4 * i, (previous + c) ^ key[i % 8]);
         previous = c;
     }
 }
@@ -129,8 +120,8 @@ int64_t CompressBuffer(void** slot, size_t count) {
     void* packed = nullptr;
     if (!MemAlloc(&packed, bound)) return -1;
     uLongf packedLength = bound;
-    if (compress(static_cast<Bytef*>(packed), &packedLength, static_cast<const Bytef*>(*slot), uLong(count)) !=
-        Z_OK) {
+    if (compress(static_cast<Bytef*>(packed), &packedLength, static_cast<const Bytef*>(*slot),
+                 uLong(count)) != Z_OK) {
         MemFree(&packed);
         return -1;
     }

@@ -38,6 +38,18 @@
 // Images are addressed by 32-bit offsets, so none may exceed this.
 constexpr uint64_t MaxImageLength = 0xFFFFFFFCull;
 
+// One little-endian word at a byte address, for the formats that are not record images (package
+// directories, scrambled words).
+inline uint32_t LoadWordLE(const uint8_t* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+inline void StoreWordLE(uint8_t* at, uint32_t word) {
+    at[0] = uint8_t(word);
+    at[1] = uint8_t(word >> 8);
+    at[2] = uint8_t(word >> 16);
+    at[3] = uint8_t(word >> 24);
+}
+
 // ---- Writer --------------------------------------------------------------------------------------------
 
 struct ImageWriter {

@@ -1,6 +1,8 @@
 // The Material kind on the registry.
 #include "engine/render/material.h"
 
+#include "engine/package/package.h"
+
 Registry<MaterialKind> MaterialRegistry;
 
 int InitMaterialTemplate(Material* material) {
@@ -51,4 +53,12 @@ int ReadMaterialImage(ImageReader* image, Material* material) {
     for (int i = 0; i < 4; ++i) material->UserData[i] = ImageU32(image, 12 + 4 * i);
     for (int i = 0; i < 8; ++i) material->Pass[i] = ImageU32(image, 28 + 4 * i);
     return image->Failed || !material->Name ? -1 : 0;
+}
+
+ResourceId LoadMaterials(ResourceId package, ResourceId id) {
+    return LoadRecordGroup(&MaterialRegistry, package, id, MaterialType, ReadMaterialImage, CreateMaterial);
+}
+
+int SaveMaterials(ResourceId package, ResourceId id, uint32_t itemFlags) {
+    return SaveRecordGroup(&MaterialRegistry, package, id, MaterialType, itemFlags, WriteMaterialImage);
 }

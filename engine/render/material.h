@@ -28,6 +28,10 @@ constexpr uint32_t MaterialImageSize = 60;
 int WriteMaterialImage(const Material* material, ImageWriter* image);
 // Reads an image into a template whose Name points into the image; -1 for a bad image or a Name offset of 0.
 int ReadMaterialImage(ImageReader* image, Material* material);
+// Creates the Material saved as item 0 of the package group (id, 2). The created id, or NoId.
+ResourceId LoadMaterials(ResourceId package, ResourceId id);
+// Saves the Material as a new group (id, 2) of the package. 0 or -1.
+int SaveMaterials(ResourceId package, ResourceId id, uint32_t itemFlags);
 
 int InitMaterialTemplate(Material* material);
 ResourceId CreateMaterial(const Material* material);

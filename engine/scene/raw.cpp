@@ -1,6 +1,8 @@
 // The Raw kind on the registry, and its record image.
 #include "engine/scene/raw.h"
 
+#include "engine/package/package.h"
+
 Registry<RawKind> RawRegistry;
 
 int RawKind::CopyOwned(Raw* record, const Raw* source) {
@@ -61,4 +63,12 @@ int ReadRawImage(ImageReader* image, Raw* raw) {
     // A count without its bytes would let callers read past the item.
     if (raw->ByteCount != 0 && !raw->Bytes) return -1;
     return image->Failed || !raw->Name ? -1 : 0;
+}
+
+ResourceId LoadRaws(ResourceId package, ResourceId id) {
+    return LoadRecordGroup(&RawRegistry, package, id, RawType, ReadRawImage, CreateRaw);
+}
+
+int SaveRaws(ResourceId package, ResourceId id, uint32_t itemFlags) {
+    return SaveRecordGroup(&RawRegistry, package, id, RawType, itemFlags, WriteRawImage);
 }

@@ -43,3 +43,7 @@ int SortRaws();
 int WriteRawImage(const Raw* raw, ImageWriter* image);
 // Reads an image into a template pointing into the image; the bytes must lie inside it. 0 or -1.
 int ReadRawImage(ImageReader* image, Raw* raw);
+// Creates the Raw saved as item 0 of the package group (id, 19). The created id, or NoId.
+ResourceId LoadRaws(ResourceId package, ResourceId id);
+// Saves the Raw as a new group (id, 19) of the package. 0 or -1.
+int SaveRaws(ResourceId package, ResourceId id, uint32_t itemFlags);

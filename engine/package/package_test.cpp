@@ -1,0 +1,813 @@
+// Package files: the worked layout, item flags, cut-off and damaged files, the registry, save-load-save of
+// every kind through the dispatch table, streams, and the progress load. Also writes the fuzzer's seeds.
+#include "engine/package/package.h"
+
+#include "engine/render/material.h"
+#include "engine/resources.h"
+#include "engine/scene/raw.h"
+#include "engine/scene/strings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t Word(const Bytes& b, size_t at) {
+    uint32_t v;
+    memcpy(&v, b.data() + at, 4);
+    return v;
+}
+void SetWord(Bytes& b, size_t at, uint32_t v) {
+    memcpy(b.data() + at, &v, 4);
+}
+uint32_t Pad4(uint32_t n) {
+    return (n + 3) & ~3u;
+}
+
+Bytes FileBytes(const std::string& path) {
+    Bytes b;
+    EXPECT_EQ(ReadWholeFile(path.c_str(), &b), 0);
+    return b;
+}
+void PutFile(const std::string& path, const Bytes& b) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (!b.empty()) fwrite(b.data(), 1, b.size(), f);
+    fclose(f);
+}
+
+// The directory chunk of a file, unscrambled, checked and unpacked here without the package code, so the
+// tests read the format as a second reader would.
+struct Decoded {
+    uint32_t trailer[8];
+    std::vector<uint32_t> directory; // words
+};
+Decoded Decode(const Bytes& file) {
+    Decoded d{};
+    if (file.size() < 32) return d;
+    for (int i = 0; i < 8; ++i) d.trailer[i] = Word(file, file.size() - 32 + 4 * i);
+    uint32_t stored = d.trailer[2], unpacked = d.trailer[3], offset = d.trailer[5];
+    if (uint64_t(offset) + stored > file.size()) return d;
+    Bytes chunk(file.begin() + offset, file.begin() + offset + stored);
+    UnscramblePackageWords(chunk.data(), stored);
+    EXPECT_EQ(crc32(0, chunk.data(), stored), d.trailer[4]);
+    Bytes plain(unpacked);
+    uLongf length = unpacked;
+    EXPECT_EQ(uncompress(plain.data(), &length, chunk.data(), stored), Z_OK);
+    d.directory.resize(unpacked / 4);
+    memcpy(d.directory.data(), plain.data(), unpacked / 4 * 4);
+    return d;
+}
+// The file with its directory chunk and trailer replaced by these directory words (written packed,
+// scrambled and checked); trailer words can be changed afterwards.
+Bytes Encode(const Bytes& file, const std::vector<uint32_t>& words, uint32_t groupCount) {
+    uint32_t end = Word(file, file.size() - 32 + 20);
+    Bytes out(file.begin(), file.begin() + end);
+    uLongf packed = compressBound(uLong(words.size() * 4));
+    Bytes chunk(Pad4(uint32_t(packed)));
+    compress(chunk.data(), &packed, reinterpret_cast<const Bytef*>(words.data()), uLong(words.size() * 4));
+    uint32_t crc = uint32_t(crc32(0, chunk.data(), uInt(packed)));
+    ScramblePackageWords(chunk.data(), packed);
+    chunk.resize(Pad4(uint32_t(packed)));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    uint32_t trailer[8] = {
+        7, uint32_t(chunk.size()), uint32_t(packed), uint32_t(words.size() * 4), crc, end, 0, groupCount};
+    out.insert(out.end(), reinterpret_cast<uint8_t*>(trailer), reinterpret_cast<uint8_t*>(trailer) + 32);
+    return out;
+}
+
+class PackageTest : public ::testing::Test {
+  protected:
+    uint32_t blocksBefore = 0;
+    void SetUp() override {
+        InstallResourceKinds();
+        EnablePackages();
+        EnableMaterials();
+        EnableRaws();
+        EnableLocalizedStrings();
+        blocksBefore = LiveBlockCount;
+    }
+    void TearDown() override {
+        EXPECT_EQ(CloseAllPackages(), 0);
+        EXPECT_EQ(DestroyAllMaterials(), 0);
+        EXPECT_EQ(DestroyAllRaws(), 0);
+        EXPECT_EQ(DestroyAllLocalizedStrings(), 0);
+        EXPECT_EQ(LiveBlockCount, blocksBefore);
+        InstallResourceKinds();
+    }
+    void DestroyAll() {
+        EXPECT_EQ(DestroyAllMaterials(), 0);
+        EXPECT_EQ(DestroyAllRaws(), 0);
+        EXPECT_EQ(DestroyAllLocalizedStrings(), 0);
+        EnableMaterials();
+        EnableRaws();
+        EnableLocalizedStrings();
+    }
+    void Fill() {
+        Material m;
+        InitMaterialTemplate(&m);
+        m.Name = const_cast<char*>("button face");
+        m.UserData[2] = 0xABCDEF01u;
+        m.Pass[0] = 0x11111111u;
+        m.Pass[7] = 0x77777777u;
+        ASSERT_NE(CreateMaterial(&m), NoId);
+        m.Name = const_cast<char*>("x");
+        ASSERT_NE(CreateMaterial(&m), NoId);
+        uint8_t five[5] = {1, 2, 3, 4, 5};
+        Raw raw;
+        InitRawTemplate(&raw);
+        raw.Name = const_cast<char*>("ScoreTable");
+        raw.UserData = 3;
+        raw.ByteCount = 5;
+        raw.Bytes = five;
+        ASSERT_NE(CreateRaw(&raw), NoId);
+        raw.Name = const_cast<char*>("empty blob");
+        raw.ByteCount = 0;
+        raw.Bytes = nullptr;
+        ASSERT_NE(CreateRaw(&raw), NoId);
+        LocalizedString s{const_cast<char*>("TITLE"), 0, TextFixed,
+                          const_cast<char16_t*>(u"Hello\nW\u00f6rld")};
+        ASSERT_NE(CreateLocalizedString(&s), NoId);
+        s = {const_cast<char*>("no text"), 0, 0, nullptr};
+        ASSERT_NE(CreateLocalizedString(&s), NoId);
+        s = {const_cast<char*>("empty text"), 0, 0, const_cast<char16_t*>(u"")};
+        ASSERT_NE(CreateLocalizedString(&s), NoId);
+    }
+    // Every group's type and item 0, in directory order.
+    std::vector<std::pair<uint32_t, Bytes>> Items(const std::string& path) {
+        std::vector<std::pair<uint32_t, Bytes>> items;
+        ResourceId p = OpenPackage(path.c_str(), FileRead, 1);
+        EXPECT_NE(p, NoId);
+        if (p == NoId) return items;
+        Package* package = GetPackage(p);
+        for (uint32_t g = 0; g < package->GroupCount; ++g) {
+            void* data = nullptr;
+            uint32_t size = 0;
+            EXPECT_EQ(ReadItem(p, package->Groups[g].Id, package->Groups[g].Type, 0, &data, &size), 0);
+            items.push_back({package->Groups[g].Type,
+                             Bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size)});
+            MemFree(&data);
+        }
+        ClosePackage(p);
+        return items;
+    }
+    std::string Path(const char* name) {
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + name +
+               ".opx";
+    }
+    ResourceId Create(const std::string& path) { return OpenPackage(path.c_str(), FileCreateAlways, 0); }
+};
+
+// ---- Format ----------------------------------------------------------------------------------------------
+
+TEST_F(PackageTest, WorkedExampleOfOneMaterialNamedM) {
+    Material m;
+    InitMaterialTemplate(&m);
+    m.Name = const_cast<char*>("M");
+    ResourceId id = CreateMaterial(&m);
+    ASSERT_NE(id, NoId);
+    std::string path = Path("m");
+    ResourceId package = Create(path);
+    ASSERT_NE(package, NoId);
+    ASSERT_EQ(SaveMaterials(package, id, ItemPacked), 0);
+    ASSERT_GE(ClosePackage(package), 0);
+
+    Bytes file = FileBytes(path);
+    Decoded d = Decode(file);
+    ASSERT_EQ(d.directory.size(), 12u);
+    uint32_t packedLength = d.directory[6];
+    uint32_t L = Pad4(packedLength);
+    EXPECT_EQ(std::vector<uint32_t>(d.directory.begin(), d.directory.begin() + 4),
+              (std::vector<uint32_t>{HashName("M"), 2, 1, 0}));
+    EXPECT_EQ(std::vector<uint32_t>(d.directory.begin() + 4, d.directory.end()),
+              (std::vector<uint32_t>{2, L, packedLength, 64, 0, 0, 0, 0}));
+    EXPECT_EQ(d.trailer[0], 7u);
+    EXPECT_EQ(d.trailer[1], Pad4(d.trailer[2]));
+    EXPECT_EQ(d.trailer[3], 48u);
+    EXPECT_EQ(d.trailer[5], L);
+    EXPECT_EQ(d.trailer[6], 0u);
+    EXPECT_EQ(d.trailer[7], 1u);
+    EXPECT_EQ(file.size(), L + d.trailer[1] + 32);
+
+    // Item 0 is the 60-byte record and the name M with its NUL padded to 4.
+    Bytes image(64);
+    uLongf length = 64;
+    ASSERT_EQ(uncompress(image.data(), &length, file.data(), packedLength), Z_OK);
+    ASSERT_EQ(length, 64u);
+    ImageWriter expected;
+    ASSERT_EQ(WriteMaterialImage(GetMaterial(id), &expected), 0);
+    EXPECT_EQ(Bytes(expected.Bytes, expected.Bytes + 64), image);
+    for (size_t i = packedLength; i < L; ++i) EXPECT_EQ(file[i], 0);
+}
+
+TEST_F(PackageTest, ItemsOfEveryFlagReadBackInBothModes) {
+    struct Case {
+        uint32_t flags;
+        Bytes data;
+    };
+    Bytes text(300);
+    for (size_t i = 0; i < text.size(); ++i) text[i] = uint8_t("package "[i % 8]);
+    const std::vector<Case> cases = {
+        {0, {}}, {1, {1, 2, 3, 4, 5}}, {2, text}, {4, {9, 8, 7}}, {6, text}, {7, text}, {3, {}}, {5, text},
+        {2, {}},
+    };
+    std::string path = Path("flags");
+    ResourceId package = Create(path);
+    ASSERT_EQ(AppendGroup(package, 1, 19), 0);
+    for (const Case& c : cases)
+        ASSERT_EQ(AppendItem(package, 1, 19, c.data.data(), uint32_t(c.data.size()), c.flags), 0);
+    PackageGroup* group = FindPackageGroup(package, 1, 19);
+    ASSERT_NE(group, nullptr);
+    std::vector<PackageItem> written(group->Items, group->Items + group->ItemCount);
+    ASSERT_GE(ClosePackage(package), 0);
+
+    // An empty plain item takes no room; five plain scrambled bytes take 8, with only the first word
+    // scrambled and the padding zero.
+    EXPECT_EQ(written[0].BytesInFile, 0u);
+    EXPECT_EQ(written[0].FileOffset, 0u);
+    EXPECT_EQ(written[1].FileOffset, 0u);
+    EXPECT_EQ(written[1].BytesInFile, 8u);
+    EXPECT_EQ(written[1].StoredSize, 5u);
+    Bytes file = FileBytes(path);
+    Bytes firstWord = {1, 2, 3, 4};
+    ScramblePackageWords(firstWord.data(), 4);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 8),
+              (Bytes{firstWord[0], firstWord[1], firstWord[2], firstWord[3], 5, 0, 0, 0}));
+    EXPECT_EQ(written[3].Crc, uint32_t(crc32(0, cases[3].data.data(), 3)));
+    for (const PackageItem& item : written) EXPECT_EQ(item.BytesInFile, Pad4(item.StoredSize));
+    EXPECT_LT(written[2].StoredSize, 300u);
+
+    for (int whole : {0, 1}) {
+        ResourceId again = OpenPackage(path.c_str(), FileRead, whole);
+        ASSERT_NE(again, NoId) << whole;
+        for (uint32_t i = 0; i < cases.size(); ++i) {
+            void* data = nullptr;
+            uint32_t size = 99;
+            ASSERT_EQ(ReadItem(again, 1, 19, i, &data, &size), 0) << i;
+            EXPECT_EQ(Bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size), cases[i].data)
+                << i;
+            MemFree(&data);
+        }
+        void* data = nullptr;
+        uint32_t size;
+        EXPECT_EQ(ReadItem(again, 1, 19, uint32_t(cases.size()), &data, &size), -1);
+        EXPECT_EQ(ReadItem(again, 1, 18, 0, &data, &size), -1);
+        ClosePackage(again);
+    }
+}
+
+TEST_F(PackageTest, ChangedStoredByteFailsOnlyACheckedItem) {
+    std::string path = Path("crc");
+    ResourceId package = Create(path);
+    Bytes data = {10, 20, 30, 40, 50, 60, 70, 80};
+    AppendGroup(package, 5, 19);
+    ASSERT_EQ(AppendItem(package, 5, 19, data.data(), 8, ItemChecked), 0);
+    ASSERT_EQ(AppendItem(package, 5, 19, data.data(), 8, 0), 0);
+    ClosePackage(package);
+    Bytes file = FileBytes(path);
+    file[2] ^= 0x40;
+    file[8 + 2] ^= 0x40;
+    PutFile(path, file);
+    for (int whole : {0, 1}) {
+        package = OpenPackage(path.c_str(), FileRead, whole);
+        ASSERT_NE(package, NoId);
+        void* got = nullptr;
+        uint32_t size;
+        EXPECT_EQ(ReadItem(package, 5, 19, 0, &got, &size), -1);
+        ASSERT_EQ(ReadItem(package, 5, 19, 1, &got, &size), 0);
+        EXPECT_EQ(static_cast<uint8_t*>(got)[2], 30 ^ 0x40);
+        MemFree(&got);
+        ClosePackage(package);
+    }
+}
+
+TEST_F(PackageTest, FileCutAfterAnyItemOpensWithTheItemsWrittenSoFar) {
+    std::string path = Path("build");
+    ResourceId package = Create(path);
+    std::vector<Bytes> copies;
+    std::vector<std::pair<uint32_t, Bytes>> items; // group index, data
+    const uint32_t flags[] = {2, 7, 0, 1, 6, 2};
+    for (uint32_t k = 0; k < 6; ++k) {
+        uint32_t g = k / 2;
+        if (k % 2 == 0) {
+            ASSERT_EQ(AppendGroup(package, 100 + g, 19), 0);
+        }
+        Bytes data(37 * k + 3, uint8_t(k + 1));
+        ASSERT_EQ(AppendItem(package, 100 + g, 19, data.data(), uint32_t(data.size()), flags[k]), 0);
+        items.push_back({g, data});
+        copies.push_back(FileBytes(path));
+    }
+    ClosePackage(package);
+    std::string cut = Path("cut");
+    for (uint32_t k = 0; k < copies.size(); ++k) {
+        PutFile(cut, copies[k]);
+        for (int whole : {0, 1}) {
+            ResourceId p = OpenPackage(cut.c_str(), FileRead, whole);
+            ASSERT_NE(p, NoId) << k;
+            EXPECT_EQ(GetPackage(p)->GroupCount, k / 2 + 1);
+            for (uint32_t i = 0; i <= k; ++i) {
+                void* data = nullptr;
+                uint32_t size;
+                ASSERT_EQ(ReadItem(p, 100 + items[i].first, 19, i % 2, &data, &size), 0) << k << " " << i;
+                EXPECT_EQ(Bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size),
+                          items[i].second);
+                MemFree(&data);
+            }
+            ClosePackage(p);
+        }
+    }
+    PutFile(cut, {});
+    ResourceId empty = OpenPackage(cut.c_str(), FileRead, 1);
+    ASSERT_NE(empty, NoId);
+    EXPECT_EQ(GetPackage(empty)->GroupCount, 0u);
+    EXPECT_EQ(GetPackage(empty)->DirectoryFlags, 7u);
+    EXPECT_EQ(LoadGroups(empty, nullptr), 0);
+    EXPECT_EQ(LoadPackageWithProgress(empty), 0);
+}
+
+TEST_F(PackageTest, AFailedWriteLeavesTheFileWithTheItemsBefore) {
+    std::string path = Path("full");
+    ResourceId package = Create(path);
+    Bytes small(100, 1);
+    AppendGroup(package, 1, 19);
+    ASSERT_EQ(AppendItem(package, 1, 19, small.data(), 100, 0), 0);
+    int64_t size = int64_t(FileBytes(path).size());
+    // The file may not grow past a few bytes more than it has: the next big item fails half written.
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = old;
+    limited.rlim_cur = rlim_t(size + 40);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    Bytes big(4000, 2);
+    ASSERT_EQ(AppendGroup(package, 2, 19), 0);
+    int result = AppendItem(package, 2, 19, big.data(), 4000, 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(FindPackageGroup(package, 2, 19), nullptr); // the group of the failed item is gone
+    ClosePackage(package);
+    ResourceId again = OpenPackage(path.c_str(), FileRead, 1);
+    ASSERT_NE(again, NoId);
+    EXPECT_EQ(GetPackage(again)->GroupCount, 1u);
+    void* data = nullptr;
+    uint32_t got;
+    ASSERT_EQ(ReadItem(again, 1, 19, 0, &data, &got), 0);
+    EXPECT_EQ(got, 100u);
+    MemFree(&data);
+}
+
+// ---- Resources through the dispatch table ----------------------------------------------------------------
+
+TEST_F(PackageTest, SaveLoadSaveGivesTheSameItems) {
+    Fill();
+    for (uint32_t flags : {0u, 2u, 7u}) {
+        std::string first = "roundtrip_first.opx", second = "roundtrip_second.opx";
+        ResourceId p = OpenPackage(first.c_str(), FileCreateAlways, 0);
+        ASSERT_EQ(SaveResources(p, nullptr, flags), 0);
+        ClosePackage(p);
+        DestroyAll();
+
+        p = OpenPackage(first.c_str(), FileRead, 1);
+        ASSERT_EQ(LoadGroups(p, nullptr), 0);
+        ClosePackage(p);
+        EXPECT_EQ(GetMaterial(HashName("button face"))->Pass[7], 0x77777777u);
+        EXPECT_EQ(GetRaw(HashName("ScoreTable"))->ByteCount, 5u);
+        EXPECT_EQ(GetRaw(HashName("empty blob"))->Bytes, nullptr);
+        EXPECT_EQ(std::u16string(GetText(HashName("TITLE"))), u"Hello\nW\u00f6rld");
+        EXPECT_EQ(GetLocalizedString(HashName("no text"))->Text, nullptr);
+        EXPECT_EQ(GetTextLength(HashName("no text")), 0);
+        EXPECT_EQ(GetTextLength(HashName("empty text")), 0);
+        EXPECT_EQ(GetLocalizedString(HashName("TITLE"))->Flags, TextFixed);
+
+        p = OpenPackage(second.c_str(), FileCreateAlways, 0);
+        ASSERT_EQ(SaveResources(p, nullptr, flags), 0);
+        ClosePackage(p);
+        auto a = Items(first), b = Items(second);
+        EXPECT_EQ(a.size(), 7u);
+        EXPECT_EQ(a, b) << flags;
+    }
+}
+
+TEST_F(PackageTest, ABuiltPackageHoldsItsGroupsInTheFixedOrder) {
+    Fill();
+    ResourceId p = OpenPackage("order.opx", FileCreateAlways, 0);
+    ASSERT_EQ(SaveResources(p, nullptr, 2), 0);
+    Package* package = GetPackage(p);
+    std::vector<uint32_t> types;
+    std::vector<ResourceId> ids;
+    for (uint32_t g = 0; g < package->GroupCount; ++g) {
+        types.push_back(package->Groups[g].Type);
+        ids.push_back(package->Groups[g].Id);
+    }
+    EXPECT_EQ(types, (std::vector<uint32_t>{2, 2, 17, 17, 17, 19, 19}));
+    for (size_t i = 1; i < ids.size(); ++i) {
+        if (types[i] == types[i - 1]) {
+            EXPECT_LT(ids[i - 1], ids[i]);
+        }
+    }
+    // A list saves only its pairs; an unknown type is skipped, a missing resource fails.
+    ResourceId q = OpenPackage("order_list.opx", FileCreateAlways, 0);
+    const PackageGroupKey list[] = {{HashName("x"), 2}, {123, 999}, {NoId, 0}};
+    EXPECT_EQ(SaveResources(q, list, 2), 0);
+    EXPECT_EQ(GetPackage(q)->GroupCount, 1u);
+    const PackageGroupKey missing[] = {{HashName("not there"), 19}, {NoId, 0}};
+    EXPECT_EQ(SaveResources(q, missing, 2), -1);
+    EXPECT_EQ(GetPackage(q)->GroupCount, 1u);
+}
+
+// ---- Damaged packages ------------------------------------------------------------------------------------
+
+// A package of a Material (flags 2), a Raw (flags 7) and a string (flags 2), in that order.
+Bytes GoodPackage(const std::string& path) {
+    Material m;
+    InitMaterialTemplate(&m);
+    m.Name = const_cast<char*>("mat");
+    uint8_t bytes[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    Raw raw;
+    InitRawTemplate(&raw);
+    raw.Name = const_cast<char*>("raw");
+    raw.ByteCount = 9;
+    raw.Bytes = bytes;
+    LocalizedString s{const_cast<char*>("str"), 0, 0, const_cast<char16_t*>(u"text")};
+    ResourceId ids[3] = {CreateMaterial(&m), CreateRaw(&raw), CreateLocalizedString(&s)};
+    ResourceId package = OpenPackage(path.c_str(), FileCreateAlways, 0);
+    EXPECT_EQ(SaveMaterials(package, ids[0], 2), 0);
+    EXPECT_EQ(SaveRaws(package, ids[1], 7), 0);
+    EXPECT_EQ(SaveLocalizedStrings(package, ids[2], 2), 0);
+    ClosePackage(package);
+    DestroyMaterial(ids[0]);
+    DestroyRaw(ids[1]);
+    DestroyLocalizedString(ids[2]);
+    return FileBytes(path);
+}
+
+TEST_F(PackageTest, DamagedPackagesAreRefusedCleanly) {
+    std::string path = Path("good");
+    const Bytes good = GoodPackage(path);
+    const Decoded d = Decode(good);
+    ASSERT_EQ(d.directory.size(), 3u * 4 + 3 * 8);
+    const size_t trailer = good.size() - 32;
+    const size_t item0 = 12; // first descriptor, in directory words
+    using Mutate = std::function<Bytes(Bytes)>;
+    auto directory = [&](std::function<void(std::vector<uint32_t>&, uint32_t&)> change) {
+        return [&, change](Bytes b) {
+            std::vector<uint32_t> words = d.directory;
+            uint32_t groups = 3;
+            change(words, groups);
+            return Encode(b, words, groups);
+        };
+    };
+    struct Case {
+        const char* what;
+        Mutate mutate;
+        bool opens;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"the good package", [](Bytes b) { return b; }, true, true},
+        {"an empty file", [](Bytes) { return Bytes{}; }, true, true},
+        {"17 bytes", [](Bytes b) { return Bytes(b.begin(), b.begin() + 17); }, false, false},
+        {"31 bytes of the trailer", [](Bytes b) { return Bytes(b.end() - 31, b.end()); }, false, false},
+        {"one byte cut off", [](Bytes b) { return Bytes(b.begin(), b.end() - 1); }, false, false},
+        {"one byte added",
+         [](Bytes b) {
+             b.push_back(0);
+             return b;
+         },
+         false, false},
+        {"half the file", [](Bytes b) { return Bytes(b.begin(), b.begin() + b.size() / 2); }, false, false},
+        {"trailer offset past the end",
+         [&](Bytes b) {
+             SetWord(b, trailer + 20, uint32_t(b.size()) + 8);
+             return b;
+         },
+         false, false},
+        {"trailer offset wraps",
+         [&](Bytes b) {
+             SetWord(b, trailer + 20, 0xFFFFFFF0u);
+             return b;
+         },
+         false, false},
+        {"trailer stored size huge",
+         [&](Bytes b) {
+             SetWord(b, trailer + 8, 0xFFFFFFFFu);
+             return b;
+         },
+         false, false},
+        {"trailer unpacked size huge",
+         [&](Bytes b) {
+             SetWord(b, trailer + 12, 0xFFFFFFF0u);
+             return b;
+         },
+         false, false},
+        {"trailer group count huge",
+         [&](Bytes b) {
+             SetWord(b, trailer + 28, 0xFFFFFFFFu);
+             return b;
+         },
+         false, false},
+        {"trailer group count one more",
+         [&](Bytes b) {
+             SetWord(b, trailer + 28, 4);
+             return b;
+         },
+         false, false},
+        {"trailer group count one less",
+         [&](Bytes b) {
+             SetWord(b, trailer + 28, 2);
+             return b;
+         },
+         false, false},
+        {"trailer flag bit 3",
+         [&](Bytes b) {
+             SetWord(b, trailer, 15);
+             return b;
+         },
+         false, false},
+        {"directory byte flipped",
+         [&](Bytes b) {
+             b[d.trailer[5] + 5] ^= 1;
+             return b;
+         },
+         false, false},
+        {"directory re-encoded unchanged", directory([](auto&, auto&) {}), true, true},
+        {"item offset past the end of data", directory([](auto& w, auto&) { w[item0 + 5] = 0x7FFFFFF0u; }),
+         false, false},
+        {"item overlapping the directory",
+         directory([&](auto& w, auto&) { w[item0 + 5] = d.trailer[5] - 4; }), false, false},
+        {"item unpacked size huge", directory([](auto& w, auto&) { w[item0 + 3] = 0xFFFFFF00u; }), false,
+         false},
+        {"item unpacked size beyond deflate's ratio",
+         directory([](auto& w, auto&) { w[item0 + 3] = 200000; }), false, false},
+        {"item bytes in file not its padded size", directory([](auto& w, auto&) { w[item0 + 1] += 4; }),
+         false, false},
+        {"item flag bit 3", directory([](auto& w, auto&) { w[item0] |= 8; }), false, false},
+        {"group item count huge", directory([](auto& w, auto&) { w[2] = 0x10000000u; }), false, false},
+        {"group item count one more", directory([](auto& w, auto&) { w[2] = 2; }), false, false},
+        {"directory with a word too many", directory([](auto& w, auto&) { w.push_back(0); }), false, false},
+        {"directory group count huge", directory([](auto&, uint32_t& g) { g = 0x40000000u; }), false, false},
+        {"packed item unpacking to more than stated", directory([](auto& w, auto&) { w[item0 + 3] = 60; }),
+         true, false},
+        {"packed item unpacking to less than stated", directory([](auto& w, auto&) { w[item0 + 3] = 68; }),
+         true, false},
+        {"zlib garbage in a packed, unchecked item",
+         [](Bytes b) {
+             for (int i = 2; i < 12; ++i) b[i] ^= 0x5A;
+             return b;
+         },
+         true, false},
+        {"flipped byte in a checked item",
+         [&](Bytes b) {
+             b[d.directory[item0 + 8 + 5] + 3] ^= 0x10;
+             return b;
+         },
+         true, false},
+    };
+    std::string damaged = Path("damaged");
+    for (const Case& c : cases) {
+        PutFile(damaged, c.mutate(good));
+        for (int whole : {0, 1}) {
+            ResourceId p = OpenPackage(damaged.c_str(), FileRead, whole);
+            EXPECT_EQ(p != NoId, c.opens) << c.what << " whole " << whole;
+            if (p == NoId) continue;
+            EXPECT_EQ(LoadGroups(p, nullptr) == 0, c.loads) << c.what << " whole " << whole;
+            UnloadGroups(p, nullptr);
+            ClosePackage(p);
+        }
+        EXPECT_EQ(MaterialRegistry.Count + RawRegistry.Count + LocalizedStringRegistry.Count, 0u) << c.what;
+        EXPECT_EQ(LiveBlockCount, blocksBefore) << c.what;
+    }
+}
+
+// ---- Registry
+// ----------------------------------------------------------------------------------------------
+
+TEST_F(PackageTest, OpenSharesAPathAndCloseKeepsLoadedResources) {
+    std::string path = Path("shared");
+    GoodPackage(path);
+    ResourceId a = OpenPackage(path.c_str(), FileRead, 1);
+    ResourceId b = OpenPackage(path.c_str(), FileRead, 1);
+    EXPECT_EQ(a, HashName(path.c_str()));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(PackageRegistry.Count, 1u);
+    EXPECT_EQ(GetPackage(a)->File, -1);
+    ASSERT_EQ(LoadGroups(a, nullptr), 0);
+    EXPECT_EQ(ClosePackage(a), 0);
+    EXPECT_NE(GetMaterial(HashName("mat")), nullptr);
+    ASSERT_NE(GetText(HashName("str")), nullptr);
+    EXPECT_EQ(std::u16string(GetText(HashName("str"))), u"text");
+    // Every operation on a package that is not open fails.
+    void* data = nullptr;
+    uint32_t size;
+    EXPECT_EQ(ClosePackage(a), -1);
+    EXPECT_EQ(ReadItem(a, HashName("mat"), 2, 0, &data, &size), -1);
+    EXPECT_EQ(AppendGroup(a, 1, 2), -1);
+    EXPECT_EQ(LoadGroups(a, nullptr), -1);
+    EXPECT_EQ(UnloadGroups(a, nullptr), -1);
+    EXPECT_EQ(LoadPackageWithProgress(a), -1);
+    EXPECT_EQ(OpenPackage("no such file.opx", FileRead, 1), NoId);
+    EXPECT_EQ(OpenPackage("", FileRead, 1), NoId);
+    EXPECT_EQ(PackageRegistry.Count, 0u);
+}
+
+TEST_F(PackageTest, LoadGroupsStopsAtTheFirstFailingPair) {
+    std::string path = Path("list");
+    GoodPackage(path);
+    ResourceId p = OpenPackage(path.c_str(), FileRead, 1);
+    const PackageGroupKey missingFirst[] = {{HashName("nothing"), 2}, {HashName("mat"), 2}, {NoId, 0}};
+    EXPECT_EQ(LoadGroups(p, missingFirst), -1);
+    EXPECT_EQ(MaterialRegistry.Count, 0u);
+    const PackageGroupKey unknownType[] = {{HashName("mat"), 2}, {HashName("whatever"), 999}, {NoId, 0}};
+    EXPECT_EQ(LoadGroups(p, unknownType), 0);
+    EXPECT_EQ(MaterialRegistry.Count, 1u);
+    // Loading the same group again is a duplicate.
+    EXPECT_EQ(LoadGroups(p, nullptr), -1);
+    EXPECT_EQ(UnloadGroups(p, unknownType), 0);
+    EXPECT_EQ(MaterialRegistry.Count, 0u);
+    EXPECT_EQ(LoadGroups(p, nullptr), 0);
+    EXPECT_EQ(RawRegistry.Count, 1u);
+    EXPECT_EQ(GetRaw(HashName("raw"))->ByteCount, 9u);
+    EXPECT_EQ(UnloadGroups(p, nullptr), 0);
+    EXPECT_EQ(MaterialRegistry.Count + RawRegistry.Count + LocalizedStringRegistry.Count, 0u);
+}
+
+TEST_F(PackageTest, AGroupWhoseRecordNamesAnotherIdIsRefused) {
+    std::string path = Path("renamed");
+    Bytes file = GoodPackage(path);
+    Decoded d = Decode(file);
+    d.directory[0] = HashName("other");
+    PutFile(path, Encode(file, d.directory, 3));
+    ResourceId p = OpenPackage(path.c_str(), FileRead, 1);
+    const PackageGroupKey other[] = {{HashName("other"), 2}, {NoId, 0}};
+    EXPECT_EQ(LoadGroups(p, other), -1);
+    EXPECT_EQ(MaterialRegistry.Count, 0u);
+}
+
+// ---- Streams
+// -----------------------------------------------------------------------------------------------
+
+TEST_F(PackageTest, GroupStreamsServeItemsOneOnEndToEnd) {
+    std::string path = Path("stream");
+    ResourceId p = Create(path);
+    Bytes record = {0xEE, 0xEE, 0xEE, 0xEE};
+    Bytes stream(15);
+    for (size_t i = 0; i < stream.size(); ++i) stream[i] = uint8_t(i + 1);
+    AppendGroup(p, 7, 18);
+    AppendItem(p, 7, 18, record.data(), 4, 0);
+    AppendItem(p, 7, 18, stream.data(), 5, 0);
+    AppendItem(p, 7, 18, stream.data() + 5, 7, 2);
+    AppendItem(p, 7, 18, stream.data() + 12, 3, 7);
+    AppendGroup(p, 8, 18);
+    AppendItem(p, 8, 18, record.data(), 4, 0);
+    ClosePackage(p);
+    p = OpenPackage(path.c_str(), FileRead, 1);
+
+    struct Range {
+        uint64_t offset, length;
+        int64_t result;
+    };
+    const Range ranges[] = {{0, 100, 15}, {3, 5, 5}, {4, 9, 9},   {14, 1, 1},         {15, 4, 0},
+                            {20, 4, 0},   {4, 0, 0}, {0, 15, 15}, {12, UINT64_MAX, 3}};
+    for (const Range& r : ranges) {
+        Bytes out(32, 0);
+        int64_t got = ReadGroupRange(p, 7, 18, out.data(), r.offset, r.length);
+        ASSERT_EQ(got, r.result) << r.offset << "+" << r.length;
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + got),
+                  Bytes(stream.begin() + long(r.offset), stream.begin() + long(r.offset) + got));
+    }
+    Bytes out(4);
+    EXPECT_EQ(ReadGroupRange(p, 8, 18, out.data(), 0, 4), 0); // a group of one item
+    EXPECT_EQ(ReadGroupRange(p, 9, 18, out.data(), 0, 4), -1);
+    EXPECT_EQ(GetGroupStreamLength(p, 7, 18), 15);
+
+    uint32_t pos = 0;
+    Bytes buffer(16, 0);
+    EXPECT_EQ(ReadGroupStream(p, 7, 18, &pos, buffer.data(), 2, 4), 4u); // whole elements
+    EXPECT_EQ(pos, 8u);
+    EXPECT_EQ(ReadGroupStream(p, 7, 18, &pos, buffer.data(), 2, 4), 3u); // 7 bytes left: 3 whole elements
+    EXPECT_EQ(pos, 15u);
+    EXPECT_EQ(ReadGroupStream(p, 7, 18, &pos, buffer.data(), 1, 4), 0u); // at the end
+    struct Seek {
+        int64_t offset;
+        int origin;
+        int result;
+        uint32_t position;
+    };
+    const Seek seeks[] = {
+        {3, SEEK_SET, 0, 3},   {-4, SEEK_SET, -1, 3},          {16, SEEK_SET, -1, 3}, {15, SEEK_SET, 0, 15},
+        {-5, SEEK_CUR, 0, 10}, {6, SEEK_CUR, -1, 10},          {-15, SEEK_END, 0, 0}, {1, SEEK_END, -1, 0},
+        {4, 99, 0, 0},         {0x100000002ll, SEEK_SET, 0, 2}};
+    for (const Seek& s : seeks) {
+        EXPECT_EQ(SeekGroupStream(p, 7, 18, &pos, s.offset, s.origin), s.result)
+            << s.offset << " " << s.origin;
+        EXPECT_EQ(pos, s.position) << s.offset << " " << s.origin;
+    }
+    EXPECT_EQ(ReadGroupStream(p, 7, 18, &pos, buffer.data(), 1, 4), 4u);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), (Bytes{3, 4, 5, 6}));
+}
+
+// ---- Progress load ----------------------------------------------------------------------------------------
+
+std::vector<ResourceId> ProgressLoads;
+int ProgressSteps = 0;
+int QuitAtStep = -1;
+int Quits = 0;
+std::vector<ResourceId> ShownImages;
+
+ResourceId CountLoad(ResourceId, ResourceId id) {
+    ProgressLoads.push_back(id);
+    return id % 5 == 0 ? NoId : id; // some fail; the progress load goes on past them
+}
+
+TEST_F(PackageTest, ProgressLoadStepsTheMainLoopEveryFifteenTextures) {
+    static const ResourceKindRow rows[] = {{6, CountLoad, nullptr, nullptr},
+                                           {2, CountLoad, nullptr, nullptr}};
+    SetResourceKinds(rows, 2);
+    std::string path = Path("textures");
+    ResourceId p = Create(path);
+    uint8_t byte = 0;
+    for (ResourceId id = 1; id <= 32; ++id) {
+        uint32_t type = id == 16 ? 2 : 6; // one Material among 31 Textures
+        AppendGroup(p, id, type);
+        AppendItem(p, id, type, &byte, 1, 0);
+    }
+    ProgressHooks = {[] { return ++ProgressSteps == QuitAtStep ? 1 : 0; }, [] { ++Quits; },
+                     [](ResourceId sprite, uint32_t layer, ResourceId image) {
+                         EXPECT_EQ(sprite, 0xdea2d0a8u);
+                         EXPECT_EQ(layer, 1u);
+                         ShownImages.push_back(image);
+                         return 0;
+                     }};
+    ProgressTextureCount = 0;
+    ProgressImageIndex = 1;
+    ProgressLoads.clear();
+    ShownImages.clear();
+    ProgressSteps = 0;
+
+    EXPECT_EQ(LoadPackageWithProgress(p), 0);
+    EXPECT_EQ(ProgressSteps, 3); // at the start, after the 15th and after the 30th texture
+    EXPECT_EQ(ShownImages, (std::vector<ResourceId>{0x5257356bu, 0x4b4c042au}));
+    EXPECT_EQ(ProgressLoads.size(), 32u);
+    EXPECT_EQ(ProgressTextureCount, 1u);
+
+    // The count and the picture run on into the next load; after the fourth picture comes the first.
+    EXPECT_EQ(LoadPackageWithProgress(p), 0);
+    EXPECT_EQ(ShownImages, (std::vector<ResourceId>{0x5257356bu, 0x4b4c042au, 0x040d92edu, 0x797a66a8u}));
+
+    // A quit reported by a pumped step ends the load at once.
+    ProgressLoads.clear();
+    ProgressSteps = 0;
+    QuitAtStep = 2;
+    ProgressTextureCount = 0;
+    EXPECT_EQ(LoadPackageWithProgress(p), 1);
+    EXPECT_EQ(Quits, 1);
+    EXPECT_EQ(ProgressLoads.size(), 14u);
+    // So does one reported by the first step.
+    ProgressSteps = 0;
+    QuitAtStep = 1;
+    EXPECT_EQ(LoadPackageWithProgress(p), 1);
+    EXPECT_EQ(Quits, 2);
+    QuitAtStep = -1;
+    ProgressHooks = {};
+}
+
+// ---- Fuzz seeds -------------------------------------------------------------------------------------------
+
+TEST_F(PackageTest, WritesTheFuzzSeeds) {
+    std::filesystem::create_directories("package_fuzz_seeds");
+    auto seed = [](const char* name) { return std::string("package_fuzz_seeds/") + name; };
+    Bytes good = GoodPackage(seed("kinds.opx"));
+    PutFile(seed("empty.opx"), {});
+    // Every item flag, and a stream group.
+    ResourceId p = Create(seed("flags.opx"));
+    Bytes data(40, 7);
+    AppendGroup(p, 1, 18);
+    for (uint32_t flags = 0; flags < 8; ++flags) AppendItem(p, 1, 18, data.data(), 5 * flags, flags);
+    ClosePackage(p);
+    // The same kinds with every item scrambled, packed and checked.
+    Material m;
+    InitMaterialTemplate(&m);
+    m.Name = const_cast<char*>("seed material");
+    LocalizedString s{const_cast<char*>("seed string"), 0, 0, nullptr};
+    ResourceId ids[2] = {CreateMaterial(&m), CreateLocalizedString(&s)};
+    p = Create(seed("checked.opx"));
+    SaveMaterials(p, ids[0], 7);
+    SaveLocalizedStrings(p, ids[1], 7);
+    ClosePackage(p);
+    DestroyMaterial(ids[0]);
+    DestroyLocalizedString(ids[1]);
+    EXPECT_FALSE(good.empty());
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// The per-type dispatch table and the save order of a built package: the one place that names every kind.
+#include "engine/resources.h"
+
+#include "engine/render/material.h"
+#include "engine/scene/raw.h"
+#include "engine/scene/strings.h"
+
+#include <vector>
+
+// clang-format off
+const ResourceKindRow ResourceKindTable[] = {
+    {MaterialType,        LoadMaterials,        DestroyMaterial,        SaveMaterials},
+    // Texture 6
+    // Emiter 9
+    // Animation 10
+    // Sprite 12
+    // Image 13
+    // Font 14
+    // Pass 16
+    {LocalizedStringType, LoadLocalizedStrings, DestroyLocalizedString, SaveLocalizedStrings},
+    // Sound 18
+    {RawType,             LoadRaws,             DestroyRaw,             SaveRaws},
+    // Level 256
+    // Button 257
+    // Speech 260
+    // Lipsync 264
+    // Label 270
+};
+// clang-format on
+const uint32_t ResourceKindTableCount = sizeof ResourceKindTable / sizeof *ResourceKindTable;
+
+namespace {
+// Every resource of one registry, in entry order (ascending id). The ids are taken first: a Save never
+// changes its registry, but nothing then depends on that.
+template <class Kind, Registry<Kind>* registry, uint32_t type>
+int SaveAllOf(ResourceId package, uint32_t itemFlags) {
+    std::vector<ResourceId> ids;
+    ids.reserve(registry->Count);
+    for (uint32_t i = 0; i < registry->Count; ++i) ids.push_back(registry->Entries[i].Key);
+    for (ResourceId id : ids)
+        if (SaveResource(package, id, type, itemFlags) != 0) return -1;
+    return 0;
+}
+
+using SaveAllFn = int (*)(ResourceId package, uint32_t itemFlags);
+// The group order of a built package; one line per kind, in this order.
+const SaveAllFn SaveOrder[] = {
+    // Sprite
+    // Image
+    // Emiter
+    SaveAllOf<MaterialKind, &MaterialRegistry, MaterialType>,
+    // Pass
+    SaveAllOf<LocalizedStringKind, &LocalizedStringRegistry, LocalizedStringType>,
+    // Animation
+    // Font
+    // Level
+    // Sound
+    // Button
+    // Speech
+    // Lipsync
+    SaveAllOf<RawKind, &RawRegistry, RawType>,
+    // Label
+    // Texture
+};
+} // namespace
+
+int InstallResourceKinds() {
+    SetResourceKinds(ResourceKindTable, ResourceKindTableCount);
+    return 0;
+}
+
+int EnablePackagesAndKinds() {
+    InstallResourceKinds();
+    return EnablePackages();
+}
+
+int SaveResources(ResourceId package, const PackageGroupKey* list, uint32_t itemFlags) {
+    if (!GetPackage(package)) return -1;
+    if (list) {
+        for (; list->Id != NoId; ++list)
+            if (SaveResource(package, list->Id, list->Type, itemFlags) != 0) return -1;
+        return 0;
+    }
+    for (SaveAllFn saveAll : SaveOrder)
+        if (saveAll(package, itemFlags) != 0) return -1;
+    return 0;
+}
