@@ -32,8 +32,7 @@ int InitEngine() {
         EnableTimers,
         EnableRenderDevices,
         EnableSprites,
-        // Image: EnableImages (creates the batch vertex buffer), once the main window makes the device
-        // before the engine starts; until then start-up and its tests run without a device.
+        EnableImages, // creates the batch vertex buffer: the main window has made the device
 
         // Font
 
@@ -42,7 +41,7 @@ int InitEngine() {
 
         // Emiter
 
-        // Pass: EnablePasses (writes the default device states), with EnableImages above.
+        EnablePasses, // writes the default device states
 
         EnableAnimations,
         EnableRaws,

@@ -12,6 +12,7 @@
 #include "engine/render/pass.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/scene/image.h"
 #include "engine/scene/sprite.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
@@ -403,8 +404,7 @@ int ResetDisplayMode() {
     parameters.FullScreenRefreshRateInHz = 0;
     parameters.PresentationInterval = 1;
     DeviceResetting = 1;
-    // Waits for the batch renderer: its dynamic vertex buffer is released (the slot cleared when no reference
-    // is left).
+    ReleaseBatchVertexBuffer();
     ReleaseDefaultPoolTextures();
     int32_t resetResult = Direct3DDevice ? GpuReset(Direct3DDevice, &parameters) : 0;
     if (resetResult != 0) {
@@ -418,8 +418,7 @@ int ResetDisplayMode() {
         GpuClear(Direct3DDevice, 0, nullptr, GpuClearTarget, 0, 0.0f, 0);
         GpuPresent(Direct3DDevice, nullptr, nullptr, nullptr, nullptr);
     }
-    // Waits for the batch renderer: its vertex buffer again (983040 bytes, dynamic and write-only 0x208, FVF
-    // 0, default pool).
+    CreateBatchVertexBuffer(); // result not looked at: drawing skips a missing buffer
     ResetDeviceState();
     ClearTextureCache();
     // The audio thread may run while the default-pool textures are made again.

@@ -40,10 +40,16 @@ struct MainWindowTest : ::testing::Test {
         KeyHandler = nullptr;
         for (auto& s : Screens) s = {};
         MouseLeftState = MouseMiddleState = MouseRightState = ButtonUp;
-        ASSERT_EQ(InitEngine(), 0);
     }
+    // The window and its device, then the engine, as start-up does.
+    int Start() {
+        if (InitMainWindow() != 0) return -1;
+        engineUp = InitEngine() == 0;
+        return engineUp ? 0 : -1;
+    }
+    bool engineUp = false;
     void TearDown() override {
-        ShutdownEngine();
+        if (engineUp) ShutdownEngine();
         if (MainWindow != NoWindow) DestroyMainWindow();
         UnregisterWindowClass(MainWindowClass, AppInstance);
         MainWindowAlive = 0;
@@ -71,7 +77,7 @@ struct MainWindowTest : ::testing::Test {
 };
 
 TEST_F(MainWindowTest, NoSettingsFileGivesFullScreenAtTheDesktopSizeAndWritesWindowed) {
-    ASSERT_EQ(InitMainWindow(), 0);
+    ASSERT_EQ(Start(), 0);
     EXPECT_EQ(WindowedMode, 0);
     EXPECT_EQ(BackBufferWidth, 1280);
     EXPECT_EQ(BackBufferHeight, 1024);
@@ -86,7 +92,7 @@ TEST_F(MainWindowTest, NoSettingsFileGivesFullScreenAtTheDesktopSizeAndWritesWin
 
 TEST_F(MainWindowTest, WindowedWithTheDefaults) {
     WriteConfig("Windowed=1\n");
-    ASSERT_EQ(InitMainWindow(), 0);
+    ASSERT_EQ(Start(), 0);
     EXPECT_EQ(WindowedMode, 1);
     EXPECT_EQ(WindowedUnavailable, 0);
     TrackedWindow* record = FindTrackedWindow(MainWindow);
@@ -109,7 +115,7 @@ TEST_F(MainWindowTest, WindowedWithTheDefaults) {
 TEST_F(MainWindowTest, ADesktopNoLargerThanTheWindowStillOpensAWindow) {
     SetDesktopSizeOverride(1024, 768);
     WriteConfig("Windowed=7\n");
-    ASSERT_EQ(InitMainWindow(), 0);
+    ASSERT_EQ(Start(), 0);
     EXPECT_EQ(WindowedUnavailable, 1);
     EXPECT_EQ(WindowedMode, 1);
     EXPECT_EQ(Setting("Windowed"), 1);
@@ -119,7 +125,7 @@ TEST_F(MainWindowTest, ADesktopNoLargerThanTheWindowStillOpensAWindow) {
 TEST_F(MainWindowTest, ABuildRunIsWindowedHiddenAndStoresWindowed) {
     LoadMode = 8;
     WriteConfig("Windowed=0\n");
-    ASSERT_EQ(InitMainWindow(), 0);
+    ASSERT_EQ(Start(), 0);
     EXPECT_EQ(WindowedMode, 1);
     EXPECT_EQ(Setting("Windowed"), 1);
     EXPECT_FALSE(GetWindowStyle(MainWindow) & WS_VISIBLE);
@@ -142,7 +148,7 @@ TEST_F(MainWindowTest, SettingsAreCheckedWhenRead) {
         {"Language=\n", "english", 0, 1, 1, 1, 1024, 768},
     };
     WriteConfig("Windowed=1\n");
-    ASSERT_EQ(InitMainWindow(), 0);
+    ASSERT_EQ(Start(), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         WriteConfig(std::string(c.config) + "Windowed=1\n");
@@ -189,7 +195,7 @@ TEST_F(MainWindowTest, LetterboxTable) {
 
 TEST_F(MainWindowTest, TheMaximiseCommandSwitchesToFullScreenAndStoresIt) {
     WriteConfig("Windowed=1\n");
-    ASSERT_EQ(InitMainWindow(), 0);
+    ASSERT_EQ(Start(), 0);
     ASSERT_EQ(WindowedMode, 1);
     PostMessage(MainWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     DispatchAll();
@@ -210,7 +216,7 @@ TEST_F(MainWindowTest, TheMaximiseCommandSwitchesToFullScreenAndStoresIt) {
 
 TEST_F(MainWindowTest, AMoveOfTheWindowIsStored) {
     WriteConfig("Windowed=1\n");
-    ASSERT_EQ(InitMainWindow(), 0);
+    ASSERT_EQ(Start(), 0);
     WindowPos pos{300, 200, 1024, 768, SWP_NOSIZE};
     PostMessage(MainWindow, WM_WINDOWPOSCHANGED, 0, intptr_t(&pos));
     DispatchAll();
@@ -239,7 +245,7 @@ int32_t RecordKey(uint32_t key, int32_t released) {
 
 TEST_F(MainWindowTest, APressAndAReleaseAreEachSeenByExactlyOneScreenStep) {
     WriteConfig("Windowed=1\n");
-    ASSERT_EQ(InitMainWindow(), 0);
+    ASSERT_EQ(Start(), 0);
     LeftSeen.clear();
     RightSeen.clear();
     KeysSeen.clear();
