@@ -8,7 +8,10 @@
 #include <iterator>
 #include <strings.h>
 
+extern const ElementRule TextureElement;
 extern const ElementRule MaterialElement;
+extern const ElementRule PassElement;
+extern const ElementRule ImageElement;
 extern const ElementRule SpriteElement;
 extern const ElementRule AnimationElement;
 extern const ElementRule SoundElement;
@@ -19,11 +22,8 @@ namespace {
 // One row per element, in the root's order: Texture, Material, Sprite, Pass, Image, Animation, Emiter,
 // Button, Font, Level, Sound, Speech, Raw, Label, Lipsync.
 const ElementRule* const Elements[] = {
-    &MaterialElement,
-    &SpriteElement,
-    &AnimationElement,
-    &SoundElement,
-    &RawElement,
+    &TextureElement, &MaterialElement,  &SpriteElement, &PassElement,
+    &ImageElement,   &AnimationElement, &SoundElement,  &RawElement,
 };
 
 } // namespace
