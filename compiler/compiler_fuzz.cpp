@@ -74,6 +74,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         Reset();
     }
+    // Reading an include is reading its bytes spliced in at the cursor: the root cut in two, its first part
+    // read through an #include, gives the same result. (Only for roots that read no other file, and where the
+    // second part does not begin with a quote, which would run on into the directive's file name.)
+    const std::string root = Split(data, size)["root.inc"];
+    if (!root.empty() && root.find("#include") == std::string::npos &&
+        root.find("FileName") == std::string::npos) {
+        size_t cut = size_t(data[0]) * 7919 % (root.size() + 1);
+        if (root.compare(cut, 1, "\"") != 0) {
+            files["root.inc"] = "#include \"\x01first\"" + root.substr(cut);
+            files["\x01first"] = root.substr(0, cut);
+            if (ParseDefinitionFile("root.inc") != result || Counts() != counts) {
+                fprintf(stderr, "the text read through an include gave another result\n");
+                abort();
+            }
+            Reset();
+        }
+    }
     SetDefinitionFileSource(nullptr);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "compiler/reader.h"
 #include "engine/core/memory.h"
 #include "engine/render/material.h"
+#include "engine/scene/raw.h"
 #include "platform/system.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -223,6 +225,80 @@ TEST_F(ReaderTest, TheTextIsCapped) {
     EXPECT_EQ(Compile(text + "</OPUX>"), -1);
     EXPECT_NE(diagnostic.find("longer than 256 MB"), std::string::npos) << diagnostic;
     EXPECT_NE(diagnostic.find("root.inc:257:1: "), std::string::npos) << diagnostic;
+}
+
+// Reading an include is reading its bytes spliced in at the cursor. A text cut anywhere, even inside a
+// token, a string or a comment, and read back through a chain of includes whose last one holds the first
+// piece, gives the same result and the same records as the text itself.
+TEST_F(ReaderTest, IncludesReadAsIfSpliced) {
+    const char* texts[] = {
+        "#define P = \"pass\" ; the pass\r\n<OPUX>\n<Material>\n  Name = \"a \"\"b\"\"\" Flags=0x11 ; flags\n"
+        "  Pass0 = P Pass1=12345 <UserData> x = 1.25F y=-7 </UserData>\n</Material>\n"
+        "<Raw>Name=\"r\" <UserData>x=3</UserData></Raw>\n<Material>Name=\"c\"</Material></OPUX>",
+        "<OPUX><Material>Name=\"m\" Flags = 1.5</Material></OPUX>",
+        "<OPUX><Material>Name=\"m\" ; no end",
+    };
+    auto dump = [] {
+        std::string out;
+        for (uint32_t i = 0; i < MaterialRegistry.Count; ++i) {
+            const Material* m = MaterialRegistry.Entries[i].Rec;
+            out += std::string(m->Name) + " " + std::to_string(m->Flags);
+            for (uint32_t word : m->UserData) out += " " + std::to_string(word);
+            for (ResourceId pass : m->Pass) out += " " + std::to_string(pass);
+            out += "\n";
+        }
+        for (uint32_t i = 0; i < RawRegistry.Count; ++i)
+            out += std::string(RawRegistry.Entries[i].Rec->Name) +
+                   std::to_string(RawRegistry.Entries[i].Rec->UserData);
+        return out;
+    };
+    uint32_t seed = 7;
+    for (const char* text : texts) {
+        int expected = Compile(text);
+        std::string records = dump();
+        ASSERT_EQ(ResetDefinitionRegistries(), 0);
+        std::string whole = text;
+        for (size_t cut = 0; cut <= whole.size() * 3; ++cut) {
+            // Every single cut, then random sets of up to five cuts.
+            std::vector<size_t> cuts;
+            if (cut <= whole.size()) {
+                cuts.push_back(cut);
+            } else {
+                for (int n = 0; n < 5; ++n) {
+                    seed = seed * 1103515245u + 12345u;
+                    cuts.push_back((seed >> 8) % (whole.size() + 1));
+                }
+                std::sort(cuts.begin(), cuts.end());
+            }
+            cuts.push_back(whole.size());
+            // The pieces in order s0 s1 ... sn: file k holds "#include" of file k+1, then piece n-k.
+            size_t pieces = cuts.size();
+            std::vector<std::string> piece;
+            size_t from = 0;
+            for (size_t c : cuts) {
+                piece.push_back(whole.substr(from, c - from));
+                from = c;
+            }
+            // A piece after a directive must not begin with a quote, which would run on into its file name.
+            bool quoted = false;
+            for (size_t k = 0; k + 1 < pieces; ++k)
+                quoted = quoted || piece[pieces - 1 - k].rfind('"', 0) == 0;
+            if (quoted) continue;
+            files.clear();
+            std::string root;
+            for (size_t k = 0; k < pieces; ++k) {
+                std::string body = k + 1 < pieces ? "#include \"p" + std::to_string(k + 1) + "\"" : "";
+                body += piece[pieces - 1 - k];
+                if (k == 0)
+                    root = body;
+                else
+                    files["p" + std::to_string(k)] = body;
+            }
+            ASSERT_EQ(Compile(root), expected) << text << " cut at " << cut << ": " << diagnostic;
+            ASSERT_EQ(dump(), records) << text << " cut at " << cut;
+            ASSERT_EQ(ResetDefinitionRegistries(), 0);
+        }
+    }
 }
 
 TEST_F(ReaderTest, NothingIsReadAfterTheRoot) {
