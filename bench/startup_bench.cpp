@@ -48,7 +48,7 @@ double RunOnce(const Folder& folder, const char* mode) {
     ssize_t n;
     while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
         seen.append(buffer, size_t(n));
-        if (seen.find("first frame\n") != std::string::npos) {
+        if (seen.find("first frame") != std::string::npos && seen.find('\n') != std::string::npos) {
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             break;
         }

@@ -20,6 +20,7 @@ namespace {
 struct Outcome {
     int ExitCode = -1; // -1 when it did not end by itself in time
     std::string Stderr;
+    std::string Stdout;
 };
 
 std::string Slurp(const fs::path& path) {
@@ -50,19 +51,21 @@ struct ProgramFolder {
     }
     void CopyContent() { fs::copy(QUENDRIL_CONTENT, Game, fs::copy_options::recursive); }
     fs::path Config() const { return Home / "QORVEX" / "config.ini"; }
+    std::map<std::string, std::string> Environment;
 
     // Starts the program with the arguments; stop(pid) may end it early. The program runs from another folder
     // on purpose: it must find its content beside itself.
     Outcome Run(std::vector<std::string> args, double seconds,
                 bool (*until)(const ProgramFolder&) = nullptr) {
-        fs::path err = Root / "stderr.txt";
+        fs::path err = Root / "stderr.txt", out = Root / "stdout.txt";
         pid_t pid = fork();
         if (pid == 0) {
-            chdir(Root.c_str());
+            if (chdir(Root.c_str()) != 0) _exit(126);
             setenv("XDG_DATA_HOME", Home.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            freopen(err.c_str(), "w", stderr);
+            if (!freopen(err.c_str(), "w", stderr) || !freopen(out.c_str(), "w", stdout)) _exit(126);
+            for (auto& [name, value] : Environment) setenv(name.c_str(), value.c_str(), 1);
             std::vector<char*> argv;
             std::string program = (Game / "quendril").string();
             argv.push_back(program.data());
@@ -87,12 +90,14 @@ struct ProgramFolder {
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
                 outcome.Stderr = Slurp(err);
+                outcome.Stdout = Slurp(out);
                 return outcome;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         outcome.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         outcome.Stderr = Slurp(err);
+        outcome.Stdout = Slurp(out);
         return outcome;
     }
 };
@@ -116,6 +121,48 @@ TEST(Program, ABrokenDefinitionFileFailsTheBuildWithItsReason) {
     EXPECT_FALSE(fs::exists(folder.Game / "splash.opx"));
     // A build run is windowed whatever the settings say, and stores it.
     EXPECT_NE(Slurp(folder.Config()).find("Windowed=1"), std::string::npos);
+}
+
+// strings.txt: UTF-16 little-endian with its mark, key TAB text CR LF per line.
+std::string StringsFile(const std::vector<std::pair<std::string, std::u16string>>& lines) {
+    std::u16string text = u"\uFEFF";
+    for (auto& [key, value] : lines) text += std::u16string(key.begin(), key.end()) + u"\t" + value + u"\r\n";
+    std::string bytes;
+    for (char16_t unit : text) bytes += char(unit & 0xFF), bytes += char(unit >> 8);
+    return bytes;
+}
+
+TEST(Program, BuildsThePackagesAndRunsFromThemWithTheLocalisedTitle) {
+    ProgramFolder folder("packages");
+    folder.Write("splash.inc", "<OPUX>\n<Material>\nName = \"Splash_Material\"\n</Material>\n</OPUX>\n");
+    folder.Write("english.inc", "<OPUX>\n</OPUX>\n");
+    folder.Write("Data/Localization/english/strings.txt",
+                 StringsFile({{"WindowTitle_mhkjjhhojojj", u"Quendril \u2013 Testlauf"}}));
+    Outcome splash = folder.Run({"B8"}, 30);
+    EXPECT_EQ(splash.ExitCode, 0) << splash.Stderr;
+    EXPECT_TRUE(fs::exists(folder.Game / "splash.opx"));
+    Outcome language = folder.Run({"B6"}, 30);
+    EXPECT_EQ(language.ExitCode, 0) << language.Stderr;
+    EXPECT_TRUE(fs::exists(folder.Game / "english.opx"));
+
+    // Without the definitions and the strings, the run can only have them from the packages.
+    fs::remove(folder.Game / "splash.inc");
+    fs::remove(folder.Game / "english.inc");
+    fs::remove_all(folder.Game / "Data");
+    folder.Environment["QUENDRIL_FRAMES"] = "2";
+    Outcome run = folder.Run({}, 30);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_NE(run.Stdout.find("first frame, window \"Quendril \xE2\x80\x93 Testlauf\""), std::string::npos)
+        << run.Stdout;
+}
+
+TEST(Program, ASplashPackageWithoutTheLanguagePackageCannotLoadData) {
+    ProgramFolder folder("nolanguage");
+    folder.Write("splash.inc", "<OPUX>\n</OPUX>\n");
+    ASSERT_EQ(folder.Run({"B8"}, 30).ExitCode, 0);
+    Outcome outcome = folder.Run({}, 30);
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Stderr.find("Can't load data!"), std::string::npos) << outcome.Stderr;
 }
 
 bool WindowIsUp(const ProgramFolder& folder) {

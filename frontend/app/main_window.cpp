@@ -14,6 +14,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/image.h"
 #include "engine/scene/sprite.h"
+#include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
 #include "engine/tracked_window.h"
@@ -86,9 +87,7 @@ void ResetAndLetterbox() {
 
 // A typed character: clicked when allowed, kept when the buffer has room.
 void TypeCharacter(char16_t unit) {
-    const char16_t* allowed = nullptr;
-    // Waits for localised strings: allowed = GetText(AllowedNameCharactersId);
-    (void)AllowedNameCharactersId;
+    const char16_t* allowed = GetText(AllowedNameCharactersId);
     if (!allowed) return;
     bool found = false;
     for (const char16_t* p = allowed; *p; ++p)

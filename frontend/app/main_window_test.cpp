@@ -7,6 +7,7 @@
 #include "engine/core/settings.h"
 #include "engine/lifecycle.h"
 #include "engine/render/screen.h"
+#include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
 #include "engine/tracked_window.h"
 #include "frontend/app/shell.h"
@@ -228,6 +229,29 @@ TEST_F(MainWindowTest, AMoveOfTheWindowIsStored) {
     PostMessage(MainWindow, WM_WINDOWPOSCHANGED, 0, intptr_t(&resize));
     DispatchAll();
     EXPECT_EQ(WindowLeft, 300);
+}
+
+TEST_F(MainWindowTest, TextEntryKeepsAllowedCharactersUpTo127) {
+    ASSERT_EQ(Start(), 0);
+    char name[] = "NameCharacters_ojokokkhjhj";
+    char16_t allowed[] = u"AB\u00e9";
+    LocalizedString characters{name, 0, 0, allowed};
+    ASSERT_EQ(CreateLocalizedString(&characters), 0x71cda226u);
+    TextEntryActive = 1;
+    TextEntryBuffer[0] = 0;
+    PostMessage(MainWindow, WM_CHAR, u'z', 0); // not allowed: ignored
+    for (int i = 0; i < 130; ++i) PostMessage(MainWindow, WM_CHAR, i % 2 ? u'A' : u'\u00e9', 0);
+    DispatchAll();
+    std::u16string typed(TextEntryBuffer);
+    EXPECT_EQ(typed.size(), 127u);
+    EXPECT_EQ(typed.substr(0, 3), u"\u00e9A\u00e9");
+    EXPECT_EQ(TextEntryBuffer[127], 0);
+    // Without the entry open, characters go nowhere.
+    TextEntryActive = 0;
+    TextEntryBuffer[0] = 0;
+    PostMessage(MainWindow, WM_CHAR, u'A', 0);
+    DispatchAll();
+    EXPECT_EQ(TextEntryBuffer[0], 0);
 }
 
 // Input through the real main loop: the states each screen step saw.

@@ -10,9 +10,12 @@
 #include "engine/core/memory.h"
 #include "engine/core/settings.h"
 #include "engine/lifecycle.h"
+#include "engine/package/package.h"
 #include "engine/render/device.h"
 #include "engine/render/texture.h"
+#include "engine/resources.h"
 #include "engine/scene/sprite.h"
+#include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
 #include "frontend/app/main_window.h"
 #include "platform/window.h"
@@ -49,7 +52,8 @@ constexpr ResourceId CursorTrailSpriteId = 0xd9edef42;
 constexpr uint32_t BuildItemFlags = 2; // packed, neither scrambled nor checked
 
 // Diagnostics for smoke tests and the start-up benchmark, from the environment: QUENDRIL_FRAMES=n ends the
-// run after n presented frames (and says "first frame" on stdout when the first is presented);
+// run after n presented frames (and says "first frame" and the window's title on stdout when the first is
+// presented);
 // QUENDRIL_SCREENSHOT=file.bmp writes the last of them to a file.
 int32_t FrameLimit = 0;
 int32_t PresentedFrames = 0;
@@ -83,22 +87,22 @@ int CreateFolders(const char* path) {
 void LoadTextDefinitions() {
     LoadMode = 0;
     if (ParseDefinitionFile(DefinitionFiles[6]) == -1) FailLoadData();
-    // Waits for localised strings: LoadStringsFile(DefinitionFiles[0]) == -1 -> FailLoadData.
+    if (LoadStringsFile(DefinitionFiles[0]) == -1) FailLoadData();
     if (ParseDefinitionFile(DefinitionFiles[7]) == -1) FailLoadData();
 }
 
 // Content by load mode 1: the splash and language packages; no splash package falls back to the text.
 void LoadPackages() {
-    int32_t splash = -1;
-    // Waits for packages: splash := OpenPackage(PackageFiles[5], read, open existing, whole file in memory).
-    if (splash == -1) {
+    ResourceId splash = OpenPackage(PackageFiles[5], FileRead, 1);
+    if (splash == NoId) {
         LoadTextDefinitions();
         return;
     }
-    PackageHandles[PackageSplash] = splash;
-    // Waits for packages: PackageHandles[PackageLanguage] := OpenPackage(PackageFiles[6], ...) (-1 ->
-    // FailLoadData); LoadGroups of the splash package, then of the language package, no list (-1 ->
-    // FailLoadData).
+    PackageHandles[PackageSplash] = int32_t(splash);
+    ResourceId language = OpenPackage(PackageFiles[6], FileRead, 1);
+    if (language == NoId) FailLoadData();
+    PackageHandles[PackageLanguage] = int32_t(language);
+    if (LoadGroups(splash, nullptr) == -1 || LoadGroups(language, nullptr) == -1) FailLoadData();
 }
 
 struct BuildMode {
@@ -129,18 +133,21 @@ BuildMode BuildFor(int32_t mode) {
 // definitions or the strings did not load or the package could not be written (a build tool must see it).
 [[noreturn]] void BuildPackage() {
     BuildMode build = BuildFor(LoadMode);
-    // Waits for localised strings: mode 6 first: LoadStringsFile(DefinitionFiles[0]) == -1 -> FailLoadData.
+    if (LoadMode == 6 && LoadStringsFile(DefinitionFiles[0]) == -1) FailLoadData();
     if (ParseDefinitionFile(DefinitionFiles[build.DefinitionFile]) == -1) FailLoadData();
     EmbedTextureFiles();
     EmbedSoundFiles();
+    const char* path = PackageFiles[build.PackageFile];
     int written = -1;
-    // Waits for packages: package := OpenPackage(PackageFiles[build.PackageFile], read and write, create
-    // always, not whole); written := SaveResources(package, no list, BuildItemFlags) and
-    // ClosePackage(package).
-    (void)build;
-    (void)BuildItemFlags;
+    ResourceId package = OpenPackage(path, FileCreateAlways, 0);
+    if (package != NoId) {
+        written = SaveResources(package, nullptr, BuildItemFlags);
+        if (ClosePackage(package) == -1) written = -1;
+    }
     if (written != 0) {
-        fprintf(stderr, "%s: the package could not be written\n", PackageFiles[build.PackageFile]);
+        // A half-written package is not left where the game would open it.
+        unlink(NativePath(path).c_str());
+        fprintf(stderr, "%s: the package could not be written\n", path);
         fflush(nullptr);
         _exit(1);
     }
@@ -170,6 +177,10 @@ bool StartupComplete() {
 }
 
 int InitApplication() {
+    // A long package load steps the main loop between its groups.
+    ProgressHooks.StepMainLoop = StepMainLoop;
+    ProgressHooks.RequestQuit = [] { QuitRequested = 1; };
+    ProgressHooks.SetLayerImage = SetLayerImage;
     std::string folder = GetModuleFolder();
     ChangeFolder(folder.c_str()); // a failure leaves the current folder
     SeedRandom();
@@ -215,9 +226,7 @@ int InitApplication() {
     else
         BuildPackage();
     Started = true;
-    const char16_t* title = nullptr;
-    // Waits for localised strings: title := GetText(WindowTitleId).
-    (void)WindowTitleId;
+    const char16_t* title = GetText(WindowTitleId);
     int result = 0;
     if (title)
         SetWindowText(MainWindow, title);
@@ -262,7 +271,7 @@ int StepMainLoop() {
         SleepMilliseconds(50);
     } else if (FrameLimit > 0) {
         if (++PresentedFrames == 1) {
-            fputs("first frame\n", stdout);
+            printf("first frame, window \"%s\"\n", GetWindowTitle(MainWindow).c_str());
             fflush(stdout);
         }
         if (PresentedFrames >= FrameLimit) QuitRequested = 1;
