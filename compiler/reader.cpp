@@ -199,7 +199,9 @@ int PushFile(const char* name, int32_t parent, SourcePosition includedAt) {
         return DefinitionFail("'%s' would make the text with its includes longer than %llu MB", name,
                               (unsigned long long)(DefinitionTextLimit >> 20));
     if (read != 0)
-        return DefinitionFail("cannot read '%s' (missing, unreadable or not a regular file)", name);
+        return DefinitionFail(parent < 0 ? "%s: cannot read the file (missing, unreadable or not a regular file)"
+                                         : "cannot read '%s' (missing, unreadable or not a regular file)",
+                              name);
     DefinitionSource.TotalBytes += size;
     auto named = DefinitionSource.NameIndex.try_emplace(name, uint32_t(DefinitionSource.Names.size()));
     if (named.second) DefinitionSource.Names.push_back(name);
