@@ -2,12 +2,29 @@
 #include "engine/scene/render_list.h"
 
 #include "engine/core/memory.h"
+#include "engine/render/device.h"
+#include "engine/render/material.h"
+#include "engine/render/pass.h"
+#include "engine/render/screen.h"
+#include "engine/scene/image.h"
 
 #include <utility>
 
 RenderList RenderEntries = {};
 
 namespace {
+
+constexpr uint32_t RenderStateScissorTestEnable = 174;
+
+// Room for one more entry: the block starts at the reserve and doubles, so a busy frame never drops layers.
+int MakeRoom() {
+    if (RenderEntries.Count < RenderEntries.Capacity) return 0;
+    uint64_t capacity = RenderEntries.Capacity ? uint64_t(RenderEntries.Capacity) * 2 : RenderListReserve;
+    if (capacity > 0xFFFFFFFFu) return -1;
+    if (!MemAlloc(&RenderEntries.Entries, capacity * sizeof(RenderEntry))) return -1;
+    RenderEntries.Capacity = uint32_t(capacity);
+    return 0;
+}
 
 // A range of more than this many entries after its first is partitioned again.
 constexpr int64_t InsertionSortSpan = 32;
@@ -53,4 +70,64 @@ int SortRenderList() {
     if (RenderEntries.Count != 0)
         QuickSortRenderEntries(RenderEntries.Entries, 0, int64_t(RenderEntries.Count) - 1);
     return 0;
+}
+
+int BuildRenderList() {
+    RenderEntries.Count = 0;
+    if (MakeRoom() != 0) return -1;
+    if (!SpriteRegistry.Ready) return 0;
+    for (uint32_t i = 0; i < SpriteRegistry.Count; ++i) {
+        Sprite* sprite = SpriteRegistry.Entries[i].Rec;
+        if (sprite->LayerCount == 0 || IsSpriteRecordVisible(sprite) == 0) continue;
+        for (uint32_t layer = 0; layer < sprite->LayerCount; ++layer) {
+            uint32_t sort = GetLayerDrawSort(sprite, layer);
+            uint32_t imageId = GetLayerDrawImage(sprite, layer);
+            if (sort == 0xFFFFFFFFu || imageId == 0xFFFFFFFFu) continue;
+            Image* image = GetImage(imageId);
+            if (!image) continue;
+            const Material* material = GetMaterial(image->MaterialID);
+            if (!material || material->Pass[0] == NoId) continue;
+            if (MakeRoom() != 0) return -1;
+            RenderEntries.Entries[RenderEntries.Count++] =
+                RenderEntry{sprite, layer, image, material->Pass[0], sort};
+        }
+    }
+    return 0;
+}
+
+int ClearTarget(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+    if (!Direct3DDevice) return -1;
+    SetRenderStateCached(RenderStateScissorTestEnable, 0);
+    GpuClear(Direct3DDevice, 0, nullptr, flags, color, z, stencil);
+    return 0;
+}
+
+int DrawScene(ResourceId view) {
+    if (!FindRenderDevice(view) || !Direct3DDevice) return -1;
+    if (GpuTestCooperativeLevel(Direct3DDevice) != GpuOk) return 0;
+    if (BuildRenderList() != 0) return -1;
+    if (RenderEntries.Count == 0) return 0;
+    SortRenderList();
+    if (GpuBeginScene(Direct3DDevice) != GpuOk) return -1;
+    GpuSetStreamSource(Direct3DDevice, 0, RenderBatch.VertexBuffer, 0, BatchStride);
+    GpuRect scissor{ViewportRect.Left, ViewportRect.Top, ViewportRect.Right, ViewportRect.Bottom};
+    GpuSetScissorRect(Direct3DDevice, &scissor);
+    const uint32_t count = RenderEntries.Count;
+    for (uint32_t i = 0; i < count; ++i) {
+        const RenderEntry& entry = RenderEntries.Entries[i];
+        Matrix4 world;
+        uint32_t diffuse, specular;
+        if (ApplyPass(entry.Pass) != 0 || GetLayerWorldMatrix(entry.Sprite, entry.Layer, &world) != 0 ||
+            GetLayerDiffuse(entry.Sprite, entry.Layer, &diffuse) != 0 ||
+            GetLayerSpecular(entry.Sprite, entry.Layer, &specular) != 0)
+            continue;
+        PushImage(entry.Image, &world, diffuse, specular);
+    }
+    FlushBatch();
+    return GpuEndScene(Direct3DDevice) == GpuOk ? 0 : -1;
+}
+
+int PresentFrame(ResourceId) {
+    if (!Direct3DDevice) return -1;
+    return GpuPresent(Direct3DDevice, nullptr, nullptr, nullptr, nullptr) == GpuOk ? 0 : -1;
 }

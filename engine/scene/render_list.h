@@ -29,10 +29,25 @@ struct RenderList {
 extern RenderList RenderEntries;
 constexpr uint32_t RenderListReserve = 5000;
 
+// Walks the Sprite registry in id order and lists every layer of a sprite that is not hidden (a sprite with
+// a missing ancestor is listed, and skipped when drawn) whose current Sort is not 0xFFFFFFFF and whose
+// current Image, that Image's Material and the Material's Pass0 exist. 0, or -1 when no memory is left.
+int BuildRenderList();
 // Orders the entries by Sort, descending unsigned (the larger is painted first, further back), with a
 // quick sort whose short ranges go to an insertion sort. The order of equal values is the one these two
 // routines give (two equal entries swap, three come out reversed): content can see it. 0.
 int SortRenderList();
+// Turns the scissor off through the state cache, so the letterbox bars are cleared too, then clears the
+// whole target. 0; -1 without a device.
+int ClearTarget(uint32_t flags, uint32_t color, float z, uint32_t stencil);
+// Draws the sorted render list of the frame through the pass state cache into the batch renderer, between
+// BeginScene and EndScene. 0 also when the device is lost (nothing drawn) or nothing is drawable (no scene);
+// -1 for a view that does not exist, a list that cannot be built, or a scene that cannot begin or end. An
+// entry whose pass, matrix or colours cannot be made is skipped and the next one still draws.
+int DrawScene(ResourceId view);
+// Presents the back buffer. 0, or -1 when the present fails.
+int PresentFrame(ResourceId view);
+
 // Both inclusive; first <= last. Ranges of more than 33 entries are partitioned again, shorter ones go to
 // the insertion sort.
 void QuickSortRenderEntries(RenderEntry* entries, int64_t first, int64_t last);

@@ -2,6 +2,7 @@
 #include "engine/scene/sprite.h"
 
 #include "engine/render/screen.h"
+#include "engine/scene/image.h"
 
 #include <cmath>
 #include <cstring>
@@ -334,6 +335,12 @@ int GetLayerWorldMatrix(Sprite* sprite, uint32_t layer, Matrix4* out) {
 
 int GetLayerHitMatrix(ResourceId id, uint32_t layer, Matrix4* out) {
     return LayerMatrix(GetSprite(id), layer, false, out);
+}
+
+int HitTestLayer(ResourceId id, uint32_t layer, float x, float y) {
+    Matrix4 hit;
+    if (GetLayerHitMatrix(id, layer, &hit) != 0) return -1;
+    return HitTestImage(GetSprite(id)->Layers[layer].Current.ImageID, x, y, &hit);
 }
 
 uint32_t GetLayerDrawImage(const Sprite* sprite, uint32_t layer) {

@@ -130,6 +130,9 @@ int GetLayerSpecular(Sprite* sprite, uint32_t layer, uint32_t* out);
 int GetLayerWorldMatrix(Sprite* sprite, uint32_t layer, Matrix4* out);
 // The same matrix with each ancestor looked up by id (hit tests).
 int GetLayerHitMatrix(ResourceId sprite, uint32_t layer, Matrix4* out);
+// 1 when the back-buffer point (x, y) (the mouse position) lies on the layer's current Image placed by its
+// hit matrix, 0 when not, -1 when the sprite, the layer, an ancestor or the Image is missing.
+int HitTestLayer(ResourceId sprite, uint32_t layer, float x, float y);
 // The current ImageID or Sort for the render list; 0xFFFFFFFF (-1) for a bad index.
 uint32_t GetLayerDrawImage(const Sprite* sprite, uint32_t layer);
 uint32_t GetLayerDrawSort(const Sprite* sprite, uint32_t layer);

@@ -13,6 +13,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/scene/image.h"
+#include "engine/scene/render_list.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
@@ -455,9 +456,8 @@ int WriteBmpFile(const char* path, const uint32_t* pixels, uint32_t width, uint3
 int RenderFrame() {
     if (DeviceResetting == 1) return 0;
     if (!FindRenderDevice(MainView) || !Direct3DDevice) return -1;
-    // Waits for the frame drawing: ClearTarget(target, 0, 0, 0), DrawScene of the view (result ignored),
-    // PresentFrame of the view; until then the device clears and presents itself.
-    GpuClear(Direct3DDevice, 0, nullptr, GpuClearTarget, 0, 0.0f, 0);
+    ClearTarget(GpuClearTarget, 0, 0.0f, 0);
+    DrawScene(MainView);
     if (CaptureFramePath) {
         uint32_t width = 0, height = 0;
         GpuGetBackBufferSize(Direct3DDevice, &width, &height);
@@ -466,7 +466,7 @@ int RenderFrame() {
             WriteBmpFile(CaptureFramePath, pixels.data(), width, height);
         CaptureFramePath = nullptr;
     }
-    return GpuPresent(Direct3DDevice, nullptr, nullptr, nullptr, nullptr) == 0 ? 0 : -1;
+    return PresentFrame(MainView);
 }
 
 void HideOsCursor() {
