@@ -68,6 +68,22 @@ const char* const FixedDefinitionFiles[8] = {nullptr,    "data.inc",  "menu.inc"
 const char* const FixedPackageFiles[7] = {"data.opx",  "menu.opx",   "common.opx", "cave.opx",
                                           "intro.opx", "splash.opx", nullptr};
 
+// The present waits for the display's refresh, which paces the loop; where nothing waits (no vertical sync,
+// a headless display) frames are kept at least 4 ms apart, so the loop does not spin a core.
+void PaceFrames() {
+    constexpr int64_t MinimumFrameNanoseconds = 4000000;
+    static int64_t lastPresent = 0;
+    int64_t now = 0, frequency = 1;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    int64_t minimum = MinimumFrameNanoseconds * frequency / 1000000000;
+    if (lastPresent != 0 && now - lastPresent < minimum && now >= lastPresent) {
+        SleepMilliseconds(uint32_t((minimum - (now - lastPresent)) * 1000 / frequency));
+        QueryPerformanceCounter(&now);
+    }
+    lastPresent = now;
+}
+
 // The text of a fatal message, and the process ends with the code: nothing may keep it from ending.
 [[noreturn]] void ExitWithMessage(const char* text, int code) {
     MessageBox(NoWindow, text, "Error", MB_ICONERROR);
@@ -267,14 +283,16 @@ int StepMainLoop() {
     UpdateFrame();
     bool usable = Direct3DDevice && GpuTestCooperativeLevel(Direct3DDevice) == 0;
     if (FrameLimit > 0 && PresentedFrames + 1 >= FrameLimit) CaptureFramePath = ScreenshotPath;
-    if (Minimized || !usable || RenderFrame() == -1) {
+    bool presented = !Minimized && usable && RenderFrame() != -1;
+    if (!presented) {
         SleepMilliseconds(50);
-    } else if (FrameLimit > 0) {
-        if (++PresentedFrames == 1) {
+    } else {
+        PaceFrames();
+        if (FrameLimit > 0 && ++PresentedFrames == 1) {
             printf("first frame, window \"%s\"\n", GetWindowTitle(MainWindow).c_str());
             fflush(stdout);
         }
-        if (PresentedFrames >= FrameLimit) QuitRequested = 1;
+        if (FrameLimit > 0 && PresentedFrames >= FrameLimit) QuitRequested = 1;
     }
     FlushSettings(false);
     return 0;
