@@ -38,6 +38,18 @@ void CancelFadeTimer(Sound* sound) {
     sound->FadeTimer = NoId;
 }
 
+// A sound played or resumed during its fade-out: the fade is over, its timer and its curve both.
+void CancelFadeOut(Sound* sound) {
+    if (sound->FadeTimer == NoId) return;
+    CancelFadeTimer(sound);
+    for (uint32_t i = 0; i < sound->InstanceCount;) {
+        if (sound->Instances[i].AnimationID == SoundFadeOut)
+            RemoveAnimationInstanceAt(&sound->Instances, &sound->InstanceCount, i);
+        else
+            ++i;
+    }
+}
+
 int32_t StopSoundLater(uint32_t timer);
 int32_t PauseSoundLater(uint32_t timer);
 
@@ -380,7 +392,7 @@ int PlaySound(ResourceId id, uint32_t loop, uint32_t fadeIn, uint32_t category) 
     Sound* sound = GetSound(id);
     if (!sound || category >= SoundCategoryCount) return -1;
     if (!sound->Buffer && CreateSoundBuffer(id) != 0) return -1;
-    CancelFadeTimer(sound);
+    CancelFadeOut(sound);
     sound->CurrentVolume = sound->Volume;
     sound->CurrentPan = sound->Pan;
     sound->CurrentFrequency = sound->Frequency;
@@ -436,7 +448,7 @@ int ResumeSound(ResourceId id, uint32_t fadeIn) {
     if (!sound) return -1;
     if (!sound->Paused) return 0;
     if (!sound->Buffer) return -1;
-    CancelFadeTimer(sound);
+    CancelFadeOut(sound);
     sound->Playing = 1;
     sound->Paused = 0;
     uint32_t flags = sound->Loop || sound->Streaming ? uint32_t(SoundPlayLooping) : 0u;
