@@ -1,6 +1,7 @@
 // The per-type dispatch table and the save order of a built package: the one place that names every kind.
 #include "engine/resources.h"
 
+#include "engine/audio/sound.h"
 #include "engine/render/material.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
@@ -18,7 +19,7 @@ const ResourceKindRow ResourceKindTable[] = {
     // Font 14
     // Pass 16
     {LocalizedStringType, LoadLocalizedStrings, DestroyLocalizedString, SaveLocalizedStrings},
-    // Sound 18
+    {SoundResourceType,   LoadSounds,           DestroySound,           SaveSounds},
     {RawType,             LoadRaws,             DestroyRaw,             SaveRaws},
     // Level 256
     // Button 257
@@ -54,7 +55,7 @@ const SaveAllFn SaveOrder[] = {
     // Animation
     // Font
     // Level
-    // Sound
+    SaveAllOf<SoundKind, &SoundRegistry, SoundResourceType>,
     // Button
     // Speech
     // Lipsync

@@ -30,6 +30,7 @@ struct OggFiles {
     static constexpr const char* EndFirstHalf = "end_first.ogg";   // stream ends 10000 bytes into a ring
     static constexpr const char* EndSecondHalf = "end_second.ogg"; // stream ends 50000 bytes into a ring
     static constexpr const char* Empty = "empty.ogg";              // no samples at all
+    static constexpr const char* Noisy = "noisy_stereo.ogg";       // 176400 stereo frames; a file of >64 KB
     static void Write() {
         static bool written = false;
         if (written) return;
@@ -42,6 +43,7 @@ struct OggFiles {
         ASSERT_TRUE(WriteOggTone(EndFirstHalf, 2, 44100, (65536 * 3 + 10000) / 4));
         ASSERT_TRUE(WriteOggTone(EndSecondHalf, 2, 44100, (65536 * 3 + 50000) / 4));
         ASSERT_TRUE(WriteOggTone(Empty, 1, 44100, 0));
+        ASSERT_TRUE(WriteOggTone(Noisy, 2, 44100, 176400, 0.3f, 0.6f));
     }
 };
 

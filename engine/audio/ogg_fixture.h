@@ -14,10 +14,11 @@
 #include <vector>
 
 // Writes an Ogg Vorbis file of frames frames: a tone that changes pitch as it goes, so that a shifted or
-// repeated stretch of output does not match by chance. Returns false when it cannot be written.
+// repeated stretch of output does not match by chance, with some hiss if asked (hiss packs badly, which
+// makes a file large). Returns false when it cannot be written.
 // Test programs run side by side in one folder: the file is written under a name of its own and renamed.
 inline bool WriteOggTone(const std::string& path, uint32_t channels, uint32_t rate, uint32_t frames,
-                         float amplitude = 0.4f) {
+                         float amplitude = 0.4f, float noise = 0.0f) {
     std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
     FILE* file = fopen(temporary.c_str(), "wb");
     if (!file) return false;
@@ -61,14 +62,18 @@ inline bool WriteOggTone(const std::string& path, uint32_t channels, uint32_t ra
     };
     const uint32_t chunk = 1024;
     double phase = 0;
+    uint32_t seed = 12345;
     for (uint32_t done = 0; done < frames;) {
         uint32_t n = frames - done < chunk ? frames - done : chunk;
         float** buffer = vorbis_analysis_buffer(&dsp, int(n));
         for (uint32_t i = 0; i < n; ++i) {
             double hz = 220.0 + 660.0 * double(done + i) / double(frames);
             phase += 2.0 * M_PI * hz / rate;
-            for (uint32_t c = 0; c < channels; ++c)
-                buffer[c][i] = float(amplitude * std::sin(phase + c * 0.7));
+            for (uint32_t c = 0; c < channels; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                float hiss = noise * (float(seed >> 8) / 8388608.0f - 1.0f);
+                buffer[c][i] = float(amplitude * std::sin(phase + c * 0.7)) + hiss;
+            }
         }
         vorbis_analysis_wrote(&dsp, int(n));
         drain();

@@ -33,6 +33,12 @@ void CloseDecoder(Sound* sound) {
     sound->DecoderOpen = 0;
 }
 
+// A packaged sound reads its package's items; one compiled from definitions has no package yet and reads
+// its file, whose bytes a build then writes into the package.
+bool ReadsFromPackage(const Sound* sound) {
+    return (sound->Flags & SoundInPackage) && sound->PackageId != 0;
+}
+
 void CancelFadeTimer(Sound* sound) {
     if (sound->FadeTimer != NoId) RemoveTimer(sound->FadeTimer);
     sound->FadeTimer = NoId;
@@ -239,9 +245,7 @@ int OpenSoundDecoder(Sound* sound) {
     if (sound->Type != SoundOggVorbis) return -1;
     if (!MemAlloc(&sound->Decoder, sizeof(SoundDecoder))) return -1;
     int opened;
-    // A packaged sound reads its package's items; one compiled from definitions has no package yet and
-    // reads its file, whose bytes a build then writes into the package.
-    if ((sound->Flags & SoundInPackage) && sound->PackageId != 0) {
+    if (ReadsFromPackage(sound)) {
         ov_callbacks callbacks{OggReadCallback, OggSeekCallback, OggCloseCallback, OggTellCallback};
         sound->StreamPosition = 0;
         opened = ov_open_callbacks(reinterpret_cast<void*>(uintptr_t(sound->Id)), &sound->Decoder->File,
@@ -362,8 +366,7 @@ int CreateSoundBuffer(ResourceId id) {
         if (RewindSoundDecoder(sound) != 0) return -1;
         sound->WritePosition = 0;
         if (FillSoundBuffer(sound, bytes) != 0) return -1;
-        if ((sound->Flags & SoundInPackage) && !(sound->Flags & SoundMayStream) &&
-            DropSoundFileItem(sound) != 0)
+        if (ReadsFromPackage(sound) && !(sound->Flags & SoundMayStream) && DropSoundFileItem(sound) != 0)
             return -1;
     }
     sound->Playing = 0;

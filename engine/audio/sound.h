@@ -148,6 +148,13 @@ int32_t ReleaseSoundCopy(uint32_t timer);
 // removes those timers. 0.
 int ReleaseDelayedSoundTimers();
 
+// Creates the Sound of a package's group (id, 18), with the package id in the record before its decoder
+// opens. The id, or NoId; NoId while audio is not ready.
+ResourceId LoadSounds(ResourceId package, ResourceId id);
+// The record image as item 0 of a new group, with the item flags; with SoundInPackage the file follows as
+// item 1, or for SoundMayStream as items of 65536 bytes (the last one shorter), with item flags 0. 0 or -1.
+int SaveSounds(ResourceId package, ResourceId id, uint32_t itemFlags);
+
 // The 972-byte image and its blocks (Name, FileName, the instances). The buffer word, the decoder-open word
 // and the decoder's bytes are written as 0.
 int WriteSoundImage(const Sound* sound, ImageWriter* image);

@@ -123,7 +123,7 @@ TEST_F(AudioTest, SoundStartedAgainDuringItsFadeOutKeepsPlaying) {
     ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
     Play(2205);
     EXPECT_EQ(BufferVolume(id), 0); // the old fade's curve is gone too
-    Play(2205 * 10); // past the time the fade would have stopped it
+    Play(2205 * 10);                // past the time the fade would have stopped it
     EXPECT_EQ(GetSound(id)->Playing, 1u);
     EXPECT_EQ(BufferVolume(id), 0);
 }

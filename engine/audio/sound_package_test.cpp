@@ -1,0 +1,156 @@
+// Sounds built into a package, embedded whole or streamed from items, play what their files play.
+#include "engine/audio/audio_fixture.h"
+#include "engine/package/package.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+class SoundPackageTest : public AudioTest {
+  protected:
+    std::string package = "sounds_" + std::to_string(getpid()) + ".opx";
+    std::string embeddedFile = "embedded_" + std::to_string(getpid()) + ".ogg";
+    std::string streamedFile = "streamed_" + std::to_string(getpid()) + ".ogg";
+    void SetUp() override {
+        AudioTest::SetUp();
+        ASSERT_EQ(EnablePackages(), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(CloseAllPackages(), 0);
+        remove(package.c_str());
+        remove(embeddedFile.c_str());
+        remove(streamedFile.c_str());
+        AudioTest::TearDown();
+    }
+    static void Copy(const char* from, const std::string& to) {
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(ReadWholeFile(from, &bytes), 0);
+        ASSERT_EQ(WriteFileAtomic(to.c_str(), bytes.data(), bytes.size()), 0);
+    }
+    // Builds the package from two sounds made from files, then removes the files and loads the package.
+    void BuildAndLoad(ResourceId* embedded, ResourceId* streamed, size_t* streamedFileBytes) {
+        Copy(OggFiles::ShortMono, embeddedFile);
+        Copy(OggFiles::Noisy, streamedFile);
+        *embedded = MakeSound("packaged effect", embeddedFile.c_str(), SoundInPackage);
+        *streamed = MakeSound("packaged music", streamedFile.c_str(), SoundInPackage | SoundMayStream);
+        ASSERT_NE(*embedded, NoId);
+        ASSERT_NE(*streamed, NoId);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(ReadWholeFile(streamedFile.c_str(), &bytes), 0);
+        *streamedFileBytes = bytes.size();
+        ASSERT_GT(bytes.size(), 65536u);
+
+        ResourceId out = OpenPackage(package.c_str(), FileCreateAlways, 0);
+        ASSERT_NE(out, NoId);
+        ASSERT_EQ(SaveSounds(out, *embedded, 0), 0);
+        ASSERT_EQ(SaveSounds(out, *streamed, ItemPacked), 0);
+        ASSERT_GE(ClosePackage(out), 0);
+        ASSERT_GE(DestroySound(*embedded), 0);
+        ASSERT_GE(DestroySound(*streamed), 0);
+        remove(embeddedFile.c_str());
+        remove(streamedFile.c_str());
+
+        ResourceId in = OpenPackage(package.c_str(), FileRead, 1);
+        ASSERT_NE(in, NoId);
+        ASSERT_EQ(LoadSounds(in, *embedded), *embedded);
+        ASSERT_EQ(LoadSounds(in, *streamed), *streamed);
+        EXPECT_EQ(GetSound(*embedded)->PackageId, in);
+    }
+};
+
+TEST_F(SoundPackageTest, PackagedSoundsPlayTheSamplesOfTheirFiles) {
+    ResourceId embedded, streamed;
+    size_t fileBytes = 0;
+    BuildAndLoad(&embedded, &streamed, &fileBytes);
+    ResourceId in = HashName(package.c_str());
+
+    // The embedded sound is one item after its record; the buffer holds it, so its unpacked copy is gone.
+    PackageGroup* group = FindPackageGroup(in, embedded, SoundResourceType);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->ItemCount, 2u);
+    EXPECT_EQ(group->Items[1].Flags, 0u);
+    EXPECT_EQ(group->Items[1].Data, nullptr);
+    // The streamed one is cut into items of 65536 bytes, the last one shorter.
+    group = FindPackageGroup(in, streamed, SoundResourceType);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->ItemCount, 1 + (fileBytes + 65535) / 65536);
+    EXPECT_EQ(group->Items[0].Flags, uint32_t(ItemPacked));
+    for (uint32_t i = 1; i < group->ItemCount; ++i) {
+        EXPECT_EQ(group->Items[i].Flags, 0u);
+        EXPECT_EQ(group->Items[i].UnpackedSize, i + 1 < group->ItemCount ? 65536u : fileBytes % 65536) << i;
+    }
+    EXPECT_EQ(GetGroupStreamLength(in, streamed, SoundResourceType), int64_t(fileBytes));
+    EXPECT_EQ(GetSound(streamed)->Streaming, 1u);
+
+    std::vector<int16_t> effect = DecodeOggFile(OggFiles::ShortMono);
+    ASSERT_EQ(PlaySound(embedded, 0, 0, SoundEffects), 0);
+    std::vector<int16_t> out = Play(uint32_t(effect.size()) + 100);
+    EXPECT_EQ(FirstDifference(Left(out).data(), effect.data(), effect.size()), -1);
+
+    std::vector<int16_t> music = DecodeOggFile(OggFiles::Noisy);
+    ASSERT_EQ(music.size(), 176400u * 2);
+    ASSERT_EQ(PlaySound(streamed, 1, 0, SoundMusic), 0);
+    out = Play(176400 * 3 / 2);
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], music[i % music.size()]) << "sample " << i;
+
+    // Once its idle buffer is gone, the embedded sound decodes its item again.
+    ASSERT_EQ(CreateSoundBuffer(embedded), 0);
+    ASSERT_EQ(PlaySound(embedded, 0, 0, SoundEffects), 0);
+    out = Play(uint32_t(effect.size()));
+    std::vector<int16_t> left = Left(out);
+    for (size_t i = 0; i < effect.size(); ++i) {
+        int want = effect[i] + music[(176400 * 3 / 2 + i) % 176400 * 2];
+        ASSERT_EQ(left[i], std::clamp(want, -32768, 32767)) << i;
+    }
+}
+
+TEST_F(SoundPackageTest, StreamCallbacksSeekTellAndRead) {
+    ResourceId embedded, streamed;
+    size_t fileBytes = 0;
+    BuildAndLoad(&embedded, &streamed, &fileBytes);
+    auto length = int64_t(fileBytes);
+    Sound* sound = GetSound(streamed);
+    struct Case {
+        int64_t offset;
+        int origin;
+        int result;
+        int64_t position; // after the call
+    } cases[] = {
+        {100, SEEK_SET, 0, 100},
+        {50, SEEK_CUR, 0, 150},
+        {-150, SEEK_CUR, 0, 0},
+        {-1, SEEK_CUR, -1, 0},
+        {0, SEEK_END, 0, length},
+        {1, SEEK_END, -1, length},
+        {-length, SEEK_END, 0, 0},
+        {length, SEEK_SET, 0, length},
+        {length + 1, SEEK_SET, -1, length},
+        {10, 7, 0, length},
+        {-1, SEEK_SET, -1, length},
+        {int64_t(1) << 32, SEEK_SET, 0, 0}, // the low 32 bits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SeekSoundStream(streamed, c.offset, c.origin), c.result) << c.offset << " " << c.origin;
+        EXPECT_EQ(TellSoundStream(streamed), long(c.position)) << c.offset << " " << c.origin;
+    }
+    // Reads come in whole elements and stop at the end.
+    std::vector<uint8_t> file(fileBytes), read(fileBytes + 10);
+    ASSERT_EQ(SeekSoundStream(streamed, 0, SEEK_SET), 0);
+    EXPECT_EQ(ReadSoundStream(read.data(), 1, 1001, streamed), 1001u);
+    // Across the item boundary, in 4-byte elements: the last partial element is copied but not counted.
+    EXPECT_EQ(ReadSoundStream(read.data() + 1001, 4, fileBytes, streamed), (fileBytes - 1001) / 4);
+    EXPECT_EQ(sound->StreamPosition, fileBytes);
+    EXPECT_EQ(ReadSoundStream(read.data(), 1, 10, streamed), 0u);
+    int64_t whole =
+        ReadGroupRange(HashName(package.c_str()), streamed, SoundResourceType, file.data(), 0, fileBytes);
+    ASSERT_EQ(whole, length);
+    EXPECT_EQ(memcmp(read.data(), file.data(), fileBytes), 0);
+    // A sound that is not there.
+    EXPECT_EQ(ReadSoundStream(read.data(), 1, 10, 0x1234), 0u);
+    EXPECT_EQ(SeekSoundStream(0x1234, 0, SEEK_SET), -1);
+    EXPECT_EQ(TellSoundStream(0x1234), -1);
+    EXPECT_EQ(CloseSoundStream(streamed), 0);
+}
+
+} // namespace
