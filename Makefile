@@ -53,10 +53,12 @@ fuzz: deps build-asan/CMakeCache.txt
 	cmake --build build-asan -j $(JOBS)
 
 # Each fuzz target runs for FUZZ_SECONDS on a corpus the tests seed, with the dictionary <name>.dict beside
-# its source when there is one.
+# its source when there is one. The tests named *FuzzSeeds* write <name>_seeds beside their room's fuzz
+# program; they run first, so `make fuzz fuzz-run` has its seeds without a whole test run.
 FUZZ_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 fuzz-run:
+	@cd $(FUZZ_BUILD) && $(HEADLESS) ctest -R FuzzSeeds --no-tests=ignore --output-on-failure -Q
 	@for f in $$(find $(FUZZ_BUILD) -name '*_fuzz' -type f -executable); do \
 	    name=$$(basename $$f); corpus=$(FUZZ_BUILD)/fuzz-corpus/$$name; mkdir -p $$corpus; \
 	    seeds=$$(dirname $$f)/$${name}_seeds; [ -d $$seeds ] || seeds=""; \

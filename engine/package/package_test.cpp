@@ -807,6 +807,19 @@ TEST_F(PackageTest, WritesTheFuzzSeeds) {
     ClosePackage(p);
     DestroyMaterial(ids[0]);
     DestroyLocalizedString(ids[1]);
+    // The fuzzer's directory form of each: 'D', group count, item data length, item data, directory words.
+    for (const char* name : {"kinds", "flags", "checked"}) {
+        Bytes file = FileBytes(seed(name) + ".opx");
+        Decoded d = Decode(file);
+        uint32_t end = d.trailer[5];
+        Bytes form = {'D', 0, 0, 0, 0, 0, 0, 0, 0};
+        SetWord(form, 1, d.trailer[7]);
+        SetWord(form, 5, end);
+        form.insert(form.end(), file.begin(), file.begin() + end);
+        const uint8_t* words = reinterpret_cast<const uint8_t*>(d.directory.data());
+        form.insert(form.end(), words, words + 4 * d.directory.size());
+        PutFile(seed(name) + ".dir", form);
+    }
     EXPECT_FALSE(good.empty());
 }
 
