@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -167,6 +168,36 @@ TEST(Program, ASplashPackageWithoutTheLanguagePackageCannotLoadData) {
 
 bool WindowIsUp(const ProgramFolder& folder) {
     return fs::exists(folder.Config());
+}
+
+// A pixel 0xRRGGBB of a 32-bit BMP written by the program (rows from the top).
+uint32_t BmpPixel(const std::string& bmp, int x, int y) {
+    if (bmp.size() < 54) return 0xDEADBEEF;
+    int32_t width = 0;
+    memcpy(&width, bmp.data() + 18, 4);
+    size_t at = 54 + 4 * (size_t(y) * size_t(width) + size_t(x));
+    if (at + 4 > bmp.size()) return 0xDEADBEEF;
+    auto byte = [&](size_t i) { return uint32_t(uint8_t(bmp[at + i])); };
+    return byte(2) << 16 | byte(1) << 8 | byte(0);
+}
+
+TEST(Program, AWindowedRunShowsTheSplashLetterboxed) {
+    ProgramFolder folder("splash");
+    folder.CopyContent();
+    fs::create_directories(folder.Home / "QORVEX");
+    std::ofstream(folder.Config()) << "[Settings]\nWindowed=1\nWidth=1024\nHeight=600\n";
+    folder.Environment["QUENDRIL_FRAMES"] = "3";
+    folder.Environment["QUENDRIL_SCREENSHOT"] = (folder.Root / "frame.bmp").string();
+    Outcome outcome = folder.Run({"B0"}, 30);
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Stderr;
+    std::string frame = Slurp(folder.Root / "frame.bmp");
+    // 1024x600: the picture is 800 wide and centred, with black bars of 112 pixels at either side.
+    EXPECT_EQ(BmpPixel(frame, 50, 300), 0x000000u);
+    EXPECT_EQ(BmpPixel(frame, 1000, 300), 0x000000u);
+    EXPECT_NE(BmpPixel(frame, 150, 300), 0x000000u); // the backdrop
+    uint32_t stone = BmpPixel(frame, 490, 260);      // the stone's bright upper facet
+    EXPECT_GT(stone & 0xFF, 0xC0u) << std::hex << stone;
+    EXPECT_NE(Slurp(folder.Config()).find("Left=100"), std::string::npos);
 }
 
 TEST(Program, ARunFromTheContentEndsCleanlyOnAClose) {

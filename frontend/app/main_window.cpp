@@ -413,11 +413,8 @@ int ResetDisplayMode() {
     }
     DeviceResetting = 0;
     if (!FindRenderDevice(MainView)) return -1;
-    // Waits for the frame drawing: ClearTarget and PresentFrame of the view; until then the device's own.
-    if (Direct3DDevice) {
-        GpuClear(Direct3DDevice, 0, nullptr, GpuClearTarget, 0, 0.0f, 0);
-        GpuPresent(Direct3DDevice, nullptr, nullptr, nullptr, nullptr);
-    }
+    ClearTarget(GpuClearTarget, 0, 0.0f, 0);
+    PresentFrame(MainView);
     CreateBatchVertexBuffer(); // result not looked at: drawing skips a missing buffer
     ResetDeviceState();
     ClearTextureCache();
