@@ -31,15 +31,18 @@ const ResourceKindRow ResourceKindTable[] = {
 const uint32_t ResourceKindTableCount = sizeof ResourceKindTable / sizeof *ResourceKindTable;
 
 namespace {
-// Every resource of one registry, in entry order (ascending id). The ids are taken first: a Save never
-// changes its registry, but nothing then depends on that.
+// Every resource of one registry, in entry order (ascending id), through its kind's own Save with the
+// given item flags: unlike SaveResource, a built package's Sound records take them too. The ids are taken
+// first: a Save never changes its registry, but nothing then depends on that.
 template <class Kind, Registry<Kind>* registry, uint32_t type>
 int SaveAllOf(ResourceId package, uint32_t itemFlags) {
+    const ResourceKindRow* row = FindResourceKind(type);
+    if (!row || !row->Save) return 0;
     std::vector<ResourceId> ids;
     ids.reserve(registry->Count);
     for (uint32_t i = 0; i < registry->Count; ++i) ids.push_back(registry->Entries[i].Key);
     for (ResourceId id : ids)
-        if (SaveResource(package, id, type, itemFlags) != 0) return -1;
+        if (row->Save(package, id, itemFlags) != 0) return -1;
     return 0;
 }
 
