@@ -6,7 +6,9 @@
 #include "engine/core/memory.h"
 #include "engine/core/settings.h"
 #include "engine/lifecycle.h"
+#include "engine/render/device.h"
 #include "engine/render/screen.h"
+#include "engine/scene/sprite.h"
 #include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
 #include "engine/tracked_window.h"
@@ -213,6 +215,49 @@ TEST_F(MainWindowTest, TheMaximiseCommandSwitchesToFullScreenAndStoresIt) {
     PostMessage(MainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
     DispatchAll();
     EXPECT_EQ(Minimized, 0);
+}
+
+// The options panel's Windowed box: four sprites whose layer 0 shows checked or unchecked (names made by
+// tools/name_solver for the ids the code looks up).
+void MakeWindowedBox() {
+    static const char* names[] = {"WindowedBox_jmjimnhohkj", "WindowedBox_kkihhhhijohh",
+                                  "WindowedBox_ojmimljjkij", "WindowedBox_mnlihjonmmjh"};
+    for (const char* name : names) {
+        Sprite sprite;
+        InitSpriteTemplate(&sprite);
+        sprite.Name = const_cast<char*>(name);
+        Layer layer;
+        InitLayerTemplate(&layer);
+        sprite.LayerCount = 1;
+        sprite.Layers = &layer;
+        ASSERT_NE(CreateSprite(&sprite), NoId);
+    }
+}
+
+TEST_F(MainWindowTest, ActivationResetsOnlyInFullScreenAndTheBoxShowsTheMode) {
+    WriteConfig("Windowed=1\n");
+    ASSERT_EQ(Start(), 0);
+    MakeWindowedBox();
+    uint64_t resets = GpuCallsOf(Direct3DDevice, GpuCallReset);
+    PostMessage(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
+    DispatchAll();
+    EXPECT_EQ(GpuCallsOf(Direct3DDevice, GpuCallReset), resets); // windowed: nothing to reset
+    PostMessage(MainWindow, WM_SYSCOMMAND, SC_MAXIMIZE_CAPTION, 0);
+    DispatchAll();
+    EXPECT_EQ(GpuCallsOf(Direct3DDevice, GpuCallReset), resets + 1);
+    for (ResourceId box : {0xa0ab671du, 0xf48c074au, 0xf0695a25u, 0xd375a145u})
+        EXPECT_EQ(GetLayerImage(box, 0), 0x8547ce2fu); // unchecked: full screen
+    PostMessage(MainWindow, WM_ACTIVATE, WA_INACTIVE, 0);
+    PostMessage(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
+    DispatchAll();
+    EXPECT_EQ(GpuCallsOf(Direct3DDevice, GpuCallReset), resets + 2); // back to an active full screen
+    EnterCriticalSection(&EngineLock);
+    WindowedMode = 1;
+    EXPECT_EQ(ResetDisplayMode(), 0);
+    LeaveCriticalSection(&EngineLock);
+    EXPECT_EQ(GetLayerImage(0xa0ab671d, 0), 0x84f3f456u); // checked: windowed
+    EXPECT_EQ(BackBufferWidth, 1024);
+    DestroyAllSprites();
 }
 
 TEST_F(MainWindowTest, AMoveOfTheWindowIsStored) {
