@@ -1,9 +1,11 @@
 // The per-type dispatch table and the save order of a built package: the one place that names every kind.
 #include "engine/resources.h"
 
+#include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
 #include "engine/render/material.h"
 #include "engine/scene/raw.h"
+#include "engine/scene/sprite.h"
 #include "engine/scene/strings.h"
 
 #include <vector>
@@ -13,8 +15,8 @@ const ResourceKindRow ResourceKindTable[] = {
     {MaterialType,        LoadMaterials,        DestroyMaterial,        SaveMaterials},
     // Texture 6
     // Emiter 9
-    // Animation 10
-    // Sprite 12
+    {AnimationType,       LoadAnimations,       DestroyAnimation,       SaveAnimations},
+    {SpriteType,          LoadSprites,          DestroySprite,          SaveSprites},
     // Image 13
     // Font 14
     // Pass 16
@@ -49,13 +51,13 @@ int SaveAllOf(ResourceId package, uint32_t itemFlags) {
 using SaveAllFn = int (*)(ResourceId package, uint32_t itemFlags);
 // The group order of a built package; one line per kind, in this order.
 const SaveAllFn SaveOrder[] = {
-    // Sprite
+    SaveAllOf<SpriteKind, &SpriteRegistry, SpriteType>,
     // Image
     // Emiter
     SaveAllOf<MaterialKind, &MaterialRegistry, MaterialType>,
     // Pass
     SaveAllOf<LocalizedStringKind, &LocalizedStringRegistry, LocalizedStringType>,
-    // Animation
+    SaveAllOf<AnimationKind, &AnimationRegistry, AnimationType>,
     // Font
     // Level
     SaveAllOf<SoundKind, &SoundRegistry, SoundResourceType>,

@@ -153,6 +153,12 @@ struct AnimationImageParts {
 // -1 for a bad image or a Name offset of 0.
 int ReadAnimationImage(ImageReader* image, Animation* animation, AnimationImageParts* parts);
 
+// The Animation of a package group (type 10), created from item 0; NoId when the registry is not ready or
+// full, the group is missing, or the image is bad.
+ResourceId LoadAnimations(ResourceId package, ResourceId id);
+// Writes the Animation as a new group of the package. 0 or -1 (no such Animation, no Name).
+int SaveAnimations(ResourceId package, ResourceId id, uint32_t itemFlags);
+
 // How long a play with no duration given runs: Length, plus (LoopCount - 1) x (LoopStop - LoopStart) when
 // LoopCount is above 1.
 double GetAnimationPlayLength(const Animation* animation);

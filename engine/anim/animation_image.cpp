@@ -1,6 +1,8 @@
 // The saved image of an Animation: the record, its Name, its Curves and their keys, field by field.
 #include "engine/anim/animation.h"
 
+#include "engine/package/package.h"
+
 #include <cstring>
 
 namespace {
@@ -89,4 +91,13 @@ int ReadAnimationImage(ImageReader* image, Animation* animation, AnimationImageP
     animation->CurveCount = count;
     animation->Curves = count ? parts->Curves.data() : nullptr;
     return image->Failed ? -1 : 0;
+}
+
+ResourceId LoadAnimations(ResourceId package, ResourceId id) {
+    return LoadRecordGroup(&AnimationRegistry, package, id, AnimationType, ReadAnimationImage,
+                           CreateAnimation);
+}
+
+int SaveAnimations(ResourceId package, ResourceId id, uint32_t itemFlags) {
+    return SaveRecordGroup(&AnimationRegistry, package, id, AnimationType, itemFlags, WriteAnimationImage);
 }

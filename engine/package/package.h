@@ -238,6 +238,21 @@ ResourceId LoadRecordGroup(Registry<Kind>* registry, ResourceId package, Resourc
     return create(&record);
 }
 
+// The same for kinds whose templates hold arrays of records with pointers (which the item's words cannot be
+// rebased into): the image reader builds them in parts, which live until Create has copied the record.
+template <class Kind, class Parts>
+ResourceId LoadRecordGroup(Registry<Kind>* registry, ResourceId package, ResourceId id, uint32_t type,
+                           int (*readImage)(ImageReader*, typename Kind::Record*, Parts*),
+                           ResourceId (*create)(const typename Kind::Record*)) {
+    if (!registry->Ready || registry->Count >= Kind::Limit) return NoId;
+    RecordItem item;
+    if (ReadRecordItem(package, id, type, &item) != 0) return NoId;
+    typename Kind::Record record;
+    Parts parts;
+    if (readImage(&item.Image, &record, &parts) != 0 || HashName(record.Name) != id) return NoId;
+    return create(&record);
+}
+
 // Save of the registry template: the record (with a non-empty Name) is written by the kind's image writer and
 // appended as a new group. 0 or -1.
 template <class Kind>

@@ -160,6 +160,12 @@ struct SpriteImageParts {
 // bad image or a Name offset of 0.
 int ReadSpriteImage(ImageReader* image, Sprite* sprite, SpriteImageParts* parts);
 
+// The Sprite of a package group (type 12), created from item 0; NoId when the registry is not ready or full,
+// the group is missing, or the image is bad.
+ResourceId LoadSprites(ResourceId package, ResourceId id);
+// Writes the Sprite as a new group of the package. 0 or -1 (no such Sprite, no Name).
+int SaveSprites(ResourceId package, ResourceId id, uint32_t itemFlags);
+
 // r g b a to ARGB bytes: each component x 255 rounded to the nearest (ties to even), a negative one or NaN
 // as 0 and one above 255 as 255, so a curve that dips below 0 never flashes opaque.
 uint32_t PackColor(const float* rgba);

@@ -2,6 +2,8 @@
 // instances, field by field.
 #include "engine/scene/sprite.h"
 
+#include "engine/package/package.h"
+
 namespace {
 
 void PutFloats(ImageWriter* image, uint64_t at, const float* values, int count) {
@@ -135,4 +137,12 @@ int ReadSpriteImage(ImageReader* image, Sprite* sprite, SpriteImageParts* parts)
     sprite->LayerCount = layerCount;
     sprite->Layers = parts->Layers.empty() ? nullptr : parts->Layers.data();
     return image->Failed ? -1 : 0;
+}
+
+ResourceId LoadSprites(ResourceId package, ResourceId id) {
+    return LoadRecordGroup(&SpriteRegistry, package, id, SpriteType, ReadSpriteImage, CreateSprite);
+}
+
+int SaveSprites(ResourceId package, ResourceId id, uint32_t itemFlags) {
+    return SaveRecordGroup(&SpriteRegistry, package, id, SpriteType, itemFlags, WriteSpriteImage);
 }
