@@ -103,6 +103,8 @@ struct ProgramFolder {
     }
 };
 
+// The fatal exit is taken inside start-up, with the EngineLock held and the audio thread running: it must let
+// go of the lock before it waits for that thread, or the run never ends.
 TEST(Program, NoPackagesAndNoDefinitionsCannotLoadData) {
     ProgramFolder folder("nothing");
     Outcome outcome = folder.Run({}, 30);
