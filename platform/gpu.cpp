@@ -199,8 +199,9 @@ namespace {
 
 GpuDevice* CurrentContext = nullptr;
 
+// Other GL users in the process (SDL's own renderer) may have made their context current meanwhile.
 void MakeCurrent(GpuDevice* device) {
-    if (device->Gl && CurrentContext != device) {
+    if (device->Gl && (CurrentContext != device || SDL_GL_GetCurrentContext() != device->Context)) {
         SDL_GL_MakeCurrent(device->Window, device->Context);
         CurrentContext = device;
     }
@@ -361,8 +362,9 @@ bool MakeBackBuffer(GpuDevice* device) {
     if (device->ColorBuffer) glDeleteRenderbuffers(1, &device->ColorBuffer);
     glGenRenderbuffers(1, &device->ColorBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, device->ColorBuffer);
-    // The windowed back buffer is X8R8G8B8: destination alpha reads 1.
-    GLenum format = device->Params.BackBufferFormat == GpuFormatA8R8G8B8 ? GL_RGBA8 : GL_RGB8;
+    // Always four channels (the rasteriser's fast paths want them); an X8R8G8B8 back buffer keeps alpha 1
+    // by never writing it after the clear.
+    GLenum format = GL_RGBA8;
     glRenderbufferStorage(GL_RENDERBUFFER, format, GLsizei(device->Width), GLsizei(device->Height));
     glBindFramebuffer(GL_FRAMEBUFFER, device->Fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, device->ColorBuffer);
@@ -540,6 +542,24 @@ std::string OpExpr(uint32_t op, const std::string& a0, const std::string& a1, co
     return x1 + " * " + x2; // 4 MODULATE, and the alpha of the colour-only ops
 }
 
+// Every argument lies in [0, 1], so selections, products and blends between two arguments need no clamp;
+// leaving it out keeps the common shaders as plain as the rasteriser's fast paths want them.
+std::string Saturated(uint32_t op, const std::string& expression) {
+    switch (op) {
+    case 2:
+    case 3:
+    case 4:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+    case 26:
+        return expression;
+    }
+    return "clamp(" + expression + ", 0.0, 1.0)";
+}
+
 GLuint CompileShader(GLenum kind, const std::string& source) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
@@ -602,15 +622,15 @@ Program BuildProgram(const GpuDevice* device, const FvfLayout& layout) {
         std::string a0 = ArgExpr(st[TssAlphaArg0], s), a1 = ArgExpr(st[TssAlphaArg1], s),
                     a2 = ArgExpr(st[TssAlphaArg2], s);
         uint32_t colorOp = st[TssColorOp], alphaOp = st[TssAlphaOp];
-        fs +=
-            "    vec3 c" + n + " = clamp(" + OpExpr(colorOp, c0, c1, c2, ".rgb", t, true) + ", 0.0, 1.0);\n";
+        fs += "    vec3 c" + n + " = " + Saturated(colorOp, OpExpr(colorOp, c0, c1, c2, ".rgb", t, true)) +
+              ";\n";
         std::string alpha;
         if (colorOp == 24)
             alpha = "c" + n + ".r";
         else if (alphaOp == 1)
             alpha = s == 0 ? "vDiffuse.a" : "cur.a";
         else
-            alpha = "clamp(" + OpExpr(alphaOp, a0, a1, a2, ".a", t, false) + ", 0.0, 1.0)";
+            alpha = Saturated(alphaOp, OpExpr(alphaOp, a0, a1, a2, ".a", t, false));
         fs += "    float a" + n + " = " + alpha + ";\n";
         fs += std::string("    ") + ((st[TssResultArg] & 0xF) == 5 ? "temp" : "cur") + " = vec4(c" + n +
               ", a" + n + ");\n";
@@ -765,7 +785,8 @@ void ApplyRenderStates(GpuDevice* device) {
     glScissor(r.left, r.top, r.right > r.left ? r.right - r.left : 0,
               r.bottom > r.top ? r.bottom - r.top : 0);
     uint32_t mask = rs[RsColorWriteEnable];
-    glColorMask(mask & 1, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    bool alpha = (mask & 8) != 0 && device->Params.BackBufferFormat == GpuFormatA8R8G8B8;
+    glColorMask(mask & 1, (mask & 2) != 0, (mask & 4) != 0, alpha);
     glPolygonMode(GL_FRONT_AND_BACK, rs[RsFillMode] == 1   ? GL_POINT
                                      : rs[RsFillMode] == 2 ? GL_LINE
                                                            : GL_FILL);
@@ -1038,6 +1059,14 @@ int32_t GpuReadBackBuffer(GpuDevice* device, uint32_t* pixels, size_t count) {
     // BGRA bytes are the little-endian words 0xAARRGGBB; the back buffer's row 0 is the top row.
     glReadPixels(0, 0, GLsizei(device->Width), GLsizei(device->Height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     return glGetError() == GL_NO_ERROR ? GpuOk : GpuErrInvalidCall;
+}
+
+int32_t GpuReadBackPixel(GpuDevice* device, uint32_t x, uint32_t y, uint32_t* argb) {
+    if (!device->Gl || x >= device->Width || y >= device->Height) return GpuErrInvalidCall;
+    MakeCurrent(device);
+    glBindFramebuffer(GL_FRAMEBUFFER, device->Fbo);
+    glReadPixels(GLint(x), GLint(y), 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    return GpuOk;
 }
 
 void GpuGetBackBufferSize(const GpuDevice* device, uint32_t* width, uint32_t* height) {
@@ -1364,7 +1393,7 @@ int32_t GpuClear(GpuDevice* device, uint32_t count, const GpuRect* rects, uint32
     glBindFramebuffer(GL_FRAMEBUFFER, device->Fbo);
     float c[4];
     ColorOf(color, c);
-    glClearColor(c[0], c[1], c[2], c[3]);
+    glClearColor(c[0], c[1], c[2], device->Params.BackBufferFormat == GpuFormatA8R8G8B8 ? c[3] : 1.0f);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The target area: the scissor rectangle when the test is on, else the whole buffer; each given
     // rectangle is cut to it.

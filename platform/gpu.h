@@ -194,6 +194,8 @@ uint32_t GpuLiveVertexBuffers(const GpuDevice* device, uint32_t pool);
 // The back buffer as A8R8G8B8 words (0xAARRGGBB), top row first, width x height words. GpuOk or an error
 // (a device without a window has no pixels).
 int32_t GpuReadBackBuffer(GpuDevice* device, uint32_t* pixels, size_t count);
+// One pixel of the back buffer (x from the left, y from the top); waits for the drawing before it.
+int32_t GpuReadBackPixel(GpuDevice* device, uint32_t x, uint32_t y, uint32_t* argb);
 // The back-buffer size in use.
 void GpuGetBackBufferSize(const GpuDevice* device, uint32_t* width, uint32_t* height);
 // The value last set for a state (for tests); GpuErrInvalidCall for a number the device does not hold.
