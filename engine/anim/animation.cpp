@@ -167,16 +167,22 @@ int EvaluateCurve(const Animation* animation, const Curve* curve, float time, fl
     }
 }
 
-int EvaluateChannel(Animation* animation, uint32_t channel, float time, float* out) {
-    if (channel >= ChannelCount || !animation || animation->CurveCount == 0 || !animation->Curves) return -1;
+Curve* GetChannelCurve(Animation* animation, uint32_t channel) {
+    if (channel >= ChannelCount || !animation->Curves) return nullptr;
     uintptr_t word = LoadCacheWord(animation, channel);
     if (word == 0) {
         Curve* found = SearchCurves(animation, channel);
         word = found ? reinterpret_cast<uintptr_t>(found) : CurveAbsent;
         StoreCacheWord(animation, channel, word);
     }
-    if (word == CurveAbsent) return -2;
-    return EvaluateCurve(animation, reinterpret_cast<const Curve*>(word), time, out);
+    return word == CurveAbsent ? nullptr : reinterpret_cast<Curve*>(word);
+}
+
+int EvaluateChannel(Animation* animation, uint32_t channel, float time, float* out) {
+    if (channel >= ChannelCount || !animation || animation->CurveCount == 0 || !animation->Curves) return -1;
+    const Curve* curve = GetChannelCurve(animation, channel);
+    if (!curve) return -2;
+    return EvaluateCurve(animation, curve, time, out);
 }
 
 Curve* FindCurve(ResourceId id, uint32_t channel) {

@@ -128,6 +128,9 @@ int EvaluateChannel(Animation* animation, uint32_t channel, float time, float* o
 // with *out untouched, so callers preset a neutral value. -1 for a channel of 42 or more or a bad
 // Interpolation. Safe on the audio thread under the EngineLock while the main thread evaluates unlocked.
 int EvaluateAnimation(ResourceId id, uint32_t channel, float time, float* out);
+// The Curve EvaluateChannel reads for a channel (the first of that Type), through and filling the cache; null
+// when the Animation has none (remembered) or the channel is 42 or more.
+Curve* GetChannelCurve(Animation* animation, uint32_t channel);
 // The Curve of a channel, or null (channel of 42 or more, missing Animation, no such Curve). A Curve found is
 // cached; a fruitless search is not, and a channel cached as absent gives null.
 Curve* FindCurve(ResourceId id, uint32_t channel);

@@ -126,27 +126,37 @@ float Transformation::*const TransformationFields[9] = {
     &Transformation::OffsetX, &Transformation::OffsetY, &Transformation::OffsetZ,
 };
 
-void ApplyChannels(Animation* animation, float t, Transformation* transformation, float* diffuse,
-                   float* specular) {
-    float value;
-    for (uint32_t c = ChannelScaleX; c <= ChannelOffsetZ; ++c) {
-        if (EvaluateChannel(animation, c, t, &value) != 0) continue;
-        float& field = transformation->*TransformationFields[c];
-        if (c <= ChannelScaleZ)
-            field *= value;
-        else
-            field += value;
-    }
-    for (uint32_t k = 0; k < 4; ++k) {
-        if (EvaluateChannel(animation, ChannelDiffuseRed + k, t, &value) == 0) diffuse[k] = value;
-        if (EvaluateChannel(animation, ChannelSpecularRed + k, t, &value) == 0) specular[k] = value;
-    }
-}
-
 uint32_t WordOf(float value) {
     uint32_t word;
     memcpy(&word, &value, sizeof word);
     return word;
+}
+
+// Applies what each channel of the Animation gives at t: scales multiply, rotations and offsets add,
+// colours are replaced; with a layer also Sort and ImageID by the value's word. The Animation's own Curves
+// are walked rather than every channel asked for, each channel taking only the Curve EvaluateChannel would
+// (the first of its Type); channels act on separate fields, so the order among them does not matter.
+void ApplyChannels(Animation* animation, float t, Transformation* transformation, float* diffuse,
+                   float* specular, LayerValues* layer) {
+    for (uint32_t i = 0; i < animation->CurveCount; ++i) {
+        const Curve* curve = &animation->Curves[i];
+        uint32_t c = curve->Type;
+        float value;
+        if (c >= ChannelCount || GetChannelCurve(animation, c) != curve) continue;
+        if (EvaluateCurve(animation, curve, t, &value) != 0) continue;
+        if (c <= ChannelScaleZ)
+            transformation->*TransformationFields[c] *= value;
+        else if (c <= ChannelOffsetZ)
+            transformation->*TransformationFields[c] += value;
+        else if (c >= ChannelDiffuseRed && c <= ChannelDiffuseAlpha)
+            diffuse[c - ChannelDiffuseRed] = value;
+        else if (c >= ChannelSpecularRed && c <= ChannelSpecularAlpha)
+            specular[c - ChannelSpecularRed] = value;
+        else if (layer && c == ChannelSort)
+            layer->Sort = WordOf(value);
+        else if (layer && c == ChannelImageID)
+            layer->ImageID = WordOf(value);
+    }
 }
 
 } // namespace
@@ -282,7 +292,7 @@ int AnimateSprite(Sprite* sprite) {
         if (!InstanceTime(instance, &t)) continue;
         Animation* animation = GetAnimation(instance.AnimationID);
         if (!animation) continue;
-        ApplyChannels(animation, t, &now.Transformation, now.Diffuse, now.Specular);
+        ApplyChannels(animation, t, &now.Transformation, now.Diffuse, now.Specular, nullptr);
     }
     for (uint32_t l = 0; l < sprite->LayerCount; ++l) {
         Layer& layer = sprite->Layers[l];
@@ -291,12 +301,8 @@ int AnimateSprite(Sprite* sprite) {
             if (!InstanceTime(instance, &t)) continue;
             Animation* animation = GetAnimation(instance.AnimationID);
             if (!animation) continue;
-            float value;
-            if (EvaluateChannel(animation, ChannelSort, t, &value) == 0) layer.Current.Sort = WordOf(value);
-            if (EvaluateChannel(animation, ChannelImageID, t, &value) == 0)
-                layer.Current.ImageID = WordOf(value);
             ApplyChannels(animation, t, &layer.Current.Transformation, layer.Current.Diffuse,
-                          layer.Current.Specular);
+                          layer.Current.Specular, &layer.Current);
         }
     }
     return 0;

@@ -134,6 +134,17 @@ TEST_F(SpriteAnimationTest, InstancesCombineInListOrder) {
     EXPECT_EQ(layer.ImageID, NoId);
 }
 
+// An Animation with two Curves of one channel acts through the first only, as EvaluateChannel reads it.
+TEST_F(SpriteAnimationTest, OnlyTheFirstCurveOfAChannelActs) {
+    ResourceId twice = MakeAnimation("Twice", {{ChannelScaleX, {{0, 2}, {10, 2}}, 0},
+                                               {ChannelScaleX, {{0, 3}, {10, 3}}, 0},
+                                               {ChannelCount + 5, {{0, 3}, {10, 3}}, 0}});
+    ResourceId s = MakeSprite("A");
+    PlaySpriteAnimation(s, twice, 0, 1);
+    AnimateSprites();
+    EXPECT_FLOAT_EQ(GetSprite(s)->Current.Transformation.ScaleX, 2);
+}
+
 TEST_F(SpriteAnimationTest, InstanceIdsSkipMinusOne) {
     ResourceId anim = MakeClockAnimation();
     ResourceId s = MakeSprite("A");
