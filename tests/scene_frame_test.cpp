@@ -1,0 +1,135 @@
+// A headless frame from a definition file: three sprites whose layers overlap, with Sorts 5, 0x7FFFFFFF and
+// 0xFFFFFFFE, drawn back to front; the front one faded halfway by an Animation. Pixel probes check the order
+// and the colours.
+#include "compiler/compile_test_fixture.h"
+#include "engine/anim/animation.h"
+#include "engine/render/device.h"
+#include "engine/render/material.h"
+#include "engine/render/pass.h"
+#include "engine/render/screen.h"
+#include "engine/render/texture.h"
+#include "engine/scene/image.h"
+#include "engine/scene/render_list.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_animation.h"
+#include "engine/timer/clock.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Rect(const char* name, const char* argb, int x0, int y0, int x1, int y1) {
+    auto v = [&](int x, int y) {
+        return "<Vertex>x=" + std::to_string(x) + "F y=" + std::to_string(y) + "F Diffuse=" + argb +
+               "</Vertex>";
+    };
+    return std::string("<Image>Name=\"") + name + "\" MaterialID=\"flat material\"" + v(x0, y0) + v(x1, y0) +
+           v(x0, y1) + v(x1, y0) + v(x1, y1) + v(x0, y1) + "</Image>\n";
+}
+
+const std::string Definitions = std::string(R"(<OPUX>
+<Pass>Name="flat" Flags=4 FVF=0x2C4
+  <RenderStates>D3DRS_ALPHABLENDENABLE=1 D3DRS_SRCBLEND=5 D3DRS_DESTBLEND=6 D3DRS_CULLMODE=1</RenderStates>
+  <TextureStageStates>D3DTSS_COLOROP=2 D3DTSS_COLORARG1=0 D3DTSS_ALPHAOP=2 D3DTSS_ALPHAARG1=0</TextureStageStates>
+</Pass>
+<Material>Name="flat material" Pass0="flat"</Material>
+)") + Rect("red", "0xFFFF0000", 8, 8, 40, 40) +
+                                Rect("green", "0xFF00FF00", 24, 24, 56, 56) +
+                                Rect("blue", "0xFF0000FF", 0, 28, 64, 36) + R"(
+<Sprite>Name="front"<Layer>Sort=5 ImageID="red"</Layer></Sprite>
+<Sprite>Name="back"<Layer>Sort=0xFFFFFFFE ImageID="blue"</Layer></Sprite>
+<Sprite>Name="middle"<Layer>Sort=0x7FFFFFFF ImageID="green"</Layer></Sprite>
+<Animation>Name="fade" Length=2F
+  <Value>Type=29
+    <Key>Interpolation=1<Point>Time=0F Value=1F</Point></Key>
+    <Key><Point>Time=2F Value=0F</Point></Key>
+  </Value>
+</Animation>
+</OPUX>
+)";
+
+class SceneFrameTest : public CompileTest {
+  protected:
+    SDL_Window* window = nullptr;
+    ResourceId view = NoId;
+    static constexpr uint32_t Size = 64;
+
+    void SetUp() override {
+        window = CreateHeadlessGpuWindow(Size, Size);
+        ASSERT_TRUE(window);
+        DeviceDescription d{};
+        d.Window = window;
+        d.Flags = DeviceCreate;
+        int64_t created = CreateRenderDevice("Main Window View", &d);
+        ASSERT_GE(created, 0);
+        view = ResourceId(created);
+        ASSERT_EQ(EnablePasses(), 0);
+        ASSERT_EQ(EnableImages(), 0);
+        // The render list's block is made once and kept for the run: have it before blocks are counted.
+        ASSERT_EQ(BuildRenderList(), 0);
+        CompileTest::SetUp();
+        FrameTime = 1000;
+        ScreenTransform = {1, 1, 1, 0, 0, 0, 0, 0, 0};
+        ViewportRect = {0, 0, int32_t(Size), int32_t(Size)};
+        BackBufferWidth = BackBufferHeight = int32_t(Size);
+    }
+    void TearDown() override {
+        CompileTest::TearDown();
+        DestroyAllImages();
+        DestroyAllPasses();
+        DestroyAllRenderDevices();
+        DestroyHeadlessGpuWindow(window);
+        ViewportRect = {1, 1, 1024, 768};
+        BackBufferWidth = 1024;
+        BackBufferHeight = 768;
+    }
+    // One main-loop frame of the scene: animate, clear, draw, read back.
+    std::vector<uint32_t> Frame() {
+        AnimateSprites();
+        EXPECT_EQ(ClearTarget(GpuClearTarget, 0, 0, 0), 0);
+        EXPECT_EQ(DrawScene(view), 0);
+        std::vector<uint32_t> pixels(Size * Size);
+        EXPECT_EQ(GpuReadBackBuffer(Direct3DDevice, pixels.data(), pixels.size()), GpuOk);
+        EXPECT_EQ(PresentFrame(view), 0);
+        return pixels;
+    }
+};
+
+::testing::AssertionResult Near(const std::vector<uint32_t>& frame, uint32_t x, uint32_t y, uint32_t rgb) {
+    uint32_t actual = frame[y * 64 + x];
+    for (int shift = 0; shift < 24; shift += 8) {
+        int a = int(actual >> shift & 0xFF), e = int(rgb >> shift & 0xFF);
+        if (a - e > 2 || e - a > 2)
+            return ::testing::AssertionFailure()
+                   << "(" << x << ", " << y << ") is 0x" << std::hex << actual << ", not near 0x" << rgb;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SceneFrameTest, DrawsBackToFrontAndFades) {
+    ASSERT_EQ(Compile(Definitions), 0) << diagnostic;
+    std::vector<uint32_t> f = Frame();
+    EXPECT_TRUE(Near(f, 30, 30, 0xFF0000)); // red (5) over green (0x7FFFFFFF) over blue (0xFFFFFFFE)
+    EXPECT_TRUE(Near(f, 12, 30, 0xFF0000)); // red over blue
+    EXPECT_TRUE(Near(f, 45, 30, 0x00FF00)); // green over blue
+    EXPECT_TRUE(Near(f, 4, 30, 0x0000FF));
+    EXPECT_TRUE(Near(f, 45, 45, 0x00FF00));
+    EXPECT_TRUE(Near(f, 4, 4, 0x000000));
+
+    // Halfway through the fade the red layer's alpha is 0.5: half red over what lies behind it.
+    ASSERT_NE(PlaySpriteAnimation(HashName("front"), HashName("fade"), -1, 0), 0xFFFFFFFFu);
+    f = Frame();
+    EXPECT_TRUE(Near(f, 30, 30, 0x808000) || Near(f, 30, 30, 0x807F00)) << std::hex << f[30 * 64 + 30];
+    EXPECT_TRUE(Near(f, 12, 12, 0x800000));
+    EXPECT_TRUE(Near(f, 12, 30, 0x80007F) || Near(f, 12, 30, 0x800080)) << std::hex << f[30 * 64 + 12];
+    EXPECT_TRUE(Near(f, 45, 30, 0x00FF00));
+
+    // Past its end the instance is dropped and the red is opaque again.
+    FrameTime += 2;
+    DropFinishedSpriteAnimations();
+    f = Frame();
+    EXPECT_TRUE(Near(f, 30, 30, 0xFF0000));
+}
+
+} // namespace
