@@ -101,10 +101,12 @@ double ImageF64(ImageReader* reader, uint64_t offset);
 const uint8_t* ImageBlock(ImageReader* reader, uint64_t offset, uint64_t size);
 // A block of count entries of entrySize bytes each, with the product checked.
 const uint8_t* ImageArray(ImageReader* reader, uint64_t offset, uint64_t count, uint64_t entrySize);
-// The 8-bit string block at offset: null for offset 0; null and Failed when its NUL is not inside the image.
+// The 8-bit string block at offset: null for offset 0; null and Failed when the offset is not a multiple of
+// 4 or the string's NUL is not inside the image.
 const char* ImageCStr(ImageReader* reader, uint64_t offset);
 // A string held in a fixed-size field of a record (not a block): its NUL must lie within the field's size
 // bytes and inside the image, else null and Failed.
 const char* ImageFieldCStr(ImageReader* reader, uint64_t offset, uint64_t size);
-// The UTF-16 text block at offset: null for offset 0; null and Failed without its NUL unit.
+// The UTF-16 text block at offset: null for offset 0; null and Failed when the offset is not a multiple of
+// 4 or the text's NUL unit is not inside the image.
 const char16_t* ImageU16Str(ImageReader* reader, uint64_t offset);

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -20,6 +21,22 @@ namespace {
 const std::string& FilePath() {
     static const std::string path = "/tmp/package_fuzz_" + std::to_string(getpid()) + ".opx";
     return path;
+}
+
+// A loaded record written, read back and written again gives the same image.
+template <class Kind, class Record>
+void CheckImages(Registry<Kind>* registry, int (*write)(const Record*, ImageWriter*),
+                 int (*read)(ImageReader*, Record*)) {
+    for (uint32_t i = 0; i < registry->Count; ++i) {
+        ImageWriter first, second;
+        if (write(registry->Entries[i].Rec, &first) != 0) abort();
+        ImageReader reader;
+        InitImageReader(&reader, first.Bytes, first.Length);
+        Record back;
+        if (read(&reader, &back) != 0 || write(&back, &second) != 0) abort();
+        if (first.Length != second.Length || memcmp(first.Bytes, second.Bytes, size_t(first.Length)) != 0)
+            abort();
+    }
 }
 
 void EnableKinds() {
@@ -74,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ResourceId package = OpenPackage(FilePath().c_str(), FileRead, whole);
         if (package == NoId) continue;
         LoadGroups(package, nullptr);
+        CheckImages(&MaterialRegistry, WriteMaterialImage, ReadMaterialImage);
+        CheckImages(&RawRegistry, WriteRawImage, ReadRawImage);
+        CheckImages(&LocalizedStringRegistry, WriteLocalizedStringImage, ReadLocalizedStringImage);
         Package* p = GetPackage(package);
         uint8_t buffer[256];
         for (uint32_t g = 0; p && g < p->GroupCount; ++g) {
