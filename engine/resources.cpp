@@ -4,6 +4,9 @@
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
 #include "engine/render/material.h"
+#include "engine/render/pass.h"
+#include "engine/render/texture.h"
+#include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/strings.h"
@@ -13,13 +16,13 @@
 // clang-format off
 const ResourceKindRow ResourceKindTable[] = {
     {MaterialType,        LoadMaterials,        DestroyMaterial,        SaveMaterials},
-    // Texture 6
+    {TextureType,         LoadTextures,         DestroyTexture,         SaveTextures},
     // Emiter 9
     {AnimationType,       LoadAnimations,       DestroyAnimation,       SaveAnimations},
     {SpriteType,          LoadSprites,          DestroySprite,          SaveSprites},
-    // Image 13
+    {ImageType,           LoadImages,           DestroyImage,           SaveImages},
     // Font 14
-    // Pass 16
+    {PassType,            LoadPasses,           DestroyPass,            SavePasses},
     {LocalizedStringType, LoadLocalizedStrings, DestroyLocalizedString, SaveLocalizedStrings},
     {SoundResourceType,   LoadSounds,           DestroySound,           SaveSounds},
     {RawType,             LoadRaws,             DestroyRaw,             SaveRaws},
@@ -52,10 +55,10 @@ using SaveAllFn = int (*)(ResourceId package, uint32_t itemFlags);
 // The group order of a built package; one line per kind, in this order.
 const SaveAllFn SaveOrder[] = {
     SaveAllOf<SpriteKind, &SpriteRegistry, SpriteType>,
-    // Image
+    SaveAllOf<ImageKind, &ImageRegistry, ImageType>,
     // Emiter
     SaveAllOf<MaterialKind, &MaterialRegistry, MaterialType>,
-    // Pass
+    SaveAllOf<PassKind, &PassRegistry, PassType>,
     SaveAllOf<LocalizedStringKind, &LocalizedStringRegistry, LocalizedStringType>,
     SaveAllOf<AnimationKind, &AnimationRegistry, AnimationType>,
     // Font
@@ -66,7 +69,7 @@ const SaveAllFn SaveOrder[] = {
     // Lipsync
     SaveAllOf<RawKind, &RawRegistry, RawType>,
     // Label
-    // Texture
+    SaveAllOf<TextureKind, &TextureRegistry, TextureType>,
 };
 } // namespace
 

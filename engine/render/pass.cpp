@@ -1,6 +1,7 @@
 // The Pass kind, the slot tables and defaults of the device states, and the state cache.
 #include "engine/render/pass.h"
 
+#include "engine/package/package.h"
 #include "engine/render/device.h"
 #include "engine/render/texture.h"
 
@@ -253,4 +254,12 @@ int ReadPassImage(ImageReader* image, Pass* pass) {
     for (int i = 0; i < SamplerRowCount * SamplerStateCount; ++i) samplers[i] = ImageU32(image, 1100 + 4 * i);
     for (int i = 0; i < PassTextureCount; ++i) pass->Textures[i] = ImageU32(image, 2140 + 4 * i);
     return image->Failed || !pass->Name ? -1 : 0;
+}
+
+ResourceId LoadPasses(ResourceId package, ResourceId id) {
+    return LoadRecordGroup(&PassRegistry, package, id, PassType, ReadPassImage, CreatePass);
+}
+
+int SavePasses(ResourceId package, ResourceId id, uint32_t itemFlags) {
+    return SaveRecordGroup(&PassRegistry, package, id, PassType, itemFlags, WritePassImage);
 }

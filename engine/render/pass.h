@@ -96,3 +96,8 @@ constexpr uint32_t PassImageSize = 2220;
 int WritePassImage(const Pass* pass, ImageWriter* image);
 // Reads an image into a template whose Name points into the image; -1 for a bad image or a Name offset of 0.
 int ReadPassImage(ImageReader* image, Pass* pass);
+// The Pass of a package group (type 16), created from item 0; NoId when the registry is not ready or full,
+// the group is missing or the image is bad.
+ResourceId LoadPasses(ResourceId package, ResourceId id);
+// Writes the Pass as a new group of the package. 0 or -1 (no such Pass, no Name).
+int SavePasses(ResourceId package, ResourceId id, uint32_t itemFlags);

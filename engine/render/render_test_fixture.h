@@ -68,7 +68,6 @@ struct RenderFixture : ::testing::Test {
         DestroyAllRenderDevices();
         DestroyHeadlessGpuWindow(Window);
         FlushBatchHook = nullptr;
-        ReadPackageItemHook = nullptr;
     }
 
     uint64_t Calls(GpuCall call) { return GpuCallsOf(Direct3DDevice, call); }

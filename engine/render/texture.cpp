@@ -1,17 +1,18 @@
 // The Texture kind: GPU textures made from image files or embedded bytes, bound through the sampler cache.
 #include "engine/render/texture.h"
 
+#include "engine/package/package.h"
 #include "engine/render/device.h"
 #include "engine/render/pass.h"
 #include "engine/timer/clock.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 Registry<TextureKind> TextureRegistry;
 ResourceId TextureCache[20] = {NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId,
                                NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId};
-int (*ReadPackageItemHook)(uint32_t, ResourceId, uint32_t, uint32_t, void**, size_t*) = nullptr;
 
 namespace {
 
@@ -103,12 +104,10 @@ int CreateDeviceTexture(ResourceId id) {
     Texture* texture = GetTexture(id);
     if (!texture || !Direct3DDevice) return -1;
     void* bytes = nullptr;
-    size_t size = 0;
-    if (texture->Flags & TextureEmbedded) {
-        if (!ReadPackageItemHook ||
-            ReadPackageItemHook(texture->Package, id, TextureType, 1, &bytes, &size) != 0)
-            return -1;
-    }
+    uint32_t size = 0;
+    if ((texture->Flags & TextureEmbedded) &&
+        ReadItem(texture->Package, id, TextureType, 1, &bytes, &size) != 0)
+        return -1;
     if (ReleaseDeviceTexture(texture) != 0) {
         MemFree(&bytes);
         return -1;
@@ -234,4 +233,31 @@ int ReadTextureImage(ImageReader* image, Texture* texture) {
         ImageArray(image, ImageU32(image, 208), texture->EntryCount, sizeof(TextureEntry))));
     if (texture->EntryCount && !texture->Entries) return -1;
     return image->Failed || !texture->Name ? -1 : 0;
+}
+
+ResourceId LoadTextures(ResourceId package, ResourceId id) {
+    if (!TextureRegistry.Ready || TextureRegistry.Count >= TextureKind::Limit) return NoId;
+    RecordItem item;
+    if (ReadRecordItem(package, id, TextureType, &item) != 0) return NoId;
+    Texture record;
+    if (ReadTextureImage(&item.Image, &record) != 0 || HashName(record.Name) != id) return NoId;
+    record.Package = package;
+    return CreateTexture(&record);
+}
+
+int SaveTextures(ResourceId package, ResourceId id, uint32_t itemFlags) {
+    Texture* texture = GetTexture(id);
+    if (!texture || !texture->Name || !texture->Name[0]) return -1;
+    // The file is read before anything is written, so a file that cannot be read leaves no half group.
+    std::vector<uint8_t> file;
+    if (texture->Flags & TextureEmbedded) {
+        if (!texture->FileName ||
+            ReadWholeFile(NativePath(texture->FileName).c_str(), &file, UINT32_MAX) != 0)
+            return -1;
+    }
+    ImageWriter image;
+    if (WriteTextureImage(texture, &image) != 0) return -1;
+    if (AppendRecordGroup(package, id, TextureType, &image, itemFlags) != 0) return -1;
+    if (!(texture->Flags & TextureEmbedded)) return 0;
+    return AppendItem(package, id, TextureType, file.data(), uint32_t(file.size()), itemFlags);
 }

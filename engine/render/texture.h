@@ -51,11 +51,6 @@ extern Registry<TextureKind> TextureRegistry;
 // The Texture bound to each sampler row (rows 16-19 are samplers 257-260), NoId for an empty sampler.
 extern ResourceId TextureCache[20];
 
-// Reads item index of a group into a MemAlloc block the caller frees; set by the package layer (it lives
-// above this room). 0 or -1.
-extern int (*ReadPackageItemHook)(uint32_t package, ResourceId id, uint32_t type, uint32_t index, void** data,
-                                  size_t* size);
-
 int InitTextureTemplate(Texture* texture);
 // The id, or NoId; unless lazy the GPU texture is made too: when that fails the result is NoId and the
 // record stays registered without one (the next binding tries again).
@@ -90,3 +85,10 @@ constexpr uint32_t TextureImageSize = 212;
 int WriteTextureImage(const Texture* texture, ImageWriter* image);
 // Reads an image into a template whose strings and entries point into the image; -1 for a bad image.
 int ReadTextureImage(ImageReader* image, Texture* texture);
+// The Texture of a package group (type 6), created from item 0 and remembering the package (the source of
+// embedded bytes); NoId when the registry is not ready or full, the group is missing or the image is bad, or
+// the GPU texture cannot be made (the record then stays registered).
+ResourceId LoadTextures(ResourceId package, ResourceId id);
+// Writes the Texture as a new group: item 0 the record; with TextureEmbedded, item 1 the whole image file,
+// read now, with the same item flags. 0 or -1 (no such Texture, no Name, a file that cannot be read whole).
+int SaveTextures(ResourceId package, ResourceId id, uint32_t itemFlags);

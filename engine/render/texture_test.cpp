@@ -2,23 +2,13 @@
 // the mends for stale bindings and over-release.
 #include "engine/render/texture.h"
 
+#include "engine/package/package.h"
 #include "engine/render/render_test_fixture.h"
 #include "engine/timer/clock.h"
 
 #include <cstring>
 
 namespace {
-
-std::vector<uint8_t> EmbeddedPng;
-int EmbeddedReads = 0;
-int ReadEmbedded(uint32_t, ResourceId, uint32_t type, uint32_t index, void** data, size_t* size) {
-    ++EmbeddedReads;
-    if (type != TextureType || index != 1 || EmbeddedPng.empty()) return -1;
-    if (!MemAlloc(data, EmbeddedPng.size())) return -1;
-    memcpy(*data, EmbeddedPng.data(), EmbeddedPng.size());
-    *size = EmbeddedPng.size();
-    return 0;
-}
 
 struct Textures : RenderFixture {
     std::string Red, Green;
@@ -100,18 +90,47 @@ TEST_F(Textures, IdleTexturesGoAfterFifteenSecondsUnlessBound) {
     EXPECT_EQ(Calls(GpuCallCreateTexture), 1u);
 }
 
-TEST_F(Textures, EmbeddedBytesNeedNoFile) {
-    EmbeddedPng = EncodePng(1, 1, {0xFF0000FF});
-    ReadPackageItemHook = ReadEmbedded;
-    EmbeddedReads = 0;
-    ResourceId embedded = Make("embedded", "missing\\file.png", 1 | TextureEmbedded);
-    ASSERT_NE(embedded, NoId);
-    EXPECT_EQ(EmbeddedReads, 1);
-    EXPECT_EQ(GpuGetTextureFormat(GetTexture(embedded)->DeviceTexture), GpuFormatA8R8G8B8);
-    EmbeddedPng = {1, 2, 3}; // an item that is not an image
+TEST_F(Textures, EmbeddedBytesComeFromThePackageWithoutTheFile) {
+    EnablePackages();
+    std::string file = "embedded_source.png", package = "embedded_texture.opx";
+    ASSERT_TRUE(WritePng(file.c_str(), 1, 1, {0x800000FF}));
+    ResourceId embedded = Make("embedded", file, 1 | TextureEmbedded | TextureLazy);
+    ResourceId plain = Make("plain", Red, 1);
+    ResourceId p = OpenPackage(package.c_str(), FileCreateAlways, 0);
+    ASSERT_NE(p, NoId);
+    ASSERT_EQ(SaveTextures(p, embedded, 7), 0);
+    ASSERT_EQ(SaveTextures(p, plain, 0), 0);
+    EXPECT_EQ(SaveTextures(p, HashName("nothing"), 0), -1);
+    ClosePackage(p);
+    ASSERT_EQ(DestroyTexture(embedded), 1);
+    ASSERT_EQ(DestroyTexture(plain), 0);
+    ASSERT_EQ(remove(file.c_str()), 0);
+    // Saving an embedded texture whose file is gone fails before anything is written.
+    Make("gone", file, 1 | TextureEmbedded | TextureLazy);
+    ResourceId q = OpenPackage("embedded_gone.opx", FileCreateAlways, 0);
+    EXPECT_EQ(SaveTextures(q, HashName("gone"), 0), -1);
+    EXPECT_EQ(FindPackageGroup(q, HashName("gone"), TextureType), nullptr);
+    ClosePackage(q);
+
+    p = OpenPackage(package.c_str(), FileRead, 1);
+    ASSERT_NE(p, NoId);
+    EXPECT_EQ(GetPackageItem(p, embedded, TextureType, 1)->Flags, 7u);
+    ASSERT_EQ(LoadTextures(p, embedded), embedded);
+    ASSERT_EQ(LoadTextures(p, plain), plain);
+    EXPECT_EQ(LoadTextures(p, HashName("nothing")), NoId);
+    Texture* t = GetTexture(embedded);
+    EXPECT_EQ(t->Package, p);
+    EXPECT_STREQ(t->FileName, file.c_str());
+    ASSERT_EQ(SetTextureCached(embedded, 0), 0);
+    ASSERT_NE(t->DeviceTexture, nullptr);
+    EXPECT_EQ(GpuGetTextureFormat(t->DeviceTexture), GpuFormatA8R8G8B8);
+    EXPECT_NE(GetTexture(plain)->DeviceTexture, nullptr);
+    // Bytes that cannot be read make no new texture; the one there stays.
+    GpuTexture* before = t->DeviceTexture;
+    t->Package = 12345;
     EXPECT_EQ(CreateDeviceTexture(embedded), -1);
-    EXPECT_EQ(GetTexture(embedded)->DeviceTexture, nullptr);
-    EmbeddedPng.clear();
+    EXPECT_EQ(t->DeviceTexture, before);
+    CloseAllPackages();
 }
 
 TEST_F(Textures, ResetReleasesAndRemakesOnlyDefaultPoolTextures) {

@@ -1,6 +1,7 @@
 // The Image kind and the batch renderer.
 #include "engine/scene/image.h"
 
+#include "engine/package/package.h"
 #include "engine/render/device.h"
 #include "engine/render/pass.h"
 #include "engine/render/screen.h"
@@ -270,4 +271,12 @@ int ReadImageImage(ImageReader* reader, Image* image) {
     if (count && !vertices) return -1;
     image->Vertices = reinterpret_cast<Vertex*>(const_cast<uint8_t*>(vertices));
     return reader->Failed || !image->Name ? -1 : 0;
+}
+
+ResourceId LoadImages(ResourceId package, ResourceId id) {
+    return LoadRecordGroup(&ImageRegistry, package, id, ImageType, ReadImageImage, CreateImage);
+}
+
+int SaveImages(ResourceId package, ResourceId id, uint32_t itemFlags) {
+    return SaveRecordGroup(&ImageRegistry, package, id, ImageType, itemFlags, WriteImageImage);
 }

@@ -99,3 +99,8 @@ constexpr uint32_t ImageImageSize = 32;
 int WriteImageImage(const Image* image, ImageWriter* writer);
 // Reads an image into a template whose Name and vertices point into the image; -1 for a bad image.
 int ReadImageImage(ImageReader* reader, Image* image);
+// The Image of a package group (type 13), created from item 0; NoId when the registry is not ready or full,
+// the group is missing or the image is bad.
+ResourceId LoadImages(ResourceId package, ResourceId id);
+// Writes the Image as a new group of the package. 0 or -1 (no such Image, no Name).
+int SaveImages(ResourceId package, ResourceId id, uint32_t itemFlags);
