@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -224,6 +226,35 @@ TEST_F(AnimationTest, CreateDeepCopiesAndStartsWithAnEmptyCache) {
     bt->Name = const_cast<char*>("Broken");
     EXPECT_EQ(CreateAnimation(bt), NoId);
     EXPECT_EQ(DestroyAnimation(id), 0);
+}
+
+// The audio thread evaluates sound curves while the main thread evaluates sprite curves of the same
+// Animations, both filling the curve cache and the registry's last hit (ThreadSanitizer checks the words).
+TEST_F(AnimationTest, TwoThreadsFillOneCache) {
+    std::vector<AnimationBuilder> builders(8);
+    std::vector<ResourceId> ids;
+    for (size_t i = 0; i < builders.size(); ++i) {
+        builders[i].Add(ChannelVolume, {Key(0, 0), Key(1, 1)}).Add(ChannelOffsetX, {Key(0, 0), Key(1, 2)});
+        std::string name = "Shared " + std::to_string(i);
+        ids.push_back(Create(name.c_str(), builders[i]));
+    }
+    auto evaluate = [&](uint32_t channel, float expected, bool* ok) {
+        *ok = true;
+        for (int round = 0; round < 200; ++round)
+            for (ResourceId id : ids)
+                for (uint32_t c : {channel, uint32_t(ChannelPan), uint32_t(ChannelSort)}) {
+                    float out = -1;
+                    if (EvaluateAnimation(id, c, 0.5f, &out) != 0) *ok = false;
+                    if (c == channel && out != expected) *ok = false;
+                    if (EvaluateChannel(GetAnimation(id), c, 0.5f, &out) == -1) *ok = false;
+                }
+    };
+    bool audioOk = false, mainOk = false;
+    std::thread audio(evaluate, ChannelVolume, 0.5f, &audioOk);
+    evaluate(ChannelOffsetX, 1.0f, &mainOk);
+    audio.join();
+    EXPECT_TRUE(audioOk);
+    EXPECT_TRUE(mainOk);
 }
 
 TEST(AnimationPlayLength, AddsTheRepeats) {
