@@ -22,12 +22,8 @@ class RenderDrawTest : public CompileTest {
   protected:
     SDL_Window* Window = nullptr;
     void SetUp() override {
-        Window = CreateHeadlessGpuWindow(Side, Side);
+        Window = OpenTestView(Side, Side);
         ASSERT_TRUE(Window);
-        DeviceDescription d{};
-        d.Window = Window;
-        d.Flags = DeviceCreate;
-        ASSERT_GE(CreateRenderDevice("Main Window View", &d), 0);
         ASSERT_EQ(EnablePackagesAndKinds(), 0);
         CompileTest::SetUp(); // makes the registries ready with the device there
     }

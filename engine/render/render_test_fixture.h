@@ -44,20 +44,30 @@ inline bool WritePng(const char* path, uint32_t w, uint32_t h, const std::vector
     return WriteFileAtomic(path, bytes.data(), bytes.size()) == 0;
 }
 
+// A hidden window and the main view with the device on it; null when either cannot be made.
+inline SDL_Window* OpenTestView(uint32_t width, uint32_t height, ResourceId* view = nullptr) {
+    SDL_Window* window = CreateHeadlessGpuWindow(width, height);
+    if (!window) return nullptr;
+    DeviceDescription d{};
+    d.Window = window;
+    d.Flags = DeviceCreate;
+    int64_t id = CreateRenderDevice("Main Window View", &d);
+    if (id < 0) {
+        DestroyHeadlessGpuWindow(window);
+        return nullptr;
+    }
+    if (view) *view = ResourceId(id);
+    return window;
+}
+
 struct RenderFixture : ::testing::Test {
     SDL_Window* Window = nullptr;
     ResourceId View = NoId;
     uint32_t Width = 64, Height = 64;
 
     void SetUp() override {
-        Window = CreateHeadlessGpuWindow(Width, Height);
+        Window = OpenTestView(Width, Height, &View);
         ASSERT_TRUE(Window);
-        DeviceDescription d{};
-        d.Window = Window;
-        d.Flags = DeviceCreate;
-        int64_t view = CreateRenderDevice("Main Window View", &d);
-        ASSERT_GE(view, 0);
-        View = ResourceId(view);
         ASSERT_EQ(EnableTextures(), 0);
         ASSERT_EQ(EnablePasses(), 0);
     }
