@@ -3,11 +3,14 @@
 // and the colours.
 #include "compiler/compile_test_fixture.h"
 #include "engine/anim/animation.h"
+#include "engine/package/package.h"
 #include "engine/render/device.h"
 #include "engine/render/material.h"
 #include "engine/render/pass.h"
+#include "engine/render/render_test_fixture.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/resources.h"
 #include "engine/scene/image.h"
 #include "engine/scene/render_list.h"
 #include "engine/scene/sprite.h"
@@ -56,14 +59,9 @@ class SceneFrameTest : public CompileTest {
     static constexpr uint32_t Size = 64;
 
     void SetUp() override {
-        window = CreateHeadlessGpuWindow(Size, Size);
+        window = OpenTestView(Size, Size, &view);
         ASSERT_TRUE(window);
-        DeviceDescription d{};
-        d.Window = window;
-        d.Flags = DeviceCreate;
-        int64_t created = CreateRenderDevice("Main Window View", &d);
-        ASSERT_GE(created, 0);
-        view = ResourceId(created);
+        ASSERT_EQ(EnablePackagesAndKinds(), 0);
         ASSERT_EQ(EnablePasses(), 0);
         ASSERT_EQ(EnableImages(), 0);
         // The render list's block is made once and kept for the run: have it before blocks are counted.
@@ -75,6 +73,7 @@ class SceneFrameTest : public CompileTest {
         BackBufferWidth = BackBufferHeight = int32_t(Size);
     }
     void TearDown() override {
+        CloseAllPackages();
         CompileTest::TearDown();
         DestroyAllImages();
         DestroyAllPasses();
@@ -130,6 +129,26 @@ TEST_F(SceneFrameTest, DrawsBackToFrontAndFades) {
     DropFinishedSpriteAnimations();
     f = Frame();
     EXPECT_TRUE(Near(f, 30, 30, 0xFF0000));
+}
+
+// The same content built into a package and loaded back draws the same pixels.
+TEST_F(SceneFrameTest, APackageBuiltFromTheTextDrawsTheSameFrame) {
+    ASSERT_EQ(Compile(Definitions), 0) << diagnostic;
+    std::vector<uint32_t> fromText = Frame();
+    ResourceId package = OpenPackage("scene_frame.opx", FileCreateAlways, 0);
+    ASSERT_NE(package, NoId);
+    ASSERT_EQ(SaveResources(package, nullptr, 2), 0);
+    ClosePackage(package);
+    ASSERT_EQ(ResetDefinitionRegistries(), 0);
+    ASSERT_EQ(GetSprite(HashName("front")), nullptr);
+
+    package = OpenPackage("scene_frame.opx", FileRead, 1);
+    ASSERT_NE(package, NoId);
+    ASSERT_EQ(LoadGroups(package, nullptr), 0);
+    ASSERT_NE(GetAnimation(HashName("fade")), nullptr);
+    EXPECT_EQ(Frame(), fromText);
+    ASSERT_NE(PlaySpriteAnimation(HashName("front"), HashName("fade"), -1, 0), 0xFFFFFFFFu);
+    EXPECT_TRUE(Near(Frame(), 12, 12, 0x800000));
 }
 
 } // namespace
