@@ -1,7 +1,6 @@
 // <Image> with its <Vertex> children: a vertex list drawn with one Material.
 #include "compiler/rules.h"
 
-#include "engine/render/device.h"
 #include "engine/scene/image.h"
 
 #include <iterator>
@@ -49,12 +48,7 @@ const KindRule ImageKindRule = {
     .Close = nullptr,
     .Create = [](const void* record) { return CreateImage(static_cast<const Image*>(record)); },
     .Release = nullptr,
-    // Without a device (tools and tests that only compile) the registry is made ready without its buffer.
-    .Reset =
-        [] {
-            if (DestroyAllImages() != 0) return -1;
-            return Direct3DDevice ? EnableImages() : RegistryEnable(&ImageRegistry);
-        },
+    .Reset = [] { return DestroyAllImages() == 0 ? EnableImageRegistry() : -1; },
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 // <SamplerStates> (one per sampler row), under the device's own state names.
 #include "compiler/rules.h"
 
-#include "engine/render/device.h"
 #include "engine/render/pass.h"
 
 #include <array>
@@ -260,12 +259,7 @@ const KindRule PassKindRule = {
     .Close = nullptr,
     .Create = [](const void* record) { return CreatePass(static_cast<const Pass*>(record)); },
     .Release = nullptr,
-    // Without a device (tools and tests that only compile) the registry is made ready without the states.
-    .Reset =
-        [] {
-            if (DestroyAllPasses() != 0) return -1;
-            return Direct3DDevice ? EnablePasses() : RegistryEnable(&PassRegistry);
-        },
+    .Reset = [] { return DestroyAllPasses() == 0 ? EnablePassRegistry() : -1; },
 };
 
 } // namespace

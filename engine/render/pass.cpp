@@ -212,6 +212,10 @@ int ResetDeviceState() {
     return EnablePasses();
 }
 
+int EnablePassRegistry() {
+    return Direct3DDevice ? EnablePasses() : RegistryEnable(&PassRegistry);
+}
+
 int WritePassImage(const Pass* pass, ImageWriter* image) {
     if (InitImageWriter(image, PassImageSize) != 0) return -1;
     PutImageU32(image, 4, pass->Id);

@@ -74,7 +74,10 @@ int DestroyAllPasses();
 int SortPasses();
 // Writes every default state to the device and the caches, CurrentPass := NoId, registry ready. 0 or -1.
 int EnablePasses();
-// The same after a device reset.
+// EnablePasses when the device exists, else only the registry (tools and tests that start the engine
+// without a window, where nothing is drawn). 0 or -1.
+int EnablePassRegistry();
+// The same as EnablePasses, after a device reset.
 int ResetDeviceState();
 // Moves the device to the Pass's states. 0 or -1.
 int ApplyPass(ResourceId id);

@@ -113,6 +113,10 @@ int EnableImages() {
     return RegistryEnable(&ImageRegistry);
 }
 
+int EnableImageRegistry() {
+    return Direct3DDevice ? EnableImages() : RegistryEnable(&ImageRegistry);
+}
+
 int DestroyAllImages() {
     if (RegistryDestroyAll(&ImageRegistry) != 0) return -1;
     FlushBatchHook = nullptr;

@@ -74,6 +74,9 @@ Image* GetImage(ResourceId id);
 int SortImages();
 // Creates the batch vertex buffer and the staging area (the device must exist). 0 or -1.
 int EnableImages();
+// EnableImages when the device exists, else only the registry (tools and tests that start the engine
+// without a window, where nothing is drawn). 0 or -1.
+int EnableImageRegistry();
 // Destroys every Image, frees the staging area and releases the vertex buffer. 0, or -1 when references
 // to the buffer remain.
 int DestroyAllImages();
