@@ -126,6 +126,17 @@ TEST(Program, ABrokenDefinitionFileFailsTheBuildWithItsReason) {
     EXPECT_NE(Slurp(folder.Config()).find("Windowed=1"), std::string::npos);
 }
 
+// A pixel 0xRRGGBB of a 32-bit BMP written by the program (rows from the top).
+uint32_t BmpPixel(const std::string& bmp, int x, int y) {
+    if (bmp.size() < 54) return 0xDEADBEEF;
+    int32_t width = 0;
+    memcpy(&width, bmp.data() + 18, 4);
+    size_t at = 54 + 4 * (size_t(y) * size_t(width) + size_t(x));
+    if (at + 4 > bmp.size()) return 0xDEADBEEF;
+    auto byte = [&](size_t i) { return uint32_t(uint8_t(bmp[at + i])); };
+    return byte(2) << 16 | byte(1) << 8 | byte(0);
+}
+
 // strings.txt: UTF-16 little-endian with its mark, key TAB text CR LF per line.
 std::string StringsFile(const std::vector<std::pair<std::string, std::u16string>>& lines) {
     std::u16string text = u"\uFEFF";
@@ -137,8 +148,7 @@ std::string StringsFile(const std::vector<std::pair<std::string, std::u16string>
 
 TEST(Program, BuildsThePackagesAndRunsFromThemWithTheLocalisedTitle) {
     ProgramFolder folder("packages");
-    folder.Write("splash.inc", "<OPUX>\n<Material>\nName = \"Splash_Material\"\n</Material>\n</OPUX>\n");
-    folder.Write("english.inc", "<OPUX>\n</OPUX>\n");
+    folder.CopyContent();
     folder.Write("Data/Localization/english/strings.txt",
                  StringsFile({{"WindowTitle_mhkjjhhojojj", u"Quendril \u2013 Testlauf"}}));
     Outcome splash = folder.Run({"B8"}, 30);
@@ -153,10 +163,14 @@ TEST(Program, BuildsThePackagesAndRunsFromThemWithTheLocalisedTitle) {
     fs::remove(folder.Game / "english.inc");
     fs::remove_all(folder.Game / "Data");
     folder.Environment["QUENDRIL_FRAMES"] = "2";
+    folder.Environment["QUENDRIL_SCREENSHOT"] = (folder.Root / "frame.bmp").string();
     Outcome run = folder.Run({}, 30);
     EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_NE(run.Stdout.find("first frame, window \"Quendril \xE2\x80\x93 Testlauf\""), std::string::npos)
         << run.Stdout;
+    // Full screen at the offscreen desktop's size: the splash's stone comes from the package.
+    std::string frame = Slurp(folder.Root / "frame.bmp");
+    EXPECT_GT(BmpPixel(frame, 480, 340) & 0xFF, 0xC0u);
 }
 
 TEST(Program, ASplashPackageWithoutTheLanguagePackageCannotLoadData) {
@@ -170,17 +184,6 @@ TEST(Program, ASplashPackageWithoutTheLanguagePackageCannotLoadData) {
 
 bool WindowIsUp(const ProgramFolder& folder) {
     return fs::exists(folder.Config());
-}
-
-// A pixel 0xRRGGBB of a 32-bit BMP written by the program (rows from the top).
-uint32_t BmpPixel(const std::string& bmp, int x, int y) {
-    if (bmp.size() < 54) return 0xDEADBEEF;
-    int32_t width = 0;
-    memcpy(&width, bmp.data() + 18, 4);
-    size_t at = 54 + 4 * (size_t(y) * size_t(width) + size_t(x));
-    if (at + 4 > bmp.size()) return 0xDEADBEEF;
-    auto byte = [&](size_t i) { return uint32_t(uint8_t(bmp[at + i])); };
-    return byte(2) << 16 | byte(1) << 8 | byte(0);
 }
 
 TEST(Program, AWindowedRunShowsTheSplashLetterboxed) {
