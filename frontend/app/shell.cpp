@@ -41,7 +41,7 @@ char* ProfilesPath = nullptr;
 char* ScoresPath = nullptr;
 char* DefinitionFiles[8] = {};
 char* PackageFiles[7] = {};
-int32_t PackageHandles[7] = {-1, -1, -1, -1, -1, -1, -1};
+ResourceId PackageHandles[7] = {NoId, NoId, NoId, NoId, NoId, NoId, NoId};
 
 namespace {
 
@@ -114,10 +114,10 @@ void LoadPackages() {
         LoadTextDefinitions();
         return;
     }
-    PackageHandles[PackageSplash] = int32_t(splash);
+    PackageHandles[PackageSplash] = splash;
     ResourceId language = OpenPackage(PackageFiles[6], FileRead, 1);
     if (language == NoId) FailLoadData();
-    PackageHandles[PackageLanguage] = int32_t(language);
+    PackageHandles[PackageLanguage] = language;
     if (LoadGroups(splash, nullptr) == -1 || LoadGroups(language, nullptr) == -1) FailLoadData();
 }
 

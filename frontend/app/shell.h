@@ -6,6 +6,7 @@
 // main fills; a step whose room has not filled its place does nothing.
 #pragma once
 
+#include "engine/core/base.h"
 #include "platform/system.h"
 
 #include <cstdint>
@@ -60,7 +61,7 @@ extern char* ScoresPath;
 extern char* DefinitionFiles[8];
 // [0] data, [1] menu, [2] common, [3] cave, [4] intro, [5] splash, [6] the language's.
 extern char* PackageFiles[7];
-// Package ids by role: data, menu, common, cave, language, intro, splash; -1 when not open.
+// Package ids by role: data, menu, common, cave, language, intro, splash; NoId when not open.
 enum PackageRole {
     PackageData,
     PackageMenu,
@@ -70,7 +71,7 @@ enum PackageRole {
     PackageIntro,
     PackageSplash
 };
-extern int32_t PackageHandles[7];
+extern ResourceId PackageHandles[7];
 
 // The load mode of a command line: "B" and a character gives that character minus '0'; anything else 1.
 int32_t ParseCommandLine(int argc, const char* const* argv);
