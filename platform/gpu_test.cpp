@@ -245,6 +245,41 @@ TEST(Gpu, AlphaBlendAlphaTestAndSaturatingSpecular) {
     ExpectNear(f.At(32, 32), 0xFFFFFF80, 1);
 }
 
+TEST(Gpu, ScissorClipsDrawingAndStageOneMasksInScreenSpace) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+    SelectDiffuse(f.device);
+    GpuRect scissor{8, 8, 56, 56};
+    GpuSetScissorRect(f.device, &scissor);
+    GpuSetRenderState(f.device, 174, 1);
+    f.Quad(0, 0, 64, 64, 0xFFFFFFFF);
+    EXPECT_EQ(f.At(8, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(f.At(55, 55), 0xFFFFFFFFu);
+    EXPECT_EQ(f.At(7, 30), 0xFF000000u);
+    EXPECT_EQ(f.At(56, 30), 0xFF000000u);
+    GpuSetRenderState(f.device, 174, 0);
+
+    // Stage 1 reads its texture through the second coordinates (su, sv over the picture): a 2x1 mask, black
+    // on the left half of the screen, white on the right, whatever the first coordinates say.
+    GpuTexture* mask = MakeTexture(f.device, 2, 1, {0xFF000000, 0xFFFFFFFF});
+    GpuSetTexture(f.device, 1, mask);
+    GpuSetTextureStageState(f.device, 1, 1, 4); // COLOROP MODULATE
+    GpuSetTextureStageState(f.device, 1, 2, 2); // COLORARG1 TEXTURE
+    GpuSetTextureStageState(f.device, 1, 3, 1); // COLORARG2 CURRENT
+    GpuSetTextureStageState(f.device, 1, 4, 3); // ALPHAOP SELECTARG2
+    Vertex40 q[6];
+    const float corners[6][2] = {{0, 0}, {64, 0}, {0, 64}, {64, 0}, {64, 64}, {0, 64}};
+    for (int i = 0; i < 6; ++i)
+        q[i] = Vertex40{corners[i][0],      corners[i][1],     0, 1, 0xFF00FF00, 0, 0.5f, 0.5f,
+                        corners[i][0] / 64, corners[i][1] / 64};
+    f.Draw(q, 6, GpuTriangleList, 2);
+    EXPECT_EQ(f.At(10, 32), 0xFF000000u);
+    EXPECT_EQ(f.At(50, 32), 0xFF00FF00u);
+    GpuSetTexture(f.device, 1, nullptr);
+    GpuReleaseTexture(mask);
+}
+
 TEST(Gpu, FileTexturesKeepTheirAlphaAndDdsIsRefused) {
     Frame f;
     ASSERT_TRUE(f.device);
