@@ -280,6 +280,26 @@ TEST(Gpu, ScissorClipsDrawingAndStageOneMasksInScreenSpace) {
     GpuReleaseTexture(mask);
 }
 
+TEST(Gpu, PointAndLineListsDrawOnePixelWide) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+    SelectDiffuse(f.device);
+    GpuSetRenderState(f.device, 154, 0); // POINTSIZE 0 still draws one pixel
+    Vertex40 points[2] = {{10, 10, 0, 1, 0xFFFF0000, 0, 0, 0, 0, 0},
+                          {40, 12, 0, 1, 0xFF00FF00, 0, 0, 0, 0, 0}};
+    f.Draw(points, 2, GpuPointList, 2);
+    EXPECT_EQ(f.At(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(f.At(40, 12), 0xFF00FF00u);
+    EXPECT_EQ(f.At(11, 10), 0xFF000000u);
+    Vertex40 line[2] = {{0, 30, 0, 1, 0xFF0000FF, 0, 0, 0, 0, 0}, {64, 30, 0, 1, 0xFF0000FF, 0, 0, 0, 0, 0}};
+    f.Draw(line, 2, GpuLineList, 1);
+    EXPECT_EQ(f.At(5, 30), 0xFF0000FFu);
+    EXPECT_EQ(f.At(50, 30), 0xFF0000FFu);
+    EXPECT_EQ(f.At(50, 29), 0xFF000000u);
+    EXPECT_EQ(f.At(50, 31), 0xFF000000u);
+}
+
 TEST(Gpu, FileTexturesKeepTheirAlphaAndDdsIsRefused) {
     Frame f;
     ASSERT_TRUE(f.device);
