@@ -1,6 +1,7 @@
 // Frame time of 5000 textured, alpha-blended 64x64 quads: through the engine's batch renderer and our
 // device, against the same quads drawn by SDL's own 2D renderer (SDL_RenderCopy, batched), in the same run
-// and on the same GL driver. Each frame is cleared, drawn, waited for (one pixel read back) and presented.
+// and on the same GL driver, frames alternating. Each frame is cleared, drawn, waited for (one pixel read
+// back) and presented.
 #include "engine/render/device.h"
 #include "engine/render/pass.h"
 #include "engine/render/texture.h"
@@ -11,29 +12,29 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int QuadCount = 5000;
-constexpr int Side = 64;
-constexpr int Width = 1024, Height = 768;
+double LastOursMs = 0, LastSdlMs = 0;
 
-double OursSecondsPerFrame = 0, SdlSecondsPerFrame = 0;
-
-// The figures of the last (longest) runs, printed once when the program ends.
+// The medians of the last (longest) run, printed once when the program ends.
 struct Summary {
     ~Summary() {
-        if (OursSecondsPerFrame > 0 && SdlSecondsPerFrame > 0)
-            printf(
-                "5000 textured alpha-blended 64x64 quads: ours %.2f ms/frame, SDL_RenderCopy %.2f ms/frame, "
-                "ours/SDL %.3f\n",
-                OursSecondsPerFrame * 1000, SdlSecondsPerFrame * 1000,
-                OursSecondsPerFrame / SdlSecondsPerFrame);
+        if (LastOursMs > 0 && LastSdlMs > 0)
+            printf("5000 textured alpha-blended 64x64 quads, median frame: ours %.2f ms, SDL_RenderCopy %.2f "
+                   "ms, "
+                   "ours/SDL %.3f\n",
+                   LastOursMs, LastSdlMs, LastOursMs / LastSdlMs);
     }
 } PrintSummary;
+constexpr int Side = 64;
+constexpr int Width = 1024, Height = 768;
 
 // A soft-edged disc: every texel has its own alpha, so blending does real work.
 std::vector<uint32_t> QuadTexels() {
@@ -54,16 +55,22 @@ void QuadPosition(int i, float* x, float* y) {
     *y = float((i * 53) % (Height - Side));
 }
 
-void OurBatch(benchmark::State& state) {
-    SDL_Window* window = CreateHeadlessGpuWindow(Width, Height);
+struct Ours {
+    SDL_Window* Window = nullptr;
+    ResourceId Pass = NoId;
+    Image Quad{};
+    Vertex Vertices[6];
+    std::vector<Matrix4> Worlds;
+};
+
+bool SetUpOurs(Ours* o) {
+    o->Window = CreateHeadlessGpuWindow(Width, Height);
     DeviceDescription d{};
-    d.Window = window;
+    d.Window = o->Window;
     d.Flags = DeviceCreate;
-    if (!window || CreateRenderDevice("Main Window View", &d) < 0 || EnableTextures() != 0 ||
-        EnablePasses() != 0 || EnableImages() != 0) {
-        state.SkipWithError("no device");
-        return;
-    }
+    if (!o->Window || CreateRenderDevice("Main Window View", &d) < 0 || EnableTextures() != 0 ||
+        EnablePasses() != 0 || EnableImages() != 0)
+        return false;
     // The texture is made through the device from its texels, then handed to a Texture record.
     GpuTexture* gpuTexture = nullptr;
     GpuCreateTexture(Direct3DDevice, Side, Side, 1, 0, GpuFormatA8R8G8B8, GpuPoolManaged, &gpuTexture);
@@ -90,97 +97,130 @@ void OurBatch(benchmark::State& state) {
     p.RenderStates[RenderStateSlots[19]] = 5; // SRCALPHA
     p.RenderStates[RenderStateSlots[20]] = 6; // INVSRCALPHA
     p.RenderStates[RenderStateSlots[22]] = 1; // no culling
-    ResourceId pass = CreatePass(&p);
+    o->Pass = CreatePass(&p);
 
-    Vertex quad[6] = {{0, 0, 0, 0xFFFFFFFF, 0, 0, 0, 0},       {Side, 0, 0, 0xFFFFFFFF, 0, 1, 0, 0},
-                      {0, Side, 0, 0xFFFFFFFF, 0, 0, 1, 0},    {Side, 0, 0, 0xFFFFFFFF, 0, 1, 0, 0},
-                      {Side, Side, 0, 0xFFFFFFFF, 0, 1, 1, 0}, {0, Side, 0, 0xFFFFFFFF, 0, 0, 1, 0}};
-    Image image;
-    InitImageTemplate(&image);
-    image.Name = const_cast<char*>("bench quad");
-    image.VertexCount = 6;
-    image.Vertices = quad;
-    std::vector<Matrix4> worlds(QuadCount);
+    const float corners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 6; ++i)
+        o->Vertices[i] = Vertex{corners[i][0] * Side, corners[i][1] * Side, 0, 0xFFFFFFFF, 0,
+                                corners[i][0],        corners[i][1],        0};
+    InitImageTemplate(&o->Quad);
+    o->Quad.Name = const_cast<char*>("bench quad");
+    o->Quad.VertexCount = 6;
+    o->Quad.Vertices = o->Vertices;
+    o->Worlds.resize(QuadCount);
     for (int i = 0; i < QuadCount; ++i) {
         float x, y;
         QuadPosition(i, &x, &y);
-        MatrixTranslation(&worlds[i], x, y, 0);
+        MatrixTranslation(&o->Worlds[i], x, y, 0);
     }
+    return true;
+}
 
-    uint64_t frames = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        GpuClear(Direct3DDevice, 0, nullptr, GpuClearTarget, 0xFF202020, 0, 0);
-        GpuBeginScene(Direct3DDevice);
-        GpuSetStreamSource(Direct3DDevice, 0, RenderBatch.VertexBuffer, 0, BatchStride);
-        InvalidateCurrentPass();
-        ApplyPass(pass);
-        for (int i = 0; i < QuadCount; ++i) PushImage(&image, &worlds[i], 0xFFFFFFFF, 0);
-        FlushBatch();
-        GpuEndScene(Direct3DDevice);
-        uint32_t pixel;
-        GpuReadBackPixel(Direct3DDevice, 0, 0, &pixel);
-        GpuPresent(Direct3DDevice, nullptr, nullptr, nullptr, nullptr);
-        ++frames;
-    }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    OursSecondsPerFrame = frames ? seconds / double(frames) : 0;
-    state.counters["ms_per_frame"] = OursSecondsPerFrame * 1000;
-    state.counters["draws_per_frame"] =
-        double(GpuCallsOf(Direct3DDevice, GpuCallDrawPrimitive)) / double(frames ? frames : 1);
+void OursFrame(Ours* o) {
+    GpuClear(Direct3DDevice, 0, nullptr, GpuClearTarget, 0xFF202020, 0, 0);
+    GpuBeginScene(Direct3DDevice);
+    GpuSetStreamSource(Direct3DDevice, 0, RenderBatch.VertexBuffer, 0, BatchStride);
+    InvalidateCurrentPass();
+    ApplyPass(o->Pass);
+    for (int i = 0; i < QuadCount; ++i) PushImage(&o->Quad, &o->Worlds[i], 0xFFFFFFFF, 0);
+    FlushBatch();
+    GpuEndScene(Direct3DDevice);
+    uint32_t pixel;
+    GpuReadBackPixel(Direct3DDevice, 0, 0, &pixel);
+    GpuPresent(Direct3DDevice, nullptr, nullptr, nullptr, nullptr);
+}
 
-    GpuSetStreamSource(Direct3DDevice, 0, nullptr, 0, 0);
+void TearDownOurs(Ours* o) {
+    if (Direct3DDevice) GpuSetStreamSource(Direct3DDevice, 0, nullptr, 0, 0);
     DestroyAllImages();
     DestroyAllPasses();
     DestroyAllTextures();
     DestroyAllRenderDevices();
-    DestroyHeadlessGpuWindow(window);
+    DestroyHeadlessGpuWindow(o->Window);
 }
 
-void SdlRenderCopy(benchmark::State& state) {
+struct Sdl {
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    SDL_Texture* Texture = nullptr;
+    std::vector<SDL_Rect> Rects;
+};
+
+bool SetUpSdl(Sdl* s) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    SDL_Window* window = CreateHeadlessGpuWindow(Width, Height);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (!renderer) {
-        state.SkipWithError("no SDL renderer");
-        if (window) SDL_DestroyWindow(window);
-        return;
-    }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, Side, Side);
+    s->Window = CreateHeadlessGpuWindow(Width, Height);
+    s->Renderer = s->Window ? SDL_CreateRenderer(s->Window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!s->Renderer) return false;
+    s->Texture =
+        SDL_CreateTexture(s->Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, Side, Side);
     std::vector<uint32_t> texels = QuadTexels();
-    SDL_UpdateTexture(texture, nullptr, texels.data(), Side * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    std::vector<SDL_Rect> rects(QuadCount);
+    SDL_UpdateTexture(s->Texture, nullptr, texels.data(), Side * 4);
+    SDL_SetTextureBlendMode(s->Texture, SDL_BLENDMODE_BLEND);
+    s->Rects.resize(QuadCount);
     for (int i = 0; i < QuadCount; ++i) {
         float x, y;
         QuadPosition(i, &x, &y);
-        rects[i] = SDL_Rect{int(x), int(y), Side, Side};
+        s->Rects[i] = SDL_Rect{int(x), int(y), Side, Side};
     }
-    uint64_t frames = 0;
-    auto start = std::chrono::steady_clock::now();
+    return true;
+}
+
+void SdlFrame(Sdl* s) {
+    SDL_SetRenderDrawColor(s->Renderer, 0x20, 0x20, 0x20, 0xFF);
+    SDL_RenderClear(s->Renderer);
+    for (const SDL_Rect& r : s->Rects) SDL_RenderCopy(s->Renderer, s->Texture, nullptr, &r);
+    uint32_t pixel;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(s->Renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    SDL_RenderPresent(s->Renderer);
+}
+
+void TearDownSdl(Sdl* s) {
+    if (s->Texture) SDL_DestroyTexture(s->Texture);
+    if (s->Renderer) SDL_DestroyRenderer(s->Renderer);
+    if (s->Window) SDL_DestroyWindow(s->Window);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Frames of the two alternate, so a machine whose load changes during the run weighs on both alike; each
+// iteration is one frame of each.
+void Interleaved(benchmark::State& state) {
+    Ours ours;
+    Sdl sdl;
+    if (!SetUpOurs(&ours) || !SetUpSdl(&sdl)) {
+        state.SkipWithError("no device or no SDL renderer");
+        TearDownSdl(&sdl);
+        TearDownOurs(&ours);
+        return;
+    }
+    std::vector<double> oursTimes, sdlTimes;
+    GpuResetCallCounts(Direct3DDevice);
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(renderer, 0x20, 0x20, 0x20, 0xFF);
-        SDL_RenderClear(renderer);
-        for (const SDL_Rect& r : rects) SDL_RenderCopy(renderer, texture, nullptr, &r);
-        uint32_t pixel;
-        SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        SDL_RenderPresent(renderer);
-        ++frames;
+        auto t0 = std::chrono::steady_clock::now();
+        OursFrame(&ours);
+        auto t1 = std::chrono::steady_clock::now();
+        SdlFrame(&sdl);
+        auto t2 = std::chrono::steady_clock::now();
+        oursTimes.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        sdlTimes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double sdl = frames ? seconds / double(frames) : 0;
-    state.counters["ms_per_frame"] = sdl * 1000;
-    SdlSecondsPerFrame = sdl;
-    if (OursSecondsPerFrame > 0 && sdl > 0) state.counters["ours_over_sdl"] = OursSecondsPerFrame / sdl;
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    double oursMs = Median(oursTimes), sdlMs = Median(sdlTimes);
+    state.counters["ours_ms"] = oursMs;
+    state.counters["sdl_ms"] = sdlMs;
+    state.counters["ours_over_sdl"] = sdlMs > 0 ? oursMs / sdlMs : 0;
+    state.counters["draws_per_frame"] = double(GpuCallsOf(Direct3DDevice, GpuCallDrawPrimitive)) /
+                                        double(oursTimes.empty() ? 1 : oursTimes.size());
+    LastOursMs = oursMs;
+    LastSdlMs = sdlMs;
+    TearDownSdl(&sdl);
+    TearDownOurs(&ours);
 }
 
 } // namespace
 
-BENCHMARK(OurBatch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(SdlRenderCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Interleaved)->Unit(benchmark::kMillisecond)->MinTime(4.0);
