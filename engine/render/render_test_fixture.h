@@ -39,6 +39,24 @@ inline std::vector<uint8_t> EncodePng(uint32_t w, uint32_t h, const std::vector<
     return out;
 }
 
+// RGB pixels (alpha is dropped: the format has none) into JPEG bytes at the best quality.
+inline std::vector<uint8_t> EncodeJpeg(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        rgb[3 * i] = uint8_t(argb[i] >> 16);
+        rgb[3 * i + 1] = uint8_t(argb[i] >> 8);
+        rgb[3 * i + 2] = uint8_t(argb[i]);
+    }
+    std::vector<uint8_t> out;
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+            bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, int(w), int(h), 3, rgb.data(), 100);
+    return out;
+}
+
 inline bool WritePng(const char* path, uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
     std::vector<uint8_t> bytes = EncodePng(w, h, argb);
     return WriteFileAtomic(path, bytes.data(), bytes.size()) == 0;

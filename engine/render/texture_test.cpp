@@ -133,6 +133,55 @@ TEST_F(Textures, EmbeddedBytesComeFromThePackageWithoutTheFile) {
     CloseAllPackages();
 }
 
+// Blended over black, a PNG's own alpha shows; a JPEG has none and reads opaque.
+TEST_F(Textures, APngKeepsItsAlphaAndAJpegIsOpaque) {
+    std::string png = Red + ".half.png", jpeg = Red + ".jpg";
+    ASSERT_TRUE(WritePng(png.c_str(), 8, 8, std::vector<uint32_t>(64, 0x80FFFFFF)));
+    std::vector<uint8_t> bytes = EncodeJpeg(8, 8, std::vector<uint32_t>(64, 0x80FFFFFF));
+    ASSERT_EQ(WriteFileAtomic(jpeg.c_str(), bytes.data(), bytes.size()), 0);
+    ResourceId a = Make("png", png, 1), b = Make("jpeg", jpeg, 1);
+    ASSERT_NE(a, NoId);
+    ASSERT_NE(b, NoId);
+    EXPECT_EQ(GpuGetTextureFormat(GetTexture(a)->DeviceTexture), GpuFormatA8R8G8B8);
+    EXPECT_EQ(GpuGetTextureFormat(GetTexture(b)->DeviceTexture), GpuFormatX8R8G8B8);
+    GpuSetRenderState(Direct3DDevice, 27, 1);
+    GpuSetRenderState(Direct3DDevice, 19, 5);
+    GpuSetRenderState(Direct3DDevice, 20, 6);
+    GpuSetFVF(Direct3DDevice, GpuFvfXyzRhw | GpuFvfDiffuse | GpuFvfTex2);
+    GpuVertexBuffer* vb = nullptr;
+    ASSERT_EQ(GpuCreateVertexBuffer(Direct3DDevice, 6 * 36, 0, 0, GpuPoolManaged, &vb), GpuOk);
+    struct V {
+        float x, y, z, rhw;
+        uint32_t diffuse;
+        float u, v, su, sv;
+    };
+    static_assert(sizeof(V) == 36);
+    auto draw = [&](ResourceId texture, float x0) {
+        const float c[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
+        void* data;
+        GpuLockVertexBuffer(vb, 0, 0, &data, GpuLockDiscard);
+        for (int i = 0; i < 6; ++i)
+            static_cast<V*>(data)[i] =
+                V{x0 + c[i][0] * 32, c[i][1] * 64, 0, 1, 0xFFFFFFFF, c[i][0], c[i][1], 0, 0};
+        GpuUnlockVertexBuffer(vb);
+        SetTextureCached(texture, 0);
+        GpuBeginScene(Direct3DDevice);
+        GpuDrawPrimitive(Direct3DDevice, GpuTriangleList, 0, 2);
+        GpuEndScene(Direct3DDevice);
+    };
+    GpuSetStreamSource(Direct3DDevice, 0, vb, 0, 36);
+    GpuClear(Direct3DDevice, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+    draw(a, 0);
+    draw(b, 32);
+    uint32_t left, right;
+    GpuReadBackPixel(Direct3DDevice, 16, 32, &left);
+    GpuReadBackPixel(Direct3DDevice, 48, 32, &right);
+    EXPECT_NEAR(int((left >> 8) & 0xFF), 0x80, 1);
+    EXPECT_GE(int((right >> 8) & 0xFF), 0xFD); // opaque white, give or take the JPEG's rounding
+    GpuSetStreamSource(Direct3DDevice, 0, nullptr, 0, 0);
+    GpuReleaseVertexBuffer(vb);
+}
+
 TEST_F(Textures, ResetReleasesAndRemakesOnlyDefaultPoolTextures) {
     ResourceId managed = Make("managed", Red, 1);
     ResourceId deflt = Make("default", Red, 1, GpuPoolDefault);
