@@ -20,6 +20,12 @@
 #include <string>
 #include <vector>
 
+// The encoders' writer: appends to the std::vector<uint8_t> it is given.
+inline void AppendEncoded(void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+    bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
 // 0xAARRGGBB pixels, rows top first, into PNG bytes.
 inline std::vector<uint8_t> EncodePng(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
@@ -30,12 +36,7 @@ inline std::vector<uint8_t> EncodePng(uint32_t w, uint32_t h, const std::vector<
         rgba[4 * i + 3] = uint8_t(argb[i] >> 24);
     }
     std::vector<uint8_t> out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
-            bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &out, int(w), int(h), 4, rgba.data(), int(w) * 4);
+    stbi_write_png_to_func(AppendEncoded, &out, int(w), int(h), 4, rgba.data(), int(w) * 4);
     return out;
 }
 
@@ -48,12 +49,7 @@ inline std::vector<uint8_t> EncodeJpeg(uint32_t w, uint32_t h, const std::vector
         rgb[3 * i + 2] = uint8_t(argb[i]);
     }
     std::vector<uint8_t> out;
-    stbi_write_jpg_to_func(
-        [](void* context, void* data, int size) {
-            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
-            bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &out, int(w), int(h), 3, rgb.data(), 100);
+    stbi_write_jpg_to_func(AppendEncoded, &out, int(w), int(h), 3, rgb.data(), 100);
     return out;
 }
 
