@@ -2,6 +2,7 @@
 #include "engine/tracked_window.h"
 
 #include "engine/core/memory.h"
+#include "engine/core/record_table.h"
 
 #include <cstring>
 
@@ -85,40 +86,12 @@ int DestroyTrackedWindow(WindowHandle window) {
 
 TrackedWindow* FindTrackedWindow(WindowHandle window) {
     TrackedWindowRegistry& r = TrackedWindows;
-    if (r.Count == 0 || window == NoWindow) return nullptr;
-    if (r.LastHit && r.LastHit->Window == window) return r.LastHit;
-    uint32_t lo = 0, hi = r.Count - 1;
-    while (hi - lo > FindThreshold) {
-        uint32_t mid = lo + (hi - lo) / 2;
-        WindowHandle key = r.Records[mid].Window;
-        if (key == window) {
-            r.LastHit = &r.Records[mid];
-            return r.LastHit;
-        }
-        if (key < window)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    for (uint32_t i = lo; i <= hi; ++i)
-        if (r.Records[i].Window == window) {
-            r.LastHit = &r.Records[i];
-            return r.LastHit;
-        }
-    return nullptr;
+    if (window == NoWindow) return nullptr;
+    return FindSortedRecord(r.Records, r.Count, &TrackedWindow::Window, window, FindThreshold, &r.LastHit);
 }
 
 int SortTrackedWindows() {
-    TrackedWindowRegistry& r = TrackedWindows;
-    for (uint32_t i = 1; i < r.Count; ++i) {
-        TrackedWindow record = r.Records[i];
-        uint32_t j = i;
-        while (j > 0 && r.Records[j - 1].Window > record.Window) {
-            r.Records[j] = r.Records[j - 1];
-            --j;
-        }
-        r.Records[j] = record;
-    }
-    r.LastHit = nullptr;
+    SortRecords(TrackedWindows.Records, TrackedWindows.Count, &TrackedWindow::Window);
+    TrackedWindows.LastHit = nullptr;
     return 0;
 }

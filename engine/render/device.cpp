@@ -2,6 +2,7 @@
 #include "engine/render/device.h"
 
 #include "engine/core/memory.h"
+#include "engine/core/record_table.h"
 
 #include <cstring>
 
@@ -105,19 +106,8 @@ int64_t CreateRenderDevice(const char* name, const DeviceDescription* descriptio
 RenderDevice* FindRenderDevice(ResourceId viewId) {
     RenderDeviceTable& table = RenderDeviceRegistry;
     if (table.Count <= 0 || viewId == NoId) return nullptr;
-    if (table.LastHit && table.LastHit->ViewId == viewId) return table.LastHit;
-    uint32_t lo = 0, hi = uint32_t(table.Count - 1);
-    while (hi - lo > FindThreshold) {
-        uint32_t mid = lo + (hi - lo) / 2;
-        if (table.Records[mid].ViewId == viewId) return table.LastHit = &table.Records[mid];
-        if (viewId < table.Records[mid].ViewId)
-            hi = mid;
-        else
-            lo = mid;
-    }
-    for (uint32_t i = lo; i <= hi; ++i)
-        if (table.Records[i].ViewId == viewId) return table.LastHit = &table.Records[i];
-    return nullptr;
+    return FindSortedRecord(table.Records, uint32_t(table.Count), &RenderDevice::ViewId, viewId,
+                            FindThreshold, &table.LastHit);
 }
 
 int64_t DestroyRenderDevice(ResourceId viewId) {
@@ -160,16 +150,7 @@ int EnableRenderDevices() {
 }
 
 int SortRenderDevices() {
-    RenderDeviceTable& table = RenderDeviceRegistry;
-    for (int32_t i = 1; i < table.Count; ++i) {
-        RenderDevice record = table.Records[i];
-        int32_t j = i;
-        while (j > 0 && table.Records[j - 1].ViewId > record.ViewId) {
-            table.Records[j] = table.Records[j - 1];
-            --j;
-        }
-        table.Records[j] = record;
-    }
-    table.LastHit = nullptr;
+    SortRecords(RenderDeviceRegistry.Records, uint32_t(RenderDeviceRegistry.Count), &RenderDevice::ViewId);
+    RenderDeviceRegistry.LastHit = nullptr;
     return 0;
 }
