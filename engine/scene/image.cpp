@@ -184,13 +184,13 @@ int PushImage(const Image* image, const Matrix4* world, uint32_t diffuse, uint32
 }
 
 int FlushBatch() {
-    if (!RenderBatch.VertexBuffer || !Direct3DDevice) return 0;
     RenderBatch.WriteOffset = 0;
     uint32_t bytes = RenderBatch.StagedBytes;
-    if (bytes == 0) return 0;
     // Whatever happens below, the staged vertices are gone: a batch that cannot be drawn must not stop every
-    // later one.
+    // later one, and without a vertex buffer (one not made again after a reset) they must not pile up past
+    // the staging area.
     RenderBatch.StagedBytes = 0;
+    if (!RenderBatch.VertexBuffer || !Direct3DDevice || bytes == 0) return 0;
     void* data = nullptr;
     if (GpuLockVertexBuffer(RenderBatch.VertexBuffer, RenderBatch.WriteOffset, bytes, &data,
                             GpuLockDiscard) != GpuOk)

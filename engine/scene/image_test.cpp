@@ -155,6 +155,22 @@ TEST_F(Batch, UndrawableTypesAndFailedFlushesDoNotStopLaterDrawing) {
     EXPECT_EQ(Calls(GpuCallDrawPrimitive), 1u);
 }
 
+TEST_F(Batch, WithoutAVertexBufferNothingPilesUpInTheStagingArea) {
+    // A vertex buffer that could not be made again after a reset: every frame still pushes its images.
+    ASSERT_EQ(ReleaseBatchVertexBuffer(), 0);
+    std::vector<Vertex> v(BatchBytes / BatchStride / 2, Vertex{});
+    Image half = Make(GpuTriangleList, &v);
+    Matrix4 m = Identity();
+    for (int frame = 0; frame < 4; ++frame) {
+        PushImage(&half, &m, 0xFFFFFFFF, 0);
+        FlushBatch();
+        EXPECT_LE(RenderBatch.StagedBytes, BatchBytes) << frame;
+    }
+    EXPECT_EQ(RenderBatch.StagedBytes, 0u);
+    ASSERT_EQ(CreateBatchVertexBuffer(), 0);
+    GpuSetStreamSource(Direct3DDevice, 0, RenderBatch.VertexBuffer, 0, BatchStride);
+}
+
 TEST_F(Batch, OnlyWholePrimitivesAreStaged) {
     std::vector<Vertex> four(4, Vertex{}), quad(6, Vertex{5, 5, 0, 0xFFFFFFFF, 0, 0, 0, 0}), two(2, Vertex{});
     Image odd = Make(GpuTriangleList, &four), good = Make(GpuTriangleList, &quad),
