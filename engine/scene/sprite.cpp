@@ -154,16 +154,15 @@ int DestroyAllSprites() {
 int64_t AddLayer(ResourceId id, const Layer* layer) {
     Sprite* sprite = GetSprite(id);
     if (!sprite || !layer) return -1;
+    // Taken before the array grows: the layer given may be one of this sprite's own.
+    Layer added = *layer;
     // The new layer owns a copy of the instances, so two layers never free one block.
-    AnimationInstance* instances = nullptr;
-    if (CopyInstances(&instances, layer->Instances, layer->InstanceCount) != 0) return -1;
+    if (CopyInstances(&added.Instances, layer->Instances, layer->InstanceCount) != 0) return -1;
     if (!MemAlloc(&sprite->Layers, (size_t(sprite->LayerCount) + 1) * sizeof(Layer))) {
-        MemFree(&instances);
+        MemFree(&added.Instances);
         return -1;
     }
-    Layer& added = sprite->Layers[sprite->LayerCount];
-    added = *layer;
-    added.Instances = instances;
+    sprite->Layers[sprite->LayerCount] = added;
     return sprite->LayerCount++;
 }
 

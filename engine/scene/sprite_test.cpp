@@ -151,6 +151,13 @@ TEST_F(SpriteTest, AddLayerCopiesTheInstanceList) {
     EXPECT_NE(added->Instances, GetLayer(first, 0)->Instances);
     EXPECT_EQ(added->Instances[0].AnimationID, anim);
     EXPECT_EQ(AddLayer(HashName("Nobody"), &copy), -1);
+    // A sprite's own layer added to it again: the layer array grows under the argument.
+    for (uint32_t i = 1; i < 9; ++i) ASSERT_EQ(AddLayer(first, GetLayer(first, 0)), int64_t(i));
+    for (uint32_t i = 1; i < 9; ++i) {
+        EXPECT_EQ(GetLayer(first, i)->InstanceCount, 1u) << i;
+        EXPECT_EQ(GetLayer(first, i)->Instances[0].AnimationID, anim) << i;
+        EXPECT_NE(GetLayer(first, i)->Instances, GetLayer(first, 0)->Instances) << i;
+    }
     EXPECT_EQ(DestroySprite(first), 1);
     EXPECT_EQ(DestroySprite(second), 0);
 }
