@@ -73,6 +73,10 @@ TEST_F(AudioThreadTest, StreamsKeepPlayingWhileTheMainThreadWorks) {
             PlaySound(other, 0, 1, SoundSpeech);
             break;
         }
+        case 3:
+            // The screen music started again while it plays: its ring is refilled from the start.
+            if (step % 16 == 3) PlaySound(music, 1, 0, SoundMusic);
+            break;
         case 5:
             DestroySound(HashName("thread other"));
             break;

@@ -449,7 +449,13 @@ int ResumeSound(ResourceId id, uint32_t fadeIn) {
     EngineLockHold hold;
     Sound* sound = GetSound(id);
     if (!sound) return -1;
-    if (!sound->Paused) return 0;
+    if (!sound->Paused) {
+        // Resumed while a pause still fades: the pause is called off, or its timer would pause the sound
+        // after the game had resumed it, and nothing would resume it again.
+        Timer* pending = sound->FadeTimer != NoId ? GetTimer(sound->FadeTimer) : nullptr;
+        if (pending && pending->Callback == PauseSoundLater) CancelFadeOut(sound);
+        return 0;
+    }
     if (!sound->Buffer) return -1;
     CancelFadeOut(sound);
     sound->Playing = 1;

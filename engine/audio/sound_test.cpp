@@ -128,6 +128,27 @@ TEST_F(AudioTest, SoundStartedAgainDuringItsFadeOutKeepsPlaying) {
     EXPECT_EQ(BufferVolume(id), 0);
 }
 
+TEST_F(AudioTest, SoundResumedDuringItsFadingPauseKeepsPlaying) {
+    MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.5f);
+    ResourceId id = MakeSound("paused music", OggFiles::LoopStereo);
+    ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
+    Play(2205);
+    ASSERT_EQ(PauseSound(id, 1), 0);
+    Play(2205 * 4);
+    ASSERT_EQ(ResumeSound(id, 1), 0); // the game goes on before the pause has faded
+    Play(2205 * 10);                  // past the time the fade would have paused it
+    EXPECT_EQ(GetSound(id)->Playing, 1u);
+    EXPECT_EQ(GetSound(id)->Paused, 0u);
+    EXPECT_EQ(BufferVolume(id), 0);
+
+    // A resume does not call off a fading stop.
+    ASSERT_EQ(StopSound(id, 1), 0);
+    Play(2205);
+    ASSERT_EQ(ResumeSound(id, 0), 0);
+    Play(2205 * 10);
+    EXPECT_EQ(GetSound(id)->Playing, 0u);
+}
+
 TEST_F(AudioTest, FadeOutThatEndsBeforeItsTimerStaysSilent) {
     MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.2f); // shorter than the 0.5 s before the stop
     ResourceId id = MakeSound("short fade", OggFiles::LoopStereo);
