@@ -7,6 +7,7 @@
 #include "engine/render/screen.h"
 
 #include <cstring>
+#include <vector>
 
 Registry<ImageKind> ImageRegistry;
 RenderBatchState RenderBatch = {nullptr, BatchStride, BatchBytes, 0, nullptr, nullptr, 0, 0, {}};
@@ -132,6 +133,13 @@ int64_t AppendImageVertices(ResourceId id, int32_t count, const Vertex* vertices
     int64_t total = int64_t(image->VertexCount) + count;
     if (total * BatchStride > BatchBytes) return -1;
     if (count == 0) return image->VertexCount;
+    // Vertices taken from this Image itself are copied out first: the array may move as it grows.
+    std::vector<Vertex> own;
+    auto from = reinterpret_cast<uintptr_t>(vertices), start = reinterpret_cast<uintptr_t>(image->Vertices);
+    if (image->Vertices && from >= start && from < start + size_t(image->VertexCount) * sizeof(Vertex)) {
+        own.assign(vertices, vertices + count);
+        vertices = own.data();
+    }
     if (!MemAlloc(&image->Vertices, size_t(total) * sizeof(Vertex))) return -1;
     memcpy(image->Vertices + image->VertexCount, vertices, size_t(count) * sizeof(Vertex));
     image->VertexCount = int32_t(total);

@@ -116,6 +116,17 @@ TEST_F(Batch, AFullBatchFitsExactlyAndAppendStopsThere) {
     EXPECT_EQ(CreateImage(&record2), NoId);
 }
 
+TEST_F(Batch, AnImageCanAppendItsOwnVertices) {
+    std::vector<Vertex> v = {{1, 0, 0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0, 0, 0}};
+    Image record = Make(GpuTriangleList, &v);
+    ResourceId id = CreateImage(&record);
+    ASSERT_NE(id, NoId);
+    for (int64_t n = 3; n < 3 * 64; n *= 2) // the array grows, and may move, under its own vertices
+        ASSERT_EQ(AppendImageVertices(id, int32_t(n), GetImage(id)->Vertices), 2 * n);
+    const Image* image = GetImage(id);
+    for (int32_t i = 0; i < image->VertexCount; ++i) EXPECT_EQ(image->Vertices[i].x, float(i % 3 + 1)) << i;
+}
+
 TEST_F(Batch, ScreenCoordinatesSpanTheLetterboxedPicture) {
     BackBufferWidth = 1920;
     BackBufferHeight = 1080;
