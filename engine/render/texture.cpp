@@ -70,19 +70,29 @@ ResourceId CreateTexture(const Texture* texture) {
     return id;
 }
 
-int64_t DestroyTexture(ResourceId id) {
-    if (!FindTexture(id)) return -1;
-    // A texture made again under this id (a package loaded again) must not find the old one bound.
+namespace {
+
+// A texture made again under this id (a package loaded again) must not find the old one bound: every sampler
+// that holds the id (NoId: any texture) lets it go.
+void UnbindTexture(ResourceId id) {
     for (int row = 0; row < 20; ++row)
-        if (TextureCache[row] == id) {
+        if (TextureCache[row] != NoId && (id == NoId || TextureCache[row] == id)) {
             if (Direct3DDevice) GpuSetTexture(Direct3DDevice, SamplerOfRow(row), nullptr);
             TextureCache[row] = NoId;
             InvalidateCurrentPass();
         }
+}
+
+} // namespace
+
+int64_t DestroyTexture(ResourceId id) {
+    if (!FindTexture(id)) return -1;
+    UnbindTexture(id);
     return RegistryDestroy(&TextureRegistry, id);
 }
 
 int DestroyAllTextures() {
+    UnbindTexture(NoId);
     return RegistryDestroyAll(&TextureRegistry);
 }
 RegistryEntry<Texture>* FindTexture(ResourceId id) {

@@ -233,6 +233,14 @@ TEST_F(Textures, ATextureMadeAgainUnderItsIdIsTheOneBound) {
     ASSERT_EQ(Make("swapped", Green, 1), id);
     ASSERT_EQ(SetTextureCached(id, 2), 0);
     EXPECT_EQ(GpuGetTexture(Direct3DDevice, 2), GetTexture(id)->DeviceTexture);
+
+    // All textures gone and the registry made ready again (definitions read afresh): no sampler keeps one
+    // that the cache no longer lists, so a Pass without a texture there samples none.
+    CurrentPass = 7;
+    ASSERT_EQ(DestroyAllTextures(), 0);
+    ASSERT_EQ(EnableTextures(), 0);
+    EXPECT_EQ(GpuGetTexture(Direct3DDevice, 2), nullptr);
+    EXPECT_EQ(CurrentPass, NoId);
 }
 
 TEST_F(Textures, SavedImageRoundTripsAndRefusesBadOffsets) {
