@@ -216,7 +216,9 @@ int ReadDirectory(Package* package) {
         return -1;
     package->DirectoryFlags = chunk.Flags;
     package->EndOfData = chunk.FileOffset;
-    if (groupCount == 0) return 0;
+    // Without groups the directory holds nothing; a trailer that counts none before a directory with
+    // content has lost its count, and would read as an empty package.
+    if (groupCount == 0) return chunk.UnpackedSize == 0 ? 0 : -1;
 
     if (uint64_t(groupCount) * PackageGroupSize > chunk.UnpackedSize) return -1;
     if (ReadItemData(package, &chunk) != 0) return -1;

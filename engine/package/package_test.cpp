@@ -523,6 +523,12 @@ TEST_F(PackageTest, DamagedPackagesAreRefusedCleanly) {
              return b;
          },
          false, false},
+        {"trailer group count zero",
+         [&](Bytes b) {
+             SetWord(b, trailer + 28, 0);
+             return b;
+         },
+         false, false},
         {"trailer group count one less",
          [&](Bytes b) {
              SetWord(b, trailer + 28, 2);
