@@ -135,10 +135,13 @@ int OpenFile(const char* path, FileMode mode) {
     case FileCreateAlways: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case FileOpenAlways: flags |= O_RDWR | O_CREAT; break;
     }
-    int file = open(NativePath(path).c_str(), flags, 0644);
+    // Opened without blocking: a named pipe with no writer would otherwise hang the open itself, before it
+    // can be refused as no regular file. Regular files never block, so the flag is taken off again.
+    int file = open(NativePath(path).c_str(), flags | O_NONBLOCK, 0644);
     if (file < 0) return -1;
     struct stat info;
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(file);
         return -1;
     }

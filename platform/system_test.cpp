@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,8 +98,14 @@ TEST(Files, AtomicWriteReplacesWholeAndSetsAside) {
     ASSERT_EQ(SetFileAside(path.c_str()), 0);
     EXPECT_EQ(Slurp(path + ".bad"), "newer");
     EXPECT_FALSE(FileExists(path.c_str()));
-    // A folder is not a file.
+    // A folder is not a file, nor is a named pipe, which is refused at once even with no writer.
     EXPECT_EQ(OpenFile(folder.c_str(), FileRead), -1);
+    std::string pipe = folder + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    alarm(10); // a hanging open ends the test program instead of the run
+    for (FileMode mode : {FileRead, FileReadWrite}) EXPECT_EQ(OpenFile(pipe.c_str(), mode), -1);
+    EXPECT_EQ(ReadWholeFile(pipe.c_str(), &bytes), -1);
+    alarm(0);
     std::filesystem::remove_all(folder);
 }
 
