@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the game need, when any is missing.
+# Installs the Debian packages the build, the tests, the sanitizer and fuzz builds, `make format` and the
+# game need, when any is missing.
 set -eu
 packages=(
     cmake make g++ pkg-config
     libsdl2-dev libgl-dev libgl1-mesa-dri libstb-dev
     zlib1g-dev libogg-dev libvorbis-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
