@@ -388,6 +388,7 @@ struct FvfLayout {
     uint32_t DiffuseOffset, SpecularOffset;
     uint32_t TexCount;
     uint32_t TexOffset[8], TexSize[8];
+    uint32_t Size; // bytes of one vertex
 };
 
 FvfLayout DecodeFvf(uint32_t fvf) {
@@ -412,6 +413,7 @@ FvfLayout DecodeFvf(uint32_t fvf) {
         layout.TexSize[i] = sizes[(fvf >> (16 + 2 * i)) & 3];
         offset += 4 * layout.TexSize[i];
     }
+    layout.Size = offset;
     layout.Valid = true;
     return layout;
 }
@@ -1556,7 +1558,8 @@ int32_t GpuDrawPrimitive(GpuDevice* device, uint32_t type, uint32_t startVertex,
     uint64_t end = uint64_t(device->StreamOffset) + (uint64_t(startVertex) + vertices) * device->StreamStride;
     if (end > buffer->Length) return GpuErrInvalidCall;
     FvfLayout layout = DecodeFvf(device->Fvf);
-    if (!layout.Valid) return GpuErrInvalidCall;
+    // The attributes of each vertex are read within its stride, so none reaches past the buffer.
+    if (!layout.Valid || layout.Size > device->StreamStride) return GpuErrInvalidCall;
     if (!device->Gl) return GpuOk;
     if (!PrepareDraw(device, layout)) return GpuErrInvalidCall;
     glDrawArrays(PrimitiveMode(type), GLint(startVertex), GLsizei(vertices));

@@ -401,6 +401,9 @@ TEST(Gpu, RefusalsCountedCallsAndDrawingNeedsAScene) {
     EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 1), GpuErrInvalidCall); // no scene
     GpuBeginScene(f.device);
     EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 201), GpuErrInvalidCall); // past the buffer
+    // A format whose vertex is wider than the stream's stride would read past the buffer's end.
+    ASSERT_EQ(GpuSetFVF(f.device, GpuFvfXyzRhw | GpuFvfDiffuse | GpuFvfSpecular | 0x800), GpuOk); // 88 bytes
+    EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 200), GpuErrInvalidCall);
     GpuSetFVF(f.device, 0);
     EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 1), GpuErrInvalidCall); // no FVF
     EXPECT_EQ(GpuBeginScene(f.device), GpuErrInvalidCall);
