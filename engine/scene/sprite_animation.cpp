@@ -143,7 +143,9 @@ void ApplyChannels(Animation* animation, float t, Transformation* transformation
         uint32_t c = curve->Type;
         float value;
         if (c >= ChannelCount || GetChannelCurve(animation, c) != curve) continue;
-        if (EvaluateCurve(animation, curve, t, &value) != 0) continue;
+        // A curve without keys gives no value (the evaluation leaves its output as it was): it drives
+        // nothing.
+        if (curve->KeyCount == 0 || EvaluateCurve(animation, curve, t, &value) != 0) continue;
         if (c <= ChannelScaleZ)
             transformation->*TransformationFields[c] *= value;
         else if (c <= ChannelOffsetZ)

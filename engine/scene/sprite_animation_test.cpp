@@ -98,6 +98,29 @@ TEST_F(SpriteAnimationTest, PauseHoldsPastTheEndAndResumePlaysTheRest) {
     EXPECT_EQ(PauseSpriteAnimation(s, id + 1), -1);
 }
 
+TEST_F(SpriteAnimationTest, ACurveWithoutKeysDrivesNothing) {
+    // The keyed curve comes first, so a value left over from it would show in the empty ones.
+    ResourceId anim =
+        MakeAnimation("Sparse", {ChannelKeys{ChannelDiffuseAlpha, {{0, 0.5f}, {10, 0.5f}}, 0},
+                                 ChannelKeys{ChannelScaleX, {}}, ChannelKeys{ChannelOffsetX, {}},
+                                 ChannelKeys{ChannelDiffuseRed, {}}, ChannelKeys{ChannelSort, {}}});
+    ResourceId s = MakeSprite("A");
+    PlaySpriteAnimation(s, anim, 0, 1);
+    PlayLayerAnimation(s, 0, anim, 0, 1);
+    AnimateSprites();
+    const Sprite* sprite = GetSprite(s);
+    const Transformation* both[] = {&sprite->Current.Transformation,
+                                    &sprite->Layers[0].Current.Transformation};
+    for (const Transformation* values : both) {
+        EXPECT_EQ(values->ScaleX, 1.0f);
+        EXPECT_EQ(values->OffsetX, 0.0f);
+    }
+    EXPECT_EQ(sprite->Current.Diffuse[0], 1.0f);
+    EXPECT_EQ(sprite->Current.Diffuse[3], 0.5f);
+    EXPECT_EQ(sprite->Layers[0].Current.Diffuse[0], 1.0f);
+    EXPECT_EQ(sprite->Layers[0].Current.Sort, 0u);
+}
+
 TEST_F(SpriteAnimationTest, InstancesCombineInListOrder) {
     auto constant = [](uint32_t channel, float value) {
         return ChannelKeys{channel, {{0, value}, {10, value}}, 0};
