@@ -44,7 +44,9 @@ void RegistryFindOver100000(benchmark::State& state) {
 }
 BENCHMARK(RegistryFindOver100000);
 
-int32_t Nothing(uint32_t) { return 0; }
+int32_t Nothing(uint32_t) {
+    return 0;
+}
 
 void ProcessTimersOver10000Due(benchmark::State& state) {
     EnableTimers();

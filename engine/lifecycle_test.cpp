@@ -9,7 +9,9 @@
 namespace {
 
 int64_t FakeCounter = 0;
-int64_t ReadFake() { return FakeCounter; }
+int64_t ReadFake() {
+    return FakeCounter;
+}
 
 class LifecycleTest : public ::testing::Test {
   protected:

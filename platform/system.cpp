@@ -41,7 +41,9 @@ void SetTimeSource(TimeSourceFn source, int64_t frequency) {
     TimeSource = source;
 }
 
-void SleepMilliseconds(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SleepMilliseconds(uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 // ---- Events and threads --------------------------------------------------------------------------------
 
@@ -117,7 +119,9 @@ int CreateFolder(const char* path) {
     return -1;
 }
 
-int ChangeFolder(const char* path) { return chdir(NativePath(path).c_str()) == 0 ? 0 : -1; }
+int ChangeFolder(const char* path) {
+    return chdir(NativePath(path).c_str()) == 0 ? 0 : -1;
+}
 
 bool FileExists(const char* path) {
     struct stat info;
@@ -130,10 +134,18 @@ int OpenFile(const char* path, FileMode mode) {
     if (!path) return -1;
     int flags = O_CLOEXEC;
     switch (mode) {
-    case FileRead: flags |= O_RDONLY; break;
-    case FileReadWrite: flags |= O_RDWR; break;
-    case FileCreateAlways: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case FileOpenAlways: flags |= O_RDWR | O_CREAT; break;
+    case FileRead:
+        flags |= O_RDONLY;
+        break;
+    case FileReadWrite:
+        flags |= O_RDWR;
+        break;
+    case FileCreateAlways:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
+    case FileOpenAlways:
+        flags |= O_RDWR | O_CREAT;
+        break;
     }
     // Opened without blocking: a named pipe with no writer would otherwise hang the open itself, before it
     // can be refused as no regular file. Regular files never block, so the flag is taken off again.
@@ -148,7 +160,9 @@ int OpenFile(const char* path, FileMode mode) {
     return file;
 }
 
-int CloseFile(int file) { return close(file) == 0 ? 0 : -1; }
+int CloseFile(int file) {
+    return close(file) == 0 ? 0 : -1;
+}
 
 int64_t GetFileSize(int file) {
     struct stat info;
@@ -182,9 +196,13 @@ int WriteFileAt(int file, int64_t offset, const void* bytes, size_t count) {
     return 0;
 }
 
-int SetFileSize(int file, int64_t size) { return ftruncate(file, size) == 0 ? 0 : -1; }
+int SetFileSize(int file, int64_t size) {
+    return ftruncate(file, size) == 0 ? 0 : -1;
+}
 
-int FlushFile(int file) { return fsync(file) == 0 ? 0 : -1; }
+int FlushFile(int file) {
+    return fsync(file) == 0 ? 0 : -1;
+}
 
 int ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, size_t limit) {
     int file = OpenFile(path, FileRead);
@@ -281,7 +299,8 @@ bool IsKeyLine(const std::string& line, std::string* key, std::string* value) {
 }
 
 // Finds the value of key in section; section and key names compare without regard to case.
-bool FindValue(const std::vector<std::string>& lines, const char* section, const char* key, std::string* value) {
+bool FindValue(const std::vector<std::string>& lines, const char* section, const char* key,
+               std::string* value) {
     bool inSection = false;
     for (const std::string& line : lines) {
         std::string name, k, v;

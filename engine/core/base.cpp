@@ -61,8 +61,12 @@ uint32_t CrcOver(const CrcTable& table, const void* bytes, size_t count) {
 }
 } // namespace
 
-uint32_t Crc32(const void* bytes, size_t count) { return CrcOver(Crc32Table, bytes, count); }
-uint32_t PackageCrc32(const void* bytes, size_t count) { return CrcOver(PackageCrc32Table, bytes, count); }
+uint32_t Crc32(const void* bytes, size_t count) {
+    return CrcOver(Crc32Table, bytes, count);
+}
+uint32_t PackageCrc32(const void* bytes, size_t count) {
+    return CrcOver(PackageCrc32Table, bytes, count);
+}
 
 ResourceId HashName(const char* name) {
     if (!name || !name[0]) return NoId;

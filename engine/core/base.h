@@ -17,7 +17,8 @@ uint32_t Random(uint32_t n);
 
 // Bytes before the NUL; -1 for a null pointer.
 int32_t StringLength(const char* text);
-// 0 equal, 1 a sorts before b, 2 a sorts after b, -1 when either is null. Bytes compare unsigned, NUL included.
+// 0 equal, 1 a sorts before b, 2 a sorts after b, -1 when either is null. Bytes compare unsigned, NUL
+// included.
 int CompareStrings(const char* a, const char* b);
 
 // The standard reflected CRC-32 (zlib's crc32); 0 for no bytes.

@@ -42,8 +42,8 @@ TEST(CompareStrings, OrderIncludesTheNul) {
         const char* b;
         int expected;
     } cases[] = {
-        {"ab", "abc", 1}, {"abc", "ab", 2}, {"", "", 0}, {"abc", "abc", 0}, {"\x80", "a", 2}, {"a", "\x80", 1},
-        {"b", "abc", 2},  {nullptr, "a", -1}, {"a", nullptr, -1},
+        {"ab", "abc", 1}, {"abc", "ab", 2}, {"", "", 0},        {"abc", "abc", 0},  {"\x80", "a", 2},
+        {"a", "\x80", 1}, {"b", "abc", 2},  {nullptr, "a", -1}, {"a", nullptr, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(CompareStrings(c.a, c.b), c.expected) << (c.a ? c.a : "null");
     EXPECT_EQ(StringLength(nullptr), -1);

@@ -1,4 +1,5 @@
-// For tests of saved images: read a little-endian value at an offset, and copy an image with one word changed.
+// For tests of saved images: read a little-endian value at an offset, and copy an image with one word
+// changed.
 #pragma once
 
 #include <cstdint>

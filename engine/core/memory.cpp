@@ -12,7 +12,9 @@ struct alignas(16) BlockHeader {
     size_t Size;
 };
 
-BlockHeader* HeaderOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
+BlockHeader* HeaderOf(void* block) {
+    return static_cast<BlockHeader*>(block) - 1;
+}
 } // namespace
 
 void* MemAlloc(void** slot, size_t bytes) {

@@ -18,4 +18,6 @@ int MemFree(void** slot);
 template <class T> T* MemAlloc(T** slot, size_t bytes) {
     return static_cast<T*>(MemAlloc(reinterpret_cast<void**>(slot), bytes));
 }
-template <class T> int MemFree(T** slot) { return MemFree(reinterpret_cast<void**>(slot)); }
+template <class T> int MemFree(T** slot) {
+    return MemFree(reinterpret_cast<void**>(slot));
+}

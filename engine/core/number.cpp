@@ -10,9 +10,12 @@ int ParseRadix(const char* digits, unsigned shift, unsigned maxDigit, uint32_t* 
     uint32_t topMask = ~(0xFFFFFFFFu >> shift);
     for (const char* at = digits; *at; ++at) {
         unsigned digit;
-        if (*at >= '0' && *at <= '9') digit = unsigned(*at - '0');
-        else if (*at >= 'A' && *at <= 'F') digit = unsigned(*at - 'A' + 10);
-        else return -1;
+        if (*at >= '0' && *at <= '9')
+            digit = unsigned(*at - '0');
+        else if (*at >= 'A' && *at <= 'F')
+            digit = unsigned(*at - 'A' + 10);
+        else
+            return -1;
         if (digit > maxDigit) return -1;
         if (v & topMask) return -1;
         v = (v << shift) | digit;
@@ -46,8 +49,10 @@ int ParseNumberLiteral(const char* text, uint32_t* cell) {
     for (; *at; ++at) {
         if (n >= 254) return -1;
         char c = *at;
-        if (c >= 'a' && c <= 'o') c = char(c - 'a' + 'A');
-        else if (c >= 'p' && c <= 'z') return -1;
+        if (c >= 'a' && c <= 'o')
+            c = char(c - 'a' + 'A');
+        else if (c >= 'p' && c <= 'z')
+            return -1;
         if (c >= 'G' && c <= 'Z') {
             if (prefixed || (c != 'O' && c != 'H')) return -1;
         } else if (c == ',') {
@@ -67,14 +72,25 @@ int ParseNumberLiteral(const char* text, uint32_t* cell) {
     } else {
         char last = n ? rest[n - 1] : 0;
         switch (last) {
-        case 'H': kind = NumberHex; break;
-        case 'O': kind = NumberOctal; break;
-        case 'B': kind = NumberBinary; break;
-        case 'F': kind = NumberFloat; break;
+        case 'H':
+            kind = NumberHex;
+            break;
+        case 'O':
+            kind = NumberOctal;
+            break;
+        case 'B':
+            kind = NumberBinary;
+            break;
+        case 'F':
+            kind = NumberFloat;
+            break;
         case 'A':
         case 'C':
-        case 'E': return -1;
-        default: kind = NumberDecimal; break;
+        case 'E':
+            return -1;
+        default:
+            kind = NumberDecimal;
+            break;
         }
         if (last == 'H' || last == 'O' || last == 'B' || last == 'F' || last == 'D') rest[--n] = 0;
         if (kind != NumberDecimal && kind != NumberFloat && negative) return -1;

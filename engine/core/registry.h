@@ -3,9 +3,9 @@
 // A kind describes itself to the template:
 //
 //   struct MaterialKind {
-//       using Record = Material;                      // begins with char* Name; ResourceId Id; uint32_t Flags
-//       static constexpr uint32_t Limit = 100000;     // most entries the table holds
-//       static constexpr uint32_t FindThreshold = 3;  // bisection stops when hi - lo is at most this
+//       using Record = Material;                      // begins with char* Name; ResourceId Id; uint32_t
+//       Flags static constexpr uint32_t Limit = 100000;     // most entries the table holds static constexpr
+//       uint32_t FindThreshold = 3;  // bisection stops when hi - lo is at most this
 //       // Optional. The record holds the template's words as they stand; replace each owned array pointer
 //       // with a copy of its own (CopyBlock). On failure, leave every array not copied yet as null, so
 //       // FreeOwned frees exactly what was copied.
@@ -81,8 +81,10 @@ template <class Kind> typename Registry<Kind>::Entry* RegistryFind(Registry<Kind
             registry->LastHit.store(&entries[mid], std::memory_order_relaxed);
             return &entries[mid];
         }
-        if (id < entries[mid].Key) hi = mid;
-        else lo = mid;
+        if (id < entries[mid].Key)
+            hi = mid;
+        else
+            lo = mid;
     }
     for (uint32_t i = lo; i <= hi; ++i)
         if (entries[i].Key == id) {
@@ -99,7 +101,8 @@ template <class Kind> typename Kind::Record* RegistryGet(Registry<Kind>* registr
 
 // Appends an entry for a record the caller allocated and hands over, then sorts. The limit is checked; no
 // duplicate check is made. 0, or -1 (the record stays the caller's).
-template <class Kind> int RegistryInsert(Registry<Kind>* registry, ResourceId key, typename Kind::Record* record) {
+template <class Kind>
+int RegistryInsert(Registry<Kind>* registry, ResourceId key, typename Kind::Record* record) {
     if (registry->Count >= Kind::Limit) return -1;
     using Entry = typename Registry<Kind>::Entry;
     if (!MemAlloc(&registry->Entries, (size_t(registry->Count) + 1) * sizeof(Entry))) return -1;
@@ -110,7 +113,8 @@ template <class Kind> int RegistryInsert(Registry<Kind>* registry, ResourceId ke
 
 // Creates a record from a filled template: its Name is hashed into the id and copied, its Flags and every
 // other word copied, and its owned arrays deep-copied. The new id, or NoId.
-template <class Kind> ResourceId RegistryCreate(Registry<Kind>* registry, const typename Kind::Record* source) {
+template <class Kind>
+ResourceId RegistryCreate(Registry<Kind>* registry, const typename Kind::Record* source) {
     using Record = typename Kind::Record;
     if (registry->Count >= Kind::Limit) return NoId;
     if (!source || !source->Name || !source->Name[0]) return NoId;

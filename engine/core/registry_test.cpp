@@ -93,7 +93,8 @@ TEST_F(RegistryTest, KeysSortUnsigned) {
     EXPECT_EQ(things.Entries[1].Key, 0x7FFFFFFFu);
     EXPECT_EQ(things.Entries[2].Key, 0x80000000u);
     EXPECT_EQ(things.Entries[3].Key, 0xFFFFFFFEu);
-    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(RegistryFind(&things, things.Entries[i].Key), &things.Entries[i]);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(RegistryFind(&things, things.Entries[i].Key), &things.Entries[i]);
 }
 
 TEST_F(RegistryTest, SmallTablesScanLargeTablesBisect) {

@@ -31,12 +31,24 @@ uint32_t AddTimer(TimerCallback callback, float delay) {
     return id;
 }
 
-int64_t RemoveTimer(uint32_t id) { return RegistryDestroy(&TimerRegistry, id); }
-Timer* GetTimer(uint32_t id) { return RegistryGet(&TimerRegistry, id); }
-RegistryEntry<Timer>* FindTimer(uint32_t id) { return RegistryFind(&TimerRegistry, id); }
-int SortTimers() { return RegistrySort(&TimerRegistry); }
-int EnableTimers() { return RegistryEnable(&TimerRegistry); }
-int DestroyAllTimers() { return RegistryDestroyAll(&TimerRegistry); }
+int64_t RemoveTimer(uint32_t id) {
+    return RegistryDestroy(&TimerRegistry, id);
+}
+Timer* GetTimer(uint32_t id) {
+    return RegistryGet(&TimerRegistry, id);
+}
+RegistryEntry<Timer>* FindTimer(uint32_t id) {
+    return RegistryFind(&TimerRegistry, id);
+}
+int SortTimers() {
+    return RegistrySort(&TimerRegistry);
+}
+int EnableTimers() {
+    return RegistryEnable(&TimerRegistry);
+}
+int DestroyAllTimers() {
+    return RegistryDestroyAll(&TimerRegistry);
+}
 
 int PauseTimer(uint32_t id) {
     Timer* timer = GetTimer(id);

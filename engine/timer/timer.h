@@ -9,18 +9,18 @@
 using TimerCallback = int32_t (*)(uint32_t id);
 
 enum TimerFlags : uint32_t {
-    TimerRunning = 1u << 0,       // counts down; only running timers fire
-    TimerGameOwned = 1u << 1,     // paused, resumed and cancelled with the level in play
+    TimerRunning = 1u << 0,        // counts down; only running timers fire
+    TimerGameOwned = 1u << 1,      // paused, resumed and cancelled with the level in play
     TimerHoldsSoundCopy = 1u << 2, // the user word holds a duplicate sound buffer to release on cancel
-    TimerOwnsUserBlock = 1u << 3, // the user word holds a heap block the timer owns
+    TimerOwnsUserBlock = 1u << 3,  // the user word holds a heap block the timer owns
 };
 
 struct Timer {
     uint32_t Id;
     uint32_t Flags;
     double FireTime;
-    double PauseTime;   // FrameTime when paused; 0 when not paused
-    uintptr_t UserWord; // the owner's: an id, a pointer, a sound buffer
+    double PauseTime;       // FrameTime when paused; 0 when not paused
+    uintptr_t UserWord;     // the owner's: an id, a pointer, a sound buffer
     TimerCallback Callback; // null once fired
 };
 
