@@ -8,6 +8,7 @@ packages=(
     zlib1g-dev libogg-dev libvorbis-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
+    llvm # llvm-symbolizer: the sanitizer and fuzzer reports name their source lines
 )
 missing=()
 for p in "${packages[@]}"; do
