@@ -20,6 +20,7 @@
 #include "frontend/app/main_window.h"
 #include "platform/window.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +149,9 @@ BuildMode BuildFor(int32_t mode) {
 // Builds one package from its definitions and ends the process: 0 when the package was written, 1 when the
 // definitions or the strings did not load or the package could not be written (a build tool must see it).
 [[noreturn]] void BuildPackage() {
+    // A build has no message loop that could deliver a close: an interrupt ends it at once, as any tool's.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     BuildMode build = BuildFor(LoadMode);
     if (LoadMode == 6 && LoadStringsFile(DefinitionFiles[0]) == -1) FailLoadData();
     if (ParseDefinitionFile(DefinitionFiles[build.DefinitionFile]) == -1) FailLoadData();
