@@ -86,6 +86,8 @@ int64_t CreateRenderDevice(const char* name, const DeviceDescription* descriptio
 
     size_t nameBytes = strlen(name) + 1;
     bool grown = MemAlloc(&table.Records, (size_t(table.Count) + 1) * sizeof(RenderDevice)) != nullptr;
+    // Growing may have moved the records, so the last hit may point into the old block.
+    table.LastHit = nullptr;
     if (!grown || !MemAlloc(&record.Name, nameBytes)) {
         if (description->Flags & DeviceCreate) {
             GpuReleaseDevice(Direct3DDevice);
