@@ -399,6 +399,9 @@ int PlaySound(ResourceId id, uint32_t loop, uint32_t fadeIn, uint32_t category) 
     sound->CurrentVolume = sound->Volume;
     sound->CurrentPan = sound->Pan;
     sound->CurrentFrequency = sound->Frequency;
+    // A stream that plays is stopped before its whole ring is refilled, so the mixer never reads the bytes
+    // being written.
+    if (sound->Streaming && StopSoundBuffer(sound->Buffer) != 0) return -1;
     if (SetSoundBufferPosition(sound->Buffer, 0) != 0) return -1;
     if (sound->Streaming) {
         if (RewindSoundDecoder(sound) != 0) return -1;
