@@ -46,6 +46,10 @@ const ElementRule UserDataElement = {
     .ChildCount = 0,
 };
 
+int ParseUserData(uint32_t* block) {
+    return ParseChildElement(&UserDataElement, block);
+}
+
 const ElementRule TransformationElement = {
     .Tag = "<Transformation>",
     .Close = {"</Transformation>"},

@@ -51,3 +51,7 @@ extern const ElementRule MaterialElement = {
     .Init = [](void* record) { return InitMaterialTemplate(static_cast<Material*>(record)); },
     .Top = &MaterialKindRule,
 };
+
+ResourceId ParseMaterial() {
+    return ParseTopLevelElement(&MaterialElement);
+}

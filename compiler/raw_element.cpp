@@ -81,3 +81,7 @@ extern const ElementRule RawElement = {
     .Init = [](void* entry) { return InitRawTemplate(&static_cast<RawTemplate*>(entry)->Record); },
     .Top = &RawKindRule,
 };
+
+ResourceId ParseRaw() {
+    return ParseTopLevelElement(&RawElement);
+}

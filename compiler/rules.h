@@ -112,6 +112,15 @@ const ElementRule* const* TopLevelElements(uint32_t* count);
 // Records why an item cannot stand at the root. -1.
 int RefuseAtRoot(const DefinitionItem* item);
 
+// ---- The element parsers by their own names ---------------------------------------------------------------
+// Each runs its element's rule, for a caller that has read the opening tag itself (the root loop reaches
+// them through the table): a top-level parser returns the new id or NoId, a child's 0 or -1.
+
+ResourceId ParseMaterial();
+ResourceId ParseRaw();
+// The four words x y z w of a Texture, Material, Sprite or Pass.
+int ParseUserData(uint32_t* block);
+
 // ---- Shared blocks (compiler/blocks.cpp) -----------------------------------------------------------------
 
 extern const ElementRule UserDataElement;       // x y z w, integer or real, into four words

@@ -7,6 +7,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/registry.h"
 #include "engine/render/material.h"
+#include "engine/scene/raw.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,28 @@ TEST_F(RulesTest, MaterialRefusals) {
         EXPECT_NE(GetMaterial(HashName("ok")), nullptr) << c.items;
         ASSERT_EQ(ResetDefinitionRegistries(), 0);
     }
+}
+
+// The parsers by name read what the root reads through the table.
+TEST_F(RulesTest, NamedParsers) {
+    files["named.inc"] =
+        "<Material>Name=\"m\" Pass1=5</Material><Raw>Name=\"r\"</Raw><UserData>y=2 w=1F</UserData>";
+    DefinitionItem item{};
+    ASSERT_EQ(OpenDefinitionSource("named.inc"), 0);
+    ASSERT_EQ(ReadDefinitionItem(&item), 0);
+    EXPECT_EQ(ParseMaterial(), HashName("m"));
+    ASSERT_EQ(ReadDefinitionItem(&item), 0);
+    EXPECT_EQ(ParseRaw(), HashName("r"));
+    ASSERT_EQ(ReadDefinitionItem(&item), 0);
+    uint32_t words[4] = {7, 7, 7, 7};
+    EXPECT_EQ(ParseUserData(words), 0);
+    EXPECT_EQ(words[0], 7u); // only the words given are written
+    EXPECT_EQ(words[1], 2u);
+    EXPECT_EQ(words[3], Bits(1.0f));
+    MemFree(&item.Name);
+    CloseDefinitionSource();
+    EXPECT_EQ(GetMaterial(HashName("m"))->Pass[1], 5u);
+    EXPECT_NE(GetRaw(HashName("r")), nullptr);
 }
 
 TEST_F(RulesTest, KindsOfValues) {
