@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Images are addressed by 32-bit offsets, so none may exceed this.
 constexpr uint64_t MaxImageLength = 0xFFFFFFFCull;
@@ -110,3 +111,19 @@ const char* ImageFieldCStr(ImageReader* reader, uint64_t offset, uint64_t size);
 // The UTF-16 text block at offset: null for offset 0; null and Failed when the offset is not a multiple of
 // 4 or the text's NUL unit is not inside the image.
 const char16_t* ImageU16Str(ImageReader* reader, uint64_t offset);
+
+// ---- Both together ---------------------------------------------------------------------------------------
+
+// True when the record, written, read back and written again, gives the same image: the check that a kind's
+// writer and reader agree, which the fuzzers make of every record they read.
+template <class Record>
+bool ImageRoundTrips(const Record* record, int (*write)(const Record*, ImageWriter*),
+                     int (*read)(ImageReader*, Record*)) {
+    ImageWriter first, second;
+    if (write(record, &first) != 0) return false;
+    ImageReader reader;
+    InitImageReader(&reader, first.Bytes, first.Length);
+    Record back;
+    if (read(&reader, &back) != 0 || write(&back, &second) != 0) return false;
+    return first.Length == second.Length && memcmp(first.Bytes, second.Bytes, size_t(first.Length)) == 0;
+}

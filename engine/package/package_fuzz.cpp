@@ -23,20 +23,12 @@ const std::string& FilePath() {
     return path;
 }
 
-// A loaded record written, read back and written again gives the same image.
+// Every loaded record's image reads back to the same bytes.
 template <class Kind, class Record>
 void CheckImages(Registry<Kind>* registry, int (*write)(const Record*, ImageWriter*),
                  int (*read)(ImageReader*, Record*)) {
-    for (uint32_t i = 0; i < registry->Count; ++i) {
-        ImageWriter first, second;
-        if (write(registry->Entries[i].Rec, &first) != 0) abort();
-        ImageReader reader;
-        InitImageReader(&reader, first.Bytes, first.Length);
-        Record back;
-        if (read(&reader, &back) != 0 || write(&back, &second) != 0) abort();
-        if (first.Length != second.Length || memcmp(first.Bytes, second.Bytes, size_t(first.Length)) != 0)
-            abort();
-    }
+    for (uint32_t i = 0; i < registry->Count; ++i)
+        if (!ImageRoundTrips(registry->Entries[i].Rec, write, read)) abort();
 }
 
 void EnableKinds() {

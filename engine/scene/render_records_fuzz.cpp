@@ -14,14 +14,7 @@ namespace {
 template <class Record>
 void RoundTrip(const Record* record, int (*write)(const Record*, ImageWriter*),
                int (*read)(ImageReader*, Record*)) {
-    ImageWriter first, second;
-    if (write(record, &first) != 0) abort();
-    ImageReader reader;
-    InitImageReader(&reader, first.Bytes, first.Length);
-    Record back;
-    if (read(&reader, &back) != 0 || write(&back, &second) != 0) abort();
-    if (first.Length != second.Length || memcmp(first.Bytes, second.Bytes, size_t(first.Length)) != 0)
-        abort();
+    if (!ImageRoundTrips(record, write, read)) abort();
 }
 
 } // namespace
