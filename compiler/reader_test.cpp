@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -405,6 +406,13 @@ TEST_F(ReaderTest, FileSystem) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ParseDefinitionFile("sub"), -1); // a folder
     EXPECT_EQ(ParseDefinitionFile("/dev/null"), -1);
+    // A named pipe with nobody writing to it is refused, not waited on, as a root and as an include.
+    ASSERT_EQ(mkfifo("pipe.inc", 0600), 0);
+    write("pipe_root.inc", "<OPUX>#include \"pipe.inc\"</OPUX>");
+    alarm(10);
+    EXPECT_EQ(ParseDefinitionFile("pipe.inc"), -1);
+    EXPECT_EQ(ParseDefinitionFile("pipe_root.inc"), -1);
+    alarm(0);
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(ChangeFolder(previous), 0);
     std::string command = "rm -rf " + folder;
