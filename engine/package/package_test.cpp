@@ -426,6 +426,28 @@ TEST_F(PackageTest, ABuiltPackageHoldsItsGroupsInTheFixedOrder) {
     EXPECT_EQ(GetPackage(q)->GroupCount, 1u);
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> SavedFlags; // type, item flags
+
+template <uint32_t type> int RecordSave(ResourceId, ResourceId, uint32_t itemFlags) {
+    SavedFlags.push_back({type, itemFlags});
+    return 0;
+}
+
+TEST_F(PackageTest, ASoundIsSavedWithItemFlagsZeroWhateverIsAsked) {
+    static const ResourceKindRow rows[] = {{18, nullptr, nullptr, RecordSave<18>},
+                                           {19, nullptr, nullptr, RecordSave<19>}};
+    SetResourceKinds(rows, 2);
+    ResourceId p = Create(Path("sound"));
+    SavedFlags.clear();
+    EXPECT_EQ(SaveResource(p, 1, 18, 7), 0);
+    EXPECT_EQ(SaveResource(p, 1, 19, 7), 0);
+    EXPECT_EQ(SaveResource(p, 1, 999, 7), 0); // an unknown type saves nothing
+    EXPECT_EQ(SavedFlags, (std::vector<std::pair<uint32_t, uint32_t>>{{18, 0}, {19, 7}}));
+    ClosePackage(p);
+    EXPECT_EQ(SaveResource(p, 1, 19, 7), -1); // a package that is not open
+    EXPECT_EQ(SavedFlags.size(), 2u);
+}
+
 // ---- Damaged packages ------------------------------------------------------------------------------------
 
 // A package of a Material (flags 2), a Raw (flags 7) and a string (flags 2), in that order.
