@@ -14,7 +14,8 @@ uint32_t NextTimerId = 0;
 static constexpr uint32_t TimerFiring = 1u << 31;
 
 uint32_t AddTimer(TimerCallback callback, float delay) {
-    if (!std::isfinite(delay) || NextTimerId == NoId) return NoId;
+    // A timer added before the registry is ready could never be found, fired or removed.
+    if (!TimerRegistry.Ready || !std::isfinite(delay) || NextTimerId == NoId) return NoId;
     if (TimerRegistry.Count >= TimerKind::Limit) return NoId;
     Timer* timer = nullptr;
     if (!MemAlloc(&timer, sizeof(Timer))) return NoId;

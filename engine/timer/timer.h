@@ -33,7 +33,8 @@ struct TimerKind {
 extern Registry<TimerKind> TimerRegistry;
 extern uint32_t NextTimerId;
 
-// The new timer's id, running and due at FrameTime + delay; NoId when full or the delay is not finite.
+// The new timer's id, running and due at FrameTime + delay; NoId when the registry is not ready or full, or
+// the delay is not finite.
 uint32_t AddTimer(TimerCallback callback, float delay);
 // Cancels without calling the callback; the number of timers left, or -1.
 int64_t RemoveTimer(uint32_t id);

@@ -131,6 +131,9 @@ TEST_F(TimerTest, RefusesDelaysThatAreNotFinite) {
 TEST_F(TimerTest, NotReady) {
     DestroyAllTimers();
     EXPECT_EQ(ProcessTimers(), -1);
+    // A timer that could never be found is refused, so a caller never writes through a null GetTimer.
+    EXPECT_EQ(AddTimer(Record, 0), NoId);
+    EXPECT_EQ(TimerRegistry.Count, 0u);
     EnableTimers();
 }
 
