@@ -184,8 +184,8 @@ int AnimateSound(Sound* sound) {
         EvaluateAnimation(instance.AnimationID, ChannelFrequency, float(t), &sound->CurrentFrequency);
     }
     // Between the end of a fade-out's curve and the timer that stops the sound, the sound stays silent
-    // rather than jumping back to its own volume.
-    if (sound->FadeTimer != NoId && !fadingOut) {
+    // rather than jumping back to its own volume. A fade with no curve plays on at the volume it has.
+    if (sound->FadeTimer != NoId && sound->FadeCurve && !fadingOut) {
         bool startsLater = false;
         for (uint32_t i = 0; i < sound->InstanceCount; ++i)
             if (sound->Instances[i].AnimationID == SoundFadeOut && sound->Instances[i].StartTime > clock)

@@ -39,15 +39,13 @@ bool ReadsFromPackage(const Sound* sound) {
     return (sound->Flags & SoundInPackage) && sound->PackageId != 0;
 }
 
-void CancelFadeTimer(Sound* sound) {
-    if (sound->FadeTimer != NoId) RemoveTimer(sound->FadeTimer);
-    sound->FadeTimer = NoId;
-}
-
-// A sound played or resumed during its fade-out: the fade is over, its timer and its curve both.
+// A sound played, resumed or stopped at once during its fade-out: the fade is over, its timer and its curve
+// both.
 void CancelFadeOut(Sound* sound) {
     if (sound->FadeTimer == NoId) return;
-    CancelFadeTimer(sound);
+    RemoveTimer(sound->FadeTimer);
+    sound->FadeTimer = NoId;
+    sound->FadeCurve = 0;
     for (uint32_t i = 0; i < sound->InstanceCount;) {
         if (sound->Instances[i].AnimationID == SoundFadeOut)
             RemoveAnimationInstanceAt(&sound->Instances, &sound->InstanceCount, i);
@@ -60,13 +58,18 @@ int32_t StopSoundLater(uint32_t timer);
 int32_t PauseSoundLater(uint32_t timer);
 
 // The fade-out of StopSound and PauseSound: the curve starts now, and a timer ends the sound 0.5 s later.
+// A fade already under way keeps its curve and its time, so asking again neither makes the sound louder nor
+// ends it later; only a stop asked during a fading pause turns that pause's end into a stop.
 int StartFadeOut(Sound* sound, TimerCallback then) {
-    PlaySoundAnimation(sound->Id, SoundFadeOut, 0.0f, 0.0f);
-    CancelFadeTimer(sound);
+    if (Timer* pending = sound->FadeTimer != NoId ? GetTimer(sound->FadeTimer) : nullptr) {
+        if (pending->Callback && then == StopSoundLater) pending->Callback = StopSoundLater;
+        return 0;
+    }
     uint32_t timer = AddTimer(then, SoundFadeSeconds);
     if (timer == NoId) return -1;
     GetTimer(timer)->UserWord = sound->Id;
     sound->FadeTimer = timer;
+    sound->FadeCurve = PlaySoundAnimation(sound->Id, SoundFadeOut, 0.0f, 0.0f) != NoId ? 1 : 0;
     return 0;
 }
 
@@ -75,7 +78,10 @@ int32_t EndFade(uint32_t timer, int (*operation)(ResourceId, uint32_t)) {
     if (!record) return -1;
     auto id = ResourceId(record->UserWord);
     Sound* sound = GetSound(id);
-    if (sound && sound->FadeTimer == timer) sound->FadeTimer = NoId;
+    if (sound && sound->FadeTimer == timer) {
+        sound->FadeTimer = NoId;
+        sound->FadeCurve = 0;
+    }
     return operation(id, 0);
 }
 int32_t StopSoundLater(uint32_t timer) {
@@ -166,6 +172,7 @@ int SoundKind::CopyOwned(Sound* record, const Sound* source) {
     record->Decoder = nullptr;
     record->DecoderOpen = 0;
     record->FadeTimer = NoId;
+    record->FadeCurve = 0;
     if (source->FileName && CopyBlock(&record->FileName, source->FileName, strlen(source->FileName) + 1) != 0)
         return -1;
     return CopyBlock(&record->Instances, source->Instances,
@@ -211,7 +218,7 @@ int64_t DestroySound(ResourceId id) {
     Sound* sound = GetSound(id);
     if (!sound) return -1;
     StopSound(id, 0);
-    CancelFadeTimer(sound);
+    CancelFadeOut(sound);
     return RegistryDestroy(&SoundRegistry, id);
 }
 
@@ -428,7 +435,7 @@ int StopSound(ResourceId id, uint32_t fadeOut) {
     if (!sound) return -1;
     if (fadeOut) return StartFadeOut(sound, StopSoundLater);
     if (!sound->Buffer) return -1;
-    CancelFadeTimer(sound);
+    CancelFadeOut(sound);
     if (StopSoundBuffer(sound->Buffer) != 0) return -1;
     sound->Playing = 0;
     return 0;
@@ -441,7 +448,7 @@ int PauseSound(ResourceId id, uint32_t fadeOut) {
     if (!sound->Playing) return 0;
     if (fadeOut) return StartFadeOut(sound, PauseSoundLater);
     if (!sound->Buffer) return -1;
-    CancelFadeTimer(sound);
+    CancelFadeOut(sound);
     if (StopSoundBuffer(sound->Buffer) != 0) return -1;
     sound->Playing = 0;
     sound->Paused = 1;

@@ -65,6 +65,9 @@ struct Sound {
     // Run time only: the timer that will stop or pause the sound at the end of a fade-out, or NoId. A new
     // play or resume cancels it, so a sound started again inside the fade is not stopped by the old fade.
     uint32_t FadeTimer;
+    // Run time only: 1 while that fade-out runs a curve instance. Without one (content with no fade-out
+    // animation) the sound plays on at its volume until the timer ends it.
+    uint32_t FadeCurve;
 };
 
 struct SoundKind {

@@ -161,6 +161,75 @@ TEST_F(AudioTest, FadeOutThatEndsBeforeItsTimerStaysSilent) {
     EXPECT_EQ(BufferVolume(id), SoundVolumeMin);
 }
 
+// A second fading request while a fade runs: the first fade's curve and its end time hold.
+TEST_F(AudioTest, SecondFadingRequestKeepsTheFirstFadeAndItsTime) {
+    MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.5f);
+    struct Case {
+        const char* name;
+        int (*first)(ResourceId, uint32_t);
+        int (*second)(ResourceId, uint32_t);
+        uint32_t
+            pausedAtEnd; // a stop asked during a fading pause ends the sound stopped, at the pause's time
+    };
+    const Case cases[] = {{"stop, stop", StopSound, StopSound, 0},
+                          {"pause, pause", PauseSound, PauseSound, 1},
+                          {"pause, stop", PauseSound, StopSound, 0},
+                          {"stop, pause", StopSound, PauseSound, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResourceId id = MakeSound(c.name, OggFiles::LoopStereo);
+        ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
+        Play(2205);
+        ASSERT_EQ(c.first(id, 1), 0);
+        Play(2205 * 5); // half way
+        int32_t halfWay = BufferVolume(id);
+        ASSERT_EQ(c.second(id, 1), 0);
+        EXPECT_EQ(GetSound(id)->InstanceCount, 1u);
+        Play(2205);
+        EXPECT_LT(BufferVolume(id), halfWay); // it goes on getting quieter
+        Play(2205 * 3);
+        EXPECT_EQ(GetSound(id)->Playing, 1u);
+        Play(2205); // 0.5 s after the first request
+        EXPECT_EQ(GetSound(id)->Playing, 0u);
+        EXPECT_EQ(GetSound(id)->Paused, c.pausedAtEnd);
+        EXPECT_EQ(TimerRegistry.Count, 0u);
+        EXPECT_GE(DestroySound(id), 0);
+    }
+}
+
+// Content without a fade-out animation: the sound plays on at its volume until the fade's time, then ends.
+TEST_F(AudioTest, FadingStopWithoutFadeAnimationPlaysOnUntilItsTime) {
+    ResourceId id = MakeSound("no curve", OggFiles::LoopStereo);
+    ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
+    Play(2205);
+    ASSERT_EQ(StopSound(id, 1), 0);
+    for (int tick = 1; tick <= 9; ++tick) {
+        std::vector<int16_t> heard = Play(2205);
+        ASSERT_EQ(GetSound(id)->Playing, 1u) << tick;
+        EXPECT_EQ(BufferVolume(id), 0) << tick;
+        bool loud = false;
+        for (int16_t sample : heard) loud = loud || sample > 1000 || sample < -1000;
+        EXPECT_TRUE(loud) << tick;
+    }
+    Play(2205);
+    EXPECT_EQ(GetSound(id)->Playing, 0u);
+}
+
+// A stop without fade during a fade ends the fade too: a replay right after is not faded by its curve.
+TEST_F(AudioTest, ImmediateStopDuringAFadeDropsItsCurve) {
+    MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.5f);
+    ResourceId id = MakeSound("cut short", OggFiles::LoopStereo);
+    ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
+    Play(2205);
+    ASSERT_EQ(StopSound(id, 1), 0);
+    Play(2205 * 2);
+    ASSERT_EQ(StopSound(id, 0), 0);
+    EXPECT_EQ(GetSound(id)->InstanceCount, 0u);
+    ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
+    Play(2205);
+    EXPECT_EQ(BufferVolume(id), 0);
+}
+
 TEST_F(AudioTest, CurvesHoldWhenPausedAndLeaveChannelsTheyLack) {
     ResourceId half = MakeVolumeCurve(0x1000, 1.0f, 0.0f, 1.0f);
     ResourceId panOnly = MakeVolumeCurve(0x2000, -1.0f, 1.0f, 1.0f, ChannelPan);
