@@ -118,6 +118,10 @@ int RefuseAtRoot(const DefinitionItem* item);
 
 ResourceId ParseMaterial();
 ResourceId ParseRaw();
+ResourceId ParseFont();
+// The 36-byte layout block of a Speech, a Text or an Item: cleared, then filled.
+struct TextFormatting;
+int ParseTextFormatting(TextFormatting* block);
 // The four words x y z w of a Texture, Material, Sprite or Pass.
 int ParseUserData(uint32_t* block);
 
@@ -129,3 +133,5 @@ extern const ElementRule DiffuseElement;        // r g b a floats
 extern const ElementRule SpecularElement;
 extern const ElementRule AmbientElement;
 extern const ElementRule EmissiveElement;
+extern const ElementRule
+    TextFormattingElement; // a TextFormatting, cleared at each occurrence (font_element.cpp)

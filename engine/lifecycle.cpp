@@ -8,6 +8,7 @@
 #include "engine/render/pass.h"
 #include "engine/render/texture.h"
 #include "engine/resources.h"
+#include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/sprite_animation.h"
@@ -33,8 +34,7 @@ int InitEngine() {
         EnableRenderDevices,
         EnableSprites,
         EnableImages, // creates the batch vertex buffer: the main window has made the device
-
-        // Font
+        EnableFonts,
 
         EnableMaterials,
         EnableTextures,
@@ -61,7 +61,7 @@ int ShutdownEngine() {
         DestroyAllPasses,
         DestroyAllTextures,
         DestroyAllMaterials,
-        // Font
+        DestroyAllFonts,
 
         DestroyAllImages,
         DestroyAllSprites,

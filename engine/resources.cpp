@@ -6,6 +6,7 @@
 #include "engine/render/material.h"
 #include "engine/render/pass.h"
 #include "engine/render/texture.h"
+#include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/sprite.h"
@@ -21,7 +22,7 @@ const ResourceKindRow ResourceKindTable[] = {
     {AnimationType,       LoadAnimations,       DestroyAnimation,       SaveAnimations},
     {SpriteType,          LoadSprites,          DestroySprite,          SaveSprites},
     {ImageType,           LoadImages,           DestroyImage,           SaveImages},
-    // Font 14
+    {FontType,            LoadFonts,            DestroyFont,            SaveFonts},
     {PassType,            LoadPasses,           DestroyPass,            SavePasses},
     {LocalizedStringType, LoadLocalizedStrings, DestroyLocalizedString, SaveLocalizedStrings},
     {SoundResourceType,   LoadSounds,           DestroySound,           SaveSounds},
@@ -61,7 +62,7 @@ const SaveAllFn SaveOrder[] = {
     SaveAllOf<PassKind, &PassRegistry, PassType>,
     SaveAllOf<LocalizedStringKind, &LocalizedStringRegistry, LocalizedStringType>,
     SaveAllOf<AnimationKind, &AnimationRegistry, AnimationType>,
-    // Font
+    SaveAllOf<FontKind, &FontRegistry, FontType>,
     // Level
     SaveAllOf<SoundKind, &SoundRegistry, SoundResourceType>,
     // Button
