@@ -8,6 +8,7 @@
 #include "engine/render/pass.h"
 #include "engine/render/texture.h"
 #include "engine/resources.h"
+#include "engine/scene/emiter.h"
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
@@ -38,9 +39,7 @@ int InitEngine() {
 
         EnableMaterials,
         EnableTextures,
-
-        // Emiter
-
+        EnableEmiters,
         EnablePasses, // writes the default device states
 
         EnableAnimations,
@@ -56,8 +55,7 @@ int ShutdownEngine() {
         DestroyAllLocalizedStrings,
         DestroyAllRaws,
         DestroyAllAnimations,
-        // Emiter
-
+        DestroyAllEmiters,
         DestroyAllPasses,
         DestroyAllTextures,
         DestroyAllMaterials,
@@ -88,7 +86,6 @@ int BeginFrame() {
 
 int UpdateFrame() {
     AnimateSprites();
-    // UpdateEmiters
-
+    UpdateEmiters();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "engine/render/material.h"
 #include "engine/render/pass.h"
 #include "engine/render/texture.h"
+#include "engine/scene/emiter.h"
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
@@ -18,7 +19,7 @@
 const ResourceKindRow ResourceKindTable[] = {
     {MaterialType,        LoadMaterials,        DestroyMaterial,        SaveMaterials},
     {TextureType,         LoadTextures,         DestroyTexture,         SaveTextures},
-    // Emiter 9
+    {EmiterType,          LoadEmiters,          DestroyEmiter,          SaveEmiters},
     {AnimationType,       LoadAnimations,       DestroyAnimation,       SaveAnimations},
     {SpriteType,          LoadSprites,          DestroySprite,          SaveSprites},
     {ImageType,           LoadImages,           DestroyImage,           SaveImages},
@@ -57,7 +58,7 @@ using SaveAllFn = int (*)(ResourceId package, uint32_t itemFlags);
 const SaveAllFn SaveOrder[] = {
     SaveAllOf<SpriteKind, &SpriteRegistry, SpriteType>,
     SaveAllOf<ImageKind, &ImageRegistry, ImageType>,
-    // Emiter
+    SaveAllOf<EmiterKind, &EmiterRegistry, EmiterType>,
     SaveAllOf<MaterialKind, &MaterialRegistry, MaterialType>,
     SaveAllOf<PassKind, &PassRegistry, PassType>,
     SaveAllOf<LocalizedStringKind, &LocalizedStringRegistry, LocalizedStringType>,

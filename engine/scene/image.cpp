@@ -16,13 +16,6 @@ namespace {
 
 constexpr int32_t MaxStoredVertices = 0x3FFFFFF; // keeps every byte count far inside 32 bits
 
-uint32_t ModulateBytes(uint32_t a, uint32_t b) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= ((((a >> shift) & 0xFF) * ((b >> shift) & 0xFF)) >> 8) << shift;
-    return out;
-}
-
 // A bright vertex under a bright layer flash stays bright: each byte stops at 255.
 uint32_t AddBytesSaturating(uint32_t a, uint32_t b) {
     uint32_t out = 0;
@@ -46,6 +39,13 @@ uint32_t VerticesPerPrimitive(uint32_t type) {
 }
 
 } // namespace
+
+uint32_t ModulateBytes(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((((a >> shift) & 0xFF) * ((b >> shift) & 0xFF)) >> 8) << shift;
+    return out;
+}
 
 int ImageKind::CopyOwned(Image* record, const Image* source) {
     record->Vertices = nullptr;

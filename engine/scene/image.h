@@ -96,6 +96,10 @@ int HitTestImage(ResourceId id, float x, float y, const Matrix4* matrix);
 int ReleaseBatchVertexBuffer();
 int CreateBatchVertexBuffer();
 
+// Two ARGB colours multiplied per byte, (a x b) >> 8: how a vertex diffuse takes a tint (255 x 255 gives
+// 254).
+uint32_t ModulateBytes(uint32_t a, uint32_t b);
+
 // The saved image: Name offset 0, Id 4, Flags 8, MaterialID 12, Type 16, vertex count 20, vertices 24,
 // reserved 28; the Name at 32, then the 32-byte vertices.
 constexpr uint32_t ImageImageSize = 32;
