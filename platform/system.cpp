@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -248,6 +249,10 @@ int WriteFileAtomic(const char* path, const void* bytes, size_t count) {
 int SetFileAside(const char* path) {
     std::string native = NativePath(path);
     std::string aside = native + ".bad";
+    if (rename(native.c_str(), aside.c_str()) == 0) return 0;
+    // An older copy of another type (a folder set aside over a file, or the reverse) is removed first.
+    std::error_code error;
+    std::filesystem::remove_all(aside, error);
     return rename(native.c_str(), aside.c_str()) == 0 ? 0 : -1;
 }
 
@@ -266,7 +271,7 @@ std::vector<std::string> ReadLines(const char* path) {
     std::vector<uint8_t> bytes;
     std::vector<std::string> lines;
     // A settings file is small; a huge one is not a settings file and reads as empty.
-    if (ReadWholeFile(path, &bytes, 16 << 20) != 0) return lines;
+    if (ReadWholeFile(path, &bytes, ProfileFileLimit) != 0) return lines;
     std::string line;
     for (uint8_t byte : bytes) {
         if (byte == '\n') {
@@ -326,20 +331,30 @@ int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defau
     const char* at = value.c_str();
     bool negative = false;
     if (*at == '-' || *at == '+') negative = *at++ == '-';
-    uint32_t result = 0;
+    uint64_t result = 0;
+    uint32_t base = 10;
     if (at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
-        for (at += 2;; ++at) {
-            int digit = *at >= '0' && *at <= '9'   ? *at - '0'
-                        : *at >= 'a' && *at <= 'f' ? *at - 'a' + 10
-                        : *at >= 'A' && *at <= 'F' ? *at - 'A' + 10
-                                                   : -1;
-            if (digit < 0) break;
-            result = result * 16 + uint32_t(digit);
-        }
-    } else {
-        for (; *at >= '0' && *at <= '9'; ++at) result = result * 10 + uint32_t(*at - '0');
+        base = 16;
+        at += 2;
     }
-    return int32_t(negative ? 0u - result : result);
+    for (;; ++at) {
+        int digit = *at >= '0' && *at <= '9'                 ? *at - '0'
+                    : base == 16 && *at >= 'a' && *at <= 'f' ? *at - 'a' + 10
+                    : base == 16 && *at >= 'A' && *at <= 'F' ? *at - 'A' + 10
+                                                             : -1;
+        if (digit < 0) break;
+        result = result * base + uint32_t(digit);
+        if (result > UINT32_MAX) return defaultValue;
+    }
+    auto word = uint32_t(result);
+    return int32_t(negative ? 0u - word : word);
+}
+
+int CheckProfileFile(const char* path) {
+    struct stat info;
+    if (!path || lstat(NativePath(path).c_str(), &info) != 0) return 0;
+    std::vector<uint8_t> bytes;
+    return ReadWholeFile(path, &bytes, ProfileFileLimit);
 }
 
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,

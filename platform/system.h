@@ -109,7 +109,8 @@ int ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, size_t limit = 
 // Writes a file so that a reader sees either the old or the new contents, never a half-written one:
 // temporary file in the same folder, fsync, rename over the old, fsync of the folder. 0 or -1.
 int WriteFileAtomic(const char* path, const void* bytes, size_t count);
-// Moves a file that cannot be read aside as "<path>.bad", so nothing overwrites it. 0 or -1.
+// Moves a file that cannot be read aside as "<path>.bad" (replacing an older one), so nothing overwrites it.
+// 0 or -1.
 int SetFileAside(const char* path);
 
 // ---- Private profile (INI) files ------------------------------------------------------------------------
@@ -117,6 +118,8 @@ int SetFileAside(const char* path);
 // value is read as a signed decimal number with leading blanks and a sign, stopping at the first non-digit
 // (no digits: 0).
 
+// A number that does not fit in 32 bits (more than 4294967295 either side of 0) reads as missing rather than
+// wrapped.
 int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* path);
 // Copies the value (or the default) into the buffer, truncated to size - 1 bytes; the length copied.
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
@@ -124,3 +127,8 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
 // Sets key = value in section, creating the file, the section or the key; the file is written atomically.
 // 0 or -1.
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* path);
+// The largest profile file the calls read; a larger one reads as empty.
+constexpr size_t ProfileFileLimit = 1 << 20;
+// 0 when the profile file is missing or can be read whole; -1 when something is there that the calls cannot
+// take whole (too large, unreadable, a folder), which reads as empty and would be lost to the first write.
+int CheckProfileFile(const char* path);

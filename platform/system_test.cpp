@@ -153,4 +153,39 @@ TEST(Ini, ReadIntegerAndWriteString) {
     std::filesystem::remove_all(folder);
 }
 
+// Numbers that need more than 32 bits read as missing; 32 bits either side of 0 wrap as the Win32 call's.
+TEST(Ini, NumbersPast32BitsReadAsMissing) {
+    std::string folder = TempFolder();
+    std::string path = folder + "/config.ini";
+    std::ofstream(path) << "[Settings]\nA=4294968320\nB=4294967295\nC=-4294967295\nD=-4294967296\n"
+                           "E=0x100000000\nF=0xFFFFFFFF\nG=99999999999999999999999\nH=-2147483648\n";
+    const std::pair<const char*, int32_t> cases[] = {{"A", 77}, {"B", -1}, {"C", 1},  {"D", 77},
+                                                     {"E", 77}, {"F", -1}, {"G", 77}, {"H", INT32_MIN}};
+    for (auto [key, want] : cases)
+        EXPECT_EQ(GetPrivateProfileInt("Settings", key, 77, path.c_str()), want) << key;
+    std::filesystem::remove_all(folder);
+}
+
+// What the profile calls cannot take whole: missing is fine; too large, a folder or a dangling link is not.
+TEST(Ini, CheckProfileFileFindsWhatCannotBeReadWhole) {
+    std::string folder = TempFolder();
+    std::string path = folder + "/config.ini";
+    EXPECT_EQ(CheckProfileFile(path.c_str()), 0);
+    std::ofstream(path) << "[Settings]\nWidth=800\n";
+    EXPECT_EQ(CheckProfileFile(path.c_str()), 0);
+    std::ofstream(path) << std::string(ProfileFileLimit + 1, ' ');
+    EXPECT_EQ(CheckProfileFile(path.c_str()), -1);
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "Width", 5, path.c_str()), 5);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(CheckProfileFile(path.c_str()), -1);
+    // Set aside over an older file of the other type.
+    std::ofstream(path + ".bad") << "old";
+    ASSERT_EQ(SetFileAside(path.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".bad"));
+    std::filesystem::create_symlink(folder + "/nowhere", path);
+    EXPECT_EQ(CheckProfileFile(path.c_str()), -1);
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace

@@ -813,6 +813,39 @@ void SetDesktopSizeOverride(int32_t width, int32_t height) {
     DesktopOverrideHeight = height;
 }
 
+int GetUsableDesktopArea(WindowRect* area) {
+    int32_t width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    if (!area || width <= 0 || height <= 0) return -1;
+    *area = {0, 0, width, height};
+    SDL_Rect usable;
+    if (DesktopOverrideWidth == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0)
+        *area = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    return 0;
+}
+
+int GetNearestDisplayMode(int32_t* width, int32_t* height) {
+    int32_t desktopWidth = GetSystemMetrics(SM_CXSCREEN), desktopHeight = GetSystemMetrics(SM_CYSCREEN);
+    if (!width || !height || desktopWidth <= 0 || desktopHeight <= 0) return -1;
+    auto distance = [&](int64_t w, int64_t h) { return std::abs(w - *width) + std::abs(h - *height); };
+    int32_t bestWidth = desktopWidth, bestHeight = desktopHeight;
+    int64_t best = distance(desktopWidth, desktopHeight);
+    int modes = DesktopOverrideWidth == 0 ? SDL_GetNumDisplayModes(0) : 0;
+    for (int i = 0; i < modes; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+        int64_t d = distance(mode.w, mode.h);
+        if (d < best) {
+            best = d;
+            bestWidth = mode.w;
+            bestHeight = mode.h;
+        }
+    }
+    *width = bestWidth;
+    *height = bestHeight;
+    return 0;
+}
+
 int MessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t flags) {
     std::string body;
     for (const char* p = text ? text : ""; *p; ++p)

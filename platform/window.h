@@ -216,8 +216,15 @@ uint32_t VirtualKeyFromSdl(int32_t sdlKey);
 constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1;
 // The size of the first display's desktop; 0 when it cannot be had.
 int32_t GetSystemMetrics(int index);
-// Tests replace the desktop size; 0 x 0 restores the real one.
+// Tests replace the desktop size; 0 x 0 restores the real one. The replaced desktop is wholly usable and
+// offers one display mode, its own size.
 void SetDesktopSizeOverride(int32_t width, int32_t height);
+// The first display's usable area (its desktop less the panels and docks); the whole desktop when the system
+// tells no more. 0, or -1 when no display can be had.
+int GetUsableDesktopArea(WindowRect* area);
+// Replaces width x height by the first display's mode nearest to it (the least difference in width plus
+// height; the desktop's own size when the display lists no modes). 0, or -1 when no display can be had.
+int GetNearestDisplayMode(int32_t* width, int32_t* height);
 
 constexpr uint32_t MB_OK = 0, MB_ICONERROR = 0x10;
 // Shows a modal message box ("\r\n" breaks lines); the text also goes to stderr, which is all there is when

@@ -21,7 +21,9 @@
 #include "engine/tracked_window.h"
 #include "frontend/app/shell.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -49,7 +51,8 @@ namespace {
 
 constexpr uint32_t WindowedStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr uint32_t FullScreenStyle = WS_POPUP | WS_VISIBLE;
-constexpr int32_t LargestSize = 16384;
+// The OpenGL device draws through the main window on whichever display holds it: it offers one adapter.
+constexpr int32_t AdapterCount = 1;
 
 constexpr ResourceId AllowedNameCharactersId = 0x71cda226;
 constexpr ResourceId TypingClickId = 0x65c9c676;
@@ -64,10 +67,10 @@ bool IsBuildMode() {
     return LoadMode >= 2 && LoadMode <= 8;
 }
 
-// A size of 0 or less (or one no display has) takes its default.
+// A size of 0 or less takes its default; one larger than the display is clamped by the caller.
 int32_t ReadSize(const char* key, int32_t defaultValue) {
     int32_t value = ReadSettingInteger(key, defaultValue);
-    return value <= 0 || value > LargestSize ? defaultValue : value;
+    return value <= 0 ? defaultValue : value;
 }
 
 float ReadVolume(const char* key) {
@@ -138,18 +141,25 @@ bool IsPlainFolderName(const char* name) {
 
 void ReadStartupSettings() {
     char language[sizeof LanguageName] = {};
+    uint32_t length = 0;
     if (ConfigPath)
-        GetPrivateProfileString(SettingsSection, "Language", "english", language, sizeof language,
-                                ConfigPath);
+        length = GetPrivateProfileString(SettingsSection, "Language", "english", language, sizeof language,
+                                         ConfigPath);
     else
-        strcpy(language, "english");
-    // The language names folders and files: anything but a plain name could reach outside the program's
-    // folder.
-    strcpy(LanguageName, IsPlainFolderName(language) ? language : "english");
+        length = uint32_t(strlen(strcpy(language, "english")));
+    // The language names folders and files: anything but a plain name (a NUL inside it included) could reach
+    // outside the program's folder.
+    bool plain = IsPlainFolderName(language) && strlen(language) == length;
+    strcpy(LanguageName, plain ? language : "english");
     WindowedMode = ReadSettingInteger("Windowed", 0);
     int32_t slow = ReadSettingInteger("Slow", 0);
     SlowFactor = slow < 0 ? 0 : slow; // a negative factor would run the clock backwards
+    // An adapter that names no display is a setting's fault, not the computer's: the device gets adapter 0.
     int32_t adapter = ReadSettingInteger("Adapter", 0);
+    if (adapter < 0 || adapter >= AdapterCount) {
+        fprintf(stderr, "config.ini: Adapter=%d names no display; adapter 0 is used\n", adapter);
+        adapter = 0;
+    }
     AdapterIndex = uint32_t(adapter);
     SettingVolumes[0] = ReadVolume("MusicVolume");
     SettingVolumes[1] = ReadVolume("FXVolume");
@@ -194,6 +204,13 @@ int ApplyWindowMode() {
         uint32_t(desktopWidth) <= uint32_t(width) || uint32_t(desktopHeight) <= uint32_t(height);
     int32_t screenWidth = ReadSize("ScreenWidth", desktopWidth);
     int32_t screenHeight = ReadSize("ScreenHeight", desktopHeight);
+    // What the display cannot show is not made: a window fits the desktop's usable area, a full screen takes
+    // the display's mode nearest its setting.
+    WindowRect usable{0, 0, desktopWidth, desktopHeight};
+    GetUsableDesktopArea(&usable);
+    width = std::min(width, usable.Right - usable.Left);
+    height = std::min(height, usable.Bottom - usable.Top);
+    GetNearestDisplayMode(&screenWidth, &screenHeight);
 
     uint32_t style;
     int32_t x, y, outerWidth, outerHeight;

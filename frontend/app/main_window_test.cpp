@@ -147,7 +147,8 @@ TEST_F(MainWindowTest, SettingsAreCheckedWhenRead) {
         {"Slow=-4\nMusicVolume=-3\nFXVolume=5000\nSpeechVolume=250\n", "english", 0, 0, 1, 0.25f, 1024, 768},
         {"Slow=2\nLanguage=fr_CA-2\nWidth=0\nHeight=-5\n", "fr_CA-2", 2, 1, 1, 1, 1024, 768},
         {"Language=..\\..\\etc\nWidth=800\nHeight=600\n", "english", 0, 1, 1, 1, 800, 600},
-        {"Language=en glish\nWidth=999999\n", "english", 0, 1, 1, 1, 1024, 768},
+        {"Language=en glish\nWidth=999999\n", "english", 0, 1, 1, 1, 1280, 768}, // the 1280x1024 desktop's
+        {"Width=16384\nHeight=16384\n", "english", 0, 1, 1, 1, 1280, 1024},
         {"Language=\n", "english", 0, 1, 1, 1, 1024, 768},
     };
     WriteConfig("Windowed=1\n");
@@ -165,6 +166,13 @@ TEST_F(MainWindowTest, SettingsAreCheckedWhenRead) {
         EXPECT_EQ(BackBufferWidth, c.width);
         EXPECT_EQ(BackBufferHeight, c.height);
     }
+    // A full screen takes the display's nearest mode, the desktop's own size here.
+    WriteConfig("Windowed=0\nScreenWidth=16384\nScreenHeight=16384\nAdapter=3\n");
+    ReadStartupSettings();
+    EXPECT_EQ(AdapterIndex, 0u);
+    ASSERT_EQ(ApplyWindowMode(), 0);
+    EXPECT_EQ(BackBufferWidth, 1280);
+    EXPECT_EQ(BackBufferHeight, 1024);
     SlowFactor = 0;
 }
 
