@@ -182,6 +182,96 @@ TEST(Program, ASplashPackageWithoutTheLanguagePackageCannotLoadData) {
     EXPECT_NE(outcome.Stderr.find("Can't load data!"), std::string::npos) << outcome.Stderr;
 }
 
+// A splash package that is there but damaged is no reason to run from the definition files beside it: the
+// start ends, naming the package.
+TEST(Program, ADamagedSplashPackageBesideItsDefinitionsCannotLoadData) {
+    ProgramFolder folder("damagedsplash");
+    folder.CopyContent();
+    ASSERT_EQ(folder.Run({"B8"}, 30).ExitCode, 0);
+    std::string package = Slurp(folder.Game / "splash.opx");
+    ASSERT_GT(package.size(), 64u);
+    folder.Write("splash.opx", package.substr(0, package.size() / 2));
+    Outcome outcome = folder.Run({}, 30);
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Stderr.find("splash.opx"), std::string::npos) << outcome.Stderr;
+    EXPECT_EQ(outcome.Stderr.find("splash.inc"), std::string::npos) << outcome.Stderr;
+    EXPECT_NE(outcome.Stderr.find("Can't load data!"), std::string::npos) << outcome.Stderr;
+}
+
+// Settings files a player or a tool may leave: each run starts and shows its first frame with the values in
+// use, saying on stderr what it set right.
+TEST(Program, EverySettingsFileGivesAStartWithSaneValues) {
+    const std::string letters300(300, 'q');
+    constexpr size_t settingsLimit = 1 << 20; // the largest config.ini the settings reader takes
+    const std::string oversized = "[Settings]\nWindowed=1\n" + std::string(settingsLimit, ';');
+    struct Case {
+        const char* Name;
+        std::string File;  // the bytes of config.ini; "<folder>" makes a folder there
+        const char* Shown; // what the first frame's line says after the title
+        const char* Said;  // on stderr, or ""
+        bool ReadOnly = false;
+    };
+    const Case cases[] = {
+        {"garbage",
+         "[Settings]\nLanguage=#?!\nWindowed=x\nSlow=?\nAdapter=z\nMusicVolume=loud\nFXVolume=-\n"
+         "SpeechVolume=.\nLeft=a\nTop=b\nWidth=c\nHeight=d\nScreenWidth=e\nScreenHeight=f\n",
+         "full screen 1024x768, language english, volumes 0 0 0", ""},
+        {"huge", "[Settings]\nWindowed=1\nWidth=99999\nHeight=2000000000\nMusicVolume=99999\n",
+         "windowed 1024x768, language english, volumes 1 1 1", ""},
+        {"negative", "[Settings]\nWindowed=1\nWidth=-800\nHeight=-600\nLeft=-5000\nMusicVolume=-5\nSlow=-3\n",
+         "windowed 1024x768, language english, volumes 0 1 1", ""},
+        {"past 32 bits", "[Settings]\nWindowed=1\nWidth=4294967896\nHeight=600\nFXVolume=4294967796\n",
+         "windowed 1024x600, language english, volumes 1 1 1", ""},
+        {"adapter 1", "[Settings]\nAdapter=1\n", "full screen 1024x768", "Adapter=1 names no display"},
+        {"adapter -1", "[Settings]\nAdapter=-1\n", "full screen 1024x768", "Adapter=-1 names no display"},
+        {"no language", "[Settings]\nWindowed=1\nWidth=800\nHeight=600\n",
+         "windowed 800x600, language english", ""},
+        {"language ../", "[Settings]\nLanguage=../english\n", "language english", ""},
+        {"language of 300 letters", "[Settings]\nLanguage=" + letters300 + "\n", "language english",
+         "the language english is used instead"},
+        {"language with a NUL", std::string("[Settings]\nLanguage=eng\0lish\n", 28), "language english", ""},
+        {"language not installed", "[Settings]\nLanguage=french\n", "language english",
+         "french\\strings.txt is missing: the language english is used instead of french"},
+        {"windowed 16384", "[Settings]\nWindowed=1\nWidth=16384\nHeight=16384\n", "windowed 1024x768", ""},
+        {"full screen 16384", "[Settings]\nScreenWidth=16384\nScreenHeight=16384\n", "full screen 1024x768",
+         ""},
+        {"over the size limit", oversized, "full screen 1024x768", "set aside as"},
+        {"a folder", "<folder>", "full screen 1024x768", "set aside as"},
+        {"read-only", "[Settings]\nWindowed=1\nWidth=640\nHeight=480\nSpeechVolume=250\n",
+         "windowed 640x480, language english, volumes 1 1 0.25", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ProgramFolder folder("settings");
+        folder.CopyContent();
+        fs::create_directories(folder.Home / "QORVEX");
+        if (c.File == "<folder>") {
+            fs::create_directories(folder.Config() / "inside");
+        } else {
+            std::ofstream(folder.Config(), std::ios::binary) << c.File;
+        }
+        if (c.ReadOnly) fs::permissions(folder.Config(), fs::perms::owner_read | fs::perms::group_read);
+        folder.Environment["QUENDRIL_FRAMES"] = "1";
+        Outcome outcome = folder.Run({}, 30);
+        EXPECT_EQ(outcome.ExitCode, 0) << outcome.Stderr;
+        size_t frame = outcome.Stdout.find("first frame, window ");
+        ASSERT_NE(frame, std::string::npos) << outcome.Stdout;
+        EXPECT_NE(outcome.Stdout.find(c.Shown, frame), std::string::npos) << outcome.Stdout;
+        if (c.Said[0]) EXPECT_NE(outcome.Stderr.find(c.Said), std::string::npos) << outcome.Stderr;
+        if (!c.Said[0]) EXPECT_EQ(outcome.Stderr, "");
+        fs::path aside = folder.Config().string() + ".bad";
+        if (c.File == "<folder>") {
+            EXPECT_TRUE(fs::is_directory(aside / "inside"));
+        } else if (c.File == oversized) {
+            EXPECT_EQ(Slurp(aside), oversized);
+        } else {
+            EXPECT_FALSE(fs::exists(aside));
+        }
+        // The run wrote its window mode where the settings were.
+        EXPECT_NE(Slurp(folder.Config()).find("Windowed="), std::string::npos);
+    }
+}
+
 bool WindowIsUp(const ProgramFolder& folder) {
     return fs::exists(folder.Config());
 }

@@ -6,12 +6,14 @@
 
 #include "compiler/definition.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/sound.h"
 #include "engine/core/base.h"
 #include "engine/core/memory.h"
 #include "engine/core/settings.h"
 #include "engine/lifecycle.h"
 #include "engine/package/package.h"
 #include "engine/render/device.h"
+#include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/resources.h"
 #include "engine/scene/sprite.h"
@@ -20,12 +22,15 @@
 #include "frontend/app/main_window.h"
 #include "platform/window.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 int32_t LoadMode = 1;
 int32_t AppScreen = 0;
@@ -53,9 +58,8 @@ constexpr ResourceId CursorTrailSpriteId = 0xd9edef42;
 constexpr uint32_t BuildItemFlags = 2; // packed, neither scrambled nor checked
 
 // Diagnostics for smoke tests and the start-up benchmark, from the environment: QUENDRIL_FRAMES=n ends the
-// run after n presented frames (and says "first frame" and the window's title on stdout when the first is
-// presented);
-// QUENDRIL_SCREENSHOT=file.bmp writes the last of them to a file.
+// run after n presented frames (and says "first frame", the window's title and the settings in use on
+// stdout when the first is presented); QUENDRIL_SCREENSHOT=file.bmp writes the last of them to a file.
 int32_t FrameLimit = 0;
 int32_t PresentedFrames = 0;
 const char* ScreenshotPath = nullptr;
@@ -100,26 +104,82 @@ int CreateFolders(const char* path) {
     return CreateFolder(path);
 }
 
+// A content file that did not load ends the start, naming the file (what the loader found wrong it has said
+// already).
+[[noreturn]] void FailLoadingFile(const char* path, const char* what) {
+    fprintf(stderr, FileExists(path) ? "%s: %s\n" : "%s: %s (the file is missing)\n", path, what);
+    FailLoadData();
+}
+
+void LoadStringsOrFail() {
+    if (LoadStringsFile(DefinitionFiles[0]) == -1)
+        FailLoadingFile(DefinitionFiles[0], "the strings did not load");
+}
+
 // Content by load mode 0: the splash definitions, the strings, the language's definitions.
 void LoadTextDefinitions() {
     LoadMode = 0;
     if (ParseDefinitionFile(DefinitionFiles[6]) == -1) FailLoadData();
-    if (LoadStringsFile(DefinitionFiles[0]) == -1) FailLoadData();
+    LoadStringsOrFail();
     if (ParseDefinitionFile(DefinitionFiles[7]) == -1) FailLoadData();
 }
 
-// Content by load mode 1: the splash and language packages; no splash package falls back to the text.
+// Content by load mode 1: the splash and language packages. Only a missing splash package chooses the
+// definition files: a damaged one would otherwise hide behind them, or blame splash.inc.
 void LoadPackages() {
-    ResourceId splash = OpenPackage(PackageFiles[5], FileRead, 1);
-    if (splash == NoId) {
+    struct stat info;
+    if (stat(NativePath(PackageFiles[5]).c_str(), &info) != 0 && errno == ENOENT) {
         LoadTextDefinitions();
         return;
     }
+    ResourceId splash = OpenPackage(PackageFiles[5], FileRead, 1);
+    if (splash == NoId) FailLoadingFile(PackageFiles[5], "the package could not be opened");
     PackageHandles[PackageSplash] = splash;
     ResourceId language = OpenPackage(PackageFiles[6], FileRead, 1);
-    if (language == NoId) FailLoadData();
+    if (language == NoId) FailLoadingFile(PackageFiles[6], "the package could not be opened");
     PackageHandles[PackageLanguage] = language;
-    if (LoadGroups(splash, nullptr) == -1 || LoadGroups(language, nullptr) == -1) FailLoadData();
+    if (LoadGroups(splash, nullptr) == -1)
+        FailLoadingFile(PackageFiles[5], "the package's groups did not load");
+    if (LoadGroups(language, nullptr) == -1)
+        FailLoadingFile(PackageFiles[6], "the package's groups did not load");
+}
+
+// The first of the files this run takes the language's content from that is missing, or "": its package
+// when the run loads packages, else its strings and definitions (the language's own build needs these too).
+std::string MissingLanguageFile(const char* language) {
+    std::vector<std::string> files;
+    if (LoadMode == 1 && FileExists(FixedPackageFiles[5])) {
+        files.push_back(std::string(language) + ".opx");
+    } else if (LoadMode == 0 || LoadMode == 1 || LoadMode == 6) {
+        files.push_back(std::string("Data\\Localization\\") + language + "\\strings.txt");
+        files.push_back(std::string(language) + ".inc");
+    }
+    for (const std::string& file : files)
+        if (!FileExists(file.c_str())) return file;
+    return "";
+}
+
+// A language whose files are missing gives way to english, which every installation has; when english is
+// missing too, the load that follows names the file.
+void ChooseLanguage() {
+    if (strcmp(LanguageName, "english") == 0) return;
+    std::string missing = MissingLanguageFile(LanguageName);
+    if (missing.empty()) return;
+    fprintf(stderr, "%s is missing: the language english is used instead of %s\n", missing.c_str(),
+            LanguageName);
+    strcpy(LanguageName, "english");
+}
+
+// A settings file the profile calls cannot take whole would read as empty and be lost to the first write:
+// it is set aside first, and the settings start from their defaults.
+void SetAsideUnreadableSettings() {
+    if (CheckProfileFile(ConfigPath) == 0) return;
+    if (SetFileAside(ConfigPath) == 0)
+        fprintf(stderr,
+                "%s cannot be read whole: set aside as %s.bad, the settings start from their defaults\n",
+                ConfigPath, ConfigPath);
+    else
+        fprintf(stderr, "%s cannot be read whole, nor set aside\n", ConfigPath);
 }
 
 struct BuildMode {
@@ -153,7 +213,7 @@ BuildMode BuildFor(int32_t mode) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     BuildMode build = BuildFor(LoadMode);
-    if (LoadMode == 6 && LoadStringsFile(DefinitionFiles[0]) == -1) FailLoadData();
+    if (LoadMode == 6) LoadStringsOrFail();
     if (ParseDefinitionFile(DefinitionFiles[build.DefinitionFile]) == -1) FailLoadData();
     EmbedTextureFiles();
     EmbedSoundFiles();
@@ -216,10 +276,12 @@ int InitApplication() {
         AllocFormattedString(&ScoresPath, "%s/scores.bin", SettingsFolder, PathBlock) != 0)
         return -1;
     CreateFolder(SettingsFolder);
+    SetAsideUnreadableSettings();
 
     int window = InitMainWindow();
     if (window == -2) FailCreateDevice();
     if (window != 0) return -1;
+    ChooseLanguage();
 
     for (int i = 1; i <= 6; ++i)
         AllocFormattedString(&DefinitionFiles[i], "%s", FixedDefinitionFiles[i], PathBlock);
@@ -293,7 +355,10 @@ int StepMainLoop() {
     } else {
         PaceFrames();
         if (FrameLimit > 0 && ++PresentedFrames == 1) {
-            printf("first frame, window \"%s\"\n", GetWindowTitle(MainWindow).c_str());
+            printf("first frame, window \"%s\", %s %dx%d, language %s, volumes %g %g %g\n",
+                   GetWindowTitle(MainWindow).c_str(), WindowedMode ? "windowed" : "full screen",
+                   BackBufferWidth, BackBufferHeight, LanguageName, double(CategoryVolumes[0]),
+                   double(CategoryVolumes[1]), double(CategoryVolumes[2]));
             fflush(stdout);
         }
         if (FrameLimit > 0 && PresentedFrames >= FrameLimit) QuitRequested = 1;
