@@ -14,6 +14,7 @@ extern const ElementRule PassElement;
 extern const ElementRule ImageElement;
 extern const ElementRule SpriteElement;
 extern const ElementRule AnimationElement;
+extern const ElementRule EmiterElement;
 extern const ElementRule FontElement;
 extern const ElementRule SoundElement;
 extern const ElementRule RawElement;
@@ -23,8 +24,8 @@ namespace {
 // One row per element, in the root's order: Texture, Material, Sprite, Pass, Image, Animation, Emiter,
 // Button, Font, Level, Sound, Speech, Raw, Label, Lipsync.
 const ElementRule* const Elements[] = {
-    &TextureElement,   &MaterialElement, &SpriteElement, &PassElement, &ImageElement,
-    &AnimationElement, &FontElement,     &SoundElement,  &RawElement,
+    &TextureElement,   &MaterialElement, &SpriteElement, &PassElement,  &ImageElement,
+    &AnimationElement, &EmiterElement,   &FontElement,   &SoundElement, &RawElement,
 };
 
 } // namespace

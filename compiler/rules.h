@@ -117,6 +117,7 @@ int RefuseAtRoot(const DefinitionItem* item);
 // them through the table): a top-level parser returns the new id or NoId, a child's 0 or -1.
 
 ResourceId ParseMaterial();
+ResourceId ParseEmiter();
 ResourceId ParseRaw();
 ResourceId ParseFont();
 // The 36-byte layout block of a Speech, a Text or an Item: cleared, then filled.
