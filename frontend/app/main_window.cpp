@@ -12,6 +12,7 @@
 #include "engine/render/pass.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/scene/emiter.h"
 #include "engine/scene/image.h"
 #include "engine/scene/render_list.h"
 #include "engine/scene/sprite.h"
@@ -290,12 +291,11 @@ int UpdateInput() {
     float x = (float(MouseX) - ScreenTransform.OffsetX) / ScreenTransform.ScaleX;
     float y = (float(MouseY) - ScreenTransform.OffsetY) / ScreenTransform.ScaleY;
     if (Hooks.ProfilesReady && Hooks.ProfilesReady()) {
-        // Waits for emitters: when GetEmiter(CursorTrailEmiterId) exists, its PositionX and PositionY main
-        // values := x and y.
-        (void)CursorTrailEmiterId;
+        if (Emiter* trail = GetEmiter(CursorTrailEmiterId)) {
+            trail->PositionX.Main = x;
+            trail->PositionY.Main = y;
+        }
     }
-    (void)x;
-    (void)y;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/lifecycle.h"
 #include "engine/render/device.h"
 #include "engine/render/screen.h"
+#include "engine/scene/emiter.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
@@ -355,6 +356,38 @@ TEST_F(MainWindowTest, APressAndAReleaseAreEachSeenByExactlyOneScreenStep) {
     EXPECT_TRUE(EngineLock.Mutex.try_lock());
     EngineLock.Mutex.unlock();
     EXPECT_TRUE(IsWindow(MainWindow)); // the window is not destroyed by the close
+}
+
+int32_t ProfilesUp() {
+    return 1;
+}
+int32_t ProfilesDown() {
+    return 0;
+}
+
+// The cursor trail's emitter is steered to the pointer in virtual-screen units, once the profiles are there.
+TEST_F(MainWindowTest, TheCursorTrailFollowsThePointer) {
+    ASSERT_EQ(EnableEmiters(), 0);
+    Emiter trail;
+    InitEmiterTemplate(&trail);
+    trail.Name = const_cast<char*>("CursorTrail_mlikjhjhijjj");
+    ASSERT_EQ(CreateEmiter(&trail), 0x5b8bfbdcu);
+    Emiter* e = GetEmiter(0x5b8bfbdc);
+    ScreenTransform = {0.5f, 0.5f, 1, 0, 0, 0, 100, 20, 0};
+    MouseX = 300;
+    MouseY = 220;
+    for (auto ready : {static_cast<int32_t (*)()>(nullptr), ProfilesDown}) {
+        Hooks.ProfilesReady = ready;
+        ASSERT_EQ(UpdateInput(), 0);
+        EXPECT_EQ(e->PositionX.Main, 0);
+    }
+    Hooks.ProfilesReady = ProfilesUp;
+    ASSERT_EQ(UpdateInput(), 0);
+    EXPECT_EQ(e->PositionX.Main, 400);
+    EXPECT_EQ(e->PositionY.Main, 400);
+    Hooks.ProfilesReady = nullptr;
+    ScreenTransform = {1, 1, 1, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(DestroyAllEmiters(), 0);
 }
 
 // A move to a higher screen runs that screen's step in the same dispatch; a move down waits one step.

@@ -16,6 +16,7 @@
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/resources.h"
+#include "engine/scene/emiter.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
@@ -54,6 +55,7 @@ namespace {
 constexpr size_t PathBlock = 260;
 constexpr ResourceId WindowTitleId = 0xa89e597f;
 constexpr ResourceId KeptAsFileTextureId = 0x19c98250;
+constexpr ResourceId CursorTrailEmiterId = 0x5b8bfbdc;
 constexpr ResourceId CursorTrailSpriteId = 0xd9edef42;
 constexpr uint32_t BuildItemFlags = 2; // packed, neither scrambled nor checked
 
@@ -449,7 +451,8 @@ int RunApplication(int argc, const char* const* argv) {
     LeaveCriticalSection(&EngineLock);
     while (StepMainLoop() == 0) {
     }
-    // Waits for emitters: StopEmiter(0x5b8bfbdc), ShowEmiter(0x5b8bfbdc, 0): the cursor trail.
+    StopEmiter(CursorTrailEmiterId);
+    ShowEmiter(CursorTrailEmiterId, 0);
     ShowSprite(CursorTrailSpriteId, 0);
     ShutdownApplication();
     return 0;
