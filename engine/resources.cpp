@@ -3,6 +3,7 @@
 
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
+#include "engine/content/level.h"
 #include "engine/render/material.h"
 #include "engine/render/pass.h"
 #include "engine/render/texture.h"
@@ -28,7 +29,7 @@ const ResourceKindRow ResourceKindTable[] = {
     {LocalizedStringType, LoadLocalizedStrings, DestroyLocalizedString, SaveLocalizedStrings},
     {SoundResourceType,   LoadSounds,           DestroySound,           SaveSounds},
     {RawType,             LoadRaws,             DestroyRaw,             SaveRaws},
-    // Level 256
+    {LevelType,           LoadLevels,           DestroyLevel,           SaveLevels},
     // Button 257
     // Speech 260
     // Lipsync 264
@@ -64,7 +65,7 @@ const SaveAllFn SaveOrder[] = {
     SaveAllOf<LocalizedStringKind, &LocalizedStringRegistry, LocalizedStringType>,
     SaveAllOf<AnimationKind, &AnimationRegistry, AnimationType>,
     SaveAllOf<FontKind, &FontRegistry, FontType>,
-    // Level
+    SaveAllOf<LevelKind, &LevelRegistry, LevelType>,
     SaveAllOf<SoundKind, &SoundRegistry, SoundResourceType>,
     // Button
     // Speech

@@ -7,6 +7,7 @@
 #include "compiler/definition.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
+#include "engine/content/level.h"
 #include "engine/core/base.h"
 #include "engine/core/memory.h"
 #include "engine/core/settings.h"
@@ -301,8 +302,12 @@ int InitApplication() {
     AudioUp = true;
 
     EnterCriticalSection(&EngineLock);
-    // Waits for buttons, levels, speeches, lip-syncs, labels: EnableButtons, EnableLevels, EnableSpeeches,
-    // EnableLipsyncs, EnableLabels, each -1 giving -1 (with the lock left).
+    // Waits for buttons: EnableButtons before the levels, -1 giving -1 (with the lock left).
+    // Waits for speeches, lip-syncs, labels: EnableSpeeches, EnableLipsyncs, EnableLabels after the levels.
+    if (EnableLevels() != 0) {
+        LeaveCriticalSection(&EngineLock);
+        return -1;
+    }
     if (LoadMode == 0)
         LoadTextDefinitions();
     else if (LoadMode == 1)
@@ -375,8 +380,9 @@ int ShutdownApplication() {
         if (result == 0 && fn && fn() != 0) result = -1;
     };
     if (Hooks.ShutdownGameplay && result == 0 && Hooks.ShutdownGameplay() != 0) result = -1;
-    // Waits for labels, lip-syncs, speeches, levels: DestroyAllLabels, DestroyAllLipsyncs,
-    // DestroyAllSpeeches, DestroyAllLevels, each through step().
+    // Waits for labels, lip-syncs, speeches: DestroyAllLabels, DestroyAllLipsyncs, DestroyAllSpeeches
+    // before the levels, each through step().
+    step(DestroyAllLevels);
     if (Hooks.DestroyAllProfiles && result == 0 && Hooks.DestroyAllProfiles() != 0) result = -1;
     if (Hooks.ShutdownMenus && result == 0 && Hooks.ShutdownMenus() != 0) result = -1;
     // The audio thread is stopped whatever failed before: it would otherwise run on into the process's exit
