@@ -233,10 +233,17 @@ int WriteFileAtomic(const char* path, const void* bytes, size_t count) {
     if (file < 0) return -1;
     bool good = (count == 0 || WriteFileAt(file, 0, bytes, count) == 0) && fsync(file) == 0;
     good = close(file) == 0 && good;
-    if (!good || rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!good || ReplaceFile(temporary.c_str(), path) != 0) {
         unlink(temporary.c_str());
         return -1;
     }
+    return 0;
+}
+
+int ReplaceFile(const char* from, const char* to) {
+    if (!from || !to) return -1;
+    std::string target = NativePath(to);
+    if (rename(NativePath(from).c_str(), target.c_str()) != 0) return -1;
     // The rename is durable only once the folder's entry is on disk too.
     int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

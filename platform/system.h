@@ -109,6 +109,9 @@ int ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, size_t limit = 
 // Writes a file so that a reader sees either the old or the new contents, never a half-written one:
 // temporary file in the same folder, fsync, rename over the old, fsync of the folder. 0 or -1.
 int WriteFileAtomic(const char* path, const void* bytes, size_t count);
+// Renames a finished file over another (its folder's entry made durable too), for writers that build their
+// temporary file themselves and have flushed it. 0 or -1 (the target then keeps its old contents).
+int ReplaceFile(const char* from, const char* to);
 // Moves a file that cannot be read aside as "<path>.bad" (replacing an older one), so nothing overwrites it.
 // 0 or -1.
 int SetFileAside(const char* path);

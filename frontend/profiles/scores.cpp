@@ -1,0 +1,130 @@
+// The scores file: staged, checked loading and whole-file saving of the high-score lists.
+#include "frontend/profiles/scores.h"
+
+#include "engine/package/package.h"
+#include "engine/scene/raw.h"
+#include "engine/scene/strings.h"
+#include "frontend/app/shell.h"
+#include "platform/system.h"
+
+#include <cstdio>
+#include <string>
+
+const ResourceId ScoreNameIds[ScoreEntryCount] = {
+    0xb78df933u, 0x9ca0aaf0u, 0x85bb9bb1u, 0xcafa0d76u, 0xd3e13c37u, 0xf8cc6ff4u, 0xe1d75eb5u,
+    0x664f427au, 0x7f54733bu, 0xaf54a245u, 0x197612e4u, 0x325b4127u, 0x2b407066u, 0x6401e6a1u,
+    0x7d1ad7e0u, 0x56378423u, 0x4f2cb562u, 0xc8b4a9adu, 0xd1af98ecu, 0x01af4992u};
+int32_t ScoresDirty = 0;
+
+namespace {
+
+constexpr uint32_t ScoresItemFlags = 7; // scrambled, packed, checked
+
+bool IsScoreName(ResourceId id) {
+    for (ResourceId name : ScoreNameIds)
+        if (name == id) return true;
+    return false;
+}
+
+// The file's groups read and checked before anything in memory is touched. The records point into the
+// items, which live as long as this.
+struct StagedScores {
+    RecordItem NameItems[ScoreEntryCount];
+    LocalizedString Names[ScoreEntryCount] = {};
+    bool HasName[ScoreEntryCount] = {};
+    RecordItem TableItem;
+    Raw Table = {};
+};
+
+// A name group that is absent is allowed (it draws as "INVALID NAME"); one that is present must read whole,
+// with its text inside its item and its own id. The table must be there, exactly 160 bytes, and every entry
+// must name one of the twenty strings, so an insertion can never rewrite another text. 0 or -1.
+int StageScores(ResourceId package, StagedScores* staged) {
+    for (uint32_t i = 0; i < ScoreEntryCount; ++i) {
+        ResourceId id = ScoreNameIds[i];
+        if (!FindPackageGroup(package, id, LocalizedStringType)) continue;
+        if (ReadRecordItem(package, id, LocalizedStringType, &staged->NameItems[i]) != 0 ||
+            ReadLocalizedStringImage(&staged->NameItems[i].Image, &staged->Names[i]) != 0 ||
+            HashName(staged->Names[i].Name) != id)
+            return -1;
+        staged->HasName[i] = true;
+    }
+    if (ReadRecordItem(package, ScoreTableId, RawType, &staged->TableItem) != 0 ||
+        ReadRawImage(&staged->TableItem.Image, &staged->Table) != 0 ||
+        HashName(staged->Table.Name) != ScoreTableId || staged->Table.ByteCount != ScoreTableSize ||
+        !staged->Table.Bytes)
+        return -1;
+    for (uint32_t e = 0; e < ScoreEntryCount; ++e)
+        if (!IsScoreName(LoadWordLE(staged->Table.Bytes + e * ScoreEntrySize))) return -1;
+    return 0;
+}
+
+// The staged lists replace those in memory, in the file's order.
+void ApplyScores(const StagedScores& staged) {
+    for (ResourceId id : ScoreNameIds) DestroyLocalizedString(id);
+    DestroyRaw(ScoreTableId);
+    for (uint32_t i = 0; i < ScoreEntryCount; ++i)
+        if (staged.HasName[i]) CreateLocalizedString(&staged.Names[i]);
+    CreateRaw(&staged.Table);
+}
+
+} // namespace
+
+int LoadScoresFile() {
+    if (!ScoresPath) return 0;
+    // Scores that could not be written stay in memory and are saved again; the file holds older ones.
+    if (ScoresDirty) {
+        SaveScoresFile();
+        return 0;
+    }
+    ResourceId package = OpenPackage(ScoresPath, FileRead, 0);
+    if (package == NoId) {
+        if (!FileExists(ScoresPath)) {
+            SaveScoresFile();
+            return 0;
+        }
+        // A file we may not read is left alone; one that reads but is no package is damaged.
+        int file = OpenFile(ScoresPath, FileRead);
+        if (file < 0) return 0;
+        CloseFile(file);
+    } else {
+        StagedScores staged;
+        bool good = StageScores(package, &staged) == 0;
+        if (good) ApplyScores(staged);
+        ClosePackage(package);
+        if (good) return 0;
+    }
+    // Kept for whoever wants to look at it, and never overwritten by the rewrite from memory.
+    if (SetFileAside(ScoresPath) == 0) SaveScoresFile();
+    return 0;
+}
+
+int SaveScoresFile() {
+    if (!ScoresPath) return -1;
+    // Built whole in a file of its own and renamed over the old one: a save cut short anywhere leaves the
+    // old file as it was.
+    std::string temporary = std::string(ScoresPath) + ".tmp";
+    ResourceId package = OpenPackage(temporary.c_str(), FileCreateAlways, 0);
+    if (package == NoId) {
+        ScoresDirty = 1;
+        return -1;
+    }
+    bool good = true;
+    // A resource that is missing is not written; one that exists and does not write fails the save.
+    for (ResourceId id : ScoreNameIds)
+        if (GetLocalizedString(id) && SaveResource(package, id, LocalizedStringType, ScoresItemFlags) != 0)
+            good = false;
+    if (GetRaw(ScoreTableId) && SaveResource(package, ScoreTableId, RawType, ScoresItemFlags) != 0)
+        good = false;
+    Package* written = GetPackage(package);
+    good = good && written && FlushFile(written->File) == 0;
+    if (ClosePackage(package) < 0) good = false;
+    good = good && ReplaceFile(temporary.c_str(), ScoresPath) == 0;
+    if (!good) {
+        remove(NativePath(temporary.c_str()).c_str());
+        ScoresDirty = 1;
+        return -1;
+    }
+    ScoresDirty = 0;
+    return 0;
+}
