@@ -15,6 +15,7 @@ extern const ElementRule ImageElement;
 extern const ElementRule SpriteElement;
 extern const ElementRule AnimationElement;
 extern const ElementRule EmiterElement;
+extern const ElementRule ButtonElement;
 extern const ElementRule FontElement;
 extern const ElementRule SoundElement;
 extern const ElementRule RawElement;
@@ -24,8 +25,8 @@ namespace {
 // One row per element, in the root's order: Texture, Material, Sprite, Pass, Image, Animation, Emiter,
 // Button, Font, Level, Sound, Speech, Raw, Label, Lipsync.
 const ElementRule* const Elements[] = {
-    &TextureElement,   &MaterialElement, &SpriteElement, &PassElement,  &ImageElement,
-    &AnimationElement, &EmiterElement,   &FontElement,   &SoundElement, &RawElement,
+    &TextureElement, &MaterialElement, &SpriteElement, &PassElement,  &ImageElement, &AnimationElement,
+    &EmiterElement,  &ButtonElement,   &FontElement,   &SoundElement, &RawElement,
 };
 
 } // namespace

@@ -120,6 +120,7 @@ ResourceId ParseMaterial();
 ResourceId ParseEmiter();
 ResourceId ParseRaw();
 ResourceId ParseFont();
+ResourceId ParseButton();
 // The 36-byte layout block of a Speech, a Text or an Item: cleared, then filled.
 struct TextFormatting;
 int ParseTextFormatting(TextFormatting* block);

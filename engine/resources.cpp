@@ -3,6 +3,7 @@
 
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
+#include "engine/content/button.h"
 #include "engine/content/level.h"
 #include "engine/render/material.h"
 #include "engine/render/pass.h"
@@ -30,7 +31,7 @@ const ResourceKindRow ResourceKindTable[] = {
     {SoundResourceType,   LoadSounds,           DestroySound,           SaveSounds},
     {RawType,             LoadRaws,             DestroyRaw,             SaveRaws},
     {LevelType,           LoadLevels,           DestroyLevel,           SaveLevels},
-    // Button 257
+    {ButtonType,          LoadButtons,          DestroyButton,          SaveButtons},
     // Speech 260
     // Lipsync 264
     // Label 270
@@ -67,7 +68,7 @@ const SaveAllFn SaveOrder[] = {
     SaveAllOf<FontKind, &FontRegistry, FontType>,
     SaveAllOf<LevelKind, &LevelRegistry, LevelType>,
     SaveAllOf<SoundKind, &SoundRegistry, SoundResourceType>,
-    // Button
+    SaveAllOf<ButtonKind, &ButtonRegistry, ButtonType>,
     // Speech
     // Lipsync
     SaveAllOf<RawKind, &RawRegistry, RawType>,

@@ -5,6 +5,7 @@
 #include "frontend/app/main_window.h"
 
 #include "engine/audio/sound.h"
+#include "engine/content/button.h"
 #include "engine/core/base.h"
 #include "engine/core/input.h"
 #include "engine/core/settings.h"
@@ -310,8 +311,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
         } else {
             PauseScreenMusic();
             if (InPlay() && KeyHandler) {
-                // Waits for buttons: CallButtonHandler(InGameMenuButtonId), which pauses the game.
-                (void)InGameMenuButtonId;
+                CallButtonHandler(InGameMenuButtonId); // its handler pauses the game
             }
         }
         return 0;

@@ -2,6 +2,7 @@
 // message queue and the main loop.
 #include "frontend/app/main_window.h"
 
+#include "engine/content/button.h"
 #include "engine/core/input.h"
 #include "engine/core/memory.h"
 #include "engine/core/settings.h"
@@ -266,6 +267,47 @@ TEST_F(MainWindowTest, ActivationResetsOnlyInFullScreenAndTheBoxShowsTheMode) {
     LeaveCriticalSection(&EngineLock);
     EXPECT_EQ(GetLayerImage(0xa0ab671d, 0), 0x84f3f456u); // checked: windowed
     EXPECT_EQ(BackBufferWidth, 1024);
+    DestroyAllSprites();
+}
+
+int MenuPresses = 0;
+int PressMenu() {
+    ++MenuPresses;
+    return 0;
+}
+int32_t Playing = 0;
+
+TEST_F(MainWindowTest, LosingFocusInPlayPressesTheInGameMenuButton) {
+    WriteConfig("Windowed=1\n");
+    ASSERT_EQ(Start(), 0);
+    ASSERT_EQ(EnableButtons(), 0);
+    Button t;
+    InitButtonTemplate(&t);
+    t.Name = const_cast<char*>("GameMenunojhnjmmlijj"); // the in-game menu button's id
+    ResourceId* looks[4] = {&t.NormalID, &t.OverID, &t.PushedID, &t.InactiveID};
+    for (int i = 0; i < 4; ++i) {
+        Sprite s;
+        InitSpriteTemplate(&s);
+        std::string name = "menu look " + std::to_string(i);
+        s.Name = name.data();
+        *looks[i] = CreateSprite(&s);
+    }
+    ResourceId menu = CreateButton(&t);
+    ASSERT_EQ(menu, 0x9131e751u);
+    SetButtonHandler(menu, PressMenu);
+    Hooks.InPlay = [] { return Playing; };
+    KeyHandler = [](uint32_t, int32_t) -> int32_t { return 0; };
+    MenuPresses = 0;
+    for (int32_t playing : {0, 1}) {
+        Playing = playing;
+        PostMessage(MainWindow, WM_ACTIVATE, WA_INACTIVE, 0);
+        PostMessage(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
+        DispatchAll();
+        EXPECT_EQ(MenuPresses, playing);
+    }
+    Hooks.InPlay = nullptr;
+    KeyHandler = nullptr;
+    EXPECT_EQ(DestroyAllButtons(), 0);
     DestroyAllSprites();
 }
 

@@ -7,6 +7,7 @@
 #include "compiler/definition.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
+#include "engine/content/button.h"
 #include "engine/content/level.h"
 #include "engine/core/base.h"
 #include "engine/core/memory.h"
@@ -302,12 +303,11 @@ int InitApplication() {
     AudioUp = true;
 
     EnterCriticalSection(&EngineLock);
-    // Waits for buttons: EnableButtons before the levels, -1 giving -1 (with the lock left).
-    // Waits for speeches, lip-syncs, labels: EnableSpeeches, EnableLipsyncs, EnableLabels after the levels.
-    if (EnableLevels() != 0) {
+    if (EnableButtons() != 0 || EnableLevels() != 0) {
         LeaveCriticalSection(&EngineLock);
         return -1;
     }
+    // Waits for speeches, lip-syncs, labels: EnableSpeeches, EnableLipsyncs, EnableLabels after the levels.
     if (LoadMode == 0)
         LoadTextDefinitions();
     else if (LoadMode == 1)
@@ -383,6 +383,8 @@ int ShutdownApplication() {
     // Waits for labels, lip-syncs, speeches: DestroyAllLabels, DestroyAllLipsyncs, DestroyAllSpeeches
     // before the levels, each through step().
     step(DestroyAllLevels);
+    // The Buttons go with the game-level kinds: nothing uses them after the screens have stopped.
+    step(DestroyAllButtons);
     if (Hooks.DestroyAllProfiles && result == 0 && Hooks.DestroyAllProfiles() != 0) result = -1;
     if (Hooks.ShutdownMenus && result == 0 && Hooks.ShutdownMenus() != 0) result = -1;
     // The audio thread is stopped whatever failed before: it would otherwise run on into the process's exit

@@ -1,0 +1,103 @@
+// Buttons: clickable elements of four sprites (normal, hovered, pushed, inactive) with a click sound, a
+// hover sound and a handler, driven every frame by the pointer; three of them are the volume sliders.
+#pragma once
+
+#include "engine/core/record_image.h"
+#include "engine/core/registry.h"
+
+constexpr uint32_t ButtonType = 257;
+
+constexpr uint32_t ButtonFixed = 1;      // the set operations refuse the Button
+constexpr uint32_t ButtonShown = 2;      // its sprites are visible
+constexpr uint32_t ButtonTakesInput = 4; // the pointer hit-tests it (only while shown too)
+
+enum ButtonState : uint32_t {
+    ButtonNormal = 0,
+    ButtonOver = 1,
+    ButtonPushed = 2,
+    ButtonInactive = 3,
+};
+
+// Returns 0, or -1 for a failure its caller passes on.
+using ButtonHandler = int (*)();
+
+struct Button {
+    char* Name;
+    ResourceId Id;
+    uint32_t Flags;
+    uint32_t State;                                    // a ButtonState
+    ResourceId NormalID, OverID, PushedID, InactiveID; // the four sprites
+    ResourceId ClickSoundID;                           // played on becoming Pushed; NoId none
+    ResourceId OverSoundID;                            // played on becoming Over from Normal; NoId none
+    ButtonHandler Handler;                             // bound at run time only; null none
+};
+
+struct ButtonKind {
+    using Record = Button;
+    static constexpr uint32_t Limit = 100000;
+    static constexpr uint32_t FindThreshold = 3;
+};
+
+extern Registry<ButtonKind> ButtonRegistry;
+
+// The pointer state shared by all Buttons: the Button under the mouse (NoId for none), and 1 from a left
+// press on it until the next left release, during which the hover stays on the pressed Button.
+extern ResourceId HoveredButton;
+extern int32_t ButtonIsPressed;
+
+// The pulses a hover plays on the Over sprite (in when the pointer arrives, out when it leaves), the sound of
+// a press on an Inactive Button, and the three volume sliders with the samples two of them play on release.
+constexpr ResourceId ButtonHoverInPulse = 0x3e31488f;
+constexpr ResourceId ButtonHoverOutPulse = 0x44f4cb69;
+constexpr ResourceId ButtonRefusedSound = 0x1723ec6e;
+constexpr ResourceId MusicSliderButton = 0x6997b5b2;
+constexpr ResourceId SpeechSliderButton = 0xf417dc5a;
+constexpr ResourceId EffectsSliderButton = 0xaf51a6b6;
+constexpr ResourceId SpeechSliderSample = 0x2f470584;
+constexpr ResourceId EffectsSliderSample = 0x2e7f2498;
+// The sliders' track in virtual-screen units: its centre and the knob's reach either side.
+constexpr float SliderTrackCentre = 642;
+constexpr float SliderTrackReach = 120;
+
+// All zero, then Id NoId, Flags ButtonShown, State Normal, both sounds NoId. 0.
+int InitButtonTemplate(Button* button);
+// Registers the Button and shows or hides its four sprites by ButtonShown, with the Normal look. NoId when
+// the registry refuses, a State is not 0 to 3, or a sprite is missing or refuses (nothing is then added).
+ResourceId CreateButton(const Button* button);
+// The Buttons left, or -1. The sprites are not touched.
+int64_t DestroyButton(ResourceId id);
+// Destroys every Button and clears the ready flag (at shut-down, and for tests and tools). 0 or -1.
+int DestroyAllButtons();
+RegistryEntry<Button>* FindButton(ResourceId id);
+Button* GetButton(ResourceId id);
+// Flags or State, or -1 for a missing Button.
+int64_t GetButtonFlags(ResourceId id);
+int64_t GetButtonState(ResourceId id);
+int EnableButtons();
+int SortButtons();
+
+// The set operations: 0, or -1 when the Button is missing or ButtonFixed.
+int SetButtonHandler(ResourceId id, ButtonHandler handler);
+int SetButtonFlags(ResourceId id, uint32_t flags);
+// Hiding clears ButtonShown and hides the sprites; showing sets it, makes the Button Normal with its look and
+// shows the sprites. ButtonTakesInput is left alone. 0 or -1 (also at a failing sprite call).
+int SetButtonVisible(ResourceId id, int visible);
+// Enters a state with its look, its sound and its pulse. 0, or -1 for a missing Button, a failing sprite
+// call, or a state outside 0 to 3 (which is not stored).
+int SetButtonState(ResourceId id, uint32_t state);
+// The per-frame pointer handling of the screens that have Buttons: press, release (the handler), slider
+// drags and the hover pass. 0, or -1 when something failed (the pass still goes on over the others).
+int UpdateButtons();
+// Calls the Button's handler: 0 (also with no handler), or -1 for a missing Button or a handler's -1.
+int CallButtonHandler(ResourceId id);
+
+// The saved image: Name offset 0, Id 4, Flags 8, State 12, the four sprites 16 to 28, ClickSoundID 32,
+// OverSoundID 36, Handler 40 (always 0); the Name at 44.
+constexpr uint32_t ButtonImageSize = 44;
+int WriteButtonImage(const Button* button, ImageWriter* writer);
+// Reads an image into a template whose Name points into it; the Handler word is ignored. 0 or -1.
+int ReadButtonImage(ImageReader* reader, Button* button);
+// The Button of a package group (type 257), created from item 0 with no handler; NoId when the registry is
+// not ready or full, the group is missing, the image is bad or the Button cannot be created.
+ResourceId LoadButtons(ResourceId package, ResourceId id);
+int SaveButtons(ResourceId package, ResourceId id, uint32_t itemFlags);
