@@ -50,7 +50,15 @@ struct ProgramFolder {
         fs::create_directories((Game / path).parent_path());
         std::ofstream(Game / path, std::ios::binary) << bytes;
     }
-    void CopyContent() { fs::copy(QUENDRIL_CONTENT, Game, fs::copy_options::recursive); }
+    // The content as the build prepared it beside the program (definition files, strings, generated files),
+    // without the program and its packages.
+    void CopyContent() {
+        for (const auto& entry : fs::directory_iterator(QUENDRIL_CONTENT)) {
+            std::string name = entry.path().filename().string();
+            if (name == "quendril" || entry.path().extension() == ".opx") continue;
+            fs::copy(entry.path(), Game / name, fs::copy_options::recursive);
+        }
+    }
     fs::path Config() const { return Home / "QORVEX" / "config.ini"; }
     std::map<std::string, std::string> Environment;
 

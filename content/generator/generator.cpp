@@ -1,0 +1,100 @@
+// The content generator: writes the game's pictures, font pages, sounds and voiced lines, and the definition
+// fragments that describe them, into a folder of the build. The makers run on every core; each file's bytes
+// depend only on the program, so two runs write the same bytes.
+//
+//   content_generator <folder>     writes every file under the folder, then <folder>/generated.stamp
+#include "content/generator/generator.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+std::string Real(double value) {
+    char text[64];
+    snprintf(text, sizeof text, "%.4f", value);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.push_back('0');
+    return s + "F";
+}
+
+namespace {
+
+// Leaves a file that already holds the bytes alone, so its time stays and nothing after it rebuilds.
+bool WriteIfChanged(const fs::path& path, const std::string& bytes) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in) {
+            std::stringstream old;
+            old << in.rdbuf();
+            if (old.str() == bytes) return true;
+        }
+    }
+    fs::path temporary = path;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out << bytes;
+        if (!out.flush()) return false;
+    }
+    fs::rename(temporary, path, error);
+    return !error;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: content_generator <folder>\n");
+        return 2;
+    }
+    fs::path folder = argv[1];
+    std::vector<GeneratedFile> files;
+    AddPictureFiles(&files);
+    AddFontFiles(&files);
+    AddSoundFiles(&files);
+
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex serial, report;
+    auto work = [&] {
+        for (size_t i; (i = next++) < files.size();) {
+            const GeneratedFile& file = files[i];
+            std::string bytes;
+            if (file.Serial) {
+                std::lock_guard<std::mutex> hold(serial);
+                bytes = file.Make();
+            } else {
+                bytes = file.Make();
+            }
+            bool ok = !bytes.empty() && WriteIfChanged(folder / file.Path, bytes);
+            if (!ok) {
+                std::lock_guard<std::mutex> hold(report);
+                fprintf(stderr, "content_generator: %s could not be made\n", file.Path.c_str());
+                failed = true;
+            }
+        }
+    };
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < cores; ++i) workers.emplace_back(work);
+    for (std::thread& worker : workers) worker.join();
+    if (failed) return 1;
+
+    // The stamp lists what was written: the build's packages depend on it.
+    std::string list;
+    for (const GeneratedFile& file : files) list += file.Path + "\n";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    std::ofstream(folder / "generated.stamp", std::ios::binary) << list;
+    return 0;
+}

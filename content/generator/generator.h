@@ -1,0 +1,51 @@
+// The content generator's shared pieces: the files it writes, and the makers of pictures, font pages, sounds
+// and voices that fill them. Every maker is deterministic: the same program gives the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One file the generator writes, relative to its output folder, and the maker of its bytes. Makers of one
+// kind may share a library that is not safe on two threads at once (espeak-ng): such files name Serial.
+struct GeneratedFile {
+    std::string Path;
+    std::function<std::string()> Make;
+    bool Serial = false;
+};
+
+// Each maker adds its files to the list.
+void AddPictureFiles(std::vector<GeneratedFile>* files);
+void AddFontFiles(std::vector<GeneratedFile>* files);
+void AddSoundFiles(std::vector<GeneratedFile>* files);
+
+// A picture placed as one or more Images: the rectangle (x, y, w, h) of the virtual screen that shows the
+// texture rectangle (u0, v0)-(u1, v1).
+struct PicturePart {
+    std::string Name; // the Image's name as the definition file writes it: a define, or "quoted"
+    float X, Y, W, H;
+    float U0 = 0, V0 = 0, U1 = 1, V1 = 1;
+};
+
+// The <Texture>, <Pass>, <Material> and <Image> elements that show a picture file: textured, modulated by
+// the vertex colour (so a layer's alpha fades it), blended by its alpha.
+std::string PictureDefinitions(const std::string& stem, const std::string& file,
+                               const std::vector<PicturePart>& parts);
+
+// Mono or interleaved stereo samples in [-1, 1] to an Ogg Vorbis file at the quality given (0 to 1).
+std::string EncodeVorbis(const std::vector<float>& samples, int channels, int rate, float quality);
+
+// A fixed-seed generator of pseudo-random numbers: the same seed gives the same pictures everywhere.
+struct Random {
+    uint64_t State;
+    explicit Random(uint64_t seed) : State(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    uint32_t Next() {
+        State ^= State << 13, State ^= State >> 7, State ^= State << 17;
+        return uint32_t(State >> 32);
+    }
+    double Uniform(double low, double high) { return low + (high - low) * (Next() / 4294967296.0); }
+};
+
+// Text written by the generator for the definition files: a real as the definition language writes it.
+std::string Real(double value);

@@ -1,0 +1,209 @@
+// The game's pictures, drawn with cairo, and for each package a definition fragment that shows them:
+// Generated/<package>_pictures.inc, which the package's definition file includes.
+#include "content/generator/generator.h"
+#include "content/generator/paint.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr int ScreenW = 1024, ScreenH = 768;
+
+struct Picture {
+    const char* Package;
+    const char* Stem; // the file Generated/<stem>.png and the names of its Texture, Pass and Material
+    int Width, Height;
+    void (*Paint)(cairo_t* cr, int w, int h);
+    std::vector<PicturePart> Parts;
+};
+
+// The first splash: the maker's mark, a sapphire in a ring of the other stones under the lantern.
+void PaintSplashOne(cairo_t* cr, int w, int h) {
+    PaintCave(cr, w, h, w * 0.5, h * 0.40, 11);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    PaintGlow(cr, w * 0.5, h * 0.40, 230, Hex(Palette::LanternGlow, 0.28));
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    for (int i = 0; i < 6; ++i) {
+        double a = -M_PI / 2 + 2 * M_PI * i / 6 + M_PI / 6;
+        int stone = i < 1 ? 0 : i + 1; // every stone but the sapphire, which stands in the middle
+        PaintStone(cr, Stones[stone], w * 0.5 + cos(a) * 150, h * 0.40 + sin(a) * 150, 34);
+    }
+    PaintStone(cr, Stones[1], w * 0.5, h * 0.40, 84);
+    PaintText(cr, "QORVEX", "DejaVu Serif", true, 64, w * 0.5, h * 0.78, Hex(Palette::Gold));
+    PaintText(cr, "presents", "DejaVu Sans", false, 24, w * 0.5, h * 0.84, Hex(Palette::Text, 0.85));
+}
+
+// The second splash: the game's title over an arc of the seven stones.
+void PaintSplashTwo(cairo_t* cr, int w, int h) {
+    PaintCave(cr, w, h, w * 0.5, h * 0.30, 23);
+    cairo_pattern_t* gold = cairo_pattern_create_linear(0, h * 0.30, 0, h * 0.45);
+    Colour hi = Hex(Palette::GoldHighlight), lo = Hex(0xC08830);
+    cairo_pattern_add_color_stop_rgb(gold, 0, hi.R, hi.G, hi.B);
+    cairo_pattern_add_color_stop_rgb(gold, 1, lo.R, lo.G, lo.B);
+    PaintText(cr, "Quendril", "DejaVu Serif", true, 120, w * 0.5, h * 0.44, Hex(Palette::Gold));
+    // The title again in a gold gradient over its flat fill, for the metal's shine.
+    cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 120);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, "Quendril", &extents);
+    cairo_move_to(cr, w * 0.5 - extents.x_advance / 2, h * 0.44);
+    cairo_text_path(cr, "Quendril");
+    cairo_set_source(cr, gold);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1.5);
+    SetColour(cr, Hex(0x6A4A18, 0.8));
+    cairo_stroke(cr);
+    cairo_pattern_destroy(gold);
+    PaintText(cr, "The Cave of Cut Stones", "DejaVu Serif", false, 30, w * 0.5, h * 0.52,
+              Hex(Palette::Text, 0.9));
+    for (int i = 0; i < 7; ++i) {
+        double a = M_PI * (0.25 + 0.5 * i / 6.0);
+        PaintStone(cr, Stones[i], w * 0.5 - cos(a) * 330, h * 0.60 + sin(a) * 110, 30);
+    }
+}
+
+// The loading picture: the cave with a lantern hanging in it, a caption, and a niche for the progress stones.
+void PaintLoading(cairo_t* cr, int w, int h) {
+    PaintCave(cr, w, h, w * 0.5, h * 0.32, 37);
+    // The lantern: a chain, a gold frame and its flame.
+    double lx = w * 0.5, ly = h * 0.32;
+    cairo_set_line_width(cr, 3);
+    SetColour(cr, Hex(0x5A4020));
+    cairo_move_to(cr, lx, 0);
+    cairo_line_to(cr, lx, ly - 70);
+    cairo_stroke(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    PaintGlow(cr, lx, ly, 260, Hex(Palette::Lantern, 0.35));
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_new_path(cr);
+    cairo_move_to(cr, lx - 40, ly - 50);
+    cairo_line_to(cr, lx + 40, ly - 50);
+    cairo_line_to(cr, lx + 50, ly + 55);
+    cairo_line_to(cr, lx - 50, ly + 55);
+    cairo_close_path(cr);
+    SetColour(cr, Hex(Palette::LanternGlow, 0.55));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 6);
+    SetColour(cr, Hex(Palette::Gold));
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, lx - 52, ly - 50);
+    cairo_line_to(cr, lx, ly - 80);
+    cairo_line_to(cr, lx + 52, ly - 50);
+    cairo_close_path(cr);
+    SetColour(cr, Hex(0xB08030));
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    PaintGlow(cr, lx, ly + 12, 34, Hex(0xFFE080, 0.95));
+    PaintGlow(cr, lx, ly + 6, 16, Hex(0xFFFFFF, 0.9));
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    PaintText(cr, "Lighting the lanterns...", "DejaVu Serif", true, 34, w * 0.5, h * 0.68,
+              Hex(Palette::Caption));
+    // The niche the progress stones sit in.
+    PaintPanel(cr, w * 0.5 - 190, h * 0.76, 380, 96, 20);
+}
+
+// One of the four progress pictures: four stones in a row, the one for this picture alight.
+template <int Lit> void PaintProgress(cairo_t* cr, int w, int h) {
+    for (int i = 0; i < 4; ++i) {
+        double x = w * (i + 0.5) / 4, y = h * 0.5;
+        if (i == Lit) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+            PaintGlow(cr, x, y, 44, Hex(Palette::Lantern, 0.55));
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+        PaintStone(cr,
+                   Stones[i == 0   ? 0
+                          : i == 1 ? 3
+                          : i == 2 ? 2
+                                   : 1],
+                   x, y, i == Lit ? 27 : 22, i == Lit ? 1.0 : 0.45);
+    }
+}
+
+std::vector<Picture> Pictures() {
+    auto screen = [](const char* name) { return std::vector<PicturePart>{{name, 0, 0, ScreenW, ScreenH}}; };
+    // The progress niche of the loading picture, and the four pictures that fill it.
+    const float px = ScreenW * 0.5f - 180, py = ScreenH * 0.76f + 8, pw = 360, ph = 80;
+    return {
+        {"splash", "splash_one", ScreenW, ScreenH, PaintSplashOne, screen("\"SplashOneImage\"")},
+        {"splash", "splash_two", ScreenW, ScreenH, PaintSplashTwo, screen("\"SplashTwoImage\"")},
+        {"splash", "loading", ScreenW, ScreenH, PaintLoading, screen("\"LoadingImage\"")},
+        {"splash", "progress_1", int(pw), int(ph), PaintProgress<0>, {{"LoadingProgress1", px, py, pw, ph}}},
+        {"splash", "progress_2", int(pw), int(ph), PaintProgress<1>, {{"LoadingProgress2", px, py, pw, ph}}},
+        {"splash", "progress_3", int(pw), int(ph), PaintProgress<2>, {{"LoadingProgress3", px, py, pw, ph}}},
+        {"splash", "progress_4", int(pw), int(ph), PaintProgress<3>, {{"LoadingProgress4", px, py, pw, ph}}},
+    };
+}
+
+std::string CamelCase(const std::string& stem) {
+    std::string name;
+    bool up = true;
+    for (char c : stem) {
+        if (c == '_') {
+            up = true;
+            continue;
+        }
+        name += up ? char(toupper(c)) : c;
+        up = false;
+    }
+    return name;
+}
+
+} // namespace
+
+std::string PictureDefinitions(const std::string& stem, const std::string& file,
+                               const std::vector<PicturePart>& parts) {
+    std::string base = CamelCase(stem) + "Picture";
+    std::string text = "<Texture> Name = \"" + base + "Texture\" FileName = \"" + file +
+                       "\" Pool = 1 MipLevels = 1 </Texture>\n";
+    text += "<Pass>\n    Name = \"" + base + "Pass\" Flags = 4 FVF = 0x2C4 Texture0 = \"" + base +
+            "Texture\"\n" +
+            "    <TextureStageStates>\n"
+            "        D3DTSS_COLOROP = 4 D3DTSS_COLORARG1 = 2 D3DTSS_COLORARG2 = 0\n"
+            "        D3DTSS_ALPHAOP = 4 D3DTSS_ALPHAARG1 = 2 D3DTSS_ALPHAARG2 = 0\n"
+            "    </TextureStageStates>\n"
+            "    <RenderStates>\n"
+            "        D3DRS_ALPHABLENDENABLE = 1 D3DRS_SRCBLEND = 5 D3DRS_DESTBLEND = 6 D3DRS_CULLMODE = 1\n"
+            "    </RenderStates>\n"
+            "</Pass>\n";
+    text += "<Material> Name = \"" + base + "Material\" Pass0 = \"" + base + "Pass\" </Material>\n";
+    for (const PicturePart& part : parts) {
+        text += "<Image>\n    Name = " + part.Name + " MaterialID = \"" + base + "Material\"\n";
+        struct Corner {
+            float X, Y, U, V;
+        };
+        Corner tl{part.X, part.Y, part.U0, part.V0}, tr{part.X + part.W, part.Y, part.U1, part.V0},
+            bl{part.X, part.Y + part.H, part.U0, part.V1},
+            br{part.X + part.W, part.Y + part.H, part.U1, part.V1};
+        for (const Corner& c : {tl, tr, bl, tr, br, bl})
+            text += "    <Vertex> x = " + Real(c.X) + " y = " + Real(c.Y) +
+                    " Diffuse = 0xFFFFFFFF u = " + Real(c.U) + " v = " + Real(c.V) + " </Vertex>\n";
+        text += "</Image>\n";
+    }
+    return text;
+}
+
+void AddPictureFiles(std::vector<GeneratedFile>* files) {
+    std::map<std::string, std::string> fragments;
+    for (const Picture& picture : Pictures()) {
+        std::string file = std::string("Generated/") + picture.Stem + ".png";
+        std::string path = std::string("Generated\\") + picture.Stem + ".png";
+        fragments[picture.Package] += "\n; " + std::string(picture.Stem) + ".png, " +
+                                      std::to_string(picture.Width) + " x " + std::to_string(picture.Height) +
+                                      "\n" + PictureDefinitions(picture.Stem, path, picture.Parts);
+        files->push_back({file, [picture] {
+                              cairo_surface_t* surface = NewPicture(picture.Width, picture.Height);
+                              cairo_t* cr = cairo_create(surface);
+                              picture.Paint(cr, picture.Width, picture.Height);
+                              cairo_destroy(cr);
+                              return PngBytes(surface);
+                          }});
+    }
+    for (const char* package : {"splash", "common", "cave", "intro", "menu", "data"}) {
+        std::string text = "; The pictures of the " + std::string(package) +
+                           " package, written by the content generator: do not edit.\n" + fragments[package];
+        files->push_back({std::string("Generated/") + package + "_pictures.inc", [text] { return text; }});
+    }
+}
