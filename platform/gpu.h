@@ -63,6 +63,11 @@ constexpr uint32_t GpuTriangleList = 4;
 constexpr uint32_t GpuTriangleStrip = 5;
 constexpr uint32_t GpuTriangleFan = 6;
 
+// PresentationInterval: DEFAULT and ONE wait for the display's refresh, IMMEDIATE never waits.
+constexpr uint32_t GpuPresentIntervalDefault = 0;
+constexpr uint32_t GpuPresentIntervalOne = 1;
+constexpr uint32_t GpuPresentIntervalImmediate = 0x80000000;
+
 constexpr uint32_t GpuClearTarget = 1;
 constexpr uint32_t GpuRasterCapsScissorTest = 0x1000;
 
@@ -70,6 +75,138 @@ constexpr uint32_t GpuFvfXyzRhw = 0x004;
 constexpr uint32_t GpuFvfDiffuse = 0x040;
 constexpr uint32_t GpuFvfSpecular = 0x080;
 constexpr uint32_t GpuFvfTex2 = 0x200;
+
+// Render states (D3DRENDERSTATETYPE): every one the device holds.
+enum : uint32_t {
+    GpuRsZEnable = 7,
+    GpuRsFillMode = 8,
+    GpuRsShadeMode = 9,
+    GpuRsZWriteEnable = 14,
+    GpuRsAlphaTestEnable = 15,
+    GpuRsLastPixel = 16,
+    GpuRsSrcBlend = 19,
+    GpuRsDestBlend = 20,
+    GpuRsCullMode = 22,
+    GpuRsZFunc = 23,
+    GpuRsAlphaRef = 24,
+    GpuRsAlphaFunc = 25,
+    GpuRsDitherEnable = 26,
+    GpuRsAlphaBlendEnable = 27,
+    GpuRsFogEnable = 28,
+    GpuRsSpecularEnable = 29,
+    GpuRsFogColor = 34,
+    GpuRsFogTableMode = 35,
+    GpuRsFogStart = 36,
+    GpuRsFogEnd = 37,
+    GpuRsFogDensity = 38,
+    GpuRsRangeFogEnable = 48,
+    GpuRsStencilEnable = 52,
+    GpuRsStencilFail = 53,
+    GpuRsStencilZFail = 54,
+    GpuRsStencilPass = 55,
+    GpuRsStencilFunc = 56,
+    GpuRsStencilRef = 57,
+    GpuRsStencilMask = 58,
+    GpuRsStencilWriteMask = 59,
+    GpuRsTextureFactor = 60,
+    GpuRsWrap0 = 128, // WRAP0 to WRAP7 are 128-135
+    GpuRsClipping = 136,
+    GpuRsLighting = 137,
+    GpuRsAmbient = 139,
+    GpuRsFogVertexMode = 140,
+    GpuRsColorVertex = 141,
+    GpuRsLocalViewer = 142,
+    GpuRsNormalizeNormals = 143,
+    GpuRsDiffuseMaterialSource = 145,
+    GpuRsSpecularMaterialSource = 146,
+    GpuRsAmbientMaterialSource = 147,
+    GpuRsEmissiveMaterialSource = 148,
+    GpuRsVertexBlend = 151,
+    GpuRsClipPlaneEnable = 152,
+    GpuRsPointSize = 154,
+    GpuRsPointSizeMin = 155,
+    GpuRsPointSpriteEnable = 156,
+    GpuRsPointScaleEnable = 157,
+    GpuRsPointScaleA = 158,
+    GpuRsPointScaleB = 159,
+    GpuRsPointScaleC = 160,
+    GpuRsMultiSampleAntiAlias = 161,
+    GpuRsMultiSampleMask = 162,
+    GpuRsPatchEdgeStyle = 163,
+    GpuRsDebugMonitorToken = 165,
+    GpuRsPointSizeMax = 166,
+    GpuRsIndexedVertexBlendEnable = 167,
+    GpuRsColorWriteEnable = 168,
+    GpuRsTweenFactor = 170,
+    GpuRsBlendOp = 171,
+    GpuRsPositionDegree = 172,
+    GpuRsNormalDegree = 173,
+    GpuRsScissorTestEnable = 174,
+    GpuRsSlopeScaleDepthBias = 175,
+    GpuRsAntiAliasedLineEnable = 176,
+    GpuRsMinTessellationLevel = 178,
+    GpuRsMaxTessellationLevel = 179,
+    GpuRsAdaptiveTessX = 180,
+    GpuRsAdaptiveTessY = 181,
+    GpuRsAdaptiveTessZ = 182,
+    GpuRsAdaptiveTessW = 183,
+    GpuRsEnableAdaptiveTessellation = 184,
+    GpuRsTwoSidedStencilMode = 185,
+    GpuRsCcwStencilFail = 186,
+    GpuRsCcwStencilZFail = 187,
+    GpuRsCcwStencilPass = 188,
+    GpuRsCcwStencilFunc = 189,
+    GpuRsColorWriteEnable1 = 190,
+    GpuRsColorWriteEnable2 = 191,
+    GpuRsColorWriteEnable3 = 192,
+    GpuRsBlendFactor = 193,
+    GpuRsSrgbWriteEnable = 194,
+    GpuRsDepthBias = 195,
+    GpuRsWrap8 = 198, // WRAP8 to WRAP15 are 198-205
+    GpuRsSeparateAlphaBlendEnable = 206,
+    GpuRsSrcBlendAlpha = 207,
+    GpuRsDestBlendAlpha = 208,
+    GpuRsBlendOpAlpha = 209,
+};
+
+// Texture-stage states (D3DTEXTURESTAGESTATETYPE).
+enum : uint32_t {
+    GpuTssColorOp = 1,
+    GpuTssColorArg1 = 2,
+    GpuTssColorArg2 = 3,
+    GpuTssAlphaOp = 4,
+    GpuTssAlphaArg1 = 5,
+    GpuTssAlphaArg2 = 6,
+    GpuTssBumpEnvMat00 = 7,
+    GpuTssBumpEnvMat01 = 8,
+    GpuTssBumpEnvMat10 = 9,
+    GpuTssBumpEnvMat11 = 10,
+    GpuTssTexCoordIndex = 11,
+    GpuTssBumpEnvLScale = 22,
+    GpuTssBumpEnvLOffset = 23,
+    GpuTssTextureTransformFlags = 24,
+    GpuTssColorArg0 = 26,
+    GpuTssAlphaArg0 = 27,
+    GpuTssResultArg = 28,
+    GpuTssConstant = 32,
+};
+
+// Sampler states (D3DSAMPLERSTATETYPE), 1 to 13.
+enum : uint32_t {
+    GpuSampAddressU = 1,
+    GpuSampAddressV = 2,
+    GpuSampAddressW = 3,
+    GpuSampBorderColor = 4,
+    GpuSampMagFilter = 5,
+    GpuSampMinFilter = 6,
+    GpuSampMipFilter = 7,
+    GpuSampMipMapLodBias = 8,
+    GpuSampMaxMipLevel = 9,
+    GpuSampMaxAnisotropy = 10,
+    GpuSampSrgbTexture = 11,
+    GpuSampElementIndex = 12,
+    GpuSampDMapOffset = 13,
+};
 
 // Sampler numbers 257-260 are Direct3D's vertex-texture samplers: stored, never sampled.
 constexpr uint32_t GpuVertexSampler0 = 257;

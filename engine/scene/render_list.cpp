@@ -14,8 +14,6 @@ RenderList RenderEntries = {};
 
 namespace {
 
-constexpr uint32_t RenderStateScissorTestEnable = 174;
-
 // Room for one more entry: the block starts at the reserve and doubles, so a busy frame never drops layers.
 int MakeRoom() {
     if (RenderEntries.Count < RenderEntries.Capacity) return 0;
@@ -97,7 +95,7 @@ int BuildRenderList() {
 
 int ClearTarget(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
     if (!Direct3DDevice) return -1;
-    SetRenderStateCached(RenderStateScissorTestEnable, 0);
+    SetRenderStateCached(GpuRsScissorTestEnable, 0);
     GpuClear(Direct3DDevice, 0, nullptr, flags, color, z, stencil);
     return 0;
 }

@@ -1,0 +1,289 @@
+// The device's textures: creation in every pool and format the device keeps, lock and unlock, lifetimes, and
+// the D3DX-like loaders that make a texture from image-file bytes.
+#include "platform/gpu_private.h"
+#include "platform/image.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void GpuFreeTextureIfUnused(GpuTexture* texture) {
+    if (texture->Refs != 0 || texture->Binds != 0) return;
+    GpuDevice* device = texture->Device;
+    if (device) {
+        if (device->Gl && texture->Gl) {
+            GpuMakeCurrent(device);
+            glDeleteTextures(1, &texture->Gl);
+        }
+        for (GpuTexture** link = &device->TextureList; *link; link = &(*link)->Next)
+            if (*link == texture) {
+                *link = texture->Next;
+                break;
+            }
+    }
+    for (uint8_t*& bits : texture->Locked) free(bits);
+    delete texture;
+}
+
+namespace {
+
+uint32_t FullMipCount(uint32_t width, uint32_t height) {
+    uint32_t levels = 1, side = width > height ? width : height;
+    while (side > 1) {
+        side >>= 1;
+        ++levels;
+    }
+    return levels;
+}
+
+uint32_t BytesPerTexel(uint32_t format) {
+    switch (format) {
+    case GpuFormatA8:
+    case GpuFormatL8:
+        return 1;
+    case GpuFormatA8L8:
+        return 2;
+    }
+    return 4;
+}
+
+void LevelSize(const GpuTexture* texture, uint32_t level, uint32_t* width, uint32_t* height) {
+    uint32_t w = texture->Width >> level, h = texture->Height >> level;
+    *width = w ? w : 1;
+    *height = h ? h : 1;
+}
+
+void GlFormat(uint32_t format, GLenum* internal, GLenum* layout) {
+    switch (format) {
+    case GpuFormatA8:
+    case GpuFormatL8:
+        *internal = GL_R8;
+        *layout = GL_RED;
+        return;
+    case GpuFormatA8L8:
+        *internal = GL_RG8;
+        *layout = GL_RG;
+        return;
+    }
+    *internal = GL_RGBA8;
+    *layout = GL_BGRA;
+}
+
+} // namespace
+
+int32_t GpuCreateTexture(GpuDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                         uint32_t format, uint32_t pool, GpuTexture** out) {
+    if (!out) return GpuErrInvalidCall;
+    *out = nullptr;
+    if (!GpuEnter(device, GpuCallCreateTexture)) return GpuErrInvalidCall;
+    if (width == 0 || height == 0 || width > 8192 || height > 8192 || usage != 0 || pool > GpuPoolScratch)
+        return GpuErrInvalidCall;
+    if (format != GpuFormatA8R8G8B8 && format != GpuFormatX8R8G8B8 && format != GpuFormatA8 &&
+        format != GpuFormatL8 && format != GpuFormatA8L8)
+        return GpuErrInvalidCall;
+    uint32_t full = FullMipCount(width, height);
+    if (levels == 0 || levels > full) levels = full;
+    auto* texture = new GpuTexture{};
+    *texture =
+        GpuTexture{device, 1, 0, width, height, levels, format, pool, usage, 0, {}, device->TextureList};
+    if (device->Gl && pool != GpuPoolSystemMem && pool != GpuPoolScratch) {
+        GpuMakeCurrent(device);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glGenTextures(1, &texture->Gl);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture->Gl);
+        GLenum internal, layout;
+        GlFormat(format, &internal, &layout);
+        for (uint32_t level = 0; level < levels; ++level) {
+            uint32_t w, h;
+            LevelSize(texture, level, &w, &h);
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(internal), GLsizei(w), GLsizei(h), 0, layout,
+                         GL_UNSIGNED_BYTE, nullptr);
+        }
+        // Without this a one-level texture sampled with a mip filter would be incomplete and read black.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+        GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        if (format == GpuFormatX8R8G8B8) swizzle[3] = GL_ONE;
+        if (format == GpuFormatA8) swizzle[0] = swizzle[1] = swizzle[2] = GL_ZERO, swizzle[3] = GL_RED;
+        if (format == GpuFormatL8) swizzle[1] = swizzle[2] = GL_RED, swizzle[3] = GL_ONE;
+        if (format == GpuFormatA8L8) swizzle[1] = swizzle[2] = GL_RED, swizzle[3] = GL_GREEN;
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        device->TextureDirty |= 1; // unit 0 was used for the upload
+        if (glGetError() != GL_NO_ERROR) {
+            glDeleteTextures(1, &texture->Gl);
+            delete texture;
+            return GpuErrOutOfVideoMemory;
+        }
+    }
+    device->TextureList = texture;
+    *out = texture;
+    return GpuOk;
+}
+
+uint32_t GpuAddRefTexture(GpuTexture* texture) {
+    return texture ? ++texture->Refs : 0;
+}
+
+uint32_t GpuReleaseTexture(GpuTexture* texture) {
+    if (!texture || texture->Refs == 0) return 0;
+    uint32_t left = --texture->Refs;
+    GpuFreeTextureIfUnused(texture);
+    return left;
+}
+
+int32_t GpuLockRect(GpuTexture* texture, uint32_t level, GpuLockedRect* locked, const GpuRect* rect,
+                    uint32_t flags) {
+    (void)flags;
+    if (!texture || !locked || level >= texture->Levels || level >= 16 || texture->Locked[level] || rect)
+        return GpuErrInvalidCall;
+    uint32_t w, h;
+    LevelSize(texture, level, &w, &h);
+    uint32_t pitch = w * BytesPerTexel(texture->Format);
+    auto* bits = static_cast<uint8_t*>(calloc(size_t(pitch) * h, 1));
+    if (!bits) return GpuErrOutOfVideoMemory;
+    if (texture->Device && texture->Device->Gl && texture->Gl) {
+        GpuMakeCurrent(texture->Device);
+        GLenum internal, layout;
+        GlFormat(texture->Format, &internal, &layout);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture->Gl);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, GLint(level), layout, GL_UNSIGNED_BYTE, bits);
+        texture->Device->TextureDirty |= 1;
+    }
+    texture->Locked[level] = bits;
+    locked->Pitch = int32_t(pitch);
+    locked->Bits = bits;
+    return GpuOk;
+}
+
+int32_t GpuUnlockRect(GpuTexture* texture, uint32_t level) {
+    if (!texture || level >= 16 || !texture->Locked[level]) return GpuErrInvalidCall;
+    if (texture->Device && texture->Device->Gl && texture->Gl) {
+        GpuMakeCurrent(texture->Device);
+        uint32_t w, h;
+        LevelSize(texture, level, &w, &h);
+        GLenum internal, layout;
+        GlFormat(texture->Format, &internal, &layout);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture->Gl);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(w), GLsizei(h), layout, GL_UNSIGNED_BYTE,
+                        texture->Locked[level]);
+        texture->Device->TextureDirty |= 1;
+    }
+    free(texture->Locked[level]);
+    texture->Locked[level] = nullptr;
+    return GpuOk;
+}
+
+int32_t GpuGetLevelDesc(const GpuTexture* texture, uint32_t level, uint32_t* width, uint32_t* height) {
+    if (!texture || level >= texture->Levels) return GpuErrInvalidCall;
+    LevelSize(texture, level, width, height);
+    return GpuOk;
+}
+
+uint32_t GpuGetLevelCount(const GpuTexture* texture) {
+    return texture ? texture->Levels : 0;
+}
+uint32_t GpuGetTextureFormat(const GpuTexture* texture) {
+    return texture ? texture->Format : 0;
+}
+uint32_t GpuGetTexturePool(const GpuTexture* texture) {
+    return texture ? texture->Pool : 0;
+}
+
+namespace {
+
+// Converts RGBA pixels into the texel layout of a level of the format.
+void StoreTexels(const ImagePixels& image, uint32_t format, uint8_t* bits) {
+    size_t n = size_t(image.Width) * image.Height;
+    const uint8_t* p = image.Rgba;
+    for (size_t i = 0; i < n; ++i, p += 4) {
+        switch (format) {
+        case GpuFormatA8:
+            bits[i] = p[3];
+            break;
+        case GpuFormatL8:
+            bits[i] = uint8_t((p[0] * 77 + p[1] * 150 + p[2] * 29 + 128) >> 8);
+            break;
+        case GpuFormatA8L8:
+            bits[2 * i] = uint8_t((p[0] * 77 + p[1] * 150 + p[2] * 29 + 128) >> 8);
+            bits[2 * i + 1] = p[3];
+            break;
+        default:
+            bits[4 * i] = p[2];
+            bits[4 * i + 1] = p[1];
+            bits[4 * i + 2] = p[0];
+            bits[4 * i + 3] = p[3];
+            break;
+        }
+    }
+}
+
+int32_t TextureFromPixels(GpuDevice* device, const ImagePixels& image, uint32_t mipLevels, uint32_t usage,
+                          uint32_t format, uint32_t pool, uint32_t filter, uint32_t mipFilter,
+                          GpuImageInfo* info, GpuTexture** out) {
+    (void)filter;
+    if (format == GpuFormatUnknown) format = image.HasAlpha ? GpuFormatA8R8G8B8 : GpuFormatX8R8G8B8;
+    // D3DX_DEFAULT (0xFFFFFFFF) and 0 both make the full chain.
+    if (mipLevels == 0xFFFFFFFF) mipLevels = 0;
+    if (mipFilter == 0xFFFFFFFF) mipFilter = GpuFilterBox;
+    GpuTexture* texture = nullptr;
+    int32_t result =
+        GpuCreateTexture(device, image.Width, image.Height, mipLevels, usage, format, pool, &texture);
+    if (result != GpuOk) return result;
+    GpuLockedRect locked;
+    if ((result = GpuLockRect(texture, 0, &locked, nullptr, 0)) != GpuOk) {
+        GpuReleaseTexture(texture);
+        return result;
+    }
+    StoreTexels(image, format, static_cast<uint8_t*>(locked.Bits));
+    GpuUnlockRect(texture, 0);
+    if (texture->Levels > 1 && device->Gl && texture->Gl) {
+        GpuMakeCurrent(device);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture->Gl);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        device->TextureDirty |= 1;
+    }
+    if (info) *info = GpuImageInfo{image.Width, image.Height, 1, texture->Levels, format};
+    *out = texture;
+    return GpuOk;
+}
+
+} // namespace
+
+int32_t GpuCreateTextureFromFileInMemoryEx(GpuDevice* device, const void* bytes, size_t count, uint32_t width,
+                                           uint32_t height, uint32_t mipLevels, uint32_t usage,
+                                           uint32_t format, uint32_t pool, uint32_t filter,
+                                           uint32_t mipFilter, uint32_t colorKey, GpuImageInfo* info,
+                                           GpuTexture** out) {
+    (void)width, (void)height, (void)colorKey;
+    if (!out) return GpuErrInvalidCall;
+    *out = nullptr;
+    if (!device) return GpuErrInvalidCall;
+    ImagePixels image;
+    if (DecodeImage(bytes, count, &image) != 0) return GpuErrInvalidCall;
+    int32_t result =
+        TextureFromPixels(device, image, mipLevels, usage, format, pool, filter, mipFilter, info, out);
+    FreeImagePixels(&image);
+    return result;
+}
+
+int32_t GpuCreateTextureFromFileEx(GpuDevice* device, const char* path, uint32_t width, uint32_t height,
+                                   uint32_t mipLevels, uint32_t usage, uint32_t format, uint32_t pool,
+                                   uint32_t filter, uint32_t mipFilter, uint32_t colorKey, GpuImageInfo* info,
+                                   GpuTexture** out) {
+    (void)width, (void)height, (void)colorKey;
+    if (!out) return GpuErrInvalidCall;
+    *out = nullptr;
+    if (!device) return GpuErrInvalidCall;
+    ImagePixels image;
+    if (DecodeImageFile(path, &image) != 0) return GpuErrInvalidCall;
+    int32_t result =
+        TextureFromPixels(device, image, mipLevels, usage, format, pool, filter, mipFilter, info, out);
+    FreeImagePixels(&image);
+    return result;
+}
