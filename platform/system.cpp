@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -261,6 +262,11 @@ int SetFileAside(const char* path) {
     std::error_code error;
     std::filesystem::remove_all(aside, error);
     return rename(native.c_str(), aside.c_str()) == 0 ? 0 : -1;
+}
+
+std::string CreateMemoryFile(const char* name) {
+    int file = memfd_create(name ? name : "memory file", MFD_CLOEXEC);
+    return file < 0 ? std::string() : "/proc/self/fd/" + std::to_string(file);
 }
 
 // ---- Private profile (INI) files ------------------------------------------------------------------------

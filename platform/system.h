@@ -115,6 +115,9 @@ int ReplaceFile(const char* from, const char* to);
 // Moves a file that cannot be read aside as "<path>.bad" (replacing an older one), so nothing overwrites it.
 // 0 or -1.
 int SetFileAside(const char* path);
+// A file that lives in memory only, empty, and opened by its path like any other: for fuzzers that must not
+// wait on a disk. The path, or "" when none can be made. The file lasts as long as the process.
+std::string CreateMemoryFile(const char* name);
 
 // ---- Private profile (INI) files ------------------------------------------------------------------------
 // The semantics of the Win32 calls: a missing file, section or key, or an empty value, gives the default; the

@@ -3,6 +3,8 @@
 #include "engine/package/package.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -151,6 +153,42 @@ TEST_F(SoundPackageTest, StreamCallbacksSeekTellAndRead) {
     EXPECT_EQ(SeekSoundStream(0x1234, 0, SEEK_SET), -1);
     EXPECT_EQ(TellSoundStream(0x1234), -1);
     EXPECT_EQ(CloseSoundStream(streamed), 0);
+}
+
+// The fuzzers of Sound images and of packaged Ogg bytes start from what the engine and the encoder write: the
+// image of sounds as they load, and the fixture's Ogg files behind a byte that sets the stream's item size.
+TEST_F(AudioTest, WritesTheFuzzSeeds) {
+    std::filesystem::create_directories("sound_image_fuzz_seeds");
+    std::filesystem::create_directories("sound_ogg_fuzz_seeds");
+    ResourceId fade = MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.5f);
+    struct Seed {
+        const char* Name;
+        const char* File;
+        uint32_t Flags;
+        uint8_t ItemSize;
+    };
+    const Seed seeds[] = {{"short", OggFiles::ShortMono, SoundInPackage, 0},
+                          {"over64k", OggFiles::Over64k, SoundInPackage | SoundMayStream, 15},
+                          {"loop", OggFiles::LoopStereo, SoundMayStream | SoundReleaseIdle, 255},
+                          {"empty", OggFiles::Empty, SoundNoBuffer, 3}};
+    for (const Seed& seed : seeds) {
+        ResourceId id = MakeSound(seed.Name, seed.File, seed.Flags);
+        ASSERT_NE(id, NoId) << seed.Name;
+        PlaySound(id, 1, 0, SoundEffects);
+        StopSound(id, 1); // an instance and a run-time timer word
+        ImageWriter image;
+        ASSERT_EQ(WriteSoundImage(GetSound(id), &image), 0);
+        std::ofstream(std::string("sound_image_fuzz_seeds/") + seed.Name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.Bytes), std::streamsize(image.Length));
+        std::vector<uint8_t> ogg;
+        ASSERT_EQ(ReadWholeFile(seed.File, &ogg), 0);
+        std::ofstream out(std::string("sound_ogg_fuzz_seeds/") + seed.Name, std::ios::binary);
+        out.put(char(seed.ItemSize));
+        out.write(reinterpret_cast<const char*>(ogg.data()), std::streamsize(ogg.size()));
+        StopSound(id, 0);
+        EXPECT_GE(DestroySound(id), 0);
+    }
+    (void)fade;
 }
 
 } // namespace

@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
+// The package file lives in memory: every input rewrites it, and a disk would set the pace.
 const std::string& FilePath() {
-    static const std::string path = "/tmp/package_fuzz_" + std::to_string(getpid()) + ".opx";
+    static const std::string path = CreateMemoryFile("package_fuzz.opx");
     return path;
 }
 
@@ -73,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         CloseFile(file);
     } else {
-        FILE* file = fopen(FilePath().c_str(), "wb");
-        if (!file) return 0;
-        if (size) fwrite(data, 1, size, file);
-        fclose(file);
+        int file = OpenFile(FilePath().c_str(), FileCreateAlways);
+        if (file < 0) return 0;
+        if (size) WriteFileAt(file, 0, data, size);
+        CloseFile(file);
     }
 
     for (int whole : {1, 0}) {

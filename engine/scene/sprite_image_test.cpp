@@ -7,6 +7,8 @@
 #include "engine/core/image_bytes_test.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -111,6 +113,42 @@ TEST_F(SpriteImageTest, DamagedImagesAreRefused) {
     };
     for (const Case& c : cases) EXPECT_EQ(Load(c.bytes), NoId) << c.what;
     EXPECT_EQ(SpriteRegistry.Count, 0u);
+}
+
+// The fuzzer of saved Sprite and Animation images starts from these: its first byte picks the kind (0 a
+// Sprite, 1 an Animation), the rest is an image the engine wrote.
+TEST_F(SpriteImageTest, WritesTheFuzzSeeds) {
+    std::filesystem::create_directories("scene_image_fuzz_seeds");
+    auto put = [](const char* name, uint8_t kind, const std::vector<uint8_t>& image) {
+        ASSERT_FALSE(image.empty()) << name;
+        std::ofstream out(std::string("scene_image_fuzz_seeds/") + name, std::ios::binary);
+        out.put(char(kind));
+        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    };
+    put("tree", 0, Save(MakeTree()));
+    put("bare", 0, Save(MakeSprite("Bare", 0, 0, 0)));
+
+    // Two channels, every interpolation, and a repeated section.
+    CurveKey offsets[4] = {{{0, 0}, {}, {0.1f, 2}, 0},
+                           {{0.25f, 1}, {-0.1f, 0}, {0.1f, 0}, 1},
+                           {{0.5f, 4}, {-0.1f, 1}, {0.1f, -1}, 2},
+                           {{1, 2}, {-0.2f, 0}, {}, 3}};
+    CurveKey volume[2] = {{{0, 1}, {}, {}, 1}, {{1, 0}, {}, {}, 1}};
+    Curve curves[2] = {{ChannelOffsetX, 4, offsets}, {ChannelVolume, 2, volume}};
+    Animation t;
+    InitAnimationTemplate(&t);
+    t.Name = const_cast<char*>("seed curves");
+    t.Length = 1;
+    t.LoopStart = 0.25f;
+    t.LoopStop = 0.75f;
+    t.LoopCount = 3;
+    t.CurveCount = 2;
+    t.Curves = curves;
+    ResourceId animation = CreateAnimation(&t);
+    ASSERT_NE(animation, NoId);
+    ImageWriter w;
+    ASSERT_EQ(WriteAnimationImage(GetAnimation(animation), &w), 0);
+    put("curves", 1, std::vector<uint8_t>(w.Bytes, w.Bytes + w.Length));
 }
 
 } // namespace
