@@ -1,8 +1,10 @@
-// A headless frame from a definition file: three sprites whose layers overlap, with Sorts 5, 0x7FFFFFFF and
-// 0xFFFFFFFE, drawn back to front; the front one faded halfway by an Animation. Pixel probes check the order
-// and the colours.
+// Headless frames from definition files, checked by pixel probes: three sprites whose layers overlap, with
+// Sorts 5, 0x7FFFFFFF and 0xFFFFFFFE, drawn back to front and the front one faded halfway by an Animation;
+// and a line of text from a font texture, a button in its Over look and a particle burst.
 #include "compiler/compile_test_fixture.h"
 #include "engine/anim/animation.h"
+#include "engine/content/button.h"
+#include "engine/core/input.h"
 #include "engine/package/package.h"
 #include "engine/render/device.h"
 #include "engine/render/material.h"
@@ -11,6 +13,8 @@
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/resources.h"
+#include "engine/scene/emiter.h"
+#include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "engine/scene/render_list.h"
 #include "engine/scene/sprite.h"
@@ -149,6 +153,104 @@ TEST_F(SceneFrameTest, APackageBuiltFromTheTextDrawsTheSameFrame) {
     EXPECT_EQ(Frame(), fromText);
     ASSERT_NE(PlaySpriteAnimation(HashName("front"), HashName("fade"), -1, 0), 0xFFFFFFFFu);
     EXPECT_TRUE(Near(Frame(), 12, 12, 0x800000));
+}
+
+// A font whose one glyph is the whole texture: opaque white above, transparent below. A button of four
+// rectangles, the Over one (red) in front of the Normal one (blue); the hover pulses the Button plays. An
+// emitter that keeps its particles where they are born.
+const std::string InterfaceDefinitions = std::string(R"(<OPUX>
+<Texture>Name="glyph page" FileName="scene_frame_glyphs.png" Pool=1 MipLevels=1</Texture>
+<Pass>Name="glyphs" Flags=4 FVF=0x2C4 Texture0="glyph page"
+  <RenderStates>D3DRS_ALPHABLENDENABLE=1 D3DRS_SRCBLEND=5 D3DRS_DESTBLEND=6 D3DRS_CULLMODE=1</RenderStates>
+  <TextureStageStates>D3DTSS_ALPHAOP=4</TextureStageStates>
+</Pass>
+<Material>Name="glyph material" Pass0="glyphs"</Material>
+<Font>Name="frame font" MaterialID="glyph material" Size=12F LineHeight=12F
+  <Character>char=32 xadvance=8F</Character>
+  <Character>char=65 wx=8F wy=12F u1=0F v1=0F u2=1F v2=1F xadvance=8F</Character>
+</Font>
+<Image>Name="text line" MaterialID="glyph material"</Image>
+<Sprite>Name="text"<Layer>Sort=1 ImageID="text line"</Layer></Sprite>
+<Pass>Name="flat" Flags=4 FVF=0x2C4
+  <RenderStates>D3DRS_ALPHABLENDENABLE=1 D3DRS_SRCBLEND=5 D3DRS_DESTBLEND=6 D3DRS_CULLMODE=1</RenderStates>
+  <TextureStageStates>D3DTSS_COLOROP=2 D3DTSS_COLORARG1=0 D3DTSS_ALPHAOP=2 D3DTSS_ALPHAARG1=0</TextureStageStates>
+</Pass>
+<Material>Name="flat material" Pass0="flat"</Material>
+)") + Rect("normal area", "0xFF0000FF", 4, 40, 28, 60) +
+                                         Rect("over area", "0xFFFF0000", 4, 40, 28, 60) +
+                                         Rect("pushed area", "0xFF00FF00", 4, 40, 28, 60) +
+                                         Rect("inactive area", "0xFFFFFFFF", 4, 40, 28, 60) +
+                                         Rect("dot", "0xFFFFFFFF", -1, -1, 1, 1) + R"(
+<Image>Name="sparks" MaterialID="flat material"</Image>
+<Sprite>Name="normal look"<Layer>Sort=10 ImageID="normal area"</Layer></Sprite>
+<Sprite>Name="over look"<Layer>Sort=5 ImageID="over area"</Layer></Sprite>
+<Sprite>Name="pushed look"<Layer>Sort=4 ImageID="pushed area"</Layer></Sprite>
+<Sprite>Name="inactive look"<Layer>Sort=3 ImageID="inactive area"</Layer></Sprite>
+<Sprite>Name="burst"<Layer>Sort=2 ImageID="sparks"</Layer></Sprite>
+<Animation>Name="HoverInmlhmlkjmkohj" Length=0.25F
+  <Value>Type=29<Key>Interpolation=1<Point>Time=0F Value=0F</Point></Key><Key><Point>Time=0.25F Value=1F</Point></Key></Value>
+</Animation>
+<Animation>Name="HoverOutmomjnikihihh" Length=0.25F
+  <Value>Type=29<Key>Interpolation=1<Point>Time=0F Value=1F</Point></Key><Key><Point>Time=0.25F Value=0F</Point></Key></Value>
+</Animation>
+<Button>Name="frame button" Flags=6 NormalID="normal look" OverID="over look" PushedID="pushed look"
+  InactiveID="inactive look"</Button>
+<Emiter>Name="frame burst" Flags=10 SourceImageID="dot" DestinationImageID="sparks"
+  <PositionX>Main=48F</PositionX><PositionY>Main=48F</PositionY><Number>Main=640F</Number>
+  <Life>Main=10F</Life><Size>Main=3F</Size>
+  <Red>Main=0F</Red><Green>Main=1F</Green><Blue>Main=0F</Blue><Alpha>Main=1F</Alpha>
+</Emiter>
+</OPUX>
+)";
+
+TEST_F(SceneFrameTest, TextAButtonInItsOverLookAndAParticleBurst) {
+    // The glyph page: two opaque white rows above two transparent ones.
+    std::vector<uint32_t> texels(16, 0x00000000);
+    for (int i = 0; i < 8; ++i) texels[i] = 0xFFFFFFFF;
+    ASSERT_TRUE(WritePng("scene_frame_glyphs.png", 4, 4, texels));
+    ASSERT_EQ(Compile(InterfaceDefinitions), 0) << diagnostic;
+    TextFormatting line{12, 0xFFFFFF00, 4, 4, 56, 12, TextLeft | TextLeft << TextEndAlignShift | TextTop,
+                        0,  0};
+    ASSERT_EQ(LayoutText(HashName("frame font"), HashName("text line"), u"A A", &line), 0);
+    ResourceId burst = HashName("frame burst");
+    ASSERT_EQ(StartEmiter(burst), 0);
+
+    // The pointer rests on the button; a few frames pass, long enough for the hover pulse to end.
+    HoveredButton = NoId;
+    ButtonIsPressed = 0;
+    MouseX = 16, MouseY = 50, MouseLeftState = ButtonUp;
+    std::vector<uint32_t> f = Frame();
+    EXPECT_TRUE(Near(f, 16, 50, 0x0000FF)); // Normal, before the hover pass has seen the pointer
+    for (int frame = 0; frame < 32; ++frame) {
+        PrevFrameTime = FrameTime;
+        FrameTime += 1.0 / 64;
+        DropFinishedSpriteAnimations();
+        AnimateSprites();
+        UpdateButtons();
+        UpdateEmiters();
+    }
+    f = Frame();
+    EXPECT_EQ(HoveredButton, HashName("frame button"));
+    EXPECT_GT(GetEmiter(burst)->ParticleCount, 100u);
+    // "A A": the glyphs' upper halves take the text colour, their lower halves and the space show nothing.
+    EXPECT_TRUE(Near(f, 8, 7, 0xFFFF00));
+    EXPECT_TRUE(Near(f, 24, 7, 0xFFFF00));
+    EXPECT_TRUE(Near(f, 16, 7, 0x000000));
+    EXPECT_TRUE(Near(f, 8, 14, 0x000000));
+    EXPECT_TRUE(Near(f, 2, 7, 0x000000));
+    // The Over look: red over the blue Normal sprite; the Pushed and Inactive sprites stay clear.
+    EXPECT_TRUE(Near(f, 16, 50, 0xFF0000));
+    EXPECT_TRUE(Near(f, 30, 50, 0x000000));
+    // The burst: green particles of size 3 around (48, 48), nothing beyond them.
+    EXPECT_TRUE(Near(f, 48, 48, 0x00FF00));
+    EXPECT_TRUE(Near(f, 48, 56, 0x000000));
+
+    // The pointer leaves: the button is back to blue once its hover-out pulse has run.
+    MouseX = 60, MouseY = 4;
+    UpdateButtons();
+    FrameTime += 1;
+    DropFinishedSpriteAnimations();
+    EXPECT_TRUE(Near(Frame(), 16, 50, 0x0000FF));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "engine/timer/timer.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -453,6 +454,27 @@ TEST_F(ButtonTest, ASavedButtonLoadsBackWithoutItsHandler) {
     ImageReader nameless;
     InitImageReader(&nameless, noName.data(), noName.size());
     EXPECT_EQ(ReadButtonImage(&nameless, &back), -1);
+}
+
+// ---- Fuzz seeds -------------------------------------------------------------------------------------------
+
+TEST_F(ButtonTest, WritesTheFuzzSeeds) {
+    // Buttons over the four sprites the fuzzer makes, in each state and with each flag.
+    std::filesystem::create_directories("button_image_fuzz_seeds");
+    Button t;
+    InitButtonTemplate(&t);
+    t.Name = const_cast<char*>("fuzz button");
+    t.NormalID = HashName("fuzz normal"), t.OverID = HashName("fuzz over"),
+    t.PushedID = HashName("fuzz pushed");
+    t.InactiveID = HashName("fuzz inactive");
+    for (uint32_t state = 0; state < 4; ++state) {
+        t.State = state;
+        t.Flags = state == 3 ? ButtonFixed | ButtonShown : ButtonShown | ButtonTakesInput;
+        ImageWriter w;
+        ASSERT_EQ(WriteButtonImage(&t, &w), 0);
+        std::ofstream("button_image_fuzz_seeds/state" + std::to_string(state), std::ios::binary)
+            .write(reinterpret_cast<const char*>(w.Bytes), std::streamsize(w.Length));
+    }
 }
 
 } // namespace

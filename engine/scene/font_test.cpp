@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -313,6 +315,21 @@ TEST_F(FontTest, SavedFontLoadsBackTheSame) {
     EXPECT_TRUE(refused(36, 0));
     EXPECT_TRUE(refused(0, 0));
     EXPECT_FALSE(refused(32, 0)); // no pairs is a font still
+}
+
+// ---- Fuzz seeds -------------------------------------------------------------------------------------------
+
+TEST_F(FontTest, WritesTheFuzzSeeds) {
+    std::filesystem::create_directories("font_image_fuzz_seeds");
+    std::vector<Character> none;
+    std::vector<KerningPair> nokern;
+    ResourceId empty = MakeFont("bare font", none, nokern);
+    for (auto [id, name] : {std::pair{font, "font"}, std::pair{empty, "bare"}}) {
+        ImageWriter w;
+        ASSERT_EQ(WriteFontImage(GetFont(id), &w), 0);
+        std::ofstream(std::string("font_image_fuzz_seeds/") + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(w.Bytes), std::streamsize(w.Length));
+    }
 }
 
 } // namespace
