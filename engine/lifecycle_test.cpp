@@ -1,6 +1,7 @@
 // The engine clock and lifecycle on a fake counter.
 #include "engine/lifecycle.h"
 #include "engine/render/device.h"
+#include "engine/scene/emiter.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
 
@@ -70,6 +71,23 @@ TEST_F(LifecycleTest, BeginFrameFiresDueTimers) {
     FakeCounter += 200;
     BeginFrame();
     EXPECT_EQ(TimerRegistry.Count, 0u);
+}
+
+// Particles run on the game clock: at half speed, two real seconds spawn one second's particles.
+TEST_F(LifecycleTest, UpdateFrameRunsTheEmittersOnTheGameClock) {
+    SlowFactor = 2;
+    ASSERT_EQ(InitEngine(), 0);
+    Emiter t;
+    InitEmiterTemplate(&t);
+    t.Name = const_cast<char*>("clocked");
+    t.Number = {10, 0};
+    t.Life = {100, 0};
+    ResourceId id = CreateEmiter(&t);
+    ASSERT_EQ(StartEmiter(id), 0);
+    FakeCounter += 2000;
+    BeginFrame();
+    UpdateFrame();
+    EXPECT_EQ(GetEmiter(id)->ParticleCount, 10u);
 }
 
 } // namespace

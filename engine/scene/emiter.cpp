@@ -103,12 +103,31 @@ void SpawnOne(const Emiter* e, Animation* main, Animation* variation, double bir
     p->Spawn.Alpha = Multiplicative(c, e->Alpha, ChannelParticleAlpha);
 }
 
+// The over-life Animation's Curve of each channel a particle's values scale by, looked up once a frame.
+struct OverLifeCurves {
+    const Animation* Source = nullptr;
+    const Curve* Of[ChannelCount] = {};
+};
+
+OverLifeCurves FindOverLifeCurves(Animation* animation) {
+    OverLifeCurves c;
+    c.Source = animation;
+    if (!animation || animation->CurveCount == 0 || !animation->Curves) return c;
+    for (uint32_t channel = ChannelSize; channel <= ChannelParticleAlpha; ++channel)
+        c.Of[channel] = GetChannelCurve(animation, channel);
+    return c;
+}
+
 // CURRENT := SPAWN, scaled by every over-life channel the Animation has at the age fraction.
-void ScaleOverLife(Animation* overLife, float age, Particle* p) {
+void ScaleOverLife(const OverLifeCurves& curves, float age, Particle* p) {
     ParticleValues& v = p->Current;
     v = p->Spawn;
-    if (!overLife) return;
-    auto scale = [&](uint32_t channel) { return ReadChannel(overLife, channel, age, 1.0f); };
+    auto scale = [&](uint32_t channel) {
+        float value = 1.0f;
+        const Curve* curve = curves.Of[channel];
+        if (curve && EvaluateCurve(curves.Source, curve, age, &value) != 0) value = 1.0f;
+        return value;
+    };
     v.Size *= scale(ChannelSize);
     float speed = scale(ChannelVelocity);
     v.Velocity[0] *= speed;
@@ -284,10 +303,11 @@ int SpawnParticles(Emiter* emiter) {
 
 int AdvanceParticles(Emiter* emiter) {
     Animation* overLife = GetAnimation(emiter->OverLifeAnimID);
+    const OverLifeCurves curves = FindOverLifeCurves(overLife);
     float dt = float(FrameTime - PrevFrameTime);
     for (uint32_t i = 0; i < emiter->ParticleCount; ++i) {
         Particle* p = &emiter->Particles[i];
-        ScaleOverLife(overLife, float((FrameTime - p->Birth) / p->Life), p);
+        ScaleOverLife(curves, float((FrameTime - p->Birth) / p->Life), p);
         const ParticleValues& v = p->Current;
         float dx = dt * (v.Velocity[0] + v.RandomVelocity[0] + emiter->Wind.x + p->GravityVelocity[0]);
         float dy = dt * (v.Velocity[1] + v.RandomVelocity[1] + emiter->Wind.y + p->GravityVelocity[1]);

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -489,6 +491,45 @@ TEST_F(EmiterTest, ABadImageIsRefused) {
     ASSERT_EQ(ReadEmiterImage(&r, &back), 0);
     EXPECT_EQ(back.ParticleCount, 0u);
     EXPECT_EQ(back.Particles, nullptr);
+}
+
+// ---- Fuzz seeds
+// --------------------------------------------------------------------------------------------
+
+// The fuzzer's input is a byte of options (bit 0: its own Images and Animation, bit 1: start) and an image.
+TEST_F(EmiterTest, WritesTheFuzzSeeds) {
+    std::filesystem::create_directories("emiter_image_fuzz_seeds");
+    auto seed = [](const char* name, uint8_t options, const Emiter* e) {
+        ImageWriter w;
+        ASSERT_EQ(WriteEmiterImage(e, &w), 0);
+        std::ofstream out(std::string("emiter_image_fuzz_seeds/") + name, std::ios::binary);
+        out.put(char(options));
+        out.write(reinterpret_cast<const char*>(w.Bytes), std::streamsize(w.Length));
+    };
+    Emiter plain;
+    InitEmiterTemplate(&plain);
+    plain.Name = const_cast<char*>("seed plain");
+    seed("plain", 0, &plain);
+
+    Emiter t = Template("seed sparks");
+    t.Flags |= EmiterAlignToMotion;
+    t.Number = {640, 64};
+    t.Life = {0.25f, 0.5f};
+    t.Velocity = {100, 20};
+    t.EmitRange = 1;
+    t.AngVelocity = {1, 0};
+    t.Weight = {1, 0.5f};
+    t.Spin = {2, 1};
+    t.RandomVelocity = {10, 5};
+    t.RandomTime = {0.1f, 0.1f};
+    t.Wind = {5, 0, 0, 0};
+    t.Gravity = {0, 98, 0, 0};
+    seed("sparks", 3, &t);
+
+    // One that holds particles, as a running emitter is written.
+    ResourceId id = Start(t);
+    Step(2);
+    seed("particles", 1, GetEmiter(id));
 }
 
 } // namespace
