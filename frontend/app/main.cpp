@@ -1,5 +1,6 @@
 // The program's entry: fills the shell's screen table and hooks from the rooms above it, then runs.
 #include "frontend/app/shell.h"
+#include "frontend/profiles/profiles.h"
 
 namespace {
 
@@ -10,7 +11,9 @@ namespace {
 //   Screens[ScreenMainMenu] = {OnMainMenuKey, UpdateMainMenu};
 //   Screens[ScreenStoryMap] = {OnStoryMapKey, UpdateStoryMap};
 //   Screens[ScreenGame] = {HandleGameKey, UpdateGame};
-void InstallRooms() {}
+void InstallRooms() {
+    InstallProfileHooks();
+}
 
 } // namespace
 

@@ -388,12 +388,12 @@ int ShutdownApplication() {
     if (Hooks.DestroyAllProfiles && result == 0 && Hooks.DestroyAllProfiles() != 0) result = -1;
     if (Hooks.ShutdownMenus && result == 0 && Hooks.ShutdownMenus() != 0) result = -1;
     // The audio thread is stopped whatever failed before: it would otherwise run on into the process's exit
-    // and the last profiles image would never be written.
+    // and the last profiles image would never be written. With it stopped, that image is written here.
     if (AudioUp) {
         if (ShutdownAudio() != 0) result = -1;
         AudioUp = false;
-        if (Hooks.WriteProfilesFile) Hooks.WriteProfilesFile();
     }
+    if (Hooks.WriteProfilesFile) Hooks.WriteProfilesFile();
     if (EngineUp) {
         step(ShutdownEngine);
         if (result == 0) EngineUp = false;

@@ -1,5 +1,5 @@
 // The shell in this process: start-up from text definitions, and a shut-down that stops the audio thread
-// whatever failed before it.
+// and writes the last profiles image whatever failed before it.
 #include "frontend/app/shell.h"
 
 #include "engine/audio/audio.h"
@@ -41,10 +41,17 @@ TEST(Shell, AShutDownWhoseFirstStepFailsStillStopsTheAudioThread) {
     EXPECT_TRUE(AudioThreadHandle.Handle.joinable());
 
     Hooks.ShutdownGameplay = [] { return int32_t(-1); };
+    // The last profiles image is written once the audio thread, its other writer, has stopped.
+    static bool audioStoppedAtWrite = false;
+    Hooks.WriteProfilesFile = [] {
+        audioStoppedAtWrite = !AudioThreadHandle.Handle.joinable();
+        return int32_t(0);
+    };
     EXPECT_EQ(ShutdownApplication(), -1);
     EXPECT_FALSE(
         AudioThreadHandle.Handle.joinable()); // stopped although the sequence ended at its first step
-    EXPECT_TRUE(IsWindow(MainWindow));        // the later steps were skipped
+    EXPECT_TRUE(audioStoppedAtWrite);
+    EXPECT_TRUE(IsWindow(MainWindow)); // the later steps were skipped
     Hooks = {};
     ShutdownEngine();
     DestroyMainWindow();

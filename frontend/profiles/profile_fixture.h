@@ -1,6 +1,9 @@
 // Profiles for the tests: one with every field set to a value of its own, and a field-by-field comparison.
 #pragma once
 
+#include "engine/content/level.h"
+#include "engine/core/memory.h"
+#include "frontend/app/shell.h"
 #include "frontend/profiles/profiles.h"
 
 #include <cstring>
@@ -116,4 +119,18 @@ inline void ExpectSameProfile(const Profile& a, const Profile& b, bool withId = 
     if (a.BlobSize == b.BlobSize && a.BlobSize && a.Blob && b.Blob) {
         EXPECT_EQ(memcmp(a.Blob, b.Blob, a.BlobSize), 0);
     }
+}
+
+// An empty table with no board and nothing pending, as at start-up before the file is read.
+inline void ResetProfileTable() {
+    DestroyAllProfiles();
+    DestroyAllLevels();
+    EnableProfiles();
+    EnableLevels();
+    for (ResourceId& slot : ProfileSlots) slot = NoId;
+    CurrentProfileId = NoId;
+    EnterCriticalSection(&ProfilesLock);
+    MemFree(&ProfilesImage);
+    ProfilesImageSize = 0;
+    LeaveCriticalSection(&ProfilesLock);
 }

@@ -1,9 +1,12 @@
 // The profile table and the Profile record image.
 #include "frontend/profiles/profiles.h"
 
+#include "engine/content/level.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 Registry<ProfileKind> ProfileRegistry;
 int32_t& ProfilesReady = ProfileRegistry.Ready;
@@ -232,4 +235,10 @@ int ReadProfileImage(ImageReader* image, Profile* profile) {
             if (field.Type == Double) MakeFinite(At<double>(profile, to));
         }
     return 0;
+}
+
+ResourceId SavedBoardId(const char* profileName, bool classic) {
+    if (!profileName || !profileName[0]) return NoId;
+    std::string name = std::string(profileName) + (classic ? "_CLASSIC" : "_STORY");
+    return HashLevelName(name.c_str());
 }

@@ -2,6 +2,7 @@
 // id), and profiles.bin, read at start-up and written from snapshot images by the audio thread and on close.
 #pragma once
 
+#include "engine/core/record_header.h"
 #include "engine/core/record_image.h"
 #include "engine/core/registry.h"
 
@@ -104,3 +105,46 @@ int WriteProfileImage(const Profile* profile, ImageWriter* image);
 // ClassicLevel clamped to their ranges, floats that are not finite made 0. 0, or -1 for a bad image (no
 // Name, an offset or a block outside it, a text without its NUL inside it).
 int ReadProfileImage(ImageReader* image, Profile* profile);
+
+// The id of a profile's saved board: the Level "<Name>_STORY" or "<Name>_CLASSIC". NoId without a name.
+ResourceId SavedBoardId(const char* profileName, bool classic);
+
+// ---- profiles.bin --------------------------------------------------------------------------------------
+// A 16-byte header {count, CurrentProfileId, version 3, 0}, then for each slot in order the profile's
+// record, then its saved story board when StorySaved, then its saved classic board when ClassicSaved.
+
+constexpr uint32_t ProfilesFileVersion = 3;
+constexpr uint32_t ProfilesHeaderSize = 16;
+constexpr uint16_t ProfilesRecordFlags = RecordScrambled | RecordPacked | RecordChecked;
+
+// The pending image of the whole file, guarded by ProfilesLock; pending while both are set.
+extern uint8_t* ProfilesImage;
+extern uint32_t ProfilesImageSize;
+
+// Creates the profile saved at the file's position, which moves past its record. The Id, or NoId (the table
+// not ready or full, a damaged record, an Id already present).
+ResourceId ReadProfile(RecordFile* file);
+// The profile's record, wrapped in its RecordHeader with the flags, into the slot's reusable buffer. The
+// record's length, or -1 (no such profile, or one without a Name).
+int64_t SerializeProfile(void** slot, ResourceId id, uint16_t flags);
+// Reads ProfilesPath into the empty table. 0, also for a file of another version (nothing is taken) or one
+// without profiles; -1 when there is no file or it is damaged: the table is then empty, no profile is
+// current, and the saved boards the load made are gone again. A file that exists but is damaged or of
+// another version is set aside as "profiles.bin.bad" first, so no later save overwrites it. A current id
+// that names none of the loaded profiles becomes NoId. ProfilesLoaded is set in every outcome.
+int LoadProfilesFile();
+// Builds the image of the whole file from the table (once the file has been read) and makes it the
+// pending image. A profile whose flag says "saved" but whose board is missing is saved with the flag
+// cleared, in the image only. 0, or -1 with the pending image left as it was.
+int SaveProfilesSnapshot();
+// Writes the pending image, if any, so that the file on disk is always a whole old or whole new one. Writers
+// on the two threads take turns: each takes the newest image when its turn comes, so the files reach the
+// disk in the order their snapshots were made. A failed write keeps the image pending unless a newer one
+// has arrived. 0 (written, or nothing pending), or -1.
+int WriteProfilesFile();
+// The audio thread's writer: WriteProfilesFile, but after a failed write the next attempt waits about a
+// second. 0 or -1.
+int WriteProfilesFileTick();
+
+// Puts the profile table's operations into the shell's hooks and the profiles writer into the audio thread.
+void InstallProfileHooks();

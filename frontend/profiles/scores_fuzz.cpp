@@ -28,27 +28,6 @@ std::string Folder() {
     return base + "/scores_fuzz_" + std::to_string(getpid());
 }
 
-// Every name with the text "n", and a table naming them in order.
-void MakeDefaults() {
-    for (ResourceId id : ScoreNameIds) DestroyLocalizedString(id);
-    DestroyRaw(ScoreTableId);
-    for (const char* name : ScoreNames) {
-        LocalizedString s{const_cast<char*>(name), NoId, 0, const_cast<char16_t*>(u"n")};
-        CreateLocalizedString(&s);
-    }
-    uint8_t bytes[ScoreTableSize];
-    for (uint32_t e = 0; e < ScoreEntryCount; ++e) {
-        StoreWordLE(bytes + 8 * e, ScoreNameIds[e]);
-        StoreWordLE(bytes + 8 * e + 4, 100 * e);
-    }
-    Raw table;
-    InitRawTemplate(&table);
-    table.Name = const_cast<char*>(ScoreTableName);
-    table.ByteCount = ScoreTableSize;
-    table.Bytes = bytes;
-    CreateRaw(&table);
-}
-
 void CheckLists() {
     Raw* table = GetRaw(ScoreTableId);
     if (!table || table->ByteCount != ScoreTableSize || !table->Bytes) abort();
@@ -90,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EnablePackages();
         EnableLocalizedStrings();
         EnableRaws();
-        MakeDefaults();
+        MakeScoreDefaults(u"n");
         return true;
     }();
     (void)ready;
@@ -109,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadScoresFile();
     CheckLists();
     // Nothing the load made or staged is left behind once memory is back to the defaults.
-    MakeDefaults();
+    MakeScoreDefaults(u"n");
     if (LiveBlockCount != baseline) abort();
     return 0;
 }

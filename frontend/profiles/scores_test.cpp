@@ -73,31 +73,7 @@ class ScoresFile : public ::testing::Test {
         fs::remove_all(folder);
         EXPECT_EQ(LiveBlockCount.load(), blocks);
     }
-    // Twenty names "<prefix> n" and a table whose entry e names string e with score 1000 * (10 - e mod 10),
-    // the last classic entry negative.
-    void MakeDefaults(const std::u16string& prefix) {
-        for (uint32_t i = 0; i < ScoreEntryCount; ++i) {
-            ASSERT_EQ(HashName(ScoreNames[i]), ScoreNameIds[i]);
-            DestroyLocalizedString(ScoreNameIds[i]);
-            std::u16string text = prefix + u" " + char16_t(u'A' + i);
-            LocalizedString s{const_cast<char*>(ScoreNames[i]), NoId, 0, text.data()};
-            ASSERT_EQ(CreateLocalizedString(&s), ScoreNameIds[i]);
-        }
-        uint8_t bytes[ScoreTableSize];
-        for (uint32_t e = 0; e < ScoreEntryCount; ++e) {
-            StoreWordLE(bytes + 8 * e, ScoreNameIds[e]);
-            int32_t score = e == 19 ? -5 : int32_t(1000 * (10 - e % 10));
-            StoreWordLE(bytes + 8 * e + 4, uint32_t(score));
-        }
-        ASSERT_EQ(HashName(ScoreTableName), ScoreTableId);
-        DestroyRaw(ScoreTableId);
-        Raw table;
-        InitRawTemplate(&table);
-        table.Name = const_cast<char*>(ScoreTableName);
-        table.ByteCount = ScoreTableSize;
-        table.Bytes = bytes;
-        ASSERT_EQ(CreateRaw(&table), ScoreTableId);
-    }
+    void MakeDefaults(const std::u16string& prefix) { ASSERT_TRUE(MakeScoreDefaults(prefix)); }
     fs::path Aside() const { return path + ".bad"; }
 
     uint32_t blocks = 0;

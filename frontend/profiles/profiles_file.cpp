@@ -1,0 +1,234 @@
+// profiles.bin: reading it at start-up, building snapshot images of it, and writing them whole.
+#include "frontend/profiles/profiles.h"
+
+#include "engine/audio/audio.h"
+#include "engine/content/level.h"
+#include "engine/core/memory.h"
+#include "frontend/app/shell.h"
+#include "platform/system.h"
+
+#include <cstring>
+
+uint8_t* ProfilesImage = nullptr;
+uint32_t ProfilesImageSize = 0;
+
+namespace {
+
+// Held for the whole of a write, so the two threads' writes never overlap on the temporary file and each
+// renames the newest image of its turn.
+CriticalSection ProfilesWriteLock;
+// After a failed write the audio thread waits until then (performance counter) before it tries again.
+int64_t RetryAfter = 0;
+constexpr int64_t RetryDelayNanoseconds = 1000000000;
+
+int64_t Now() {
+    int64_t counter = 0, frequency = 1;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return int64_t(double(counter) * 1e9 / double(frequency));
+}
+
+int64_t SerializeRecord(void** slot, const Profile* profile, uint16_t flags) {
+    if (!slot || !profile || !profile->Name || !profile->Name[0]) return -1;
+    ImageWriter image;
+    if (WriteProfileImage(profile, &image) != 0) return -1;
+    return WriteRecord(slot, image.Bytes, uint32_t(image.Length), ProfileRecordType, flags);
+}
+
+// A growing block of bytes for the image being built.
+struct ImageBuffer {
+    uint8_t* Bytes = nullptr;
+    uint64_t Length = 0;
+    ImageBuffer() = default;
+    ImageBuffer(const ImageBuffer&) = delete;
+    ImageBuffer& operator=(const ImageBuffer&) = delete;
+    ~ImageBuffer() { MemFree(&Bytes); }
+    bool Append(const void* bytes, uint64_t count) {
+        if (count > 0xFFFFFFFFull - Length) return false;
+        if (!MemAlloc(&Bytes, size_t(Length + count))) return false;
+        memcpy(Bytes + Length, bytes, size_t(count));
+        Length += count;
+        return true;
+    }
+};
+
+// One record from a reusable buffer appended to the image; false when it could not be made or appended.
+bool AppendRecord(ImageBuffer* image, void** record, int64_t length) {
+    return length > 0 && image->Append(*record, uint64_t(length));
+}
+
+// A saved board read back must be the one its profile names: any other would sit in the Level registry as a
+// stray level that some other name could pick up.
+bool ReadSavedBoard(RecordFile* file, const Profile* profile, bool classic, ResourceId* boards,
+                    uint32_t* count) {
+    ResourceId id = ReadLevelState(file);
+    if (id == NoId) return false;
+    boards[(*count)++] = id;
+    return id == SavedBoardId(profile->Name, classic);
+}
+
+} // namespace
+
+ResourceId ReadProfile(RecordFile* file) {
+    if (!ProfilesReady || ProfileRegistry.Count >= ProfileKind::Limit) return NoId;
+    void* payload = nullptr;
+    uint32_t size = 0;
+    if (ReadRecord(file, ProfileRecordType, &payload, &size) != 0) return NoId;
+    ImageReader image;
+    InitImageReader(&image, payload, size);
+    Profile profile;
+    ResourceId id = ReadProfileImage(&image, &profile) == 0 ? CreateProfile(&profile) : NoId;
+    MemFree(&payload);
+    return id;
+}
+
+int64_t SerializeProfile(void** slot, ResourceId id, uint16_t flags) {
+    return SerializeRecord(slot, GetProfile(id), flags);
+}
+
+int LoadProfilesFile() {
+    ProfilesLoaded = 1;
+    // Without a table nothing could be read, and a good file would be set aside as damaged.
+    if (!ProfilesReady) return -1;
+    RecordFile file{ProfilesPath ? OpenFile(ProfilesPath, FileRead) : -1, 0};
+    ResourceId boards[2 * ProfileCount];
+    uint32_t boardCount = 0;
+    bool good = file.File >= 0;
+    bool setAside = good; // a file that opened and does not load whole is kept aside
+    uint8_t header[ProfilesHeaderSize] = {};
+    int64_t size = good ? GetFileSize(file.File) : -1;
+    if (size < 0 || ReadFileAt(file.File, 0, header,
+                               size_t(size < int64_t(ProfilesHeaderSize) ? size : ProfilesHeaderSize)) != 0)
+        good = false;
+    uint32_t count = LoadWordLE(header);
+    if (good && LoadWordLE(header + 8) != ProfilesFileVersion) {
+        // Another version is not ours to read, nor to overwrite.
+        CloseFile(file.File);
+        SetFileAside(ProfilesPath);
+        return 0;
+    }
+    if (good) {
+        CurrentProfileId = LoadWordLE(header + 4);
+        file.Position = ProfilesHeaderSize;
+        good = count <= ProfileCount;
+    }
+    for (uint32_t i = 0; good && i < count; ++i) {
+        ResourceId id = ReadProfile(&file);
+        good = id != NoId;
+        if (!good) break;
+        ProfileSlots[i] = id;
+        const Profile* profile = GetProfile(id);
+        if (profile->StorySaved) good = ReadSavedBoard(&file, profile, false, boards, &boardCount);
+        if (good && profile->ClassicSaved) good = ReadSavedBoard(&file, profile, true, boards, &boardCount);
+    }
+    // We never write bytes after the last record: there, they mean a count that lost profiles.
+    if (good && file.Position != size) good = false;
+    if (file.File >= 0) CloseFile(file.File);
+    if (good) {
+        if (!GetProfile(CurrentProfileId)) CurrentProfileId = NoId;
+        return 0;
+    }
+    for (ResourceId& slot : ProfileSlots) {
+        if (slot != NoId) DestroyProfile(slot);
+        slot = NoId;
+    }
+    for (uint32_t i = 0; i < boardCount; ++i) DestroyLevel(boards[i]);
+    CurrentProfileId = NoId;
+    if (setAside) SetFileAside(ProfilesPath);
+    return -1;
+}
+
+int SaveProfilesSnapshot() {
+    // Before the file is read, and once the table is gone at shut-down, an image would hold no profiles and
+    // replace the player's file.
+    if (!ProfilesLoaded || !ProfilesReady) return -1;
+    uint32_t count = ProfileRegistry.Count;
+    if (count > ProfileCount) return -1;
+    uint8_t header[ProfilesHeaderSize] = {};
+    StoreWordLE(header, count);
+    StoreWordLE(header + 4, CurrentProfileId);
+    StoreWordLE(header + 8, ProfilesFileVersion);
+    ImageBuffer image;
+    if (!image.Append(header, sizeof header)) return -1;
+    void* record = nullptr;
+    bool good = true;
+    for (uint32_t i = 0; good && i < count; ++i) {
+        const Profile* profile = GetProfile(ProfileSlots[i]);
+        if (!profile) {
+            good = false;
+            break;
+        }
+        // A board that is missing would make the file unreadable, and every later save fail: the profile is
+        // saved as one without that board instead.
+        ResourceId story = profile->StorySaved ? SavedBoardId(profile->Name, false) : NoId;
+        ResourceId classic = profile->ClassicSaved ? SavedBoardId(profile->Name, true) : NoId;
+        Profile saved = *profile;
+        if (!GetLevel(story)) {
+            saved.StorySaved = 0;
+            story = NoId;
+        }
+        if (!GetLevel(classic)) {
+            saved.ClassicSaved = 0;
+            classic = NoId;
+        }
+        good = AppendRecord(&image, &record, SerializeRecord(&record, &saved, ProfilesRecordFlags));
+        if (good && story != NoId)
+            good = AppendRecord(&image, &record, WriteLevelState(&record, story, ProfilesRecordFlags));
+        if (good && classic != NoId)
+            good = AppendRecord(&image, &record, WriteLevelState(&record, classic, ProfilesRecordFlags));
+    }
+    MemFree(&record);
+    if (!good) return -1;
+
+    // Built apart and swapped in: the writer may be busy with an older image, which is its own.
+    EnterCriticalSection(&ProfilesLock);
+    MemFree(&ProfilesImage);
+    ProfilesImage = image.Bytes;
+    ProfilesImageSize = uint32_t(image.Length);
+    image.Bytes = nullptr;
+    LeaveCriticalSection(&ProfilesLock);
+    return 0;
+}
+
+int WriteProfilesFile() {
+    EnterCriticalSection(&ProfilesWriteLock);
+    EnterCriticalSection(&ProfilesLock);
+    uint8_t* taken = ProfilesImage;
+    uint32_t size = ProfilesImageSize;
+    ProfilesImage = nullptr;
+    ProfilesImageSize = 0;
+    LeaveCriticalSection(&ProfilesLock);
+    int result = 0;
+    if (taken) {
+        // The disk is slow: no lock the main thread needs for a snapshot is held while it works.
+        result = ProfilesPath && WriteFileAtomic(ProfilesPath, taken, size) == 0 ? 0 : -1;
+        EnterCriticalSection(&ProfilesLock);
+        if (result != 0 && !ProfilesImage) {
+            ProfilesImage = taken;
+            ProfilesImageSize = size;
+            taken = nullptr;
+        }
+        LeaveCriticalSection(&ProfilesLock);
+        MemFree(&taken);
+        RetryAfter = result != 0 ? Now() + RetryDelayNanoseconds : 0;
+    }
+    LeaveCriticalSection(&ProfilesWriteLock);
+    return result;
+}
+
+int WriteProfilesFileTick() {
+    EnterCriticalSection(&ProfilesWriteLock);
+    bool wait = RetryAfter != 0 && Now() < RetryAfter;
+    int result = wait ? 0 : WriteProfilesFile();
+    LeaveCriticalSection(&ProfilesWriteLock);
+    return result;
+}
+
+void InstallProfileHooks() {
+    Hooks.UpdateCurrentProfile = UpdateCurrentProfile;
+    Hooks.ProfilesReady = [] { return ProfilesReady; };
+    Hooks.SaveProfilesSnapshot = SaveProfilesSnapshot;
+    Hooks.WriteProfilesFile = WriteProfilesFile;
+    Hooks.DestroyAllProfiles = DestroyAllProfiles;
+    WriteProfilesHook = WriteProfilesFileTick;
+}

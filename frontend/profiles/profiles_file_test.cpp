@@ -1,0 +1,510 @@
+// profiles.bin: what the first save writes, a table of profiles and boards that reads back equal, damaged
+// files refused or repaired and kept aside, and the pending image's rules.
+#include "frontend/profiles/profiles.h"
+
+#include "engine/content/level.h"
+#include "engine/core/memory.h"
+#include "frontend/app/shell.h"
+#include "frontend/profiles/profile_fixture.h"
+#include "platform/system.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadBytes(const fs::path& path) {
+    Bytes bytes;
+    if (ReadWholeFile(path.c_str(), &bytes) != 0) bytes.clear();
+    return bytes;
+}
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(out.good());
+}
+
+// A board of w x h cells whose stones count up from first; its run-time ids are set, as in play.
+ResourceId MakeBoard(const std::string& name, int32_t w, int32_t h, int32_t first, uint32_t flags) {
+    Level level;
+    InitLevelTemplate(&level);
+    level.Name = const_cast<char*>(name.c_str());
+    level.Flags = flags;
+    level.Width = w;
+    level.Height = h;
+    level.Time = 90.5f;
+    level.BlockCount = uint32_t(w * h);
+    std::vector<Block> blocks(level.BlockCount);
+    for (uint32_t i = 0; i < level.BlockCount; ++i)
+        blocks[i] = Block{i, 1, 2, first + int32_t(i), 3, NoId, NoId, NoId};
+    level.Blocks = blocks.data();
+    return CreateLevel(&level);
+}
+
+Bytes LevelBytes(ResourceId id) {
+    ImageWriter image;
+    if (!GetLevel(id) || WriteLevelImage(GetLevel(id), &image) != 0) return {};
+    return Bytes(image.Bytes, image.Bytes + image.Length);
+}
+
+// The table as the file should give it back: each slot's profile image and its boards' images.
+struct Table {
+    ResourceId Current = NoId;
+    std::vector<Bytes> Profiles;
+    std::vector<Bytes> Boards;
+    bool operator==(const Table&) const = default;
+};
+Table TableNow() {
+    Table table;
+    table.Current = CurrentProfileId;
+    for (ResourceId id : ProfileSlots) {
+        Profile* p = GetProfile(id);
+        if (!p) continue;
+        ImageWriter image;
+        WriteProfileImage(p, &image);
+        table.Profiles.emplace_back(image.Bytes, image.Bytes + image.Length);
+        if (p->StorySaved) table.Boards.push_back(LevelBytes(SavedBoardId(p->Name, false)));
+        if (p->ClassicSaved) table.Boards.push_back(LevelBytes(SavedBoardId(p->Name, true)));
+    }
+    return table;
+}
+
+class ProfilesFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        blocks = LiveBlockCount.load();
+        folder =
+            fs::temp_directory_path() / ("quendril-profiles-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        path = (folder / "profiles.bin").string();
+        ProfilesPath = path.data();
+        EnableProfiles();
+        EnableLevels();
+        ProfilesLoaded = 1;
+    }
+    void TearDown() override {
+        ResetProfileTable();
+        DestroyAllProfiles();
+        DestroyAllLevels();
+        ProfilesPath = nullptr;
+        ProfilesLoaded = 0;
+        fs::remove_all(folder);
+        EXPECT_EQ(LiveBlockCount.load(), blocks);
+    }
+    ResourceId Add(Profile* p) {
+        ResourceId id = CreateProfile(p);
+        for (ResourceId& slot : ProfileSlots)
+            if (slot == NoId) {
+                slot = id;
+                break;
+            }
+        return id;
+    }
+    // Six profiles: no DisplayName; a long one; a saved story board; a saved classic board; both; and every
+    // field set with a Blob. The third is current.
+    void MakeTable() {
+        std::u16string longName(300, u'\u00e9');
+        std::u16string names[6] = {u"", longName, u"Story", u"Classic", u"Both boards", u"Everything"};
+        const char* internal[6] = {"U\x01\x02", "U\x03", "U\x04\x05", "U\x06\x07", "U\x08\x09", "U\x0a\x0b"};
+        uint8_t blob[7] = {1, 2, 3, 4, 5, 6, 7};
+        for (int i = 0; i < 6; ++i) {
+            Profile p;
+            if (i == 5) {
+                FillProfile(&p, 5);
+            } else {
+                InitProfileTemplate(&p);
+            }
+            p.Name = const_cast<char*>(internal[i]);
+            p.DisplayName = i == 0 ? nullptr : names[i].data();
+            p.StorySaved = i == 2 || i == 4;
+            p.ClassicSaved = i == 3 || i == 4;
+            if (i == 5) {
+                p.Blob = blob;
+                p.BlobSize = 7;
+            }
+            ResourceId id = Add(&p);
+            ASSERT_NE(id, NoId);
+            ResourceId story = p.StorySaved ? MakeBoard(std::string(internal[i]) + "_STORY", 9, 8, i, 1) : 0;
+            ResourceId classic =
+                p.ClassicSaved ? MakeBoard(std::string(internal[i]) + "_CLASSIC", 8, 8, i, 4) : 0;
+            ASSERT_NE(story, NoId);
+            ASSERT_NE(classic, NoId);
+        }
+        CurrentProfileId = ProfileSlots[2];
+    }
+    // Snapshot and write, as a save point does.
+    void Save() {
+        ASSERT_EQ(SaveProfilesSnapshot(), 0);
+        ASSERT_EQ(WriteProfilesFile(), 0);
+        ASSERT_EQ(ProfilesImage, nullptr);
+    }
+    fs::path Aside() const { return path + ".bad"; }
+
+    uint32_t blocks = 0;
+    fs::path folder;
+    std::string path;
+};
+
+TEST_F(ProfilesFile, AFreshInstallationWritesOneRecordAfterTheFirstProfile) {
+    EXPECT_EQ(LoadProfilesFile(), -1);
+    EXPECT_EQ(ProfilesLoaded, 1);
+    EXPECT_EQ(ProfileRegistry.Count, 0u);
+    EXPECT_FALSE(fs::exists(Aside()));
+
+    Profile p;
+    InitProfileTemplate(&p);
+    p.Name = const_cast<char*>("U\x31\x32");
+    ResourceId id = Add(&p);
+    CurrentProfileId = id;
+    Save();
+    Bytes file = ReadBytes(path);
+    ASSERT_GE(file.size(), 32u);
+    EXPECT_EQ(LoadWordLE(&file[0]), 1u);
+    EXPECT_EQ(LoadWordLE(&file[4]), id);
+    EXPECT_EQ(LoadWordLE(&file[8]), 3u);
+    EXPECT_EQ(LoadWordLE(&file[12]), 0u);
+    RecordHeader header;
+    GetRecordHeader(&file[16], &header);
+    EXPECT_EQ(header.Type, ProfileRecordType);
+    EXPECT_EQ(header.Flags, 7);
+    EXPECT_EQ(file.size(), 32u + ((header.StoredSize + 3) & ~3u));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(ProfilesFile, ATableOfProfilesAndBoardsReadsBackEqual) {
+    MakeTable();
+    Table saved = TableNow();
+    Save();
+
+    // The profile with both boards is followed by two board records, story first.
+    Bytes file = ReadBytes(path);
+    std::vector<std::pair<uint16_t, uint32_t>> records; // type, payload size
+    for (size_t at = 16; at + 16 <= file.size();) {
+        RecordHeader h;
+        GetRecordHeader(&file[at], &h);
+        records.emplace_back(h.Type, h.PayloadSize);
+        at += 16 + ((h.StoredSize + 3) & ~size_t(3));
+    }
+    std::vector<uint16_t> types;
+    for (auto& r : records) types.push_back(r.first);
+    EXPECT_EQ(types,
+              (std::vector<uint16_t>{0x102, 0x102, 0x102, 0x100, 0x102, 0x100, 0x102, 0x100, 0x100, 0x102}));
+    EXPECT_EQ(records[7].second, LevelImageSize + 12 + 72 * BlockImageSize); // "U\x08\x09_STORY", 9 x 8
+
+    ResetProfileTable();
+    ASSERT_EQ(LoadProfilesFile(), 0);
+    EXPECT_EQ(TableNow(), saved);
+    EXPECT_EQ(ProfileRegistry.Count, 6u);
+    EXPECT_EQ(LevelRegistry.Count, 4u);
+    EXPECT_EQ(GetProfile(ProfileSlots[0])->DisplayName, nullptr);
+    EXPECT_EQ(GetProfileName(ProfileSlots[1]), std::u16string(300, u'\u00e9'));
+    EXPECT_FALSE(fs::exists(Aside()));
+    // Run-time ids of a saved board name objects of an earlier run; they come back as none.
+    EXPECT_EQ(GetLevel(SavedBoardId("U\x04\x05", false))->Blocks[3].SpriteId, NoId);
+    // And a second save of what was read gives the same file.
+    Save();
+    EXPECT_EQ(ReadBytes(path), file);
+}
+
+// What a damaged file does: refused (-1), the table empty, no profile current, no board left; or a file of
+// another version, ignored (0). Both are kept aside byte for byte, and the next save writes a new file.
+void ExpectRefusedAndAside(int result, int expected, const std::string& path, const Bytes& damaged,
+                           const std::string& what) {
+    EXPECT_EQ(result, expected) << what;
+    EXPECT_EQ(ProfileRegistry.Count, 0u) << what;
+    EXPECT_EQ(CurrentProfileId, NoId) << what;
+    EXPECT_EQ(LevelRegistry.Count, 0u) << what;
+    for (ResourceId slot : ProfileSlots) EXPECT_EQ(slot, NoId) << what;
+    EXPECT_EQ(ReadBytes(path + ".bad"), damaged) << what;
+    EXPECT_FALSE(fs::exists(path)) << what;
+}
+
+struct Damage {
+    const char* What;
+    void (*Change)(Bytes* file);
+    int Result;
+};
+
+TEST_F(ProfilesFile, DamagedFilesAreRefusedAndKeptAside) {
+    MakeTable();
+    Save();
+    const Bytes good = ReadBytes(path);
+    const Damage cases[] = {
+        {"empty", [](Bytes* f) { f->clear(); }, 0},
+        // The bytes a short header lacks read as zeros: the first has version 0, the second still 3.
+        {"the header cut before its version", [](Bytes* f) { f->resize(6); }, 0},
+        {"the header cut inside its version", [](Bytes* f) { f->resize(10); }, -1},
+        {"version 2", [](Bytes* f) { StoreWordLE(&(*f)[8], 2); }, 0},
+        {"version 4", [](Bytes* f) { StoreWordLE(&(*f)[8], 4); }, 0},
+        {"count 7", [](Bytes* f) { StoreWordLE(&(*f)[0], 7); }, -1},
+        {"count huge", [](Bytes* f) { StoreWordLE(&(*f)[0], 0xFFFFFFFFu); }, -1},
+        {"count one short", [](Bytes* f) { StoreWordLE(&(*f)[0], 5); }, -1},
+        {"bytes after the last record",
+         [](Bytes* f) {
+             f->insert(f->end(), {0, 0, 0, 0});
+         },
+         -1},
+        {"stored size huge", [](Bytes* f) { StoreWordLE(&(*f)[16], 0xFFFFFFFFu); }, -1},
+        {"stored size one more", [](Bytes* f) { StoreWordLE(&(*f)[16], LoadWordLE(&(*f)[16]) + 1); }, -1},
+        {"payload size huge", [](Bytes* f) { StoreWordLE(&(*f)[20], 0xFFFFFFFFu); }, -1},
+        {"payload size one less", [](Bytes* f) { StoreWordLE(&(*f)[20], LoadWordLE(&(*f)[20]) - 1); }, -1},
+        {"a board's type", [](Bytes* f) { (*f)[24] = 0x00; }, -1},
+        {"unknown flag", [](Bytes* f) { (*f)[26] |= 8; }, -1},
+        {"CRC", [](Bytes* f) { (*f)[28] ^= 1; }, -1},
+        {"a payload byte", [](Bytes* f) { (*f)[40] ^= 0x10; }, -1},
+    };
+    for (const Damage& d : cases) {
+        Bytes damaged = good;
+        d.Change(&damaged);
+        WriteBytes(path, damaged);
+        fs::remove(Aside());
+        ResetProfileTable();
+        ExpectRefusedAndAside(LoadProfilesFile(), d.Result, path, damaged, d.What);
+    }
+    // The next save point writes the table of this session, and the damaged file stays aside.
+    Profile p;
+    InitProfileTemplate(&p);
+    p.Name = const_cast<char*>("U\x77");
+    Add(&p);
+    Save();
+    ResetProfileTable();
+    EXPECT_EQ(LoadProfilesFile(), 0);
+    EXPECT_EQ(ProfileRegistry.Count, 1u);
+    EXPECT_TRUE(fs::exists(Aside()));
+}
+
+TEST_F(ProfilesFile, AFileCutAnywhereIsRefusedAndKeptAside) {
+    MakeTable();
+    Save();
+    const Bytes good = ReadBytes(path);
+    for (size_t length = 16; length < good.size(); length += (length < 100 ? 1 : 29)) {
+        Bytes cut(good.begin(), good.begin() + long(length));
+        WriteBytes(path, cut);
+        fs::remove(Aside());
+        ResetProfileTable();
+        ExpectRefusedAndAside(LoadProfilesFile(), -1, path, cut, "cut at " + std::to_string(length));
+    }
+}
+
+TEST_F(ProfilesFile, AFlippedByteIsRefusedOrChangesNothingThatMatters) {
+    MakeTable();
+    Table saved = TableNow();
+    Save();
+    const Bytes good = ReadBytes(path);
+    std::mt19937 random(105);
+    int refused = 0, tried = 0;
+    for (size_t at = 0; at < good.size(); at += 3) {
+        ++tried;
+        Bytes flipped = good;
+        flipped[at] ^= uint8_t(1u << (random() % 8));
+        WriteBytes(path, flipped);
+        fs::remove(Aside());
+        ResetProfileTable();
+        int result = LoadProfilesFile();
+        std::string what = "flip at " + std::to_string(at);
+        if (fs::exists(Aside())) {
+            ++refused;
+            ExpectRefusedAndAside(result, at >= 8 && at < 12 ? 0 : -1, path, flipped, what);
+            continue;
+        }
+        // Unchecked bytes: the header's reserved word, padding; and the current id, which then names nobody.
+        EXPECT_EQ(result, 0) << what;
+        Table loaded = TableNow();
+        if (at >= 4 && at < 8) {
+            EXPECT_EQ(loaded.Current, NoId) << what;
+            loaded.Current = saved.Current;
+        }
+        EXPECT_EQ(loaded, saved) << what;
+    }
+    EXPECT_GT(refused, tried * 9 / 10);
+}
+
+TEST_F(ProfilesFile, ACurrentIdThatNamesNobodyBecomesNone) {
+    MakeTable();
+    CurrentProfileId = HashName("nobody");
+    Save();
+    ResetProfileTable();
+    EXPECT_EQ(LoadProfilesFile(), 0);
+    EXPECT_EQ(ProfileRegistry.Count, 6u);
+    EXPECT_EQ(CurrentProfileId, NoId);
+    // A file of no profiles with a current id left from a deleted one.
+    ResetProfileTable();
+    CurrentProfileId = HashName("deleted");
+    Save();
+    ResetProfileTable();
+    EXPECT_EQ(LoadProfilesFile(), 0);
+    EXPECT_EQ(CurrentProfileId, NoId);
+    EXPECT_FALSE(fs::exists(Aside()));
+}
+
+TEST_F(ProfilesFile, AProfileWhoseBoardIsMissingIsSavedWithoutIt) {
+    MakeTable();
+    DestroyLevel(SavedBoardId("U\x08\x09", true));
+    Save();
+    EXPECT_EQ(GetProfile(ProfileSlots[4])->ClassicSaved, 1); // the record itself is not changed
+    ResetProfileTable();
+    ASSERT_EQ(LoadProfilesFile(), 0);
+    EXPECT_EQ(ProfileRegistry.Count, 6u);
+    EXPECT_EQ(GetProfile(ProfileSlots[4])->StorySaved, 1);
+    EXPECT_EQ(GetProfile(ProfileSlots[4])->ClassicSaved, 0);
+    EXPECT_EQ(LevelRegistry.Count, 3u);
+}
+
+TEST_F(ProfilesFile, ABoardUnderAnotherNameFailsTheLoadAndLeavesNoLevel) {
+    Profile p;
+    InitProfileTemplate(&p);
+    p.Name = const_cast<char*>("U\x44");
+    p.StorySaved = 1;
+    Add(&p);
+    ASSERT_NE(MakeBoard("U\x44_STORY", 2, 2, 0, LevelStoryBoard), NoId);
+    Save();
+    // The profile's own board replaced by one named for another level.
+    Bytes file = ReadBytes(path);
+    RecordHeader h;
+    GetRecordHeader(&file[16], &h);
+    file.resize(32 + ((h.StoredSize + 3) & ~size_t(3)));
+    void* record = nullptr;
+    int64_t length =
+        WriteLevelState(&record, MakeBoard("LEVEL_77", 2, 2, 0, LevelStoryBoard), ProfilesRecordFlags);
+    ASSERT_GT(length, 0);
+    file.insert(file.end(), static_cast<uint8_t*>(record), static_cast<uint8_t*>(record) + length);
+    MemFree(&record);
+    WriteBytes(path, file);
+    ResetProfileTable();
+    EXPECT_EQ(LoadProfilesFile(), -1);
+    EXPECT_EQ(LevelRegistry.Count, 0u);
+    EXPECT_EQ(ReadBytes(Aside()), file);
+}
+
+TEST_F(ProfilesFile, OnlyTheNewestOfTwoSnapshotsIsWritten) {
+    MakeTable();
+    ASSERT_EQ(SaveProfilesSnapshot(), 0);
+    GetProfile(ProfileSlots[0])->Lives = 42;
+    Table second = TableNow();
+    ASSERT_EQ(SaveProfilesSnapshot(), 0);
+    ASSERT_EQ(WriteProfilesFile(), 0);
+    EXPECT_EQ(WriteProfilesFile(), 0); // nothing pending
+    ResetProfileTable();
+    ASSERT_EQ(LoadProfilesFile(), 0);
+    EXPECT_EQ(TableNow(), second);
+}
+
+TEST_F(ProfilesFile, NoSnapshotBeforeTheFileIsReadNorOnceTheTableIsGone) {
+    ProfilesLoaded = 0;
+    EXPECT_EQ(SaveProfilesSnapshot(), -1);
+    ProfilesLoaded = 1;
+    DestroyAllProfiles();
+    EXPECT_EQ(SaveProfilesSnapshot(), -1);
+    EXPECT_EQ(ProfilesImage, nullptr);
+    // Nor is a good file set aside because the table was not ready to take it.
+    WriteBytes(path, {1, 2, 3});
+    EXPECT_EQ(LoadProfilesFile(), -1);
+    EXPECT_FALSE(fs::exists(Aside()));
+}
+
+// A fake clock for the writer's back-off.
+std::atomic<int64_t> FakeNanoseconds{1};
+int64_t FakeClock() {
+    return FakeNanoseconds.load();
+}
+
+TEST_F(ProfilesFile, AFailedWriteStaysPendingAndTheTickBacksOff) {
+    SetTimeSource(FakeClock);
+    MakeTable();
+    Save();
+    const Bytes old = ReadBytes(path);
+    GetProfile(ProfileSlots[0])->Lives = 7;
+    ASSERT_EQ(SaveProfilesSnapshot(), 0);
+    // A folder where the temporary file goes fails every write before the old file is touched.
+    fs::create_directory(path + ".tmp");
+    EXPECT_EQ(WriteProfilesFileTick(), -1);
+    EXPECT_NE(ProfilesImage, nullptr);
+    EXPECT_EQ(ReadBytes(path), old);
+    fs::remove(path + ".tmp");
+    // Within the second after the failure the tick does not try; after it, it does.
+    FakeNanoseconds += 500000000;
+    EXPECT_EQ(WriteProfilesFileTick(), 0);
+    EXPECT_NE(ProfilesImage, nullptr);
+    FakeNanoseconds += 600000000;
+    EXPECT_EQ(WriteProfilesFileTick(), 0);
+    EXPECT_EQ(ProfilesImage, nullptr);
+    EXPECT_NE(ReadBytes(path), old);
+    SetTimeSource(nullptr);
+}
+
+TEST_F(ProfilesFile, ASnapshotMadeWhileAWriteFailsIsTheOneKept) {
+    MakeTable();
+    ASSERT_EQ(SaveProfilesSnapshot(), 0);
+    fs::create_directory(path + ".tmp");
+    // The snapshot that arrives while the write is failing is the one kept.
+    std::thread writer([] { WriteProfilesFile(); });
+    GetProfile(ProfileSlots[0])->Lives = 9;
+    Table newer = TableNow();
+    ASSERT_EQ(SaveProfilesSnapshot(), 0);
+    writer.join();
+    fs::remove(path + ".tmp");
+    ASSERT_EQ(WriteProfilesFile(), 0);
+    ResetProfileTable();
+    ASSERT_EQ(LoadProfilesFile(), 0);
+    EXPECT_EQ(TableNow(), newer);
+}
+
+TEST_F(ProfilesFile, WritersOnTwoThreadsLeaveTheLastSnapshotOnDisk) {
+    MakeTable();
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        while (!done) WriteProfilesFileTick();
+    });
+    for (int32_t i = 0; i < 200; ++i) {
+        GetProfile(ProfileSlots[0])->Lives = i;
+        ASSERT_EQ(SaveProfilesSnapshot(), 0);
+        if (i % 10 == 0) WriteProfilesFile(); // as WM_CLOSE does, on the main thread
+    }
+    Table last = TableNow();
+    done = true;
+    audio.join();
+    WriteProfilesFile(); // as shut-down does once the audio thread has stopped
+    ResetProfileTable();
+    ASSERT_EQ(LoadProfilesFile(), 0);
+    EXPECT_EQ(TableNow(), last);
+}
+
+// The fuzz target's seeds: the table's file, and its records in the harness's own form.
+TEST_F(ProfilesFile, WritesTheFuzzSeeds) {
+    MakeTable();
+    Save();
+    fs::create_directories("profiles_fuzz_seeds");
+    WriteBytes("profiles_fuzz_seeds/table.bin", ReadBytes(path));
+    Bytes form = {'P', 6, 0, 0, 0, 0};
+    StoreWordLE(&form[2], CurrentProfileId);
+    auto add = [&](uint8_t type, const Bytes& payload) {
+        form.push_back(type);
+        form.push_back(uint8_t(payload.size()));
+        form.push_back(uint8_t(payload.size() >> 8));
+        form.insert(form.end(), payload.begin(), payload.end());
+    };
+    for (ResourceId id : ProfileSlots) {
+        Profile* p = GetProfile(id);
+        ImageWriter image;
+        ASSERT_EQ(WriteProfileImage(p, &image), 0);
+        add(0, Bytes(image.Bytes, image.Bytes + image.Length));
+        if (p->StorySaved) add(1, LevelBytes(SavedBoardId(p->Name, false)));
+        if (p->ClassicSaved) add(1, LevelBytes(SavedBoardId(p->Name, true)));
+    }
+    WriteBytes("profiles_fuzz_seeds/records.bin", form);
+}
+
+} // namespace
