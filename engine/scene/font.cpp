@@ -295,6 +295,8 @@ int LayoutText(ResourceId fontId, ResourceId imageId, const char16_t* text, cons
 
     uint32_t characters = 0;
     for (uint32_t i = 0; i < list.Count; ++i) characters += list.Entries[i].Code != 0;
+    // A text the Image could not hold is refused before its vertices are built.
+    if (uint64_t(GetImage(imageId)->VertexCount) + uint64_t(characters) * 6 > BatchVertexLimit) return -1;
     Vertex* vertices = nullptr;
     if (characters && !MemAlloc(&vertices, size_t(characters) * 6 * sizeof(Vertex))) return -1;
     uint32_t written = 0;
