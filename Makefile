@@ -5,12 +5,13 @@
 #   make test-tsan      the threaded tests under ThreadSanitizer
 #   make fuzz           build the libFuzzer targets (clang)
 #   make bench          build and run the benchmarks
+#   make screenshots    the README's pictures of a splash screen and the loading picture, drawn headless
 
 JOBS ?= $(shell nproc)
 HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-sanitize test-tsan fuzz fuzz-run bench format clean
+.PHONY: all deps build run test test-sanitize test-tsan fuzz fuzz-run bench screenshots format clean
 
 all: build
 
@@ -70,6 +71,9 @@ fuzz-run:
 
 bench: build
 	@for b in build/bench/*_bench; do [ -x $$b ] && $(HEADLESS) $$b; done; true
+
+screenshots: build
+	tools/screenshots.sh build docs/screenshots
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 std::string Real(double value) {
     char text[64];
-    snprintf(text, sizeof text, "%.4f", value);
+    snprintf(text, sizeof text, "%.6f", value);
     std::string s = text;
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.push_back('0');

@@ -28,10 +28,13 @@ struct PicturePart {
     float U0 = 0, V0 = 0, U1 = 1, V1 = 1;
 };
 
+// The names of a picture's Texture, Pass and Material: this, then "Texture", "Pass", "Material".
+std::string PictureBaseName(const std::string& stem);
 // The <Texture>, <Pass>, <Material> and <Image> elements that show a picture file: textured, modulated by
-// the vertex colour (so a layer's alpha fades it), blended by its alpha.
+// the vertex colour (so a layer's alpha fades it), blended by its alpha over what lies behind, or added to it
+// when glow.
 std::string PictureDefinitions(const std::string& stem, const std::string& file,
-                               const std::vector<PicturePart>& parts);
+                               const std::vector<PicturePart>& parts, bool glow = false);
 
 // Mono or interleaved stereo samples in [-1, 1] to an Ogg Vorbis file at the quality given (0 to 1).
 std::string EncodeVorbis(const std::vector<float>& samples, int channels, int rate, float quality);

@@ -16,6 +16,7 @@ struct Picture {
     int Width, Height;
     void (*Paint)(cairo_t* cr, int w, int h);
     std::vector<PicturePart> Parts;
+    bool Glow = false; // added to what lies behind instead of covering it
 };
 
 // The first splash: the maker's mark, a sapphire in a ring of the other stones under the lantern.
@@ -122,6 +123,63 @@ template <int Lit> void PaintProgress(cairo_t* cr, int w, int h) {
     }
 }
 
+// The narrator's balloon: a panel the subtitle is laid out on.
+void PaintBalloon(cairo_t* cr, int w, int h) {
+    PaintPanel(cr, 10, 6, w - 20, h - 22, 18);
+}
+
+// One spark of the cursor trail: a warm point of light with a soft halo.
+void PaintSpark(cairo_t* cr, int w, int h) {
+    PaintGlow(cr, w / 2.0, h / 2.0, w / 2.0, Hex(Palette::Lantern, 0.55));
+    PaintGlow(cr, w / 2.0, h / 2.0, w / 5.0, Hex(0xFFFFFF, 0.95));
+}
+
+// The three check-box looks side by side: unchecked, checked, greyed.
+void PaintCheckBoxes(cairo_t* cr, int w, int h) {
+    double cell = w / 3.0;
+    for (int look = 0; look < 3; ++look) {
+        double x = look * cell + 6, y = 6, size = cell - 12;
+        cairo_save(cr);
+        if (look == 2) cairo_push_group(cr);
+        cairo_new_path(cr);
+        RoundedRectangle(cr, x, y + 2, size, size, 8);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
+        cairo_fill(cr);
+        cairo_new_path(cr);
+        RoundedRectangle(cr, x, y, size, size, 8);
+        cairo_pattern_t* face = cairo_pattern_create_linear(0, y, 0, y + size);
+        cairo_pattern_add_color_stop_rgb(face, 0, 0.08, 0.07, 0.16);
+        cairo_pattern_add_color_stop_rgb(face, 1, 0.20, 0.16, 0.32);
+        cairo_set_source(cr, face);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(face);
+        cairo_set_line_width(cr, 2.5);
+        SetColour(cr, look == 2 ? Hex(0x8A8A8A) : Hex(Palette::Gold));
+        cairo_stroke(cr);
+        if (look == 1) {
+            // The tick, gold-white, with a dark edge.
+            cairo_new_path(cr);
+            cairo_move_to(cr, x + size * 0.22, y + size * 0.52);
+            cairo_line_to(cr, x + size * 0.43, y + size * 0.74);
+            cairo_line_to(cr, x + size * 0.80, y + size * 0.26);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_set_line_width(cr, size * 0.17);
+            SetColour(cr, Hex(0x3A2A10));
+            cairo_stroke_preserve(cr);
+            cairo_set_line_width(cr, size * 0.11);
+            SetColour(cr, Hex(Palette::GoldHighlight));
+            cairo_stroke(cr);
+        }
+        if (look == 2) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, 0.5);
+        }
+        cairo_restore(cr);
+    }
+    (void)h;
+}
+
 std::vector<Picture> Pictures() {
     auto screen = [](const char* name) { return std::vector<PicturePart>{{name, 0, 0, ScreenW, ScreenH}}; };
     // The progress niche of the loading picture, and the four pictures that fill it.
@@ -134,10 +192,22 @@ std::vector<Picture> Pictures() {
         {"splash", "progress_2", int(pw), int(ph), PaintProgress<1>, {{"LoadingProgress2", px, py, pw, ph}}},
         {"splash", "progress_3", int(pw), int(ph), PaintProgress<2>, {{"LoadingProgress3", px, py, pw, ph}}},
         {"splash", "progress_4", int(pw), int(ph), PaintProgress<3>, {{"LoadingProgress4", px, py, pw, ph}}},
+        {"common", "balloon", 720, 150, PaintBalloon, {{"\"NarratorBalloonImage\"", 0, 0, 720, 150}}},
+        {"common", "spark", 32, 32, PaintSpark, {{"\"CursorTrailSparkImage\"", -8, -8, 16, 16}}, true},
+        {"menu",
+         "check_boxes",
+         144,
+         48,
+         PaintCheckBoxes,
+         {{"CheckBoxUnchecked", -20, -20, 40, 40, 0, 0, 1 / 3.0f, 1},
+          {"CheckBoxChecked", -20, -20, 40, 40, 1 / 3.0f, 0, 2 / 3.0f, 1},
+          {"CheckBoxGreyed", -20, -20, 40, 40, 2 / 3.0f, 0, 1, 1}}},
     };
 }
 
-std::string CamelCase(const std::string& stem) {
+} // namespace
+
+std::string PictureBaseName(const std::string& stem) {
     std::string name;
     bool up = true;
     for (char c : stem) {
@@ -148,14 +218,12 @@ std::string CamelCase(const std::string& stem) {
         name += up ? char(toupper(c)) : c;
         up = false;
     }
-    return name;
+    return name + "Picture";
 }
 
-} // namespace
-
 std::string PictureDefinitions(const std::string& stem, const std::string& file,
-                               const std::vector<PicturePart>& parts) {
-    std::string base = CamelCase(stem) + "Picture";
+                               const std::vector<PicturePart>& parts, bool glow) {
+    std::string base = PictureBaseName(stem);
     std::string text = "<Texture> Name = \"" + base + "Texture\" FileName = \"" + file +
                        "\" Pool = 1 MipLevels = 1 </Texture>\n";
     text += "<Pass>\n    Name = \"" + base + "Pass\" Flags = 4 FVF = 0x2C4 Texture0 = \"" + base +
@@ -165,7 +233,9 @@ std::string PictureDefinitions(const std::string& stem, const std::string& file,
             "        D3DTSS_ALPHAOP = 4 D3DTSS_ALPHAARG1 = 2 D3DTSS_ALPHAARG2 = 0\n"
             "    </TextureStageStates>\n"
             "    <RenderStates>\n"
-            "        D3DRS_ALPHABLENDENABLE = 1 D3DRS_SRCBLEND = 5 D3DRS_DESTBLEND = 6 D3DRS_CULLMODE = 1\n"
+            "        D3DRS_ALPHABLENDENABLE = 1 D3DRS_SRCBLEND = 5 D3DRS_DESTBLEND = " +
+            std::string(glow ? "2" : "6") +
+            " D3DRS_CULLMODE = 1\n"
             "    </RenderStates>\n"
             "</Pass>\n";
     text += "<Material> Name = \"" + base + "Material\" Pass0 = \"" + base + "Pass\" </Material>\n";

@@ -1,4 +1,180 @@
-// The sound effects and music loops, synthesised and encoded as Ogg Vorbis.
+// The sound effects and music loops: synthesised from oscillators, noise and envelopes, levelled to a peak
+// below -3 dBFS, faded at their ends, and encoded as Ogg Vorbis with libvorbisenc.
+#include "content/generator/sounds.h"
 #include "content/generator/generator.h"
 
-void AddSoundFiles(std::vector<GeneratedFile>*) {}
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int EffectRate = 22050;
+
+// A one-pole low-pass filter.
+struct LowPass {
+    double State = 0, Alpha;
+    LowPass(double cutoff, int rate) : Alpha(1 - exp(-2 * M_PI * cutoff / rate)) {}
+    double Step(double x) { return State += Alpha * (x - State); }
+};
+
+// An exponential decay with a short linear attack: no click at the start.
+double Envelope(double t, double attack, double decay) {
+    if (t < attack) return t / attack;
+    return exp(-(t - attack) / decay);
+}
+
+// A bell-like tone: a few inharmonic partials, each decaying at its own rate.
+double Bell(double t, double frequency, double decay) {
+    const double ratios[] = {1.0, 2.76, 5.40, 8.93};
+    const double gains[] = {1.0, 0.45, 0.22, 0.10};
+    double sum = 0;
+    for (int i = 0; i < 4; ++i)
+        sum += gains[i] * sin(2 * M_PI * frequency * ratios[i] * t) * exp(-t * (1 + i) / decay);
+    return sum * std::min(1.0, t / 0.002);
+}
+
+// Samples of an effect of the length, one call of sample(t) each, in time order.
+template <typename Sample> std::vector<float> Synthesise(double seconds, Sample sample) {
+    std::vector<float> out(size_t(EffectRate * seconds), 0.0f);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = float(sample(double(i) / EffectRate));
+    return out;
+}
+
+// The typing click: a short bright tick of filtered noise and a fast-decaying ping.
+std::vector<float> TypingClick() {
+    Random random(101);
+    LowPass tone(5000, EffectRate);
+    return Synthesise(0.06, [&](double t) {
+        double noise = tone.Step(random.Uniform(-1, 1)) * Envelope(t, 0.0008, 0.006);
+        double ping = sin(2 * M_PI * 2350 * t) * Envelope(t, 0.0008, 0.012);
+        return noise * 0.9 + ping * 0.5;
+    });
+}
+
+// A panel arriving: a soft breath of air under a two-note chime.
+std::vector<float> PanelSound() {
+    Random random(202);
+    LowPass air(1800, EffectRate);
+    return Synthesise(0.45, [&](double t) {
+        double swell = sin(M_PI * std::min(1.0, t / 0.30));
+        double breath = air.Step(random.Uniform(-1, 1)) * swell * 0.8;
+        double chime = Bell(t, 1318.5, 0.16) * 0.35 + (t > 0.06 ? Bell(t - 0.06, 1975.5, 0.14) * 0.28 : 0);
+        return breath + chime;
+    });
+}
+
+// A press refused: two short low muffled knocks, falling in pitch.
+std::vector<float> RefusedPress() {
+    LowPass soft(900, EffectRate);
+    return Synthesise(0.26, [&](double t) {
+        double sum = 0;
+        for (int k = 0; k < 2; ++k) {
+            double local = t - k * 0.11;
+            if (local < 0) continue;
+            double f = (k == 0 ? 196 : 164.8) * (1 - 0.08 * std::min(1.0, local / 0.08));
+            double square = sin(2 * M_PI * f * local) + sin(2 * M_PI * 3 * f * local) / 3;
+            sum += square * Envelope(local, 0.003, 0.035);
+        }
+        return soft.Step(sum);
+    });
+}
+
+struct Effect {
+    const char* File;
+    std::vector<float> (*Make)();
+};
+const Effect Effects[] = {
+    {"typing_click.ogg", TypingClick},
+    {"panel.ogg", PanelSound},
+    {"refused.ogg", RefusedPress},
+};
+
+} // namespace
+
+void FinishEffect(std::vector<float>* samples, int rate, float peak) {
+    float loudest = 0;
+    for (float s : *samples) loudest = std::max(loudest, std::fabs(s));
+    float gain = loudest > 0 ? peak / loudest : 0;
+    size_t n = samples->size(), fadeIn = size_t(rate / 1000), fadeOut = size_t(rate * 5 / 1000);
+    for (size_t i = 0; i < n; ++i) {
+        float ramp = 1;
+        if (i < fadeIn) ramp = float(i) / float(fadeIn);
+        if (n - i <= fadeOut) ramp = std::min(ramp, float(n - 1 - i) / float(fadeOut));
+        (*samples)[i] *= gain * ramp;
+    }
+}
+
+std::string EncodeVorbis(const std::vector<float>& samples, int channels, int rate, float quality) {
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
+        vorbis_info_clear(&info);
+        return "";
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0x51454E44); // a fixed serial: the same samples give the same file
+    std::string bytes;
+    auto flush = [&](bool all) {
+        ogg_page page;
+        while (all ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+            bytes.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
+            bytes.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
+        }
+    };
+    ogg_packet header, commentPacket, codebooks;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &commentPacket, &codebooks);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &commentPacket);
+    ogg_stream_packetin(&stream, &codebooks);
+    flush(true);
+
+    size_t frames = samples.size() / size_t(channels), done = 0;
+    for (;;) {
+        size_t chunk = std::min<size_t>(1024, frames - done);
+        if (chunk == 0) {
+            vorbis_analysis_wrote(&dsp, 0);
+        } else {
+            float** buffer = vorbis_analysis_buffer(&dsp, int(chunk));
+            for (size_t i = 0; i < chunk; ++i)
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][i] = samples[(done + i) * size_t(channels) + size_t(c)];
+            vorbis_analysis_wrote(&dsp, int(chunk));
+            done += chunk;
+        }
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                flush(false);
+            }
+        }
+        if (chunk == 0) break;
+    }
+    flush(true);
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return bytes;
+}
+
+void AddSoundFiles(std::vector<GeneratedFile>* files) {
+    for (const Effect& effect : Effects)
+        files->push_back({std::string("Generated/") + effect.File, [effect] {
+                              std::vector<float> samples = effect.Make();
+                              FinishEffect(&samples, EffectRate, EffectPeak);
+                              return EncodeVorbis(samples, 1, EffectRate, 0.4f);
+                          }});
+    AddMusicFiles(files);
+}

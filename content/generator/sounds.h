@@ -1,0 +1,13 @@
+// The pieces the sound makers share: levelling, ends, and the music loops.
+#pragma once
+
+#include "content/generator/generator.h"
+
+#include <vector>
+
+// The loudest sample an effect may reach: -5 dBFS, so the encoded file stays below -3 dBFS.
+constexpr float EffectPeak = 0.56f;
+// Levels the samples to the peak and fades the first millisecond in and the last 5 ms out.
+void FinishEffect(std::vector<float>* samples, int rate, float peak);
+// The music loops.
+void AddMusicFiles(std::vector<GeneratedFile>* files);

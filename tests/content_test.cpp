@@ -1,0 +1,140 @@
+// The content as the build made it: every id of the table is in its package with its kind, the menu font has
+// a glyph for every character the strings show, and the generator writes the same bytes on every run.
+#include "content/ids.h"
+#include "engine/anim/animation.h"
+#include "engine/audio/sound.h"
+#include "engine/content/button.h"
+#include "engine/package/package.h"
+#include "engine/render/material.h"
+#include "engine/render/pass.h"
+#include "engine/render/texture.h"
+#include "engine/scene/emiter.h"
+#include "engine/scene/font.h"
+#include "engine/scene/image.h"
+#include "engine/scene/raw.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Game = QUENDRIL_GAME;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The package group type of each kind the table names.
+const std::map<std::string, uint32_t> GroupTypes = {
+    {"Texture", TextureType},     {"Material", MaterialType}, {"Pass", PassType},
+    {"Image", ImageType},         {"Sprite", SpriteType},     {"Animation", AnimationType},
+    {"Emiter", EmiterType},       {"Button", ButtonType},     {"Font", FontType},
+    {"Sound", SoundResourceType}, {"Raw", RawType},           {"LocalizedString", LocalizedStringType},
+};
+
+std::string PackageFile(const std::string& package) {
+    return (Game / ((package == "language" ? std::string("english") : package) + ".opx")).string();
+}
+
+struct Packages : ::testing::Test {
+    void SetUp() override { ASSERT_EQ(EnablePackages(), 0); }
+    void TearDown() override { CloseAllPackages(); }
+};
+
+TEST_F(Packages, EveryIdOfTheTableIsInItsPackageWithItsKind) {
+    std::map<std::string, ResourceId> open;
+    for (const ContentIdRow& row : ContentIdTable) {
+        SCOPED_TRACE(row.Name);
+        if (!open.count(row.Package))
+            open[row.Package] = OpenPackage(PackageFile(row.Package).c_str(), FileRead, 1);
+        ResourceId package = open[row.Package];
+        ASSERT_NE(package, NoId) << PackageFile(row.Package) << " does not open";
+        auto type = GroupTypes.find(row.Kind);
+        ASSERT_NE(type, GroupTypes.end()) << "no group type for " << row.Kind;
+        EXPECT_NE(FindPackageGroup(package, row.Id, type->second), nullptr)
+            << row.Kind << " " << row.Name << " is not in " << row.Package;
+        EXPECT_EQ(HashName(row.Name), row.Id);
+    }
+}
+
+// strings.txt: UTF-16 little-endian with its mark, key TAB text CR LF per line; the texts only.
+std::u16string Texts(const fs::path& path) {
+    std::string bytes = Slurp(path);
+    std::u16string all, texts;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        all += char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+    std::stringstream lines;
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find(u'\n', start), tab = all.find(u'\t', start);
+        if (end == std::u16string::npos) end = all.size();
+        if (tab < end) texts += all.substr(tab + 1, end - tab - 1);
+        start = end + 1;
+    }
+    return texts;
+}
+
+TEST_F(Packages, TheMenuFontHasAGlyphForEveryCharacterOfEveryString) {
+    ASSERT_EQ(EnableFonts(), 0);
+    ResourceId package = OpenPackage(PackageFile("menu").c_str(), FileRead, 1);
+    ASSERT_NE(package, NoId);
+    ASSERT_EQ(LoadFonts(package, ContentId::MenuFont), ContentId::MenuFont);
+    const Font* font = GetFont(ContentId::MenuFont);
+    ASSERT_NE(font, nullptr);
+    // The lookups halve: both lists must ascend.
+    for (uint32_t i = 1; i < font->CharacterCount; ++i)
+        ASSERT_LT(font->Characters[i - 1].Char, font->Characters[i].Char);
+    for (uint32_t i = 1; i < font->KerningPairCount; ++i)
+        ASSERT_LT(font->KerningPairs[i - 1].Characters, font->KerningPairs[i].Characters);
+    EXPECT_GT(font->KerningPairCount, 0u); // taken from the font: "AV" and its like come closer
+    for (const auto& language : fs::directory_iterator(Game / "Data" / "Localization"))
+        for (char16_t c : Texts(language.path() / "strings.txt")) {
+            if (c == u'\r') continue;
+            float advance = 0;
+            EXPECT_NE(FindGlyph(font, c, 1.0f, &advance), nullptr)
+                << "no glyph for U+" << std::hex << uint32_t(c) << " in " << language.path();
+        }
+    DestroyAllFonts();
+}
+
+// Every file of one run, by path.
+std::map<std::string, std::string> Generate(const fs::path& folder) {
+    fs::remove_all(folder);
+    std::string command = std::string(QUENDRIL_GENERATOR) + " " + folder.string();
+    EXPECT_EQ(system(command.c_str()), 0) << command;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = Slurp(entry.path());
+    fs::remove_all(folder);
+    return files;
+}
+
+TEST(Generator, TwoRunsWriteTheSameBytes) {
+    fs::path root = fs::temp_directory_path() / ("quendril-generator-" + std::to_string(getpid()));
+    std::map<std::string, std::string> first = Generate(root / "first"), second = Generate(root / "second");
+    fs::remove_all(root);
+    ASSERT_FALSE(first.empty());
+    EXPECT_GT(first.count("Generated/splash_one.png"), 0u);
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& [path, bytes] : first) {
+        auto other = second.find(path);
+        ASSERT_NE(other, second.end()) << path;
+        EXPECT_TRUE(bytes == other->second) << path << " differs between two runs";
+    }
+}
+
+} // namespace

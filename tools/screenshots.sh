@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Writes headless screenshots of a splash screen and of the loading picture, drawn by the program from the
+# built content at 1024x768, as PNG files for the README.
+#
+#   tools/screenshots.sh <build folder> <output folder>
+set -eu
+build=$(realpath "${1:-build}")
+mkdir -p "${2:-docs/screenshots}"
+out=$(realpath "${2:-docs/screenshots}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# shot <name> <layers>: the boot shows the splash sprites one by one and none is visible at load, so each
+# picture is shown by a visible sprite with the same images and sorts, added to a copy of splash.inc.
+shot() {
+    rm -rf "$work/game" "$work/home"
+    mkdir -p "$work/game" "$work/home/QORVEX"
+    cp -r "$build/game/." "$work/game/"
+    rm -f "$work/game/"*.opx
+    sed -i "s#^</OPUX>#<Sprite> Name = \"Screenshot\" $2 </Sprite>\n</OPUX>#" "$work/game/splash.inc"
+    printf '[Settings]\nWindowed=1\nWidth=1024\nHeight=768\n' > "$work/home/QORVEX/config.ini"
+    (cd "$work/game" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/home" \
+        QUENDRIL_FRAMES=3 QUENDRIL_SCREENSHOT="$work/$1.bmp" ./quendril B0 > /dev/null)
+    convert "$work/$1.bmp" "$out/$1.png"
+    echo "wrote $out/$1.png"
+}
+
+shot splash '<Layer> Sort = 0x80000000 ImageID = "SplashTwoImage" </Layer>'
+shot loading '<Layer> Sort = 0x80000000 ImageID = "LoadingImage" </Layer> <Layer> Sort = 0x7FFFFF00 ImageID = LoadingProgress2 </Layer>'
