@@ -268,7 +268,9 @@ int DropDeadParticles(Emiter* emiter) {
     uint32_t kept = 0;
     for (uint32_t i = 0; i < emiter->ParticleCount; ++i) {
         const Particle& p = emiter->Particles[i];
-        if (p.Birth + p.Life >= FrameTime) emiter->Particles[kept++] = p;
+        if (!(p.Birth + p.Life >= FrameTime)) continue;
+        if (kept != i) emiter->Particles[kept] = p;
+        ++kept;
     }
     if (kept == 0) FreeParticles(emiter);
     emiter->ParticleCount = kept;

@@ -40,13 +40,6 @@ uint32_t VerticesPerPrimitive(uint32_t type) {
 
 } // namespace
 
-uint32_t ModulateBytes(uint32_t a, uint32_t b) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= ((((a >> shift) & 0xFF) * ((b >> shift) & 0xFF)) >> 8) << shift;
-    return out;
-}
-
 int ImageKind::CopyOwned(Image* record, const Image* source) {
     record->Vertices = nullptr;
     if (source->VertexCount < 0 || source->VertexCount > MaxStoredVertices) return -1;

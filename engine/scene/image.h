@@ -98,7 +98,13 @@ int CreateBatchVertexBuffer();
 
 // Two ARGB colours multiplied per byte, (a x b) >> 8: how a vertex diffuse takes a tint (255 x 255 gives
 // 254).
-uint32_t ModulateBytes(uint32_t a, uint32_t b);
+// Inline: it runs once per drawn vertex and once per particle vertex.
+inline uint32_t ModulateBytes(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((((a >> shift) & 0xFF) * ((b >> shift) & 0xFF)) >> 8) << shift;
+    return out;
+}
 
 // The saved image: Name offset 0, Id 4, Flags 8, MaterialID 12, Type 16, vertex count 20, vertices 24,
 // reserved 28; the Name at 32, then the 32-byte vertices.
