@@ -74,6 +74,45 @@ TEST_F(PassCache, TheSamePassTwiceCallsNothingAndDoesNotFlush) {
     EXPECT_EQ(value, 1u);
 }
 
+// Stage states other than the defaults: a second Pass that shares them sets none again, one that differs in
+// one sets that one, and the cached setter then finds it in place.
+TEST_F(PassCache, StageStatesReachTheDeviceOnlyWhenTheyChange) {
+    ResourceId first = MakePass("select diffuse", PassFixedFunction, [](Pass* p) {
+        p->TextureStageStates[0][StageStateSlots[GpuTssColorOp]] = 2;
+        p->TextureStageStates[0][StageStateSlots[GpuTssColorArg1]] = 0;
+        p->TextureStageStates[1][StageStateSlots[GpuTssColorOp]] = 4;
+    });
+    ResourceId blended = MakePass("select diffuse, blended", PassFixedFunction, [](Pass* p) {
+        p->TextureStageStates[0][StageStateSlots[GpuTssColorOp]] = 2;
+        p->TextureStageStates[0][StageStateSlots[GpuTssColorArg1]] = 0;
+        p->TextureStageStates[1][StageStateSlots[GpuTssColorOp]] = 4;
+        p->RenderStates[RenderStateSlots[GpuRsAlphaBlendEnable]] = 1;
+    });
+    ResourceId modulate = MakePass("modulate diffuse", PassFixedFunction, [](Pass* p) {
+        p->TextureStageStates[0][StageStateSlots[GpuTssColorArg1]] = 0;
+        p->TextureStageStates[1][StageStateSlots[GpuTssColorOp]] = 4;
+    });
+    GpuResetCallCounts(Direct3DDevice);
+    ASSERT_EQ(ApplyPass(first), 0);
+    EXPECT_EQ(Calls(GpuCallSetTextureStageState), 3u);
+    EXPECT_EQ(StageStateCache[0][StageStateSlots[GpuTssColorOp]], 2u);
+    GpuResetCallCounts(Direct3DDevice);
+    ASSERT_EQ(ApplyPass(blended), 0);
+    EXPECT_EQ(Calls(GpuCallSetTextureStageState), 0u);
+    ASSERT_EQ(ApplyPass(modulate), 0);
+    EXPECT_EQ(Calls(GpuCallSetTextureStageState), 1u);
+    uint32_t op = 0;
+    GpuGetTextureStageState(Direct3DDevice, 0, GpuTssColorOp, &op);
+    EXPECT_EQ(op, 4u);
+    EXPECT_EQ(CurrentPass, modulate);
+    EXPECT_EQ(SetTextureStageStateCached(1, GpuTssColorOp, 4), 0);
+    EXPECT_EQ(Calls(GpuCallSetTextureStageState), 1u);
+    EXPECT_EQ(CurrentPass, modulate);
+    EXPECT_EQ(SetTextureStageStateCached(1, GpuTssColorOp, 1), 0);
+    EXPECT_EQ(Calls(GpuCallSetTextureStageState), 2u);
+    EXPECT_EQ(CurrentPass, NoId);
+}
+
 TEST_F(PassCache, AShaderPassKeepsTheFormatMaterialAndStages) {
     ResourceId fixed = MakePass("fixed", PassFixedFunction, [](Pass* p) {
         p->TextureStageStates[0][StageStateSlots[1]] = 2; // SELECTARG1

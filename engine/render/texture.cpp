@@ -3,7 +3,7 @@
 
 #include "engine/package/package.h"
 #include "engine/render/device.h"
-#include "engine/render/pass.h"
+#include "engine/render/state_cache.h"
 #include "engine/timer/clock.h"
 
 #include <cstdio>
@@ -11,8 +11,6 @@
 #include <vector>
 
 Registry<TextureKind> TextureRegistry;
-ResourceId TextureCache[20] = {NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId,
-                               NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId, NoId};
 
 namespace {
 
@@ -24,12 +22,6 @@ uint32_t ReleaseDeviceTexture(Texture* texture) {
     texture->DeviceTexture = nullptr;
     texture->RunTimeWord = 0;
     return left;
-}
-
-bool IsBound(ResourceId id) {
-    for (ResourceId row : TextureCache)
-        if (row == id) return true;
-    return false;
 }
 
 } // namespace
@@ -69,21 +61,6 @@ ResourceId CreateTexture(const Texture* texture) {
     }
     return id;
 }
-
-namespace {
-
-// A texture made again under this id (a package loaded again) must not find the old one bound: every sampler
-// that holds the id (NoId: any texture) lets it go.
-void UnbindTexture(ResourceId id) {
-    for (int row = 0; row < 20; ++row)
-        if (TextureCache[row] != NoId && (id == NoId || TextureCache[row] == id)) {
-            if (Direct3DDevice) GpuSetTexture(Direct3DDevice, SamplerOfRow(row), nullptr);
-            TextureCache[row] = NoId;
-            InvalidateCurrentPass();
-        }
-}
-
-} // namespace
 
 int64_t DestroyTexture(ResourceId id) {
     if (!FindTexture(id)) return -1;
@@ -137,30 +114,13 @@ int CreateDeviceTexture(ResourceId id) {
     return result == GpuOk ? 0 : -1;
 }
 
-int SetTextureCached(ResourceId id, uint32_t sampler) {
-    int row = RowOfSampler(sampler);
-    if (row < 0 || !Direct3DDevice) return -1;
-    if (TextureCache[row] == id) return 0;
-    GpuTexture* deviceTexture = nullptr;
-    if (id != NoId) {
-        Texture* texture = GetTexture(id);
-        if (!texture) return -1;
-        if (!texture->DeviceTexture && CreateDeviceTexture(id) != 0) return -1;
-        texture->LastUse = FrameTime;
-        deviceTexture = texture->DeviceTexture;
-    }
-    if (GpuSetTexture(Direct3DDevice, sampler, deviceTexture) != GpuOk) return -1;
-    TextureCache[row] = id;
-    return 0;
-}
-
 int ReleaseIdleTextures() {
     for (uint32_t i = 0; i < TextureRegistry.Count; ++i) {
         Texture* texture = TextureRegistry.Entries[i].Rec;
         if (!(texture->Flags & TextureReleaseIdle) || !texture->DeviceTexture) continue;
         // Last use moves only when a binding changes, so a texture shown all along under one Pass looks idle:
         // a texture a sampler holds now is in use.
-        if (IsBound(texture->Id)) continue;
+        if (IsTextureBound(texture->Id)) continue;
         if (FrameTime >= texture->LastUse + TextureIdleSeconds) ReleaseDeviceTexture(texture);
     }
     return 0;
@@ -185,11 +145,6 @@ int RecreateDefaultPoolTextures() {
         if (texture->Pool != GpuPoolDefault || (texture->Flags & TextureLazy)) continue;
         if (CreateDeviceTexture(texture->Id) != 0) return -1;
     }
-    return 0;
-}
-
-int ClearTextureCache() {
-    for (ResourceId& row : TextureCache) row = NoId;
     return 0;
 }
 

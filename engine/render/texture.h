@@ -48,9 +48,6 @@ struct TextureKind {
 };
 
 extern Registry<TextureKind> TextureRegistry;
-// The Texture bound to each sampler row (rows 16-19 are samplers 257-260), NoId for an empty sampler.
-extern ResourceId TextureCache[20];
-
 int InitTextureTemplate(Texture* texture);
 // The id, or NoId; unless lazy the GPU texture is made too: when that fails the result is NoId and the
 // record stays registered without one (the next binding tries again).
@@ -61,12 +58,10 @@ int DestroyAllTextures();
 RegistryEntry<Texture>* FindTexture(ResourceId id);
 Texture* GetTexture(ResourceId id);
 int SortTextures();
-// Also empties every TextureCache row.
+// Also empties every row of the texture cache.
 int EnableTextures();
 // Makes the GPU texture from the file or the embedded item. 0 or -1.
 int CreateDeviceTexture(ResourceId id);
-// Binds a Texture (or NoId for none) to a sampler (0-15 or 257-260) unless the cache says it is bound. 0/-1.
-int SetTextureCached(ResourceId id, uint32_t sampler);
 // Releases idle-release textures unused for 15 s that no sampler holds now. 0.
 int ReleaseIdleTextures();
 // Before a device reset: every default-pool GPU texture. 0, or -1 when some reported references left
@@ -74,8 +69,6 @@ int ReleaseIdleTextures();
 int ReleaseDefaultPoolTextures();
 // After a device reset: every default-pool texture that is not lazy. 0 or -1 at the first failure.
 int RecreateDefaultPoolTextures();
-// Every TextureCache row := NoId. 0.
-int ClearTextureCache();
 
 // The saved image: the 212-byte record (Name 0, Id 4, Flags 8, UserData 12, Transformation 28, Type 64,
 // Width 68, Height 72, Depth 76, MipLevels 80, Format 84, Pool 88, Usage 92, DepthStencilFormat 96, two zero
