@@ -1,10 +1,14 @@
-// The scores file: staged, checked loading and whole-file saving of the high-score lists.
+// The scores file (staged, checked loading and whole-file saving of the high-score lists) and the text of the
+// high-score panel.
 #include "frontend/profiles/scores.h"
 
 #include "engine/package/package.h"
+#include "engine/scene/font.h"
+#include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
 #include "frontend/app/shell.h"
+#include "frontend/profiles/format_text.h"
 #include "platform/system.h"
 
 #include <cstdio>
@@ -126,5 +130,33 @@ int SaveScoresFile() {
         return -1;
     }
     ScoresDirty = 0;
+    return 0;
+}
+
+int DrawHighScores() {
+    Image* image = GetImage(HighScoresImageId);
+    if (!image) return -1;
+    image->VertexCount = 0;
+    MemFree(&image->Vertices);
+    Raw* table = GetRaw(ScoreTableId);
+    if (!table || table->ByteCount != ScoreTableSize || !table->Bytes) return -1;
+    constexpr uint32_t EntriesPerList = ScoreEntryCount / 2;
+    for (uint32_t list = 0; list < 2; ++list) {
+        TextFormatting format{13, 0xFFFFFFFFu, list == 0 ? -310.0f : 30.0f, -115, 280, 20, 0, 0, 0};
+        for (uint32_t n = 1; n <= EntriesPerList; ++n, format.Y += 25) {
+            const uint8_t* entry = table->Bytes + (list * EntriesPerList + n - 1) * ScoreEntrySize;
+            const char16_t* name = GetText(LoadWordLE(entry));
+            FormatArgument line[2] = {FormatNumber(int32_t(n)), FormatString(name ? name : u"INVALID NAME")};
+            // A name from the file may be of any length: the line is cut to its buffer.
+            char16_t text[256];
+            FormatText(text, 256, u"%d. %s", line, 2);
+            format.Flags = TextItalic | TextLeft << TextEndAlignShift | TextLeft;
+            LayoutText(HighScoresFontId, HighScoresImageId, text, &format);
+            FormatArgument score = FormatNumber(int32_t(LoadWordLE(entry + 4)));
+            FormatText(text, 256, u"%d", &score, 1);
+            format.Flags = TextItalic | TextRight << TextEndAlignShift | TextRight;
+            LayoutText(HighScoresFontId, HighScoresImageId, text, &format);
+        }
+    }
     return 0;
 }

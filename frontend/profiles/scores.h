@@ -1,5 +1,5 @@
 // The two high-score lists: the score table and its twenty name strings, the scores file that keeps them
-// between runs (a package of 21 groups).
+// between runs (a package of 21 groups), and the text of the high-score panel.
 #pragma once
 
 #include "engine/core/base.h"
@@ -15,6 +15,10 @@ constexpr uint32_t ScoreTableSize = ScoreEntryCount * ScoreEntrySize;
 // The LocalizedStrings holding the players' names, in the order the file keeps them.
 extern const ResourceId ScoreNameIds[ScoreEntryCount];
 
+// The high-score panel's text image and its font.
+constexpr ResourceId HighScoresImageId = 0x47266467u;
+constexpr ResourceId HighScoresFontId = 0x1d79f6a0u;
+
 // Set while the lists in memory hold scores that the last save could not write; the menu then keeps them
 // and saves again instead of reading the older file back.
 extern int32_t ScoresDirty;
@@ -26,3 +30,7 @@ int LoadScoresFile();
 // Writes the twenty strings and the table (those that exist) as a new package that replaces the old file
 // whole. 0, or -1 when it cannot be written (the old file then stays, and ScoresDirty is set).
 int SaveScoresFile();
+// Lays out both lists into the panel's text image: per entry "rank. name" and the score in one box, a
+// name whose string is missing as "INVALID NAME". 0, or -1 when the image or a table of 160 bytes is
+// missing (the image is then left empty).
+int DrawHighScores();

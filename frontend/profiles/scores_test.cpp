@@ -5,12 +5,16 @@
 #include "engine/core/memory.h"
 #include "engine/package/package.h"
 #include "engine/resources.h"
+#include "engine/scene/font.h"
+#include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
 #include "frontend/app/shell.h"
 #include "frontend/profiles/score_names_fixture.h"
 #include "platform/system.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -293,6 +297,106 @@ TEST_F(ScoresFile, AFileDeletedWhileRunningIsWrittenFromMemory) {
     MakeDefaults(u"Other");
     ASSERT_EQ(LoadScoresFile(), 0);
     EXPECT_EQ(Memory(), memory);
+}
+
+// ---- The high-score panel ---------------------------------------------------------------------------------
+
+// A font whose every glyph is 10 wide with its code in u, so the drawn text can be read back from the
+// vertices; the panel's image to draw into.
+class HighScoresPanel : public ScoresFile {
+  protected:
+    void SetUp() override {
+        ScoresFile::SetUp();
+        EnableFonts();
+        EnableImageRegistry();
+        std::u16string codes = u" .-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZaefhlotru";
+        for (char16_t c : codes)
+            glyphs.push_back(Character{c, 8, 12, float(c) / 128, 0, float(c) / 128, 1, 0, 0, 10});
+        std::sort(glyphs.begin(), glyphs.end(), [](auto& a, auto& b) { return a.Char < b.Char; });
+        Font font;
+        InitFontTemplate(&font);
+        font.Name = const_cast<char*>("HighScoresFont_jhjolmihjkh");
+        font.Size = 13;
+        font.LineHeight = 16;
+        font.CharacterCount = uint32_t(glyphs.size());
+        font.Characters = glyphs.data();
+        ASSERT_EQ(CreateFont(&font), HighScoresFontId);
+        Image image;
+        InitImageTemplate(&image);
+        image.Name = const_cast<char*>("HighScoresText_jmhmnkhmjihj");
+        ASSERT_EQ(CreateImage(&image), HighScoresImageId);
+    }
+    void TearDown() override {
+        DestroyAllFonts();
+        DestroyAllImages();
+        ScoresFile::TearDown();
+    }
+    // The characters drawn, in the order they were laid out, and the top of each quad.
+    std::u16string Drawn(std::vector<float>* tops = nullptr) const {
+        const Image* image = GetImage(HighScoresImageId);
+        std::u16string text;
+        for (int32_t q = 0; q + 6 <= image->VertexCount; q += 6) {
+            float u = image->Vertices[q].u, top = image->Vertices[q].y;
+            for (int k = 1; k < 6; ++k) {
+                u = std::min(u, image->Vertices[q + k].u);
+                top = std::min(top, image->Vertices[q + k].y);
+            }
+            text += char16_t(std::lround(u * 128));
+            if (tops) tops->push_back(top);
+        }
+        return text;
+    }
+    std::vector<Character> glyphs;
+};
+
+TEST_F(HighScoresPanel, EachEntryIsItsRankAndNameThenItsScore) {
+    DestroyLocalizedString(ScoreNameIds[1]);
+    ASSERT_EQ(DrawHighScores(), 0);
+    auto digits = [](int32_t n) {
+        std::u16string text;
+        for (char c : std::to_string(n)) text += char16_t(c);
+        return text;
+    };
+    std::u16string expected;
+    std::vector<size_t> starts; // where each entry's text begins
+    for (uint32_t e = 0; e < 20; ++e) {
+        starts.push_back(expected.size());
+        std::u16string name = e == 1 ? u"INVALID NAME" : u"Default " + std::u16string(1, char16_t(u'A' + e));
+        expected +=
+            digits(int32_t(e % 10 + 1)) + u". " + name + digits(e == 19 ? -5 : int32_t(1000 * (10 - e % 10)));
+    }
+    std::vector<float> tops;
+    EXPECT_EQ(Drawn(&tops), expected);
+    ASSERT_EQ(tops.size(), expected.size());
+    // Rows 25 apart in each list, both lists starting on the same row.
+    EXPECT_NEAR(tops[starts[1]] - tops[starts[0]], 25, 0.01);
+    EXPECT_NEAR(tops[starts[9]] - tops[starts[0]], 225, 0.01);
+    EXPECT_NEAR(tops[starts[10]], tops[starts[0]], 0.01);
+
+    // Drawn again, the image holds the text once.
+    ASSERT_EQ(DrawHighScores(), 0);
+    EXPECT_EQ(Drawn(), expected);
+}
+
+TEST_F(HighScoresPanel, ATableOfAnotherSizeDrawsNothing) {
+    ASSERT_EQ(DrawHighScores(), 0);
+    ASSERT_GT(GetImage(HighScoresImageId)->VertexCount, 0);
+    GetRaw(ScoreTableId)->ByteCount = 152;
+    EXPECT_EQ(DrawHighScores(), -1);
+    EXPECT_EQ(GetImage(HighScoresImageId)->VertexCount, 0);
+    GetRaw(ScoreTableId)->ByteCount = 160;
+    DestroyRaw(ScoreTableId);
+    EXPECT_EQ(DrawHighScores(), -1);
+    DestroyImage(HighScoresImageId);
+    EXPECT_EQ(DrawHighScores(), -1);
+}
+
+TEST_F(HighScoresPanel, ALongNameIsCutAndDrawnWithoutHarm) {
+    ASSERT_EQ(SetText(ScoreNameIds[0], std::u16string(5000, u'W').c_str()), 0);
+    ASSERT_EQ(DrawHighScores(), 0);
+    std::u16string drawn = Drawn();
+    EXPECT_EQ(drawn.substr(0, 3), u"1. ");
+    EXPECT_EQ(drawn.find(u"10000"), 3 + 252u); // the line holds 255 units: "1. " and 252 of the name
 }
 
 // The fuzz target's seeds: a saved file, and the same groups in the harness's own form.
