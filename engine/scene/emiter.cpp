@@ -71,6 +71,13 @@ void FreeParticles(Emiter* emiter) {
     emiter->ParticleCount = 0;
 }
 
+void EmptyDestination(const Emiter* emiter) {
+    if (Image* destination = GetImage(emiter->DestinationImageID)) {
+        destination->VertexCount = 0;
+        MemFree(&destination->Vertices);
+    }
+}
+
 void SpawnOne(const Emiter* e, Animation* main, Animation* variation, double birth, Particle* p) {
     PropertyCurves c{main, variation, float(birth - e->StartTime)};
     p->Birth = birth;
@@ -211,10 +218,7 @@ int ShowEmiter(ResourceId id, int show) {
         return 0;
     }
     e->Flags &= ~EmiterShown;
-    if (Image* destination = GetImage(e->DestinationImageID)) {
-        destination->VertexCount = 0;
-        MemFree(&destination->Vertices);
-    }
+    EmptyDestination(e);
     return 0;
 }
 
@@ -376,7 +380,13 @@ int UpdateEmiters() {
             if (SpawnParticles(e) != 0) result = -1;
             if (AdvanceParticles(e) != 0) result = -1;
         }
-        if ((e->Flags & EmiterShown) && BuildParticleQuads(e->Id, e->DestinationImageID) != 0) result = -1;
+        if (!(e->Flags & EmiterShown)) continue;
+        // A running emitter whose particles have all died shows none, not the last ones frozen in place; a
+        // stopped one keeps its last quads until it is hidden.
+        if ((e->Flags & EmiterRunning) && e->ParticleCount == 0)
+            EmptyDestination(e);
+        else if (BuildParticleQuads(e->Id, e->DestinationImageID) != 0)
+            result = -1;
     }
     return result;
 }

@@ -123,7 +123,8 @@ int PauseEmiter(ResourceId id);
 int ResumeEmiter(ResourceId id);
 
 // Once per frame: every running emitter drops its dead particles, spawns and advances; every shown one writes
-// its quads. A failure of one emitter does not stop the others: 0, or -1 when any step of any emitter failed.
+// its quads (a running one with no particle left empties its destination). A failure of one emitter does not
+// stop the others: 0, or -1 when any step of any emitter failed.
 int UpdateEmiters();
 // Keeps the particles still alive at FrameTime, in order. 0 or -1.
 int DropDeadParticles(Emiter* emiter);

@@ -124,9 +124,12 @@ TEST_F(EmiterTest, BirthsSpreadOverTheFrameAndTheDeadAreDroppedAfterTheirLife) {
     e->Number = {0, 0};
     Step(2);
     EXPECT_EQ(e->ParticleCount, 1u);
+    EXPECT_EQ(GetImage(HashName("trail"))->VertexCount, 6);
     Step();
     EXPECT_EQ(e->ParticleCount, 0u);
     EXPECT_EQ(e->Particles, nullptr);
+    // Running with none alive, it shows none: the last quad does not stay behind.
+    EXPECT_EQ(GetImage(HashName("trail"))->VertexCount, 0);
 }
 
 TEST_F(EmiterTest, AParticleMovesUnderItsVelocityWindAndGravity) {
