@@ -16,15 +16,6 @@
 
 namespace fs = std::filesystem;
 
-std::string Real(double value) {
-    char text[64];
-    snprintf(text, sizeof text, "%.6f", value);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.push_back('0');
-    return s + "F";
-}
-
 namespace {
 
 // Leaves a file that already holds the bytes alone, so its time stays and nothing after it rebuilds.
@@ -62,6 +53,7 @@ int main(int argc, char** argv) {
     AddPictureFiles(&files);
     AddFontFiles(&files);
     AddSoundFiles(&files);
+    AddVoiceFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

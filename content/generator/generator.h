@@ -19,6 +19,7 @@ struct GeneratedFile {
 void AddPictureFiles(std::vector<GeneratedFile>* files);
 void AddFontFiles(std::vector<GeneratedFile>* files);
 void AddSoundFiles(std::vector<GeneratedFile>* files);
+void AddVoiceFiles(std::vector<GeneratedFile>* files);
 
 // A picture placed as one or more Images: the rectangle (x, y, w, h) of the virtual screen that shows the
 // texture rectangle (u0, v0)-(u1, v1).
@@ -28,6 +29,8 @@ struct PicturePart {
     float U0 = 0, V0 = 0, U1 = 1, V1 = 1;
 };
 
+// "splash_one" as "SplashOne": the names of generated resources follow their files' stems.
+std::string CamelName(const std::string& stem);
 // The names of a picture's Texture, Pass and Material: this, then "Texture", "Pass", "Material".
 std::string PictureBaseName(const std::string& stem);
 // The <Texture>, <Pass>, <Material> and <Image> elements that show a picture file: textured, modulated by

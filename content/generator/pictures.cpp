@@ -4,6 +4,7 @@
 #include "content/generator/paint.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -207,7 +208,16 @@ std::vector<Picture> Pictures() {
 
 } // namespace
 
-std::string PictureBaseName(const std::string& stem) {
+std::string Real(double value) {
+    char text[64];
+    snprintf(text, sizeof text, "%.6f", value);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.push_back('0');
+    return s + "F";
+}
+
+std::string CamelName(const std::string& stem) {
     std::string name;
     bool up = true;
     for (char c : stem) {
@@ -218,7 +228,11 @@ std::string PictureBaseName(const std::string& stem) {
         name += up ? char(toupper(c)) : c;
         up = false;
     }
-    return name + "Picture";
+    return name;
+}
+
+std::string PictureBaseName(const std::string& stem) {
+    return CamelName(stem) + "Picture";
 }
 
 std::string PictureDefinitions(const std::string& stem, const std::string& file,

@@ -1,0 +1,160 @@
+// The narrator's voiced lines: espeak-ng with one voice kept across the game, the lines encoded as Ogg
+// Vorbis, and per package a fragment (Generated/<package>_voices.inc) with each line's <Sound> and the
+// <Lipsync> its phoneme events give.
+#include "content/generator/voices.h"
+
+#include "content/generator/generator.h"
+#include "content/generator/sounds.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace {
+
+// The narrator: an English voice, unhurried, a little low.
+constexpr const char* NarratorVoice = "en-gb-x-rp";
+constexpr int NarratorRate = 150; // words a minute
+constexpr int NarratorPitch = 38; // 0 to 100, 50 the voice's own
+
+struct Line {
+    const char* Package;
+    const char* Stem; // Generated/<stem>.ogg; the Sound <Stem>Sound, the Lipsync <Stem>Lipsync
+    const char* Text;
+};
+
+const Line Lines[] = {
+    {"cave", "narrator_welcome",
+     "Welcome back to the cave. The lanterns are lit, and the stones are waiting for you."},
+};
+
+std::vector<float>* Collecting = nullptr;
+std::vector<PhonemeEvent>* CollectingEvents = nullptr;
+int Rate = 0;
+
+int Collect(short* samples, int count, espeak_EVENT* events) {
+    for (int i = 0; i < count; ++i) Collecting->push_back(samples[i] / 32768.0f);
+    for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e)
+        if (e->type == espeakEVENT_PHONEME) {
+            char name[9] = {};
+            memcpy(name, e->id.string, 8);
+            CollectingEvents->push_back({name, e->audio_position / 1000.0});
+        }
+    return 0;
+}
+
+std::string Real3(double seconds) {
+    return Real(std::round(seconds * 1000) / 1000);
+}
+
+const char* MouthImage(Mouth shape) {
+    switch (shape) {
+    case Mouth::Closed:
+        return "\"MouthClosedImage\"";
+    case Mouth::Half:
+        return "\"MouthHalfImage\"";
+    default:
+        return "\"MouthOpenImage\"";
+    }
+}
+
+} // namespace
+
+Mouth MouthOf(const std::string& phoneme) {
+    // espeak-ng's English names: pauses start with '_'; the open vowels with a, A, E, O, V or 0 (a, aa, aI,
+    // A:, A@, E, O:, OI, V, 0), and the diphthong eI opens wide too.
+    if (phoneme.empty() || phoneme[0] == '_' || phoneme == "m" || phoneme == "b" || phoneme == "p")
+        return Mouth::Closed;
+    if (std::string("aAEOV0").find(phoneme[0]) != std::string::npos || phoneme == "eI") return Mouth::Open;
+    return Mouth::Half;
+}
+
+std::vector<LipsyncFrame> LipsyncFrames(const std::vector<PhonemeEvent>& events, double duration) {
+    std::vector<PhonemeEvent> sorted = events;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const PhonemeEvent& a, const PhonemeEvent& b) { return a.Time < b.Time; });
+    std::vector<LipsyncFrame> frames;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        double begin = std::max(0.0, sorted[i].Time);
+        double end = i + 1 < sorted.size() ? sorted[i + 1].Time : duration;
+        end = std::min(end, duration);
+        if (!(end > begin)) continue;
+        Mouth shape = MouthOf(sorted[i].Name);
+        if (!frames.empty() && frames.back().Shape == shape && frames.back().End >= begin)
+            frames.back().End = end;
+        else
+            frames.push_back({begin, end, shape});
+    }
+    return frames;
+}
+
+const SpokenLine& SpeakLine(const std::string& text) {
+    static std::map<std::string, SpokenLine> spoken;
+    auto known = spoken.find(text);
+    if (known != spoken.end()) return known->second;
+    SpokenLine& line = spoken[text];
+    if (Rate == 0) {
+        Rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_PHONEME_EVENTS);
+        if (Rate <= 0 || espeak_SetVoiceByName(NarratorVoice) != EE_OK) {
+            Rate = -1;
+            return line;
+        }
+        espeak_SetSynthCallback(Collect);
+        espeak_SetParameter(espeakRATE, NarratorRate, 0);
+        espeak_SetParameter(espeakPITCH, NarratorPitch, 0);
+    }
+    if (Rate < 0) return line;
+    Collecting = &line.Samples;
+    CollectingEvents = &line.Events;
+    espeak_ERROR result =
+        espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    if (result == EE_OK) espeak_Synchronize();
+    Collecting = nullptr;
+    CollectingEvents = nullptr;
+    if (result != EE_OK) line.Samples.clear();
+    line.Rate = Rate;
+    return line;
+}
+
+void AddVoiceFiles(std::vector<GeneratedFile>* files) {
+    std::map<std::string, std::vector<Line>> byPackage;
+    for (const Line& line : Lines) {
+        byPackage[line.Package].push_back(line);
+        files->push_back({std::string("Generated/") + line.Stem + ".ogg",
+                          [line] {
+                              SpokenLine spoken = SpeakLine(line.Text);
+                              if (spoken.Samples.empty()) return std::string();
+                              FinishEffect(&spoken.Samples, spoken.Rate, 0.63f);
+                              return EncodeVorbis(spoken.Samples, 1, spoken.Rate, 0.4f);
+                          },
+                          true});
+    }
+    for (const char* package : {"common", "cave", "intro", "menu", "data"}) {
+        std::vector<Line> lines = byPackage[package];
+        files->push_back({std::string("Generated/") + package + "_voices.inc",
+                          [lines, package] {
+                              std::string text = "; The voiced lines of the " + std::string(package) +
+                                                 " package, written by the content generator: do not edit.\n";
+                              for (const Line& line : lines) {
+                                  const SpokenLine& spoken = SpeakLine(line.Text);
+                                  if (spoken.Samples.empty()) return std::string();
+                                  std::string name = CamelName(line.Stem);
+                                  double duration = double(spoken.Samples.size()) / spoken.Rate;
+                                  text += "\n; \"" + std::string(line.Text) + "\"\n<Sound> Name = \"" + name +
+                                          "Sound\" Type = 1 FileName = \"Generated\\" + line.Stem +
+                                          ".ogg\" </Sound>\n";
+                                  text += "<Lipsync>\n    Name = \"" + name + "Lipsync\"\n";
+                                  for (const LipsyncFrame& frame : LipsyncFrames(spoken.Events, duration))
+                                      text += "    <Frame> BeginTime = " + Real3(frame.Begin) +
+                                              " EndTime = " + Real3(frame.End) +
+                                              " ImageID = " + MouthImage(frame.Shape) + " </Frame>\n";
+                                  text += "</Lipsync>\n";
+                              }
+                              return text;
+                          },
+                          true});
+    }
+}

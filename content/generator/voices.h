@@ -1,0 +1,37 @@
+// The narrator's voiced lines: espeak-ng speaks each line to PCM, and its phoneme events give the mouth
+// pictures of the line's lip-sync.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One phoneme as espeak-ng reports it: its name and when it starts, in seconds from the line's start.
+struct PhonemeEvent {
+    std::string Name;
+    double Time;
+};
+
+enum class Mouth { Closed, Half, Open };
+
+// The mouth a phoneme makes: closed for silence and the lip sounds m, b, p; open for the open vowels; half
+// open for the rest.
+Mouth MouthOf(const std::string& phoneme);
+
+// One frame of a lip-sync: a mouth shown from Begin to End seconds after the line starts.
+struct LipsyncFrame {
+    double Begin, End;
+    Mouth Shape;
+};
+
+// The frames of a line: each phoneme's mouth from its event to the next (the last to the line's end), a run
+// of the same mouth made one frame, and no frame of zero length.
+std::vector<LipsyncFrame> LipsyncFrames(const std::vector<PhonemeEvent>& events, double duration);
+
+// A line spoken by the narrator's voice: mono samples in [-1, 1] at Rate, and its phoneme events. Not safe on
+// two threads at once (espeak-ng keeps one state); empty samples when it could not speak.
+struct SpokenLine {
+    std::vector<float> Samples;
+    int Rate = 0;
+    std::vector<PhonemeEvent> Events;
+};
+const SpokenLine& SpeakLine(const std::string& text);
