@@ -2,6 +2,7 @@
 // level's run-time objects.
 #include "engine/content/level.h"
 
+#include "engine/scene/emiter.h"
 #include "engine/scene/image.h"
 #include "engine/scene/sprite.h"
 
@@ -107,7 +108,8 @@ int ReleaseLevelObjects(Level* level) {
     for (uint32_t i = 0; level->Blocks && i < level->BlockCount; ++i) {
         Block& block = level->Blocks[i];
         if (ReleaseId(&block.SpriteId, GetSprite, DestroySprite) != 0 ||
-            ReleaseId(&block.GlowImageId, GetImage, DestroyImage) != 0)
+            ReleaseId(&block.GlowImageId, GetImage, DestroyImage) != 0 ||
+            ReleaseId(&block.GlowEmiterId, GetEmiter, DestroyEmiter) != 0)
             return -1;
     }
     for (uint32_t i = 0; level->Objects && i < level->ObjectCount; ++i)

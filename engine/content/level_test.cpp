@@ -5,6 +5,7 @@
 #include "engine/core/image_bytes_test.h"
 #include "engine/core/memory.h"
 #include "engine/core/record_file_fixture.h"
+#include "engine/scene/emiter.h"
 #include "engine/scene/image.h"
 #include "engine/scene/sprite.h"
 
@@ -98,12 +99,14 @@ class LevelTest : public ::testing::Test {
         blocksBefore = LiveBlockCount;
         EnableLevels();
         EnableSprites();
+        EnableEmiters();
         ImageRegistry.Ready = 1; // the registry alone: no device is needed to create and destroy images
     }
     void TearDown() override {
         EXPECT_EQ(DestroyAllLevels(), 0);
         EXPECT_EQ(DestroyAllSprites(), 0);
         EXPECT_EQ(DestroyAllImages(), 0);
+        EXPECT_EQ(DestroyAllEmiters(), 0);
         EXPECT_EQ(LiveBlockCount, blocksBefore);
     }
 };
@@ -292,6 +295,11 @@ TEST_F(LevelTest, ReleaseDestroysTheObjectsItsIdsNameAndCountsMissingOnesAsRelea
     image.Name = const_cast<char*>("glow");
     level->Blocks[0].SpriteId = spriteNamed("BlockSprite_0_0");
     level->Blocks[0].GlowImageId = CreateImage(&image);
+    Emiter emiter;
+    InitEmiterTemplate(&emiter);
+    emiter.Name = const_cast<char*>("glow emiter");
+    level->Blocks[3].GlowEmiterId = CreateEmiter(&emiter);
+    ASSERT_NE(level->Blocks[3].GlowEmiterId, NoId);
     level->Blocks[1].SpriteId = HashName("gone already"); // removed with its parent, say
     level->Objects[1].SpriteId = spriteNamed("object");
     level->Slots[2].SpriteId = spriteNamed("slot");
@@ -301,6 +309,8 @@ TEST_F(LevelTest, ReleaseDestroysTheObjectsItsIdsNameAndCountsMissingOnesAsRelea
     ASSERT_EQ(ReleaseLevelObjects(level), 0);
     EXPECT_EQ(SpriteRegistry.Count, 0u);
     EXPECT_EQ(ImageRegistry.Count, 0u);
+    EXPECT_EQ(EmiterRegistry.Count, 0u);
+    EXPECT_EQ(level->Blocks[3].GlowEmiterId, NoId);
     EXPECT_EQ(level->Blocks[0].SpriteId, NoId);
     EXPECT_EQ(level->Blocks[0].GlowImageId, NoId);
     EXPECT_EQ(level->Blocks[1].SpriteId, NoId);
