@@ -17,6 +17,7 @@ extern const ElementRule AnimationElement;
 extern const ElementRule EmiterElement;
 extern const ElementRule ButtonElement;
 extern const ElementRule FontElement;
+extern const ElementRule LevelElement;
 extern const ElementRule SoundElement;
 extern const ElementRule RawElement;
 
@@ -26,7 +27,7 @@ namespace {
 // Button, Font, Level, Sound, Speech, Raw, Label, Lipsync.
 const ElementRule* const Elements[] = {
     &TextureElement, &MaterialElement, &SpriteElement, &PassElement,  &ImageElement, &AnimationElement,
-    &EmiterElement,  &ButtonElement,   &FontElement,   &SoundElement, &RawElement,
+    &EmiterElement,  &ButtonElement,   &FontElement,   &LevelElement, &SoundElement, &RawElement,
 };
 
 } // namespace

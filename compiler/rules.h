@@ -121,6 +121,7 @@ ResourceId ParseEmiter();
 ResourceId ParseRaw();
 ResourceId ParseFont();
 ResourceId ParseButton();
+ResourceId ParseLevel();
 // The 36-byte layout block of a Speech, a Text or an Item: cleared, then filled.
 struct TextFormatting;
 int ParseTextFormatting(TextFormatting* block);
