@@ -1,5 +1,8 @@
-// The TextFormatting block of record images, field by field.
+// The TextFormatting block of record images, field by field, and the emptying of a text's Image.
 #include "engine/content/text_format_image.h"
+
+#include "engine/core/memory.h"
+#include "engine/scene/image.h"
 
 void PutTextFormatting(ImageWriter* image, uint64_t offset, const TextFormatting* format) {
     PutImageF32(image, offset + 0, format->Size);
@@ -25,4 +28,11 @@ TextFormatting GetTextFormatting(ImageReader* image, uint64_t offset) {
     format.Tracking = ImageF32(image, offset + 28);
     format.Leading = ImageF32(image, offset + 32);
     return format;
+}
+
+int EmptyTextImage(ResourceId id) {
+    Image* image = GetImage(id);
+    if (!image) return -1;
+    image->VertexCount = 0;
+    return MemFree(&image->Vertices);
 }
