@@ -20,14 +20,18 @@ extern const ElementRule FontElement;
 extern const ElementRule LevelElement;
 extern const ElementRule SoundElement;
 extern const ElementRule RawElement;
+extern const ElementRule SpeechElement;
+extern const ElementRule LabelElement;
+extern const ElementRule LipsyncElement;
 
 namespace {
 
 // One row per element, in the root's order: Texture, Material, Sprite, Pass, Image, Animation, Emiter,
 // Button, Font, Level, Sound, Speech, Raw, Label, Lipsync.
 const ElementRule* const Elements[] = {
-    &TextureElement, &MaterialElement, &SpriteElement, &PassElement,  &ImageElement, &AnimationElement,
-    &EmiterElement,  &ButtonElement,   &FontElement,   &LevelElement, &SoundElement, &RawElement,
+    &TextureElement,   &MaterialElement, &SpriteElement, &PassElement,  &ImageElement,
+    &AnimationElement, &EmiterElement,   &ButtonElement, &FontElement,  &LevelElement,
+    &SoundElement,     &SpeechElement,   &RawElement,    &LabelElement, &LipsyncElement,
 };
 
 } // namespace

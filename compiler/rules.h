@@ -122,6 +122,9 @@ ResourceId ParseRaw();
 ResourceId ParseFont();
 ResourceId ParseButton();
 ResourceId ParseLevel();
+ResourceId ParseSpeech();
+ResourceId ParseLipsync();
+ResourceId ParseLabel();
 // The 36-byte layout block of a Speech, a Text or an Item: cleared, then filled.
 struct TextFormatting;
 int ParseTextFormatting(TextFormatting* block);

@@ -4,7 +4,10 @@
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
+#include "engine/content/label.h"
 #include "engine/content/level.h"
+#include "engine/content/lipsync.h"
+#include "engine/content/speech.h"
 #include "engine/render/material.h"
 #include "engine/render/pass.h"
 #include "engine/render/texture.h"
@@ -32,9 +35,9 @@ const ResourceKindRow ResourceKindTable[] = {
     {RawType,             LoadRaws,             DestroyRaw,             SaveRaws},
     {LevelType,           LoadLevels,           DestroyLevel,           SaveLevels},
     {ButtonType,          LoadButtons,          DestroyButton,          SaveButtons},
-    // Speech 260
-    // Lipsync 264
-    // Label 270
+    {SpeechType,          LoadSpeeches,         DestroySpeech,          SaveSpeeches},
+    {LipsyncType,         LoadLipsyncs,         DestroyLipsync,         SaveLipsyncs},
+    {LabelType,           LoadLabels,           DestroyLabel,           SaveLabels},
 };
 // clang-format on
 const uint32_t ResourceKindTableCount = sizeof ResourceKindTable / sizeof *ResourceKindTable;
@@ -69,10 +72,10 @@ const SaveAllFn SaveOrder[] = {
     SaveAllOf<LevelKind, &LevelRegistry, LevelType>,
     SaveAllOf<SoundKind, &SoundRegistry, SoundResourceType>,
     SaveAllOf<ButtonKind, &ButtonRegistry, ButtonType>,
-    // Speech
-    // Lipsync
+    SaveAllOf<SpeechKind, &SpeechRegistry, SpeechType>,
+    SaveAllOf<LipsyncKind, &LipsyncRegistry, LipsyncType>,
     SaveAllOf<RawKind, &RawRegistry, RawType>,
-    // Label
+    SaveAllOf<LabelKind, &LabelRegistry, LabelType>,
     SaveAllOf<TextureKind, &TextureRegistry, TextureType>,
 };
 } // namespace

@@ -8,7 +8,10 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
+#include "engine/content/label.h"
 #include "engine/content/level.h"
+#include "engine/content/lipsync.h"
+#include "engine/content/speech.h"
 #include "engine/core/base.h"
 #include "engine/core/memory.h"
 #include "engine/core/settings.h"
@@ -303,11 +306,11 @@ int InitApplication() {
     AudioUp = true;
 
     EnterCriticalSection(&EngineLock);
-    if (EnableButtons() != 0 || EnableLevels() != 0) {
+    if (EnableButtons() != 0 || EnableLevels() != 0 || EnableSpeeches() != 0 || EnableLipsyncs() != 0 ||
+        EnableLabels() != 0) {
         LeaveCriticalSection(&EngineLock);
         return -1;
     }
-    // Waits for speeches, lip-syncs, labels: EnableSpeeches, EnableLipsyncs, EnableLabels after the levels.
     if (LoadMode == 0)
         LoadTextDefinitions();
     else if (LoadMode == 1)
@@ -380,8 +383,9 @@ int ShutdownApplication() {
         if (result == 0 && fn && fn() != 0) result = -1;
     };
     if (Hooks.ShutdownGameplay && result == 0 && Hooks.ShutdownGameplay() != 0) result = -1;
-    // Waits for labels, lip-syncs, speeches: DestroyAllLabels, DestroyAllLipsyncs, DestroyAllSpeeches
-    // before the levels, each through step().
+    step(DestroyAllLabels);
+    step(DestroyAllLipsyncs);
+    step(DestroyAllSpeeches);
     step(DestroyAllLevels);
     // The Buttons go with the game-level kinds: nothing uses them after the screens have stopped.
     step(DestroyAllButtons);
