@@ -28,7 +28,9 @@ struct SoundData {
 
 constexpr uint64_t FrameOne = uint64_t(1) << 32; // positions are frames in 32.32 fixed point
 constexpr uint32_t MaxBufferBytes = 0x0FFFFFFF;
-constexpr uint32_t DefaultFrames = 1024;
+// 512 frames are 11.6 ms: SDL lets two blocks drain when the device closes, so a larger block makes every
+// shut-down wait longer.
+constexpr uint32_t DefaultFrames = 512;
 constexpr uint32_t MaxFrames = 16384;
 constexpr auto DeviceCheckPeriod = std::chrono::milliseconds(100);
 constexpr auto ReopenPeriod = std::chrono::seconds(2);

@@ -72,7 +72,7 @@ enum SoundOutputMode : uint32_t {
 
 struct SoundCardOptions {
     uint32_t Mode;   // SoundOutputMode
-    uint32_t Frames; // frames per SDL callback; 0 for 1024; larger values are taken, smaller ones raised
+    uint32_t Frames; // frames per SDL callback; 0 for 512; larger values are taken, smaller ones raised
 };
 
 constexpr uint32_t SoundOutputRate = 44100;

@@ -346,7 +346,7 @@ TEST(SoundCard, DeviceOutputPlaysInRealTime) {
     // The test environment has SDL's dummy driver: a device that consumes samples in real time.
     SoundCard* card = nullptr;
     ASSERT_EQ(CreateSoundCard(&card, nullptr), 0);
-    EXPECT_EQ(SoundCardFrames(card), 1024u);
+    EXPECT_EQ(SoundCardFrames(card), 512u);
     EXPECT_EQ(MixSoundCard(card, nullptr, 10), -1);
     SoundBuffer* buffer = MakeBuffer(card, std::vector<int16_t>(4410)); // 0.1 s
     ASSERT_EQ(PlaySoundBuffer(buffer, 0), 0);

@@ -412,5 +412,11 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     }
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
+    // A write that changes nothing leaves the file alone: every start writes the window's place and mode
+    // back, and a rewrite costs two waits for the disk.
+    std::vector<uint8_t> old;
+    if (ReadWholeFile(path, &old, ProfileFileLimit) == 0 && old.size() == text.size() &&
+        memcmp(old.data(), text.data(), text.size()) == 0)
+        return 0;
     return WriteFileAtomic(path, text.data(), text.size());
 }

@@ -139,6 +139,16 @@ TEST(Ini, ReadIntegerAndWriteString) {
     EXPECT_EQ(GetPrivateProfileInt("Other", "Width", 0, path.c_str()), 5);
     EXPECT_EQ(GetPrivateProfileInt("Settings", "Missing", 7, path.c_str()), 7);
     EXPECT_EQ(Slurp(path), "[Settings]\r\nwidth=640\r\nSlow=-2\r\n[Other]\r\nWidth=5\r\n");
+    // Writing what is there already leaves the file as it is (no new file is renamed over it).
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_EQ(WritePrivateProfileString("Settings", "Slow", "-2", path.c_str()), 0);
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    ASSERT_EQ(WritePrivateProfileString("Settings", "Slow", "-3", path.c_str()), 0);
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    ASSERT_EQ(WritePrivateProfileString("Settings", "Slow", "-2", path.c_str()), 0);
 
     std::ofstream(path) << "; comment\n[Settings]\n  Volume =  12abc \nHex=0x1F\nWord=abc\nEmpty=\n";
     EXPECT_EQ(GetPrivateProfileInt("Settings", "Volume", 0, path.c_str()), 12);

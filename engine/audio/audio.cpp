@@ -95,7 +95,8 @@ void AudioThread(void*) {
         if (ReadClock(&started) != 0) started = 0;
         RunAudioTick();
         if (WriteProfilesHook) WriteProfilesHook();
-        SleepMilliseconds(40);
+        // The 40 ms rest is a wait on the stop event, so that shut-down does not wait out a tick's rest.
+        if (WaitForEvent(&AudioStopEvent, 40)) return;
         double now = started;
         ReadClock(&now);
         auto elapsed = int64_t(std::llround((now - started) * 1000.0));
