@@ -1,9 +1,12 @@
 // Headless frames from definition files, checked by pixel probes: three sprites whose layers overlap, with
 // Sorts 5, 0x7FFFFFFF and 0xFFFFFFFE, drawn back to front and the front one faded halfway by an Animation;
-// and a line of text from a font texture, a button in its Over look and a particle burst.
+// a line of text from a font texture, a button in its Over look and a particle burst; and a label's text
+// with a speech balloon showing its subtitle on its shadow.
 #include "compiler/compile_test_fixture.h"
 #include "engine/anim/animation.h"
 #include "engine/content/button.h"
+#include "engine/content/label.h"
+#include "engine/content/speech.h"
 #include "engine/core/input.h"
 #include "engine/package/package.h"
 #include "engine/render/device.h"
@@ -19,7 +22,9 @@
 #include "engine/scene/render_list.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
+#include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
+#include "engine/timer/timer.h"
 
 #include <string>
 #include <vector>
@@ -251,6 +256,79 @@ TEST_F(SceneFrameTest, TextAButtonInItsOverLookAndAParticleBurst) {
     FrameTime += 1;
     DropFinishedSpriteAnimations();
     EXPECT_TRUE(Near(Frame(), 16, 50, 0x0000FF));
+}
+
+// A label's caption at the top; a speech balloon below, a blue panel whose layer 0 takes the subtitle.
+const std::string TextDefinitions = std::string(R"(<OPUX>
+<Texture>Name="glyph page" FileName="scene_frame_glyphs.png" Pool=1 MipLevels=1</Texture>
+<Pass>Name="glyphs" Flags=4 FVF=0x2C4 Texture0="glyph page"
+  <RenderStates>D3DRS_ALPHABLENDENABLE=1 D3DRS_SRCBLEND=5 D3DRS_DESTBLEND=6 D3DRS_CULLMODE=1</RenderStates>
+  <TextureStageStates>D3DTSS_ALPHAOP=4</TextureStageStates>
+</Pass>
+<Material>Name="glyph material" Pass0="glyphs"</Material>
+<Font>Name="frame font" MaterialID="glyph material" Size=12F LineHeight=12F
+  <Character>char=32 xadvance=8F</Character>
+  <Character>char=65 wx=8F wy=12F u1=0F v1=0F u2=1F v2=1F xadvance=8F</Character>
+</Font>
+<Pass>Name="flat" Flags=4 FVF=0x2C4
+  <RenderStates>D3DRS_ALPHABLENDENABLE=1 D3DRS_SRCBLEND=5 D3DRS_DESTBLEND=6 D3DRS_CULLMODE=1</RenderStates>
+  <TextureStageStates>D3DTSS_COLOROP=2 D3DTSS_COLORARG1=0 D3DTSS_ALPHAOP=2 D3DTSS_ALPHAARG1=0</TextureStageStates>
+</Pass>
+<Material>Name="flat material" Pass0="flat"</Material>
+)") + Rect("panel", "0xFF0000FF", 0, 36, 64, 60) +
+                                    R"(
+<Image>Name="caption image" MaterialID="glyph material"</Image>
+<Image>Name="subtitle image" MaterialID="glyph material"</Image>
+<Sprite>Name="caption"<Layer>Sort=1 ImageID="caption image"</Layer></Sprite>
+<Sprite>Name="balloon" Flags=0<Layer>Sort=1 ImageID="subtitle image"</Layer><Layer>Sort=9 ImageID="panel"</Layer></Sprite>
+<Label>Name="captions"<Text>StringID="caption text" FontID="frame font" ImageID="caption image"
+  <TextFormatting>Color=0xFFFFFF00 Size=12F X=4F Y=4F Width=56F Height=12F Flags=0x15</TextFormatting></Text></Label>
+<Speech>Name="line" FontID="frame font"
+  <TextFormatting>Color=0xFFFFFFFF Size=12F X=4F Y=40F Width=56F Height=12F Flags=0x15</TextFormatting>
+  <Voice>StringID="caption text"</Voice></Speech>
+</OPUX>
+)";
+
+TEST_F(SceneFrameTest, ALabelsTextAndASpeechBalloonWithItsSubtitle) {
+    std::vector<uint32_t> texels(16, 0x00000000);
+    for (int i = 0; i < 8; ++i) texels[i] = 0xFFFFFFFF;
+    ASSERT_TRUE(WritePng("scene_frame_glyphs.png", 4, 4, texels));
+    ASSERT_EQ(EnableTimers(), 0);
+    ASSERT_EQ(Compile(TextDefinitions), 0) << diagnostic;
+    // strings.txt's part: the caption's text.
+    ASSERT_EQ(EnableLocalizedStrings(), 0);
+    LocalizedString caption{const_cast<char*>("caption text"), 0, 0, const_cast<char16_t*>(u"A A")};
+    ASSERT_NE(CreateLocalizedString(&caption), NoId);
+    RefreshLabels();
+    ASSERT_EQ(PlaySpeech(HashName("line"), HashName("balloon"), 0), 0);
+    std::vector<uint32_t> f = Frame();
+    EXPECT_TRUE(Near(f, 40, 56, 0x000000)); // the balloon waits for its first line
+    ProcessTimers();                        // the line: the balloon is shown
+    FrameTime += 0.01;
+    ProcessTimers(); // the subtitle, at the next pass
+    f = Frame();
+    // The caption "A A": the glyphs' upper halves yellow.
+    EXPECT_TRUE(Near(f, 8, 7, 0xFFFF00));
+    EXPECT_TRUE(Near(f, 24, 7, 0xFFFF00));
+    EXPECT_TRUE(Near(f, 16, 7, 0x000000));
+    // The balloon's panel, the subtitle in white, and its shadow (black at alpha 0x60) 2 pixels down and
+    // right where the text does not cover it.
+    EXPECT_TRUE(Near(f, 40, 56, 0x0000FF));
+    EXPECT_TRUE(Near(f, 8, 43, 0xFFFFFF));
+    EXPECT_TRUE(Near(f, 13, 44, 0x00009F)) << std::hex << f[44 * 64 + 13];
+    EXPECT_TRUE(Near(f, 13, 38, 0x0000FF));
+
+    // Three units of text last 0.24 s; the balloon is hidden 0.25 s after.
+    FrameTime += 0.25;
+    ProcessTimers();
+    FrameTime += 0.26;
+    ProcessTimers();
+    f = Frame();
+    EXPECT_TRUE(Near(f, 40, 56, 0x000000));
+    EXPECT_TRUE(Near(f, 8, 43, 0x000000));
+    EXPECT_TRUE(Near(f, 8, 7, 0xFFFF00));
+    EXPECT_EQ(DestroyAllTimers(), 0);
+    EXPECT_EQ(DestroyAllLocalizedStrings(), 0);
 }
 
 } // namespace
