@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     AddFontFiles(&files);
     AddSoundFiles(&files);
     AddVoiceFiles(&files);
+    AddScoreFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

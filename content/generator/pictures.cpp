@@ -181,6 +181,78 @@ void PaintCheckBoxes(cairo_t* cr, int w, int h) {
     (void)h;
 }
 
+// The four looks of a button, one above the other: Normal, Over (brighter, a warm glow at the rim), Pushed
+// (darker, the caption lower), Inactive (grey, half transparent). Each look is a cell of w x h / 4.
+void PaintButtonLooks(cairo_t* cr, int w, int h, const char* caption, double radius) {
+    double cell = h / 4.0;
+    for (int look = 0; look < 4; ++look) {
+        double x = 5, y = look * cell + 4, bw = w - 10, bh = cell - 10;
+        cairo_save(cr);
+        cairo_push_group(cr);
+        if (look == 1) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+            for (int i = 4; i >= 1; --i) {
+                cairo_new_path(cr);
+                RoundedRectangle(cr, x - i, y - i, bw + 2 * i, bh + 2 * i, radius + i);
+                SetColour(cr, Hex(Palette::Lantern, 0.08));
+                cairo_fill(cr);
+            }
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+        cairo_new_path(cr);
+        RoundedRectangle(cr, x, y + 2, bw, bh, radius);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+        cairo_fill(cr);
+        double light = look == 1 ? 1.25 : look == 2 ? 0.7 : 1.0;
+        Colour top = look == 3 ? Hex(0x5A5A62) : Mix(Hex(0x4A3A80), Hex(0xFFFFFF), (light - 1) * 0.4);
+        Colour bottom = look == 3 ? Hex(0x3A3A40) : Hex(0x2A2150);
+        if (look == 2) top = Mix(top, Hex(0), 0.35), bottom = Mix(bottom, Hex(0), 0.35);
+        cairo_new_path(cr);
+        RoundedRectangle(cr, x, y, bw, bh, radius);
+        cairo_pattern_t* face = cairo_pattern_create_linear(0, y, 0, y + bh);
+        cairo_pattern_add_color_stop_rgb(face, 0, top.R, top.G, top.B);
+        cairo_pattern_add_color_stop_rgb(face, 1, bottom.R, bottom.G, bottom.B);
+        cairo_set_source(cr, face);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(face);
+        cairo_set_line_width(cr, 2);
+        SetColour(cr, look == 3   ? Hex(0x9A9A9A)
+                      : look == 1 ? Hex(Palette::GoldHighlight)
+                                  : Hex(Palette::Gold));
+        cairo_stroke(cr);
+        if (caption[0]) {
+            double drop = look == 2 ? 2 : 0, size = bh * 0.5;
+            PaintText(cr, caption, "DejaVu Sans", true, size, w / 2.0, y + bh / 2 + size * 0.36 + drop,
+                      look == 3 ? Hex(0xC8C8C8) : Hex(look == 1 ? 0xFFFFFF : Palette::Text));
+        } else {
+            // A knob: a cut stone in the middle of the face.
+            PaintStone(cr, look == 3 ? Stones[5] : Stones[3], w / 2.0, y + bh / 2 + (look == 2 ? 1 : 0),
+                       bh * 0.3, look == 3 ? 0.5 : light);
+        }
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, look == 3 ? 0.5 : 1.0);
+        cairo_restore(cr);
+    }
+}
+
+void PaintMenuButton(cairo_t* cr, int w, int h) {
+    PaintButtonLooks(cr, w, h, "Menu", 12);
+}
+
+void PaintKnob(cairo_t* cr, int w, int h) {
+    PaintButtonLooks(cr, w, h, "", 14);
+}
+
+// Four looks, one above the other, centred on the origin: the Images Normal, Over, Pushed, Inactive.
+std::vector<PicturePart> ButtonLooks(const std::string& name, float w, float h) {
+    std::vector<PicturePart> parts;
+    const char* looks[] = {"Normal", "Over", "Pushed", "Inactive"};
+    for (int i = 0; i < 4; ++i)
+        parts.push_back(
+            {"\"" + name + looks[i] + "Image\"", -w / 2, -h / 2, w, h, 0, i / 4.0f, 1, (i + 1) / 4.0f});
+    return parts;
+}
+
 std::vector<Picture> Pictures() {
     auto screen = [](const char* name) { return std::vector<PicturePart>{{name, 0, 0, ScreenW, ScreenH}}; };
     // The progress niche of the loading picture, and the four pictures that fill it.
@@ -203,6 +275,8 @@ std::vector<Picture> Pictures() {
          {{"CheckBoxUnchecked", -20, -20, 40, 40, 0, 0, 1 / 3.0f, 1},
           {"CheckBoxChecked", -20, -20, 40, 40, 1 / 3.0f, 0, 2 / 3.0f, 1},
           {"CheckBoxGreyed", -20, -20, 40, 40, 2 / 3.0f, 0, 1, 1}}},
+        {"menu", "menu_button", 120, 4 * 48, PaintMenuButton, ButtonLooks("MenuButton", 120, 48)},
+        {"menu", "knob", 56, 4 * 56, PaintKnob, ButtonLooks("Knob", 56, 56)},
     };
 }
 

@@ -81,6 +81,13 @@ std::vector<float> RefusedPress() {
     });
 }
 
+// A stone set down: two bright glassy clinks, the second softer.
+std::vector<float> StoneClink() {
+    return Synthesise(0.35, [&](double t) {
+        return Bell(t, 2637, 0.07) * 0.6 + (t > 0.07 ? Bell(t - 0.07, 3136, 0.06) * 0.35 : 0);
+    });
+}
+
 struct Effect {
     const char* File;
     std::vector<float> (*Make)();
@@ -89,6 +96,7 @@ const Effect Effects[] = {
     {"typing_click.ogg", TypingClick},
     {"panel.ogg", PanelSound},
     {"refused.ogg", RefusedPress},
+    {"stone_clink.ogg", StoneClink},
 };
 
 } // namespace

@@ -22,13 +22,16 @@ constexpr int NarratorPitch = 38; // 0 to 100, 50 the voice's own
 
 struct Line {
     const char* Package;
-    const char* Stem; // Generated/<stem>.ogg; the Sound <Stem>Sound, the Lipsync <Stem>Lipsync
+    const char* Stem;  // Generated/<stem>.ogg
+    const char* Sound; // the Sound's name as the definition file writes it
+    bool Lipsync;      // whether the line has a Lipsync, named <Stem>Lipsync
     const char* Text;
 };
 
 const Line Lines[] = {
-    {"cave", "narrator_welcome",
+    {"cave", "narrator_welcome", "\"NarratorWelcomeSound\"", true,
      "Welcome back to the cave. The lanterns are lit, and the stones are waiting for you."},
+    {"menu", "speech_sample", "SpeechSample", false, "This is how loudly I will tell you the story."},
 };
 
 std::vector<float>* Collecting = nullptr;
@@ -132,29 +135,36 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
                           },
                           true});
     }
+    // Per package the Sounds of its lines, and apart from them the Lipsyncs, which need the mouth pictures.
     for (const char* package : {"common", "cave", "intro", "menu", "data"}) {
         std::vector<Line> lines = byPackage[package];
-        files->push_back({std::string("Generated/") + package + "_voices.inc",
-                          [lines, package] {
-                              std::string text = "; The voiced lines of the " + std::string(package) +
-                                                 " package, written by the content generator: do not edit.\n";
-                              for (const Line& line : lines) {
-                                  const SpokenLine& spoken = SpeakLine(line.Text);
-                                  if (spoken.Samples.empty()) return std::string();
-                                  std::string name = CamelName(line.Stem);
-                                  double duration = double(spoken.Samples.size()) / spoken.Rate;
-                                  text += "\n; \"" + std::string(line.Text) + "\"\n<Sound> Name = \"" + name +
-                                          "Sound\" Type = 1 FileName = \"Generated\\" + line.Stem +
-                                          ".ogg\" </Sound>\n";
-                                  text += "<Lipsync>\n    Name = \"" + name + "Lipsync\"\n";
-                                  for (const LipsyncFrame& frame : LipsyncFrames(spoken.Events, duration))
-                                      text += "    <Frame> BeginTime = " + Real3(frame.Begin) +
-                                              " EndTime = " + Real3(frame.End) +
-                                              " ImageID = " + MouthImage(frame.Shape) + " </Frame>\n";
-                                  text += "</Lipsync>\n";
-                              }
-                              return text;
-                          },
-                          true});
+        for (bool lipsyncs : {false, true})
+            files->push_back(
+                {std::string("Generated/") + package + (lipsyncs ? "_lipsyncs.inc" : "_voices.inc"),
+                 [lines, package, lipsyncs] {
+                     std::string text =
+                         "; The " + std::string(lipsyncs ? "lip-syncs of the voiced lines" : "voiced lines") +
+                         " of the " + package + " package, written by the content generator: do not edit.\n";
+                     for (const Line& line : lines) {
+                         const SpokenLine& spoken = SpeakLine(line.Text);
+                         if (spoken.Samples.empty()) return std::string();
+                         text += "\n; \"" + std::string(line.Text) + "\"\n";
+                         if (!lipsyncs) {
+                             text += "<Sound> Name = " + std::string(line.Sound) +
+                                     " Type = 1 FileName = \"Generated\\" + line.Stem + ".ogg\" </Sound>\n";
+                             continue;
+                         }
+                         if (!line.Lipsync) continue;
+                         double duration = double(spoken.Samples.size()) / spoken.Rate;
+                         text += "<Lipsync>\n    Name = \"" + CamelName(line.Stem) + "Lipsync\"\n";
+                         for (const LipsyncFrame& frame : LipsyncFrames(spoken.Events, duration))
+                             text += "    <Frame> BeginTime = " + Real3(frame.Begin) +
+                                     " EndTime = " + Real3(frame.End) +
+                                     " ImageID = " + MouthImage(frame.Shape) + " </Frame>\n";
+                         text += "</Lipsync>\n";
+                     }
+                     return text;
+                 },
+                 true});
     }
 }
