@@ -280,7 +280,8 @@ GpuProgram BuildProgram(const GpuShaderKey& key) {
 
 // ---- Fixed-function state to GL ---------------------------------------------------------------------------
 
-GLenum BlendFactor(uint32_t blend) {
+// A factor Direct3D does not define draws as the state's default: ONE for a source, ZERO for a destination.
+GLenum BlendFactor(uint32_t blend, GLenum unknown) {
     switch (blend) {
     case 1:
         return GL_ZERO;
@@ -308,8 +309,12 @@ GLenum BlendFactor(uint32_t blend) {
         return GL_CONSTANT_COLOR;
     case 15:
         return GL_ONE_MINUS_CONSTANT_COLOR;
+    case 16: // SRCCOLOR2 and INVSRCCOLOR2 need a second output colour, which the stages do not make
+        return GL_SRC_COLOR;
+    case 17:
+        return GL_ONE_MINUS_SRC_COLOR;
     }
-    return GL_ONE;
+    return unknown;
 }
 
 GLenum BlendEquation(uint32_t op) {
@@ -335,8 +340,8 @@ void BlendPair(uint32_t src, uint32_t dst, GLenum* s, GLenum* d) {
         *s = GL_ONE_MINUS_SRC_ALPHA;
         *d = GL_SRC_ALPHA;
     } else {
-        *s = BlendFactor(src);
-        *d = BlendFactor(dst);
+        *s = BlendFactor(src, GL_ONE);
+        *d = BlendFactor(dst, GL_ZERO);
     }
 }
 
@@ -420,15 +425,16 @@ void ApplySampler(GpuDevice* device, uint32_t unit) {
     bool magLinear = ss[GpuSampMagFilter] >= 2, minLinear = ss[GpuSampMinFilter] >= 2;
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
     GLint min;
+    // Filters past LINEAR (anisotropic, the pyramidal and Gaussian quads) filter linearly.
     switch (ss[GpuSampMipFilter]) {
+    case 0:
+        min = minLinear ? GL_LINEAR : GL_NEAREST;
+        break;
     case 1:
         min = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         break;
-    case 2:
-        min = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        break;
     default:
-        min = minLinear ? GL_LINEAR : GL_NEAREST;
+        min = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
         break;
     }
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
@@ -436,7 +442,7 @@ void ApplySampler(GpuDevice* device, uint32_t unit) {
     glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(ss[GpuSampMaxMipLevel]));
     float anisotropy =
         ss[GpuSampMinFilter] == 3 || ss[GpuSampMagFilter] == 3 ? float(ss[GpuSampMaxAnisotropy]) : 1.0f;
-    if (anisotropy < 1.0f) anisotropy = 1.0f;
+    anisotropy = std::clamp(anisotropy, 1.0f, 16.0f);
     glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
 }
 
@@ -990,33 +996,10 @@ int32_t GpuClear(GpuDevice* device, uint32_t count, const GpuRect* rects, uint32
     return GpuOk;
 }
 
+// Every value is taken and kept, as Direct3D 9 takes it; what the GL cannot do is drawn as the nearest thing
+// it can when a draw reads the state.
 int32_t GpuSetRenderState(GpuDevice* device, uint32_t state, uint32_t value) {
     if (!GpuEnter(device, GpuCallSetRenderState) || !IsRenderState(state)) return GpuErrInvalidCall;
-    bool valid = true;
-    switch (state) {
-    case GpuRsSrcBlend:
-    case GpuRsDestBlend:
-    case GpuRsSrcBlendAlpha:
-    case GpuRsDestBlendAlpha:
-        valid = value >= 1 && value <= 15;
-        break;
-    case GpuRsBlendOp:
-    case GpuRsBlendOpAlpha:
-        valid = value >= 1 && value <= 5;
-        break;
-    case GpuRsCullMode:
-    case GpuRsFillMode:
-    case GpuRsShadeMode:
-        valid = value >= 1 && value <= 3;
-        break;
-    case GpuRsAlphaFunc:
-    case GpuRsZFunc:
-    case GpuRsStencilFunc:
-    case GpuRsCcwStencilFunc:
-        valid = value >= 1 && value <= 8;
-        break;
-    }
-    if (!valid) return GpuErrInvalidCall;
     device->RenderStates[state] = value;
     device->RenderDirty = true;
     if (state == GpuRsAlphaTestEnable || state == GpuRsAlphaFunc || state == GpuRsSpecularEnable ||
@@ -1028,24 +1011,6 @@ int32_t GpuSetRenderState(GpuDevice* device, uint32_t state, uint32_t value) {
 int32_t GpuSetTextureStageState(GpuDevice* device, uint32_t stage, uint32_t type, uint32_t value) {
     if (!GpuEnter(device, GpuCallSetTextureStageState) || stage >= GpuShaderStageCount || !IsStageType(type))
         return GpuErrInvalidCall;
-    switch (type) {
-    case GpuTssColorOp:
-    case GpuTssAlphaOp:
-        // The bump-mapping operations are not offered.
-        if (value < 1 || value > 26 || value == 22 || value == 23) return GpuErrInvalidCall;
-        break;
-    case GpuTssColorArg0:
-    case GpuTssColorArg1:
-    case GpuTssColorArg2:
-    case GpuTssAlphaArg0:
-    case GpuTssAlphaArg1:
-    case GpuTssAlphaArg2:
-        if ((value & 0xF) > 6 || (value & ~0x3Fu)) return GpuErrInvalidCall;
-        break;
-    case GpuTssResultArg:
-        if (value != 1 && value != 5) return GpuErrInvalidCall;
-        break;
-    }
     device->StageStates[stage][type] = value;
     if (type != GpuTssConstant) device->ProgramDirty = true;
     return GpuOk;
@@ -1055,20 +1020,6 @@ int32_t GpuSetSamplerState(GpuDevice* device, uint32_t sampler, uint32_t type, u
     int row = SamplerRow(sampler);
     if (!GpuEnter(device, GpuCallSetSamplerState) || row < 0 || type < 1 || type > 13)
         return GpuErrInvalidCall;
-    switch (type) {
-    case GpuSampAddressU:
-    case GpuSampAddressV:
-    case GpuSampAddressW:
-        if (value < 1 || value > 5) return GpuErrInvalidCall;
-        break;
-    case GpuSampMagFilter:
-    case GpuSampMinFilter:
-        if (value > 7) return GpuErrInvalidCall;
-        break;
-    case GpuSampMipFilter:
-        if (value > 3) return GpuErrInvalidCall;
-        break;
-    }
     device->SamplerStates[row][type] = value;
     if (row < int(GpuFixedStages)) device->SamplerDirty |= 1u << row;
     return GpuOk;
@@ -1086,8 +1037,6 @@ int32_t GpuSetTexture(GpuDevice* device, uint32_t sampler, GpuTexture* texture) 
 
 int32_t GpuSetFVF(GpuDevice* device, uint32_t fvf) {
     if (!GpuEnter(device, GpuCallSetFVF)) return GpuErrInvalidCall;
-    if (fvf != 0 && ((fvf & 0x400E) != GpuFvfXyzRhw || (fvf & 0x30) || ((fvf >> 8) & 0xF) > 8))
-        return GpuErrInvalidCall;
     if (device->Fvf != fvf) device->ProgramDirty = device->AttribsDirty = true;
     device->Fvf = fvf;
     return GpuOk;
@@ -1129,9 +1078,20 @@ int32_t GpuDrawPrimitive(GpuDevice* device, uint32_t type, uint32_t startVertex,
     GpuFvfLayout layout = GpuDecodeFvf(device->Fvf);
     // The attributes of each vertex are read within its stride, so none reaches past the buffer.
     if (layout.Size > device->StreamStride) return GpuErrInvalidCall;
-    if (!device->Gl) return GpuOk;
+    // Without a position there is nothing to place.
+    if (!device->Gl || !layout.HasPosition) return GpuOk;
     if (!PrepareDraw(device, layout)) return GpuErrInvalidCall;
     glDrawArrays(PrimitiveMode(type), GLint(startVertex), GLsizei(vertices));
+    // GL leaves out a line's last pixel; Direct3D draws it unless LASTPIXEL is off. A one-pixel point on each
+    // line's end puts it in.
+    if ((type == GpuLineList || type == GpuLineStrip) && device->RenderStates[GpuRsLastPixel]) {
+        glUniform1f(device->Programs[size_t(device->Current)].PointSize, 1.0f);
+        if (type == GpuLineStrip)
+            glDrawArrays(GL_POINTS, GLint(startVertex + primitiveCount), 1);
+        else
+            for (uint32_t line = 0; line < primitiveCount; ++line)
+                glDrawArrays(GL_POINTS, GLint(startVertex + 2 * line + 1), 1);
+    }
     return GpuOk;
 }
 

@@ -404,7 +404,7 @@ int32_t GpuDrawPrimitive(GpuDevice* device, uint32_t type, uint32_t startVertex,
 
 // ---- Textures -------------------------------------------------------------------------------------------
 
-// Usage 0 only; formats 21, 22, 28, 50, 51; levels 0 make the full chain.
+// Formats 21, 22, 28, 50, 51; any usage, kept; levels 0 make the full chain.
 int32_t GpuCreateTexture(GpuDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                          uint32_t format, uint32_t pool, GpuTexture** texture);
 uint32_t GpuAddRefTexture(GpuTexture* texture);
@@ -418,11 +418,14 @@ int32_t GpuGetLevelDesc(const GpuTexture* texture, uint32_t level, uint32_t* wid
 uint32_t GpuGetLevelCount(const GpuTexture* texture);
 uint32_t GpuGetTextureFormat(const GpuTexture* texture);
 uint32_t GpuGetTexturePool(const GpuTexture* texture);
+uint32_t GpuGetTextureUsage(const GpuTexture* texture);
 
-// The D3DX texture loaders: a texture from an image file or its bytes. Width and height 0 take the file's
-// size (kept as it is, not rounded to a power of two); other sizes are accepted and the file's size kept,
-// since texture coordinates span the image either way. Format 0 is A8R8G8B8 for files with alpha, else
-// X8R8G8B8. MipLevels 0 makes the full chain. DDS files are refused. info may be null.
+// The D3DX texture loaders: a texture from an image file or its bytes. Width and height 0 (or D3DX's default
+// and from-file words) take the file's size, kept as it is, not rounded to a power of two; other sizes
+// resample the image to that size, linearly unless the filter is NONE or POINT. Format 0 is A8R8G8B8 for
+// files with alpha, else X8R8G8B8; every other colour format becomes the nearest the device keeps (alpha
+// formats A8R8G8B8, the others X8R8G8B8, and A1, L16, A4L4 as A8, L8, A8L8); depth and stencil formats are
+// refused. MipLevels 0 makes the full chain. DDS files are refused. info may be null.
 int32_t GpuCreateTextureFromFileEx(GpuDevice* device, const char* path, uint32_t width, uint32_t height,
                                    uint32_t mipLevels, uint32_t usage, uint32_t format, uint32_t pool,
                                    uint32_t filter, uint32_t mipFilter, uint32_t colorKey, GpuImageInfo* info,

@@ -79,6 +79,22 @@ GpuTexture* MakeTexture(GpuDevice* device, uint32_t w, uint32_t h, const std::ve
     return texture;
 }
 
+// A 24-bit BMP of 0xRRGGBB pixels, rows top first.
+std::vector<uint8_t> Bmp24(uint32_t w, uint32_t h, const std::vector<uint32_t>& rgb) {
+    uint32_t row = (w * 3 + 3) & ~3u, size = 54 + row * h;
+    std::vector<uint8_t> b(size);
+    auto put = [&b](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, size, 4), put(10, 54, 4), put(14, 40, 4), put(18, w, 4), put(22, h, 4), put(26, 1, 2),
+        put(28, 24, 2);
+    put(34, row * h, 4);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) put(54 + (h - 1 - y) * row + x * 3, rgb[y * w + x], 3);
+    return b;
+}
+
 int Channel(uint32_t argb, int shift) {
     return int((argb >> shift) & 0xFF);
 }
@@ -300,6 +316,228 @@ TEST(Gpu, PointAndLineListsDrawOnePixelWide) {
     EXPECT_EQ(f.At(50, 31), 0xFF000000u);
 }
 
+// Pass states come from content files: every value a Direct3D 9 device takes is taken, and draws the nearest
+// thing this device can instead of failing the draw (a failed draw loses the layer every frame).
+TEST(Gpu, EveryValueIsTakenAndDrawnAsNearAsItCan) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    // Every stage operation on stage 0 and 1, and every argument selector with both modifiers: each makes a
+    // shader that compiles, so the draw succeeds.
+    GpuTexture* t = MakeTexture(f.device, 1, 1, {0xFF808080});
+    GpuSetTexture(f.device, 0, t);
+    GpuSetTexture(f.device, 1, t);
+    GpuBeginScene(f.device);
+    for (uint32_t op = 0; op <= 27; ++op)
+        for (uint32_t stage = 0; stage < 2; ++stage) {
+            GpuSetTextureStageState(f.device, 1, GpuTssColorOp, stage == 1 ? op : 1);
+            ASSERT_EQ(GpuSetTextureStageState(f.device, stage, GpuTssColorOp, op == 1 && stage == 1 ? 4 : op),
+                      GpuOk);
+            ASSERT_EQ(GpuSetTextureStageState(f.device, stage, GpuTssAlphaOp, op), GpuOk);
+            ASSERT_EQ(GpuSetTextureStageState(f.device, stage, GpuTssColorArg0, (op & 15) | 0x30), GpuOk);
+            ASSERT_EQ(GpuSetTextureStageState(f.device, stage, GpuTssAlphaArg2, 0x40 | (op & 15)), GpuOk);
+            ASSERT_EQ(GpuSetTextureStageState(f.device, stage, GpuTssResultArg, op), GpuOk);
+            EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 2), GpuOk)
+                << op << " on stage " << stage;
+        }
+    GpuEndScene(f.device);
+    GpuSetTexture(f.device, 0, nullptr);
+    GpuSetTexture(f.device, 1, nullptr);
+    GpuReleaseTexture(t);
+
+    // Values without a drawable meaning, each with what it draws: a full quad of 0x80FF0000 over blue.
+    struct Case {
+        const char* what;
+        void (*set)(GpuDevice*);
+        uint32_t centre;
+    };
+    const Case cases[] = {
+        {"cull mode 0 culls nothing", [](GpuDevice* d) { GpuSetRenderState(d, GpuRsCullMode, 0); },
+         0xFFFF0000},
+        {"blend factors 0 draw as ONE and ZERO",
+         [](GpuDevice* d) {
+             GpuSetRenderState(d, GpuRsAlphaBlendEnable, 1);
+             GpuSetRenderState(d, GpuRsSrcBlend, 0);
+             GpuSetRenderState(d, GpuRsDestBlend, 0);
+         },
+         0xFFFF0000},
+        {"blend operation 0 adds",
+         [](GpuDevice* d) {
+             GpuSetRenderState(d, GpuRsAlphaBlendEnable, 1);
+             GpuSetRenderState(d, GpuRsSrcBlend, 5);
+             GpuSetRenderState(d, GpuRsDestBlend, 6);
+             GpuSetRenderState(d, GpuRsBlendOp, 0);
+         },
+         0xFF80007F},
+        {"comparison 0 passes as ALWAYS",
+         [](GpuDevice* d) {
+             GpuSetRenderState(d, GpuRsAlphaTestEnable, 1);
+             GpuSetRenderState(d, GpuRsAlphaRef, 0xFF);
+             GpuSetRenderState(d, GpuRsAlphaFunc, 0);
+         },
+         0xFFFF0000},
+        {"argument bits 0x40 are ignored (0x42 reads the texture: none bound, white)",
+         [](GpuDevice* d) {
+             GpuSetTextureStageState(d, 0, GpuTssColorOp, 4); // MODULATE
+             GpuSetTextureStageState(d, 0, GpuTssColorArg1, 0x42);
+             GpuSetTextureStageState(d, 0, GpuTssColorArg2, 0);
+         },
+         0xFFFF0000},
+        {"bump mapping passes the diffuse on",
+         [](GpuDevice* d) {
+             GpuSetTextureStageState(d, 0, GpuTssColorOp, 22);
+             GpuSetTextureStageState(d, 0, GpuTssAlphaOp, 23);
+         },
+         0xFFFF0000},
+        {"filters and addressing past the last ones",
+         [](GpuDevice* d) {
+             GpuSetSamplerState(d, 0, GpuSampAddressU, 0);
+             GpuSetSamplerState(d, 0, GpuSampMagFilter, 7);
+             GpuSetSamplerState(d, 0, GpuSampMipFilter, 3);
+         },
+         0xFFFF0000},
+        {"fog, wrap and point scale are kept and draw nothing",
+         [](GpuDevice* d) {
+             GpuSetRenderState(d, GpuRsFogEnable, 1);
+             GpuSetRenderState(d, GpuRsWrap0, 15);
+             GpuSetRenderState(d, GpuRsPointScaleEnable, 1);
+         },
+         0xFFFF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame g;
+        ASSERT_TRUE(g.device);
+        GpuClear(g.device, 0, nullptr, GpuClearTarget, 0xFF0000FF, 0, 0);
+        SelectDiffuse(g.device);
+        c.set(g.device);
+        // Counter-clockwise, so a cull mode that culled would show.
+        Vertex40 q[6] = {{0, 0, 0, 1, 0x80FF0000, 0, 0, 0, 0, 0},  {0, 64, 0, 1, 0x80FF0000, 0, 0, 0, 0, 0},
+                         {64, 0, 0, 1, 0x80FF0000, 0, 0, 0, 0, 0}, {64, 0, 0, 1, 0x80FF0000, 0, 0, 0, 0, 0},
+                         {0, 64, 0, 1, 0x80FF0000, 0, 0, 0, 0, 0}, {64, 64, 0, 1, 0x80FF0000, 0, 0, 0, 0, 0}};
+        if (c.set != cases[0].set) GpuSetRenderState(g.device, GpuRsCullMode, 1);
+        g.Draw(q, 6, GpuTriangleList, 2);
+        ExpectNear(g.At(32, 32), c.centre, 1);
+    }
+
+    // Untransformed positions are clip space under identity transforms: x 0..1 is the right half.
+    ASSERT_EQ(GpuSetFVF(f.device, 0x142), GpuOk);
+    ASSERT_EQ(GpuSetStreamSource(f.device, 0, f.vb, 0, 24), GpuOk);
+    struct Xyz {
+        float x, y, z;
+        uint32_t diffuse;
+        float u, v;
+    } clip[6] = {{0, 1, 0, 0xFF00FF00, 0, 0}, {1, 1, 0, 0xFF00FF00, 0, 0},  {0, -1, 0, 0xFF00FF00, 0, 0},
+                 {1, 1, 0, 0xFF00FF00, 0, 0}, {1, -1, 0, 0xFF00FF00, 0, 0}, {0, -1, 0, 0xFF00FF00, 0, 0}};
+    GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+    SelectDiffuse(f.device);
+    GpuSetRenderState(f.device, GpuRsCullMode, 1);
+    void* data = nullptr;
+    ASSERT_EQ(GpuLockVertexBuffer(f.vb, 0, sizeof clip, &data, GpuLockDiscard), GpuOk);
+    memcpy(data, clip, sizeof clip);
+    GpuUnlockVertexBuffer(f.vb);
+    GpuBeginScene(f.device);
+    EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 2), GpuOk);
+    GpuEndScene(f.device);
+    EXPECT_EQ(f.At(48, 10), 0xFF00FF00u);
+    EXPECT_EQ(f.At(16, 10), 0xFF000000u);
+    // A format with no position draws nothing and does not fail.
+    ASSERT_EQ(GpuSetFVF(f.device, GpuFvfDiffuse), GpuOk);
+    GpuBeginScene(f.device);
+    EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 2), GpuOk);
+    GpuEndScene(f.device);
+}
+
+TEST(Gpu, LinesEndOnTheirLastPixelUnlessLastPixelIsOff) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    SelectDiffuse(f.device);
+    Vertex40 lines[4] = {{2, 10, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                         {12, 10, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                         {20, 5, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                         {20, 15, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+    for (uint32_t lastPixel : {1u, 0u}) {
+        GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+        GpuSetRenderState(f.device, GpuRsLastPixel, lastPixel);
+        f.Draw(lines, 4, GpuLineList, 2);
+        auto p = f.Read();
+        SCOPED_TRACE(lastPixel);
+        EXPECT_EQ(p[10 * 64 + 2], 0xFFFFFFFFu);
+        EXPECT_EQ(p[10 * 64 + 11], 0xFFFFFFFFu);
+        EXPECT_EQ(p[10 * 64 + 12], lastPixel ? 0xFFFFFFFFu : 0xFF000000u);
+        EXPECT_EQ(p[15 * 64 + 20], lastPixel ? 0xFFFFFFFFu : 0xFF000000u);
+        EXPECT_EQ(p[10 * 64 + 13], 0xFF000000u);
+        // A strip ends once, on its last vertex.
+        GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+        f.Draw(lines, 3, GpuLineStrip, 2);
+        p = f.Read();
+        EXPECT_EQ(p[5 * 64 + 20], lastPixel ? 0xFFFFFFFFu : 0xFF000000u);
+        EXPECT_EQ(p[10 * 64 + 12], 0xFFFFFFFFu); // the joint, drawn by the second line
+    }
+}
+
+// Content names sizes, formats and usages for its textures: each is honoured or converted, not refused.
+TEST(Gpu, LoadersScaleToTheAskedSizeAndConvertEveryColourFormat) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    // A 2x1 BMP: blue on the left, red on the right.
+    const std::vector<uint8_t> bmp = Bmp24(2, 1, {0x0000FF, 0xFF0000});
+    auto load = [&](uint32_t w, uint32_t h, uint32_t format, uint32_t filter, uint32_t usage = 0) {
+        GpuTexture* t = nullptr;
+        GpuCreateTextureFromFileInMemoryEx(f.device, bmp.data(), bmp.size(), w, h, 1, usage, format,
+                                           GpuPoolManaged, filter, GpuFilterBox, 0, nullptr, &t);
+        return t;
+    };
+    GpuTexture* t = load(8, 2, 0, GpuFilterLinear, 0x200);
+    ASSERT_TRUE(t);
+    uint32_t w = 0, h = 0;
+    GpuGetLevelDesc(t, 0, &w, &h);
+    EXPECT_EQ(w, 8u);
+    EXPECT_EQ(h, 2u);
+    EXPECT_EQ(GpuGetTextureUsage(t), 0x200u);
+    GpuSetTexture(f.device, 0, t);
+    f.Quad(0, 0, 64, 64, 0xFFFFFFFF);
+    // Texels 0 and 7 keep the file's colours; the middle ones blend linearly, 3 and 4 almost halfway.
+    EXPECT_EQ(f.At(4, 32), 0xFF0000FFu);
+    EXPECT_EQ(f.At(60, 32), 0xFFFF0000u);
+    ExpectNear(f.At(28, 32), 0xFF60009F, 2);
+    ExpectNear(f.At(36, 32), 0xFF9F0060, 2);
+    GpuSetTexture(f.device, 0, nullptr);
+    GpuReleaseTexture(t);
+    // POINT keeps hard edges; 0 and D3DX's default words keep the file's size.
+    t = load(8, 2, 0, GpuFilterPoint);
+    GpuSetTexture(f.device, 0, t);
+    f.Quad(0, 0, 64, 64, 0xFFFFFFFF);
+    EXPECT_EQ(f.At(28, 32), 0xFF0000FFu);
+    EXPECT_EQ(f.At(36, 32), 0xFFFF0000u);
+    GpuSetTexture(f.device, 0, nullptr);
+    GpuReleaseTexture(t);
+    t = load(0xFFFFFFFF, 0xFFFFFFFE, 0, GpuFilterLinear);
+    GpuGetLevelDesc(t, 0, &w, &h);
+    EXPECT_EQ(w, 2u);
+    EXPECT_EQ(h, 1u);
+    GpuReleaseTexture(t);
+
+    const struct {
+        uint32_t asked, kept;
+    } formats[] = {{20, GpuFormatX8R8G8B8},
+                   {23, GpuFormatX8R8G8B8},
+                   {25, GpuFormatA8R8G8B8},
+                   {26, GpuFormatA8R8G8B8},
+                   {32, GpuFormatA8R8G8B8},
+                   {52, GpuFormatA8L8},
+                   {81, GpuFormatL8},
+                   {118, GpuFormatA8},
+                   {0x31545844, GpuFormatA8R8G8B8},
+                   {0xFFFFFFFD, GpuFormatX8R8G8B8}};
+    for (auto& c : formats) {
+        t = load(0, 0, c.asked, GpuFilterLinear);
+        ASSERT_TRUE(t) << c.asked;
+        EXPECT_EQ(GpuGetTextureFormat(t), c.kept) << c.asked;
+        GpuReleaseTexture(t);
+    }
+    EXPECT_EQ(load(0, 0, 80, GpuFilterLinear), nullptr); // D16: a depth format is no colour
+}
+
 TEST(Gpu, FileTexturesKeepTheirAlphaAndDdsIsRefused) {
     Frame f;
     ASSERT_TRUE(f.device);
@@ -385,18 +623,14 @@ TEST(Gpu, RefusalsCountedCallsAndDrawingNeedsAScene) {
     Frame f;
     ASSERT_TRUE(f.device);
     GpuResetCallCounts(f.device);
-    const struct {
-        uint32_t state, value;
-    } badRenderStates[] = {{3, 0}, {256, 0}, {19, 16}, {22, 0}, {25, 9}};
-    for (auto& c : badRenderStates)
-        EXPECT_EQ(GpuSetRenderState(f.device, c.state, c.value), GpuErrInvalidCall);
+    // Numbers that name no state are refused; values are not (see EveryValueIsTakenAndDrawnAsNearAsItCan).
+    EXPECT_EQ(GpuSetRenderState(f.device, 3, 0), GpuErrInvalidCall);
+    EXPECT_EQ(GpuSetRenderState(f.device, 256, 0), GpuErrInvalidCall);
     EXPECT_EQ(GpuSetTextureStageState(f.device, 8, 1, 4), GpuErrInvalidCall);
-    EXPECT_EQ(GpuSetTextureStageState(f.device, 0, 1, 22), GpuErrInvalidCall); // bump mapping
     EXPECT_EQ(GpuSetTextureStageState(f.device, 0, 12, 0), GpuErrInvalidCall);
     EXPECT_EQ(GpuSetSamplerState(f.device, 16, 1, 1), GpuErrInvalidCall);
     EXPECT_EQ(GpuSetSamplerState(f.device, 257, 1, 3), GpuOk);
-    EXPECT_EQ(GpuSetFVF(f.device, 0x002), GpuErrInvalidCall); // untransformed positions
-    EXPECT_EQ(GpuCallsOf(f.device, GpuCallSetRenderState), 5u);
+    EXPECT_EQ(GpuCallsOf(f.device, GpuCallSetRenderState), 2u);
     EXPECT_EQ(GpuCallsOf(f.device, GpuCallSetSamplerState), 2u);
     EXPECT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 1), GpuErrInvalidCall); // no scene
     GpuBeginScene(f.device);

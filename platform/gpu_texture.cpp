@@ -3,8 +3,10 @@
 #include "platform/gpu_private.h"
 #include "platform/image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 void GpuFreeTextureIfUnused(GpuTexture* texture) {
     if (texture->Refs != 0 || texture->Binds != 0) return;
@@ -75,7 +77,9 @@ int32_t GpuCreateTexture(GpuDevice* device, uint32_t width, uint32_t height, uin
     if (!out) return GpuErrInvalidCall;
     *out = nullptr;
     if (!GpuEnter(device, GpuCallCreateTexture)) return GpuErrInvalidCall;
-    if (width == 0 || height == 0 || width > 8192 || height > 8192 || usage != 0 || pool > GpuPoolScratch)
+    // Usage is kept and changes nothing: every texture can be locked, none is a render target, and mip levels
+    // are made by the loaders whatever AUTOGENMIPMAP says.
+    if (width == 0 || height == 0 || width > 8192 || height > 8192 || pool > GpuPoolScratch)
         return GpuErrInvalidCall;
     if (format != GpuFormatA8R8G8B8 && format != GpuFormatX8R8G8B8 && format != GpuFormatA8 &&
         format != GpuFormatL8 && format != GpuFormatA8L8)
@@ -193,6 +197,9 @@ uint32_t GpuGetTextureFormat(const GpuTexture* texture) {
 uint32_t GpuGetTexturePool(const GpuTexture* texture) {
     return texture ? texture->Pool : 0;
 }
+uint32_t GpuGetTextureUsage(const GpuTexture* texture) {
+    return texture ? texture->Usage : 0;
+}
 
 namespace {
 
@@ -222,14 +229,125 @@ void StoreTexels(const ImagePixels& image, uint32_t format, uint8_t* bits) {
     }
 }
 
-int32_t TextureFromPixels(GpuDevice* device, const ImagePixels& image, uint32_t mipLevels, uint32_t usage,
-                          uint32_t format, uint32_t pool, uint32_t filter, uint32_t mipFilter,
+// D3DX's words for "the size or format of the file".
+constexpr uint32_t FromFile = 0xFFFFFFFD, DefaultNonPow2 = 0xFFFFFFFE, Default = 0xFFFFFFFF;
+
+// The format the device keeps for a colour format a loader is asked for: each converts to the nearest of
+// the five it holds, by the channels it has. Depth, stencil and buffer formats are no colour: 0.
+uint32_t NearestFormat(uint32_t format, bool fileHasAlpha) {
+    switch (format) {
+    case GpuFormatUnknown:
+    case FromFile:
+    case Default:
+        return fileHasAlpha ? GpuFormatA8R8G8B8 : GpuFormatX8R8G8B8;
+    case GpuFormatA8R8G8B8:
+    case GpuFormatX8R8G8B8:
+    case GpuFormatA8:
+    case GpuFormatL8:
+    case GpuFormatA8L8:
+        return format;
+    case 118: // A1
+        return GpuFormatA8;
+    case 81: // L16
+        return GpuFormatL8;
+    case 52: // A4L4
+        return GpuFormatA8L8;
+    case 20:         // R8G8B8
+    case 23:         // R5G6B5
+    case 24:         // X1R5G5B5
+    case 27:         // R3G3B2
+    case 30:         // X4R4G4B4
+    case 33:         // X8B8G8R8
+    case 34:         // G16R16
+    case 41:         // P8
+    case 60:         // V8U8
+    case 61:         // L6V5U5
+    case 62:         // X8L8V8U8
+    case 64:         // V16U16
+    case 111:        // R16F
+    case 112:        // G16R16F
+    case 114:        // R32F
+    case 115:        // G32R32F
+    case 117:        // CxV8U8
+    case 0x59565955: // UYVY
+    case 0x32595559: // YUY2
+    case 0x47424752: // R8G8_B8G8
+    case 0x42475247: // G8R8_G8B8
+        return GpuFormatX8R8G8B8;
+    case 70: // D16_LOCKABLE, then the other depth and stencil formats
+    case 71:
+    case 73:
+    case 75:
+    case 77:
+    case 79:
+    case 80:
+    case 82:
+    case 83:
+    case 84:
+    case 85:
+    case 100: // VERTEXDATA, INDEX16, INDEX32
+    case 101:
+    case 102:
+        return 0;
+    }
+    return GpuFormatA8R8G8B8; // every format with alpha, the compressed ones among them
+}
+
+// The image resampled to width x height: bilinear between texel centres, or the nearest texel for the NONE
+// and POINT filters.
+std::vector<uint8_t> Resample(const ImagePixels& image, uint32_t width, uint32_t height, bool linear) {
+    std::vector<uint8_t> out(size_t(width) * height * 4);
+    const uint8_t* in = image.Rgba;
+    auto texel = [&](uint32_t x, uint32_t y) { return in + (size_t(y) * image.Width + x) * 4; };
+    float sx = float(image.Width) / float(width), sy = float(image.Height) / float(height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* o = &out[(size_t(y) * width + x) * 4];
+            float fx = (float(x) + 0.5f) * sx - 0.5f, fy = (float(y) + 0.5f) * sy - 0.5f;
+            if (!linear) {
+                uint32_t nx = std::min(uint32_t(std::max(fx + 0.5f, 0.0f)), image.Width - 1);
+                uint32_t ny = std::min(uint32_t(std::max(fy + 0.5f, 0.0f)), image.Height - 1);
+                memcpy(o, texel(nx, ny), 4);
+                continue;
+            }
+            fx = std::clamp(fx, 0.0f, float(image.Width - 1));
+            fy = std::clamp(fy, 0.0f, float(image.Height - 1));
+            uint32_t x0 = uint32_t(fx), y0 = uint32_t(fy);
+            uint32_t x1 = std::min(x0 + 1, image.Width - 1), y1 = std::min(y0 + 1, image.Height - 1);
+            float ax = fx - float(x0), ay = fy - float(y0);
+            for (int c = 0; c < 4; ++c) {
+                float top = texel(x0, y0)[c] * (1 - ax) + texel(x1, y0)[c] * ax;
+                float bottom = texel(x0, y1)[c] * (1 - ax) + texel(x1, y1)[c] * ax;
+                o[c] = uint8_t(top * (1 - ay) + bottom * ay + 0.5f);
+            }
+        }
+    return out;
+}
+
+// A side asked of a loader: 0 and D3DX's default and from-file words take the file's.
+uint32_t SideOf(uint32_t asked, uint32_t file) {
+    return asked == 0 || asked >= FromFile ? file : asked;
+}
+
+int32_t TextureFromPixels(GpuDevice* device, const ImagePixels& file, uint32_t width, uint32_t height,
+                          uint32_t mipLevels, uint32_t usage, uint32_t format, uint32_t pool, uint32_t filter,
                           GpuImageInfo* info, GpuTexture** out) {
-    (void)filter;
-    if (format == GpuFormatUnknown) format = image.HasAlpha ? GpuFormatA8R8G8B8 : GpuFormatX8R8G8B8;
-    // D3DX_DEFAULT (0xFFFFFFFF) and 0 both make the full chain.
-    if (mipLevels == 0xFFFFFFFF) mipLevels = 0;
-    if (mipFilter == 0xFFFFFFFF) mipFilter = GpuFilterBox;
+    format = NearestFormat(format, file.HasAlpha != 0);
+    if (format == 0) return GpuErrInvalidCall;
+    // D3DX_DEFAULT and 0 both make the full chain.
+    if (mipLevels == Default) mipLevels = 0;
+    ImagePixels image = file;
+    std::vector<uint8_t> scaled;
+    width = SideOf(width, file.Width);
+    height = SideOf(height, file.Height);
+    if (width != file.Width || height != file.Height) {
+        if (width > MaxImageSide || height > MaxImageSide) return GpuErrInvalidCall;
+        uint32_t kind = filter == Default ? 4 : filter & 7; // D3DX_DEFAULT is TRIANGLE
+        scaled = Resample(file, width, height, kind != GpuFilterNone && kind != GpuFilterPoint);
+        image.Width = width;
+        image.Height = height;
+        image.Rgba = scaled.data();
+    }
     GpuTexture* texture = nullptr;
     int32_t result =
         GpuCreateTexture(device, image.Width, image.Height, mipLevels, usage, format, pool, &texture);
@@ -248,7 +366,7 @@ int32_t TextureFromPixels(GpuDevice* device, const ImagePixels& image, uint32_t 
         glGenerateMipmap(GL_TEXTURE_2D);
         device->TextureDirty |= 1;
     }
-    if (info) *info = GpuImageInfo{image.Width, image.Height, 1, texture->Levels, format};
+    if (info) *info = GpuImageInfo{file.Width, file.Height, 1, texture->Levels, format};
     *out = texture;
     return GpuOk;
 }
@@ -260,14 +378,14 @@ int32_t GpuCreateTextureFromFileInMemoryEx(GpuDevice* device, const void* bytes,
                                            uint32_t format, uint32_t pool, uint32_t filter,
                                            uint32_t mipFilter, uint32_t colorKey, GpuImageInfo* info,
                                            GpuTexture** out) {
-    (void)width, (void)height, (void)colorKey;
+    (void)colorKey, (void)mipFilter; // the mip levels are box-filtered, as D3DX's default does
     if (!out) return GpuErrInvalidCall;
     *out = nullptr;
     if (!device) return GpuErrInvalidCall;
     ImagePixels image;
     if (DecodeImage(bytes, count, &image) != 0) return GpuErrInvalidCall;
     int32_t result =
-        TextureFromPixels(device, image, mipLevels, usage, format, pool, filter, mipFilter, info, out);
+        TextureFromPixels(device, image, width, height, mipLevels, usage, format, pool, filter, info, out);
     FreeImagePixels(&image);
     return result;
 }
@@ -276,14 +394,14 @@ int32_t GpuCreateTextureFromFileEx(GpuDevice* device, const char* path, uint32_t
                                    uint32_t mipLevels, uint32_t usage, uint32_t format, uint32_t pool,
                                    uint32_t filter, uint32_t mipFilter, uint32_t colorKey, GpuImageInfo* info,
                                    GpuTexture** out) {
-    (void)width, (void)height, (void)colorKey;
+    (void)colorKey, (void)mipFilter; // the mip levels are box-filtered, as D3DX's default does
     if (!out) return GpuErrInvalidCall;
     *out = nullptr;
     if (!device) return GpuErrInvalidCall;
     ImagePixels image;
     if (DecodeImageFile(path, &image) != 0) return GpuErrInvalidCall;
     int32_t result =
-        TextureFromPixels(device, image, mipLevels, usage, format, pool, filter, mipFilter, info, out);
+        TextureFromPixels(device, image, width, height, mipLevels, usage, format, pool, filter, info, out);
     FreeImagePixels(&image);
     return result;
 }
