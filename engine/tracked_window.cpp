@@ -2,15 +2,12 @@
 #include "engine/tracked_window.h"
 
 #include "engine/core/memory.h"
-#include "engine/core/record_table.h"
 
 #include <cstring>
 
 TrackedWindowRegistry TrackedWindows;
 
 namespace {
-
-constexpr uint32_t FindThreshold = 7;
 
 // Reads the window's rectangles into the record. 0 or -1.
 int RefreshGeometry(TrackedWindow* record) {
@@ -32,10 +29,8 @@ WindowHandle CreateTrackedWindow(uint32_t exStyle, const char* className, const 
                                  WindowProc previousProc) {
     TrackedWindowRegistry& r = TrackedWindows;
     if (r.Count >= TrackedWindowLimit) return NoWindow;
-    if (!MemAlloc(&r.Records, size_t(r.Count + 1) * sizeof(TrackedWindow))) return NoWindow;
-    r.LastHit = nullptr; // the array may have moved
-    TrackedWindow* record = &r.Records[r.Count];
-    memset(record, 0, sizeof *record); // a place left by a failed creation is reused
+    TrackedWindow* record = TableReserve(&r); // a place left by a failed creation is reused
+    if (!record) return NoWindow;
     record->Parent = parent;
     record->Instance = instance;
     record->PreviousProc = previousProc;
@@ -49,8 +44,7 @@ WindowHandle CreateTrackedWindow(uint32_t exStyle, const char* className, const 
         DestroyWindow(window);
         return NoWindow;
     }
-    r.Count += 1;
-    SortTrackedWindows();
+    TableCommit(&r);
     SetWindowProc(window, TrackedWindowProc);
     return window;
 }
@@ -72,26 +66,16 @@ int DestroyTrackedWindow(WindowHandle window) {
     TrackedWindow* record = FindTrackedWindow(window);
     if (!record) return -1;
     if (DestroyWindow(window) != 0) return -1;
-    r.Count -= 1;
-    if (r.Count == 0) {
-        MemFree(&r.Records);
-    } else {
-        size_t index = size_t(record - r.Records);
-        memmove(record, record + 1, (r.Count - index) * sizeof(TrackedWindow));
-        memset(&r.Records[r.Count], 0, sizeof(TrackedWindow));
-    }
-    r.LastHit = nullptr;
+    TableRemove(&r, record);
     return int(r.Count);
 }
 
 TrackedWindow* FindTrackedWindow(WindowHandle window) {
-    TrackedWindowRegistry& r = TrackedWindows;
     if (window == NoWindow) return nullptr;
-    return FindSortedRecord(r.Records, r.Count, &TrackedWindow::Window, window, FindThreshold, &r.LastHit);
+    return TableFind(&TrackedWindows, window);
 }
 
 int SortTrackedWindows() {
-    SortRecords(TrackedWindows.Records, TrackedWindows.Count, &TrackedWindow::Window);
-    TrackedWindows.LastHit = nullptr;
+    TableSort(&TrackedWindows);
     return 0;
 }

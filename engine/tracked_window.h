@@ -2,6 +2,7 @@
 // window procedure that sees each message before the window's own procedure.
 #pragma once
 
+#include "engine/core/sorted_table.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -21,11 +22,7 @@ struct TrackedWindow {
 
 // The records live inside the array, ascending by window handle: a pointer from FindTrackedWindow is good
 // only until the next creation or destruction.
-struct TrackedWindowRegistry {
-    uint32_t Count;
-    TrackedWindow* Records;
-    TrackedWindow* LastHit;
-};
+using TrackedWindowRegistry = SortedTable<TrackedWindow, &TrackedWindow::Window, 7>;
 
 constexpr uint32_t TrackedWindowLimit = 100000;
 

@@ -23,7 +23,7 @@ struct TrackedWindowTest : ::testing::Test {
         ClassSaw.clear();
     }
     void TearDown() override {
-        while (TrackedWindows.Count) DestroyTrackedWindow(TrackedWindows.Records[0].Window);
+        while (TrackedWindows.Count) DestroyTrackedWindow(TrackedWindows.Entries[0].Window);
         ClearMessageQueue();
         UnregisterWindowClass("Tracked_Test_Class", nullptr);
     }
@@ -70,7 +70,7 @@ TEST_F(TrackedWindowTest, DestroyingTheOnlyWindowFreesTheArrayAndUnknownHandlesF
     ASSERT_NE(a, NoWindow);
     EXPECT_EQ(LiveBlockCount, blocks + 1);
     EXPECT_EQ(DestroyTrackedWindow(a), 0);
-    EXPECT_EQ(TrackedWindows.Records, nullptr);
+    EXPECT_EQ(TrackedWindows.Entries, nullptr);
     EXPECT_EQ(LiveBlockCount, blocks);
     EXPECT_EQ(DestroyTrackedWindow(a), -1); // a second destroy of the same window is refused, not a crash
     EXPECT_EQ(FindTrackedWindow(NoWindow), nullptr);
@@ -83,9 +83,9 @@ TEST_F(TrackedWindowTest, ManyWindowsStaySortedAndFindable) {
     std::vector<WindowHandle> made;
     for (int i = 0; i < 12; ++i) made.push_back(Make());
     for (uint32_t i = 1; i < TrackedWindows.Count; ++i)
-        EXPECT_LT(TrackedWindows.Records[i - 1].Window, TrackedWindows.Records[i].Window);
+        EXPECT_LT(TrackedWindows.Entries[i - 1].Window, TrackedWindows.Entries[i].Window);
     EXPECT_EQ(DestroyTrackedWindow(made[5]), 11);
-    EXPECT_EQ(TrackedWindows.Records[11].Window, 0u); // the freed place at the end is zeroed
+    EXPECT_EQ(TrackedWindows.Entries[11].Window, 0u); // the freed place at the end is zeroed
     for (size_t i = 0; i < made.size(); ++i) {
         TrackedWindow* record = FindTrackedWindow(made[i]);
         if (i == 5) {

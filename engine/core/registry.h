@@ -3,9 +3,9 @@
 // A kind describes itself to the template:
 //
 //   struct MaterialKind {
-//       using Record = Material;                      // begins with char* Name; ResourceId Id; uint32_t
-//       Flags static constexpr uint32_t Limit = 100000;     // most entries the table holds static constexpr
-//       uint32_t FindThreshold = 3;  // bisection stops when hi - lo is at most this
+//       using Record = Material;                     // begins with char* Name; ResourceId Id; uint32_t Flags
+//       static constexpr uint32_t Limit = 100000;    // most entries the table holds
+//       static constexpr uint32_t FindThreshold = 3; // bisection stops when hi - lo is at most this
 //       // Optional. The record holds the template's words as they stand; replace each owned array pointer
 //       // with a copy of its own (CopyBlock). On failure, leave every array not copied yet as null, so
 //       // FreeOwned frees exactly what was copied.
@@ -19,8 +19,8 @@
 
 #include "engine/core/base.h"
 #include "engine/core/memory.h"
+#include "engine/core/sorted_table.h"
 
-#include <atomic>
 #include <cstring>
 
 template <class Record> struct RegistryEntry {
@@ -28,13 +28,12 @@ template <class Record> struct RegistryEntry {
     Record* Rec;
 };
 
-template <class Kind> struct Registry {
+// The entries are a sorted table of {key, record}; Count, Entries and LastHit are the table's.
+template <class Kind>
+struct Registry : SortedTable<RegistryEntry<typename Kind::Record>,
+                              &RegistryEntry<typename Kind::Record>::Key, Kind::FindThreshold> {
     using Record = typename Kind::Record;
     using Entry = RegistryEntry<Record>;
-    uint32_t Count = 0;
-    Entry* Entries = nullptr;
-    // Written by every find on both threads; a stale value only costs the other thread a search.
-    std::atomic<Entry*> LastHit{nullptr};
     int32_t Ready = 0;
 };
 
@@ -48,50 +47,20 @@ template <class T> int CopyBlock(T** slot, const T* source, size_t bytes) {
 }
 
 template <class Kind> int RegistryEnable(Registry<Kind>* registry) {
-    registry->LastHit.store(nullptr, std::memory_order_relaxed);
+    TableForgetHit(registry);
     registry->Ready = 1;
     return 0;
 }
 
 // Straight insertion sort, ascending by unsigned key; equal keys keep their order.
 template <class Kind> int RegistrySort(Registry<Kind>* registry) {
-    auto* entries = registry->Entries;
-    for (uint32_t i = 1; i < registry->Count; ++i) {
-        auto entry = entries[i];
-        uint32_t j = i;
-        while (j > 0 && entries[j - 1].Key > entry.Key) {
-            entries[j] = entries[j - 1];
-            --j;
-        }
-        entries[j] = entry;
-    }
-    registry->LastHit.store(nullptr, std::memory_order_relaxed);
+    TableSort(registry);
     return 0;
 }
 
 template <class Kind> typename Registry<Kind>::Entry* RegistryFind(Registry<Kind>* registry, ResourceId id) {
-    if (!registry->Ready || registry->Count == 0 || id == NoId) return nullptr;
-    auto* hit = registry->LastHit.load(std::memory_order_relaxed);
-    if (hit && hit->Key == id) return hit;
-    auto* entries = registry->Entries;
-    uint32_t lo = 0, hi = registry->Count - 1;
-    while (hi - lo > Kind::FindThreshold) {
-        uint32_t mid = lo + (hi - lo) / 2;
-        if (entries[mid].Key == id) {
-            registry->LastHit.store(&entries[mid], std::memory_order_relaxed);
-            return &entries[mid];
-        }
-        if (id < entries[mid].Key)
-            hi = mid;
-        else
-            lo = mid;
-    }
-    for (uint32_t i = lo; i <= hi; ++i)
-        if (entries[i].Key == id) {
-            registry->LastHit.store(&entries[i], std::memory_order_relaxed);
-            return &entries[i];
-        }
-    return nullptr;
+    if (!registry->Ready || id == NoId) return nullptr;
+    return TableFind(registry, id);
 }
 
 template <class Kind> typename Kind::Record* RegistryGet(Registry<Kind>* registry, ResourceId id) {
@@ -104,11 +73,11 @@ template <class Kind> typename Kind::Record* RegistryGet(Registry<Kind>* registr
 template <class Kind>
 int RegistryInsert(Registry<Kind>* registry, ResourceId key, typename Kind::Record* record) {
     if (registry->Count >= Kind::Limit) return -1;
-    using Entry = typename Registry<Kind>::Entry;
-    if (!MemAlloc(&registry->Entries, (size_t(registry->Count) + 1) * sizeof(Entry))) return -1;
-    registry->Entries[registry->Count] = Entry{key, record};
-    registry->Count += 1;
-    return RegistrySort(registry);
+    auto* entry = TableReserve(registry);
+    if (!entry) return -1;
+    *entry = typename Registry<Kind>::Entry{key, record};
+    TableCommit(registry);
+    return 0;
 }
 
 // Creates a record from a filled template: its Name is hashed into the id and copied, its Flags and every
@@ -120,8 +89,7 @@ ResourceId RegistryCreate(Registry<Kind>* registry, const typename Kind::Record*
     if (!source || !source->Name || !source->Name[0]) return NoId;
     ResourceId id = HashName(source->Name);
     if (id == NoId) return NoId;
-    for (uint32_t i = 0; i < registry->Count; ++i)
-        if (registry->Entries[i].Key == id) return NoId;
+    if (TableHas(registry, id)) return NoId;
 
     Record* record = nullptr;
     if (!MemAlloc(&record, sizeof(Record))) return NoId;
@@ -162,15 +130,7 @@ template <class Kind> int64_t RegistryDestroy(Registry<Kind>* registry, Resource
     }
     if constexpr (requires { record->Name; }) MemFree(&record->Name);
     MemFree(&record);
-    uint32_t index = uint32_t(entry - registry->Entries);
-    registry->Count -= 1;
-    if (registry->Count == 0) {
-        MemFree(&registry->Entries);
-    } else {
-        memmove(&registry->Entries[index], &registry->Entries[index + 1],
-                (registry->Count - index) * sizeof(*entry));
-    }
-    registry->LastHit.store(nullptr, std::memory_order_relaxed);
+    TableRemove(registry, entry);
     return registry->Count;
 }
 

@@ -129,6 +129,26 @@ TEST_F(RegistryTest, DestroyKeepsOrderAndFreesTheLastArray) {
     EXPECT_EQ(things.Count, 1u);
 }
 
+TEST_F(RegistryTest, AnEntryDestroyedWhileItWasTheLastHitIsNotFoundAfterwards) {
+    // The last entry leaves its old place behind the table; the only entry takes the array with it.
+    ResourceId a = Create("a"), b = Create("b"), c = Create("c");
+    ResourceId last = things.Entries[2].Key;
+    ASSERT_NE(RegistryFind(&things, last), nullptr);
+    ASSERT_GE(RegistryDestroy(&things, last), 0);
+    EXPECT_EQ(RegistryFind(&things, last), nullptr);
+    EXPECT_EQ(RegistryGet(&things, last), nullptr);
+    for (ResourceId id : {a, b, c}) {
+        if (id == last) continue;
+        EXPECT_EQ(RegistryGet(&things, id)->Id, id);
+    }
+    while (things.Count > 1) RegistryDestroy(&things, things.Entries[1].Key);
+    ResourceId only = things.Entries[0].Key;
+    ASSERT_NE(RegistryFind(&things, only), nullptr);
+    ASSERT_EQ(RegistryDestroy(&things, only), 0);
+    EXPECT_EQ(RegistryFind(&things, only), nullptr);
+    EXPECT_EQ(RegistryDestroy(&things, only), -1);
+}
+
 TEST_F(RegistryTest, LastHitIsDroppedWhenEntriesMove) {
     ResourceId a = Create("a");
     EXPECT_NE(RegistryFind(&things, a), nullptr);

@@ -2,7 +2,6 @@
 #include "engine/render/device.h"
 
 #include "engine/core/memory.h"
-#include "engine/core/record_table.h"
 
 #include <cstring>
 
@@ -14,8 +13,6 @@ uint32_t DeviceType = GpuDeviceTypeHal;
 uint32_t BehaviorFlags = 0;
 
 namespace {
-
-constexpr uint32_t FindThreshold = 7;
 
 void BuildPresentParameters(const DeviceDescription* d, GpuPresentParameters* p) {
     *p = GpuPresentParameters{};
@@ -65,8 +62,7 @@ int64_t CreateRenderDevice(const char* name, const DeviceDescription* descriptio
     if (table.Count >= RenderDeviceLimit || !name || !name[0] || !description) return -1;
     ResourceId id = HashName(name);
     if (id == NoId) return -1;
-    for (int32_t i = 0; i < table.Count; ++i)
-        if (table.Records[i].ViewId == id) return -1;
+    if (TableHas(&table, id)) return -1;
     // A second device would replace the one that every resource was made on.
     if ((description->Flags & DeviceCreate) && Direct3DDevice) return -1;
 
@@ -85,31 +81,26 @@ int64_t CreateRenderDevice(const char* name, const DeviceDescription* descriptio
     if ((description->Flags & DeviceCreate) && CreateDevice(&record.Description, &parameters) != 0) return -2;
 
     size_t nameBytes = strlen(name) + 1;
-    bool grown = MemAlloc(&table.Records, (size_t(table.Count) + 1) * sizeof(RenderDevice)) != nullptr;
-    // Growing may have moved the records, so the last hit may point into the old block.
-    table.LastHit = nullptr;
-    if (!grown || !MemAlloc(&record.Name, nameBytes)) {
+    RenderDevice* row = TableReserve(&table);
+    if (!row || !MemAlloc(&record.Name, nameBytes)) {
         if (description->Flags & DeviceCreate) {
             GpuReleaseDevice(Direct3DDevice);
             GpuReleaseObject(Direct3DObject);
             Direct3DDevice = nullptr;
             Direct3DObject = nullptr;
         }
-        if (table.Count == 0) MemFree(&table.Records);
+        if (table.Count == 0) MemFree(&table.Entries);
         return -1;
     }
     memcpy(record.Name, name, nameBytes);
-    table.Records[table.Count] = record;
-    table.Count += 1;
-    SortRenderDevices();
+    *row = record;
+    TableCommit(&table);
     return int64_t(id);
 }
 
 RenderDevice* FindRenderDevice(ResourceId viewId) {
-    RenderDeviceTable& table = RenderDeviceRegistry;
-    if (table.Count <= 0 || viewId == NoId) return nullptr;
-    return FindSortedRecord(table.Records, uint32_t(table.Count), &RenderDevice::ViewId, viewId,
-                            FindThreshold, &table.LastHit);
+    if (viewId == NoId) return nullptr;
+    return TableFind(&RenderDeviceRegistry, viewId);
 }
 
 int64_t DestroyRenderDevice(ResourceId viewId) {
@@ -117,25 +108,19 @@ int64_t DestroyRenderDevice(ResourceId viewId) {
     RenderDevice* record = FindRenderDevice(viewId);
     if (!record) return -1;
     MemFree(&record->Name);
-    table.Count -= 1;
-    if (table.Count == 0) {
+    if (table.Count == 1) {
         if (Direct3DDevice) GpuReleaseDevice(Direct3DDevice);
         if (Direct3DObject) GpuReleaseObject(Direct3DObject);
         Direct3DDevice = nullptr;
         Direct3DObject = nullptr;
-        MemFree(&table.Records);
-    } else {
-        size_t index = size_t(record - table.Records);
-        memmove(record, record + 1, (size_t(table.Count) - index) * sizeof(RenderDevice));
-        table.Records[table.Count] = RenderDevice{};
     }
-    table.LastHit = nullptr;
+    TableRemove(&table, record);
     return table.Count;
 }
 
 int DestroyAllRenderDevices() {
     while (RenderDeviceRegistry.Count > 0)
-        if (DestroyRenderDevice(RenderDeviceRegistry.Records[0].ViewId) < 0) return -1;
+        if (DestroyRenderDevice(RenderDeviceRegistry.Entries[0].ViewId) < 0) return -1;
     return 0;
 }
 
@@ -147,12 +132,11 @@ int GetPresentParameters(ResourceId viewId, GpuPresentParameters* parameters) {
 }
 
 int EnableRenderDevices() {
-    RenderDeviceRegistry.LastHit = nullptr;
+    TableForgetHit(&RenderDeviceRegistry);
     return 0;
 }
 
 int SortRenderDevices() {
-    SortRecords(RenderDeviceRegistry.Records, uint32_t(RenderDeviceRegistry.Count), &RenderDevice::ViewId);
-    RenderDeviceRegistry.LastHit = nullptr;
+    TableSort(&RenderDeviceRegistry);
     return 0;
 }

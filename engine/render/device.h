@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/base.h"
+#include "engine/core/sorted_table.h"
 #include "platform/gpu.h"
 
 #include <cstdint>
@@ -30,13 +31,10 @@ struct RenderDevice {
     DeviceDescription Description;
 };
 
-struct RenderDeviceTable {
-    int32_t Count;
-    RenderDevice* Records; // sorted by unsigned view id
-    RenderDevice* LastHit;
-};
+// Sorted by unsigned view id.
+using RenderDeviceTable = SortedTable<RenderDevice, &RenderDevice::ViewId, 7>;
 
-constexpr int32_t RenderDeviceLimit = 100;
+constexpr uint32_t RenderDeviceLimit = 100;
 
 extern RenderDeviceTable RenderDeviceRegistry;
 extern GpuObject* Direct3DObject;

@@ -44,10 +44,10 @@ TEST_F(DeviceRegistry, RefusalsLeaveNothingBehind) {
         {nullptr, &plain}, {"", &plain}, {"first", &plain}, {"other", &noWindow}, {"other", nullptr}};
     for (auto& c : cases) {
         EXPECT_EQ(CreateRenderDevice(c.name, c.description), -1) << (c.name ? c.name : "(null)");
-        EXPECT_EQ(RenderDeviceRegistry.Count, 1);
+        EXPECT_EQ(RenderDeviceRegistry.Count, 1u);
         EXPECT_EQ(LiveBlockCount, blocks);
     }
-    for (int i = 1; i < RenderDeviceLimit; ++i)
+    for (uint32_t i = 1; i < RenderDeviceLimit; ++i)
         ASSERT_GE(CreateRenderDevice(("view " + std::to_string(i)).c_str(), &plain), 0);
     EXPECT_EQ(CreateRenderDevice("one too many", &plain), -1);
     EXPECT_EQ(RenderDeviceRegistry.Count, RenderDeviceLimit);
@@ -66,7 +66,7 @@ TEST_F(DeviceRegistry, CapabilityShortfallsFailWithMinusTwo) {
         GpuHooks.Caps = caps;
         DeviceDescription d = Describe(DeviceCreate);
         EXPECT_EQ(CreateRenderDevice("Main Window View", &d), -2);
-        EXPECT_EQ(RenderDeviceRegistry.Count, 0);
+        EXPECT_EQ(RenderDeviceRegistry.Count, 0u);
         EXPECT_EQ(Direct3DObject, nullptr);
         EXPECT_EQ(Direct3DDevice, nullptr);
         EXPECT_EQ(LiveBlockCount, blocks);

@@ -79,9 +79,7 @@ int ApplyPass(ResourceId id) {
 
 int EnablePasses() {
     if (ResetStateCache() != 0) return -1;
-    PassRegistry.LastHit.store(nullptr, std::memory_order_relaxed);
-    PassRegistry.Ready = 1;
-    return 0;
+    return RegistryEnable(&PassRegistry);
 }
 
 int ResetDeviceState() {
