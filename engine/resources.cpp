@@ -20,6 +20,14 @@
 
 #include <vector>
 
+namespace {
+// A Sound saved on its own keeps its record plain whatever is asked; a built package's Sound records take
+// the build's flags (SaveAll below calls SaveSounds itself).
+int SaveSoundAlone(ResourceId package, ResourceId id, uint32_t) {
+    return SaveSounds(package, id, 0);
+}
+} // namespace
+
 // clang-format off
 const ResourceKindRow ResourceKindTable[] = {
     {MaterialType,        LoadMaterials,        DestroyMaterial,        SaveMaterials},
@@ -31,9 +39,9 @@ const ResourceKindRow ResourceKindTable[] = {
     {FontType,            LoadFonts,            DestroyFont,            SaveFonts},
     {PassType,            LoadPasses,           DestroyPass,            SavePasses},
     {LocalizedStringType, LoadLocalizedStrings, DestroyLocalizedString, SaveLocalizedStrings},
-    {SoundResourceType,   LoadSounds,           DestroySound,           SaveSounds},
+    {SoundResourceType,   LoadSounds,           DestroySound,           SaveSoundAlone},
     {RawType,             LoadRaws,             DestroyRaw,             SaveRaws},
-    {LevelType,           LoadLevels,           DestroyLevel,           SaveLevels},
+    {LevelResourceType,   LoadLevels,           DestroyLevel,           SaveLevels},
     {ButtonType,          LoadButtons,          DestroyButton,          SaveButtons},
     {SpeechType,          LoadSpeeches,         DestroySpeech,          SaveSpeeches},
     {LipsyncType,         LoadLipsyncs,         DestroyLipsync,         SaveLipsyncs},
@@ -43,40 +51,37 @@ const ResourceKindRow ResourceKindTable[] = {
 const uint32_t ResourceKindTableCount = sizeof ResourceKindTable / sizeof *ResourceKindTable;
 
 namespace {
-// Every resource of one registry, in entry order (ascending id), through its kind's own Save with the
-// given item flags: unlike SaveResource, a built package's Sound records take them too. The ids are taken
-// first: a Save never changes its registry, but nothing then depends on that.
-template <class Kind, Registry<Kind>* registry, uint32_t type>
-int SaveAllOf(ResourceId package, uint32_t itemFlags) {
-    const ResourceKindRow* row = FindResourceKind(type);
-    if (!row || !row->Save) return 0;
+// Every resource of one registry, in entry order (ascending id), through the kind's Save with the given item
+// flags. The ids are taken first: a Save never changes its registry, but nothing then depends on that.
+template <class Kind, Registry<Kind>* registry, int (*save)(ResourceId, ResourceId, uint32_t)>
+int SaveAll(ResourceId package, uint32_t itemFlags) {
     std::vector<ResourceId> ids;
     ids.reserve(registry->Count);
     for (uint32_t i = 0; i < registry->Count; ++i) ids.push_back(registry->Entries[i].Key);
     for (ResourceId id : ids)
-        if (row->Save(package, id, itemFlags) != 0) return -1;
+        if (save(package, id, itemFlags) != 0) return -1;
     return 0;
 }
 
 using SaveAllFn = int (*)(ResourceId package, uint32_t itemFlags);
 // The group order of a built package; one line per kind, in this order.
 const SaveAllFn SaveOrder[] = {
-    SaveAllOf<SpriteKind, &SpriteRegistry, SpriteType>,
-    SaveAllOf<ImageKind, &ImageRegistry, ImageType>,
-    SaveAllOf<EmiterKind, &EmiterRegistry, EmiterType>,
-    SaveAllOf<MaterialKind, &MaterialRegistry, MaterialType>,
-    SaveAllOf<PassKind, &PassRegistry, PassType>,
-    SaveAllOf<LocalizedStringKind, &LocalizedStringRegistry, LocalizedStringType>,
-    SaveAllOf<AnimationKind, &AnimationRegistry, AnimationType>,
-    SaveAllOf<FontKind, &FontRegistry, FontType>,
-    SaveAllOf<LevelKind, &LevelRegistry, LevelType>,
-    SaveAllOf<SoundKind, &SoundRegistry, SoundResourceType>,
-    SaveAllOf<ButtonKind, &ButtonRegistry, ButtonType>,
-    SaveAllOf<SpeechKind, &SpeechRegistry, SpeechType>,
-    SaveAllOf<LipsyncKind, &LipsyncRegistry, LipsyncType>,
-    SaveAllOf<RawKind, &RawRegistry, RawType>,
-    SaveAllOf<LabelKind, &LabelRegistry, LabelType>,
-    SaveAllOf<TextureKind, &TextureRegistry, TextureType>,
+    SaveAll<SpriteKind, &SpriteRegistry, SaveSprites>,
+    SaveAll<ImageKind, &ImageRegistry, SaveImages>,
+    SaveAll<EmiterKind, &EmiterRegistry, SaveEmiters>,
+    SaveAll<MaterialKind, &MaterialRegistry, SaveMaterials>,
+    SaveAll<PassKind, &PassRegistry, SavePasses>,
+    SaveAll<LocalizedStringKind, &LocalizedStringRegistry, SaveLocalizedStrings>,
+    SaveAll<AnimationKind, &AnimationRegistry, SaveAnimations>,
+    SaveAll<FontKind, &FontRegistry, SaveFonts>,
+    SaveAll<LevelKind, &LevelRegistry, SaveLevels>,
+    SaveAll<SoundKind, &SoundRegistry, SaveSounds>,
+    SaveAll<ButtonKind, &ButtonRegistry, SaveButtons>,
+    SaveAll<SpeechKind, &SpeechRegistry, SaveSpeeches>,
+    SaveAll<LipsyncKind, &LipsyncRegistry, SaveLipsyncs>,
+    SaveAll<RawKind, &RawRegistry, SaveRaws>,
+    SaveAll<LabelKind, &LabelRegistry, SaveLabels>,
+    SaveAll<TextureKind, &TextureRegistry, SaveTextures>,
 };
 } // namespace
 

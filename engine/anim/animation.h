@@ -138,7 +138,6 @@ Curve* FindCurve(ResourceId id, uint32_t channel);
 // the Curve is found. 0, 0 with *out untouched when it has no keys, or -1 for a bad Interpolation.
 int EvaluateCurve(const Animation* animation, const Curve* curve, float time, float* out);
 
-constexpr uint32_t AnimationType = 10;
 // The saved image: Name offset 0, Id 4, Flags 8, Length 12, LoopStart 16, LoopStop 20, LoopCount 24, curve
 // count 28, Curves offset 32, the curve cache 36-203 (written as 0: addresses), reserved 204-291; then the
 // Name, the Curves (12 bytes: Type, key count, keys offset), then each Curve's keys in turn (28 bytes).

@@ -87,7 +87,6 @@ extern int32_t& AudioReady;
 extern float CategoryVolumes[SoundCategoryCount];
 extern uint32_t NextSoundInstanceId;
 
-constexpr uint32_t SoundResourceType = 18;
 constexpr uint32_t SoundImageSize = 972;
 constexpr uint32_t SoundRingBytes = 65536;
 constexpr uint32_t NoStopPosition = 0xFFFFFFFFu;

@@ -5,8 +5,6 @@
 #include "engine/core/record_image.h"
 #include "engine/core/registry.h"
 
-constexpr uint32_t ButtonType = 257;
-
 constexpr uint32_t ButtonFixed = 1;      // the set operations refuse the Button
 constexpr uint32_t ButtonShown = 2;      // its sprites are visible
 constexpr uint32_t ButtonTakesInput = 4; // the pointer hit-tests it (only while shown too)

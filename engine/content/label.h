@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t LabelType = 270;
-
 struct Text {
     ResourceId StringID; // the LocalizedString shown
     ResourceId FontID;

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t LevelType = 256;
-
 // Level.Flags: the kind of level; bit 3 is read by the hidden-object scene.
 constexpr uint32_t LevelStoryBoard = 1;
 constexpr uint32_t LevelHiddenObject = 2;

@@ -203,11 +203,11 @@ int ReadLevelImage(ImageReader* image, Level* level, LevelImageParts* parts) {
 }
 
 ResourceId LoadLevels(ResourceId package, ResourceId id) {
-    return LoadRecordGroup(&LevelRegistry, package, id, LevelType, ReadLevelImage, CreateLevel);
+    return LoadRecordGroup(&LevelRegistry, package, id, LevelResourceType, ReadLevelImage, CreateLevel);
 }
 
 int SaveLevels(ResourceId package, ResourceId id, uint32_t itemFlags) {
-    return SaveRecordGroup(&LevelRegistry, package, id, LevelType, itemFlags, WriteLevelImage);
+    return SaveRecordGroup(&LevelRegistry, package, id, LevelResourceType, itemFlags, WriteLevelImage);
 }
 
 int64_t WriteLevelState(void** slot, ResourceId id, uint16_t flags) {

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t LipsyncType = 264;
-
 // The mouth: layer 0 shows the previous picture, layer 1 the current one, faded in by the cross-fade
 // Animation's curve on the layer's diffuse alpha; at rest layer 1 shows the rest picture.
 constexpr ResourceId SpeakerMouthSprite = 0x56CB8901;

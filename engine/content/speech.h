@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t SpeechType = 260;
-
 // Played on the balloon: appear on the sprite when the passage starts and on layer 0 when a subtitle is
 // shown; disappear when a subtitle goes and when the passage ends.
 constexpr ResourceId BalloonAppearAnimation = 0xAB841E65;

@@ -19,6 +19,7 @@
 
 #include "engine/core/base.h"
 #include "engine/core/memory.h"
+#include "engine/core/resource_type.h"
 #include "engine/core/sorted_table.h"
 
 #include <cstring>

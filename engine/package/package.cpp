@@ -101,10 +101,6 @@ PackageGroup* FindGroupIn(Package* package, ResourceId id, uint32_t type) {
 const ResourceKindRow* KindRows = nullptr;
 uint32_t KindRowCount = 0;
 
-constexpr uint32_t TextureType = 6;
-constexpr uint32_t SoundType = 18;
-constexpr uint32_t TexturesPerProgressStep = 15;
-
 } // namespace
 
 int PackageKind::FreeOwned(Package* package) {
@@ -512,7 +508,7 @@ int SaveResource(ResourceId package, ResourceId id, uint32_t type, uint32_t item
     if (!GetPackage(package)) return -1;
     const ResourceKindRow* row = FindResourceKind(type);
     if (!row || !row->Save) return 0;
-    return row->Save(package, id, type == SoundType ? 0 : itemFlags);
+    return row->Save(package, id, itemFlags);
 }
 
 int LoadGroups(ResourceId package, const PackageGroupKey* list) {
@@ -537,40 +533,6 @@ int UnloadGroups(ResourceId package, const PackageGroupKey* list) {
         return 0;
     }
     for (uint32_t g = 0; g < p->GroupCount; ++g) UnloadGroup(p->Groups[g].Id, p->Groups[g].Type);
-    return 0;
-}
-
-PackageProgressHooks ProgressHooks{};
-const ResourceId ProgressImages[ProgressImageCount] = {0x797a66a8u, 0x5257356bu, 0x4b4c042au, 0x040d92edu};
-uint32_t ProgressTextureCount = 0;
-uint32_t ProgressImageIndex = 1;
-
-int LoadPackageWithProgress(ResourceId package) {
-    auto step = [] { return ProgressHooks.StepMainLoop ? ProgressHooks.StepMainLoop() : 0; };
-    // A quit asked for during the first step counts as much as one during a later step.
-    if (step() == 1) {
-        if (ProgressHooks.RequestQuit) ProgressHooks.RequestQuit();
-        return 1;
-    }
-    Package* p = GetPackage(package);
-    if (!p) return -1;
-    for (uint32_t g = 0; g < p->GroupCount; ++g) {
-        PackageGroupKey key{p->Groups[g].Id, p->Groups[g].Type};
-        if (key.Type == TextureType && ++ProgressTextureCount >= TexturesPerProgressStep) {
-            ProgressTextureCount = 0;
-            if (step() == 1) {
-                if (ProgressHooks.RequestQuit) ProgressHooks.RequestQuit();
-                return 1;
-            }
-            if (ProgressHooks.SetLayerImage)
-                ProgressHooks.SetLayerImage(ProgressSprite, 1, ProgressImages[ProgressImageIndex]);
-            ProgressImageIndex = (ProgressImageIndex + 1) % ProgressImageCount;
-        }
-        LoadGroup(package, key.Id, key.Type);
-        // A pumped step may have closed packages; the directory is only read again if this one is still open.
-        p = GetPackage(package);
-        if (!p) return 0;
-    }
     return 0;
 }
 

@@ -162,7 +162,7 @@ int SeekGroupStream(ResourceId package, ResourceId id, uint32_t type, uint32_t* 
 // ---- Resource loading and saving -----------------------------------------------------------------------
 
 // One row of the per-type dispatch: the kind's Load (the created id or NoId), its Destroy (the count left or
-// -1) and its Save (0 or -1).
+// -1) and its Save of one resource on its own (0 or -1).
 struct ResourceKindRow {
     uint32_t Type;
     ResourceId (*Load)(ResourceId package, ResourceId id);
@@ -177,33 +177,14 @@ const ResourceKindRow* FindResourceKind(uint32_t type);
 int LoadGroup(ResourceId package, ResourceId id, uint32_t type);
 // The type's Destroy for the resource; 0 or -1. An unknown type gives 0.
 int UnloadGroup(ResourceId id, uint32_t type);
-// The type's Save into the package; a Sound (type 18) is always saved with item flags 0. 0 or -1; an unknown
-// type gives 0.
+// The type's Save row into the package (a kind whose record ignores the flags asked says so in its own row).
+// 0 or -1; an unknown type gives 0.
 int SaveResource(ResourceId package, ResourceId id, uint32_t type, uint32_t itemFlags);
 // Loads the listed groups (null: every group in directory order); the first failure stops with -1.
 int LoadGroups(ResourceId package, const PackageGroupKey* list);
 // Unloads the listed groups (null: every group of the directory), going on past failures. 0, or -1 for a
 // package that is not open.
 int UnloadGroups(ResourceId package, const PackageGroupKey* list);
-
-// What the progress load needs of the layers above: the shell's main-loop step (1 = the program is to end)
-// and its quit flag, and the sprite layer that shows the loading picture. A null hook is skipped.
-struct PackageProgressHooks {
-    int (*StepMainLoop)();
-    void (*RequestQuit)();
-    int (*SetLayerImage)(ResourceId sprite, uint32_t layer, ResourceId image);
-};
-extern PackageProgressHooks ProgressHooks;
-constexpr ResourceId ProgressSprite = 0xdea2d0a8u;
-constexpr uint32_t ProgressImageCount = 4;
-extern const ResourceId ProgressImages[ProgressImageCount];
-// Texture groups loaded since the last pumped step, and the next picture; they run on across calls.
-extern uint32_t ProgressTextureCount;
-extern uint32_t ProgressImageIndex;
-// Loads every group in directory order, skipping those that fail, with a main-loop step first and after
-// every 15 Texture groups (which also moves the loading picture on). 0; 1 when a step reported that the
-// program is to end (the quit is requested and loading stops); -1 for a package that is not open.
-int LoadPackageWithProgress(ResourceId package);
 
 // ---- The registry template's Load and Save over record images ------------------------------------------
 

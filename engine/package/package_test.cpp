@@ -1,5 +1,5 @@
 // Package files: the worked layout, item flags, cut-off and damaged files, the registry, save-load-save of
-// every kind through the dispatch table, streams, and the progress load. Also writes the fuzzer's seeds.
+// every kind through the dispatch table and streams. Also writes the fuzzer's seeds.
 #include "engine/package/package.h"
 
 #include "engine/render/material.h"
@@ -332,7 +332,6 @@ TEST_F(PackageTest, FileCutAfterAnyItemOpensWithTheItemsWrittenSoFar) {
     EXPECT_EQ(GetPackage(empty)->GroupCount, 0u);
     EXPECT_EQ(GetPackage(empty)->DirectoryFlags, 7u);
     EXPECT_EQ(LoadGroups(empty, nullptr), 0);
-    EXPECT_EQ(LoadPackageWithProgress(empty), 0);
 }
 
 TEST_F(PackageTest, AFailedWriteLeavesTheFileWithTheItemsBefore) {
@@ -433,16 +432,16 @@ template <uint32_t type> int RecordSave(ResourceId, ResourceId, uint32_t itemFla
     return 0;
 }
 
-TEST_F(PackageTest, ASoundIsSavedWithItemFlagsZeroWhateverIsAsked) {
+TEST_F(PackageTest, SaveResourceHandsTheFlagsAskedToTheKindsRow) {
     static const ResourceKindRow rows[] = {{18, nullptr, nullptr, RecordSave<18>},
                                            {19, nullptr, nullptr, RecordSave<19>}};
     SetResourceKinds(rows, 2);
     ResourceId p = Create(Path("sound"));
     SavedFlags.clear();
     EXPECT_EQ(SaveResource(p, 1, 18, 7), 0);
-    EXPECT_EQ(SaveResource(p, 1, 19, 7), 0);
+    EXPECT_EQ(SaveResource(p, 1, 19, 2), 0);
     EXPECT_EQ(SaveResource(p, 1, 999, 7), 0); // an unknown type saves nothing
-    EXPECT_EQ(SavedFlags, (std::vector<std::pair<uint32_t, uint32_t>>{{18, 0}, {19, 7}}));
+    EXPECT_EQ(SavedFlags, (std::vector<std::pair<uint32_t, uint32_t>>{{18, 7}, {19, 2}}));
     ClosePackage(p);
     EXPECT_EQ(SaveResource(p, 1, 19, 7), -1); // a package that is not open
     EXPECT_EQ(SavedFlags.size(), 2u);
@@ -643,7 +642,6 @@ TEST_F(PackageTest, OpenSharesAPathAndCloseKeepsLoadedResources) {
     EXPECT_EQ(AppendGroup(a, 1, 2), -1);
     EXPECT_EQ(LoadGroups(a, nullptr), -1);
     EXPECT_EQ(UnloadGroups(a, nullptr), -1);
-    EXPECT_EQ(LoadPackageWithProgress(a), -1);
     EXPECT_EQ(OpenPackage("no such file.opx", FileRead, 1), NoId);
     EXPECT_EQ(OpenPackage("", FileRead, 1), NoId);
     EXPECT_EQ(PackageRegistry.Count, 0u);
@@ -746,69 +744,6 @@ TEST_F(PackageTest, GroupStreamsServeItemsOneOnEndToEnd) {
 }
 
 // ---- Progress load ----------------------------------------------------------------------------------------
-
-std::vector<ResourceId> ProgressLoads;
-int ProgressSteps = 0;
-int QuitAtStep = -1;
-int Quits = 0;
-std::vector<ResourceId> ShownImages;
-
-ResourceId CountLoad(ResourceId, ResourceId id) {
-    ProgressLoads.push_back(id);
-    return id % 5 == 0 ? NoId : id; // some fail; the progress load goes on past them
-}
-
-TEST_F(PackageTest, ProgressLoadStepsTheMainLoopEveryFifteenTextures) {
-    static const ResourceKindRow rows[] = {{6, CountLoad, nullptr, nullptr},
-                                           {2, CountLoad, nullptr, nullptr}};
-    SetResourceKinds(rows, 2);
-    std::string path = Path("textures");
-    ResourceId p = Create(path);
-    uint8_t byte = 0;
-    for (ResourceId id = 1; id <= 32; ++id) {
-        uint32_t type = id == 16 ? 2 : 6; // one Material among 31 Textures
-        AppendGroup(p, id, type);
-        AppendItem(p, id, type, &byte, 1, 0);
-    }
-    ProgressHooks = {[] { return ++ProgressSteps == QuitAtStep ? 1 : 0; }, [] { ++Quits; },
-                     [](ResourceId sprite, uint32_t layer, ResourceId image) {
-                         EXPECT_EQ(sprite, 0xdea2d0a8u);
-                         EXPECT_EQ(layer, 1u);
-                         ShownImages.push_back(image);
-                         return 0;
-                     }};
-    ProgressTextureCount = 0;
-    ProgressImageIndex = 1;
-    ProgressLoads.clear();
-    ShownImages.clear();
-    ProgressSteps = 0;
-
-    EXPECT_EQ(LoadPackageWithProgress(p), 0);
-    EXPECT_EQ(ProgressSteps, 3); // at the start, after the 15th and after the 30th texture
-    EXPECT_EQ(ShownImages, (std::vector<ResourceId>{0x5257356bu, 0x4b4c042au}));
-    EXPECT_EQ(ProgressLoads.size(), 32u);
-    EXPECT_EQ(ProgressTextureCount, 1u);
-
-    // The count and the picture run on into the next load; after the fourth picture comes the first.
-    EXPECT_EQ(LoadPackageWithProgress(p), 0);
-    EXPECT_EQ(ShownImages, (std::vector<ResourceId>{0x5257356bu, 0x4b4c042au, 0x040d92edu, 0x797a66a8u}));
-
-    // A quit reported by a pumped step ends the load at once.
-    ProgressLoads.clear();
-    ProgressSteps = 0;
-    QuitAtStep = 2;
-    ProgressTextureCount = 0;
-    EXPECT_EQ(LoadPackageWithProgress(p), 1);
-    EXPECT_EQ(Quits, 1);
-    EXPECT_EQ(ProgressLoads.size(), 14u);
-    // So does one reported by the first step.
-    ProgressSteps = 0;
-    QuitAtStep = 1;
-    EXPECT_EQ(LoadPackageWithProgress(p), 1);
-    EXPECT_EQ(Quits, 2);
-    QuitAtStep = -1;
-    ProgressHooks = {};
-}
 
 // ---- Fuzz seeds -------------------------------------------------------------------------------------------
 

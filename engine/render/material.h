@@ -20,7 +20,6 @@ struct MaterialKind {
 
 extern Registry<MaterialKind> MaterialRegistry;
 
-constexpr uint32_t MaterialType = 2;
 // The saved image: Name offset 0, Id 4, Flags 8, UserData 12-24, Pass0-Pass7 28-56; the Name block at 60.
 constexpr uint32_t MaterialImageSize = 60;
 

@@ -6,7 +6,6 @@
 #include "engine/core/registry.h"
 #include "engine/render/state_cache.h"
 
-constexpr uint32_t PassType = 16;
 constexpr uint32_t PassFixedFunction = 4;
 
 struct Pass {

@@ -8,7 +8,6 @@
 #include "engine/core/registry.h"
 #include "platform/gpu.h"
 
-constexpr uint32_t TextureType = 6;
 constexpr uint32_t TextureEmbedded = 4;     // the image file's bytes are item 1 of the Texture's group
 constexpr uint32_t TextureLazy = 8;         // made on first use only, also after a device reset
 constexpr uint32_t TextureReleaseIdle = 16; // released 15 s after its last use

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-constexpr uint32_t EmiterType = 9;
-
 constexpr uint32_t EmiterFixed = 1;         // ShowEmiter and SetEmiterMainAnimID refuse
 constexpr uint32_t EmiterShown = 2;         // the particles are written into the destination every frame
 constexpr uint32_t EmiterAlignToMotion = 4; // a particle's angle follows its direction of travel

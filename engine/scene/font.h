@@ -5,8 +5,6 @@
 #include "engine/core/record_image.h"
 #include "engine/core/registry.h"
 
-constexpr uint32_t FontType = 14;
-
 // One glyph (the definition's <Character>): its rectangle in the font's texture and its placement, in font
 // units. The saved form is these ten little-endian words in this order.
 struct Character {

@@ -8,8 +8,6 @@
 #include "engine/core/registry.h"
 #include "platform/gpu.h"
 
-constexpr uint32_t ImageType = 13;
-
 // The vertex of an Image (the definition's <Vertex>).
 struct Vertex {
     float x, y, z;              // virtual-screen position; z is carried through

@@ -23,7 +23,6 @@ struct RawKind {
 
 extern Registry<RawKind> RawRegistry;
 
-constexpr uint32_t RawType = 19;
 // The saved image: Name offset 0, Id 4, Flags 8, UserData 12, ByteCount 16, Bytes offset 20; then the Name
 // and the bytes, each padded to 4.
 constexpr uint32_t RawImageSize = 24;

@@ -137,7 +137,6 @@ int HitTestLayer(ResourceId sprite, uint32_t layer, float x, float y);
 uint32_t GetLayerDrawImage(const Sprite* sprite, uint32_t layer);
 uint32_t GetLayerDrawSort(const Sprite* sprite, uint32_t layer);
 
-constexpr uint32_t SpriteType = 12;
 // The saved image: Name offset 0, Id 4, Flags 8, ParentID 12, parent cache 16 (written 0), UserData 20,
 // Transformation 36, Diffuse 72, Specular 88, layer count 104, layers offset 108, current copies 112-195,
 // instance count 196, instances offset 200; then the Name, the sprite's instances (32 bytes each), the layers

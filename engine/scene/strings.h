@@ -24,7 +24,6 @@ struct LocalizedStringKind {
 
 extern Registry<LocalizedStringKind> LocalizedStringRegistry;
 
-constexpr uint32_t LocalizedStringType = 17;
 // The saved image: Name offset 0, Id 4, Flags 8, Text offset 12; then the key and the text (UTF-16 with
 // its NUL unit), each padded to 4. A null text is offset 0.
 constexpr uint32_t LocalizedStringImageSize = 16;

@@ -264,10 +264,6 @@ bool StartupComplete() {
 }
 
 int InitApplication() {
-    // A long package load steps the main loop between its groups.
-    ProgressHooks.StepMainLoop = StepMainLoop;
-    ProgressHooks.RequestQuit = [] { QuitRequested = 1; };
-    ProgressHooks.SetLayerImage = SetLayerImage;
     std::string folder = GetModuleFolder();
     ChangeFolder(folder.c_str()); // a failure leaves the current folder
     SeedRandom();

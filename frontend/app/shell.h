@@ -88,6 +88,19 @@ int ShutdownApplication();
 // True once start-up reached the window title: the window, device, engine and audio are all in place.
 bool StartupComplete();
 
+// Loads every group of an open package in directory order, skipping those that fail, with a main-loop step
+// first and after every 15 Texture groups, which also moves the loading picture (layer 1 of sprite
+// 0xdea2d0a8) to the next of ProgressImages. 0; 1 when a step reported that the program is to end
+// (QuitRequested is set and loading stops); -1 for a package that is not open. The step is the main loop's
+// unless a test gives its own.
+int LoadPackageWithProgress(ResourceId package, int (*step)() = StepMainLoop);
+constexpr uint32_t ProgressImageCount = 4;
+extern const ResourceId ProgressImages[ProgressImageCount];
+// Texture groups loaded since the last step, and the next picture; they run on across calls, since the boot
+// flow loads two packages one after the other.
+extern uint32_t ProgressTextureCount;
+extern uint32_t ProgressImageIndex;
+
 [[noreturn]] void FailLoadData();
 [[noreturn]] void FailCreateDevice();
 [[noreturn]] void FailCreateSound();

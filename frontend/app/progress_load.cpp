@@ -1,0 +1,43 @@
+// The boot flow's load of a large package, group by group, with main-loop steps in between so the window
+// stays responsive and the loading picture cycles.
+#include "frontend/app/shell.h"
+
+#include "engine/core/resource_type.h"
+#include "engine/package/package.h"
+#include "engine/scene/sprite.h"
+
+const ResourceId ProgressImages[ProgressImageCount] = {0x797a66a8u, 0x5257356bu, 0x4b4c042au, 0x040d92edu};
+uint32_t ProgressTextureCount = 0;
+uint32_t ProgressImageIndex = 1;
+
+namespace {
+constexpr uint32_t TexturesPerProgressStep = 15;
+constexpr ResourceId ProgressSprite = 0xdea2d0a8u;
+} // namespace
+
+int LoadPackageWithProgress(ResourceId package, int (*step)()) {
+    // A quit asked for during the first step counts as much as one during a later step.
+    if (step() == 1) {
+        QuitRequested = 1;
+        return 1;
+    }
+    Package* p = GetPackage(package);
+    if (!p) return -1;
+    for (uint32_t g = 0; g < p->GroupCount; ++g) {
+        PackageGroupKey key{p->Groups[g].Id, p->Groups[g].Type};
+        if (key.Type == TextureType && ++ProgressTextureCount >= TexturesPerProgressStep) {
+            ProgressTextureCount = 0;
+            if (step() == 1) {
+                QuitRequested = 1;
+                return 1;
+            }
+            SetLayerImage(ProgressSprite, 1, ProgressImages[ProgressImageIndex]);
+            ProgressImageIndex = (ProgressImageIndex + 1) % ProgressImageCount;
+        }
+        LoadGroup(package, key.Id, key.Type); // a group that fails is skipped
+        // A pumped step may have closed packages; the directory is only read again if this one is still open.
+        p = GetPackage(package);
+        if (!p) return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,96 @@
+// The progress load: main-loop steps at the start and every 15 Textures, the loading picture cycling across
+// loads, groups that fail skipped, and a quit reported by a step.
+#include "frontend/app/shell.h"
+
+#include "engine/package/package.h"
+#include "engine/scene/sprite.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr ResourceId LoadingSprite = 0xdea2d0a8u; // "LoadingPicture_iijnkkokjmj"
+
+std::vector<ResourceId> Loads;
+std::vector<ResourceId> SeenAtSteps; // the loading picture each step found
+int QuitAtStep = -1;
+
+ResourceId CountLoad(ResourceId, ResourceId id) {
+    Loads.push_back(id);
+    return id % 5 == 0 ? NoId : id; // some fail; the progress load goes on past them
+}
+
+int FakeStep() {
+    SeenAtSteps.push_back(GetLayerImage(LoadingSprite, 1));
+    return int(SeenAtSteps.size()) == QuitAtStep ? 1 : 0;
+}
+
+TEST(ProgressLoad, StepsTheMainLoopEveryFifteenTexturesAndCyclesThePicture) {
+    uint32_t blocksBefore = LiveBlockCount;
+    static const ResourceKindRow rows[] = {{TextureType, CountLoad, nullptr, nullptr},
+                                           {MaterialType, CountLoad, nullptr, nullptr}};
+    SetResourceKinds(rows, 2);
+    EnablePackages();
+    EnableSprites();
+    Sprite sprite;
+    InitSpriteTemplate(&sprite);
+    sprite.Name = const_cast<char*>("LoadingPicture_iijnkkokjmj");
+    Layer layers[2];
+    for (Layer& layer : layers) InitLayerTemplate(&layer);
+    sprite.LayerCount = 2;
+    sprite.Layers = layers;
+    ASSERT_EQ(CreateSprite(&sprite), LoadingSprite);
+
+    std::string path = "progress_" + std::to_string(getpid()) + ".opx";
+    ResourceId p = OpenPackage(path.c_str(), FileCreateAlways, 0);
+    ASSERT_NE(p, NoId);
+    uint8_t byte = 0;
+    for (ResourceId id = 1; id <= 32; ++id) {
+        uint32_t type = id == 16 ? MaterialType : TextureType; // one Material among 31 Textures
+        AppendGroup(p, id, type);
+        AppendItem(p, id, type, &byte, 1, 0);
+    }
+    ProgressTextureCount = 0;
+    ProgressImageIndex = 1;
+    ResourceId initial = GetLayerImage(LoadingSprite, 1);
+
+    EXPECT_EQ(LoadPackageWithProgress(p, FakeStep), 0);
+    // At the start, after the 15th and after the 30th texture; each pumped step moves the picture on.
+    EXPECT_EQ(SeenAtSteps, (std::vector<ResourceId>{initial, initial, 0x5257356bu}));
+    EXPECT_EQ(GetLayerImage(LoadingSprite, 1), 0x4b4c042au);
+    EXPECT_EQ(Loads.size(), 32u);
+    EXPECT_EQ(ProgressTextureCount, 1u);
+
+    // The count and the picture run on into the next load; after the fourth picture comes the first.
+    SeenAtSteps.clear();
+    EXPECT_EQ(LoadPackageWithProgress(p, FakeStep), 0);
+    EXPECT_EQ(SeenAtSteps, (std::vector<ResourceId>{0x4b4c042au, 0x4b4c042au, 0x040d92edu}));
+    EXPECT_EQ(GetLayerImage(LoadingSprite, 1), 0x797a66a8u);
+
+    // A quit reported by a pumped step ends the load at once, and so does one reported by the first step.
+    for (int quitAt : {2, 1}) {
+        Loads.clear();
+        SeenAtSteps.clear();
+        QuitAtStep = quitAt;
+        ProgressTextureCount = 0;
+        QuitRequested = 0;
+        EXPECT_EQ(LoadPackageWithProgress(p, FakeStep), 1);
+        EXPECT_EQ(QuitRequested, 1);
+        EXPECT_EQ(Loads.size(), quitAt == 2 ? 14u : 0u);
+    }
+    QuitAtStep = -1;
+    QuitRequested = 0;
+
+    EXPECT_EQ(ClosePackage(p), 0);
+    EXPECT_EQ(LoadPackageWithProgress(p, FakeStep), -1);
+    remove(path.c_str());
+    SetResourceKinds(nullptr, 0);
+    EXPECT_EQ(DestroyAllSprites(), 0);
+    EXPECT_EQ(LiveBlockCount, blocksBefore);
+}
+
+} // namespace
