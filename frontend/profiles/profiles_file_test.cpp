@@ -2,8 +2,10 @@
 // files refused or repaired and kept aside, and the pending image's rules.
 #include "frontend/profiles/profiles.h"
 
+#include "engine/audio/audio.h"
 #include "engine/content/level.h"
 #include "engine/core/memory.h"
+#include "frontend/app/main_window.h"
 #include "frontend/app/shell.h"
 #include "frontend/profiles/profile_fixture.h"
 #include "platform/system.h"
@@ -480,6 +482,23 @@ TEST_F(ProfilesFile, WritersOnTwoThreadsLeaveTheLastSnapshotOnDisk) {
     ResetProfileTable();
     ASSERT_EQ(LoadProfilesFile(), 0);
     EXPECT_EQ(TableNow(), last);
+}
+
+TEST_F(ProfilesFile, TheCloseWritesTheTableAtOnce) {
+    InstallProfileHooks();
+    MakeTable();
+    Save();
+    GetProfile(ProfileSlots[0])->Lives = 4;
+    ASSERT_EQ(SaveProfilesSnapshot(), 0); // pending, with no audio thread to write it
+    GetProfile(ProfileSlots[0])->Lives = 5;
+    Table atClose = TableNow();
+    MainWindowProc(NoWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ProfilesImage, nullptr);
+    Hooks = {};
+    WriteProfilesHook = nullptr;
+    ResetProfileTable();
+    ASSERT_EQ(LoadProfilesFile(), 0);
+    EXPECT_EQ(TableNow(), atClose);
 }
 
 // The fuzz target's seeds: the table's file, and its records in the harness's own form.
