@@ -1,19 +1,9 @@
 // The content as the build made it: every id of the table is in its package with its kind, the menu font has
 // a glyph for every character the strings show, and the generator writes the same bytes on every run.
 #include "content/ids.h"
-#include "engine/anim/animation.h"
-#include "engine/audio/sound.h"
-#include "engine/content/button.h"
+#include "engine/core/resource_type.h"
 #include "engine/package/package.h"
-#include "engine/render/material.h"
-#include "engine/render/pass.h"
-#include "engine/render/texture.h"
-#include "engine/scene/emiter.h"
 #include "engine/scene/font.h"
-#include "engine/scene/image.h"
-#include "engine/scene/raw.h"
-#include "engine/scene/sprite.h"
-#include "engine/scene/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +29,13 @@ std::string Slurp(const fs::path& path) {
     return s.str();
 }
 
-// The package group type of each kind the table names.
-const std::map<std::string, uint32_t> GroupTypes = {
-    {"Texture", TextureType},     {"Material", MaterialType}, {"Pass", PassType},
-    {"Image", ImageType},         {"Sprite", SpriteType},     {"Animation", AnimationType},
-    {"Emiter", EmiterType},       {"Button", ButtonType},     {"Font", FontType},
-    {"Sound", SoundResourceType}, {"Raw", RawType},           {"LocalizedString", LocalizedStringType},
-};
+// The package group type of each kind, by its name.
+std::map<std::string, uint32_t> GroupTypes() {
+    std::map<std::string, uint32_t> types;
+    for (uint32_t type = 0; type < 1024; ++type)
+        if (strcmp(ResourceTypeName(type), "unknown") != 0) types[ResourceTypeName(type)] = type;
+    return types;
+}
 
 std::string PackageFile(const std::string& package) {
     return (Game / ((package == "language" ? std::string("english") : package) + ".opx")).string();
@@ -58,14 +48,15 @@ struct Packages : ::testing::Test {
 
 TEST_F(Packages, EveryIdOfTheTableIsInItsPackageWithItsKind) {
     std::map<std::string, ResourceId> open;
+    const std::map<std::string, uint32_t> types = GroupTypes();
     for (const ContentIdRow& row : ContentIdTable) {
         SCOPED_TRACE(row.Name);
         if (!open.count(row.Package))
             open[row.Package] = OpenPackage(PackageFile(row.Package).c_str(), FileRead, 1);
         ResourceId package = open[row.Package];
         ASSERT_NE(package, NoId) << PackageFile(row.Package) << " does not open";
-        auto type = GroupTypes.find(row.Kind);
-        ASSERT_NE(type, GroupTypes.end()) << "no group type for " << row.Kind;
+        auto type = types.find(row.Kind);
+        ASSERT_NE(type, types.end()) << "no group type for " << row.Kind;
         EXPECT_NE(FindPackageGroup(package, row.Id, type->second), nullptr)
             << row.Kind << " " << row.Name << " is not in " << row.Package;
         EXPECT_EQ(HashName(row.Name), row.Id);
@@ -114,7 +105,7 @@ TEST_F(Packages, TheMenuFontHasAGlyphForEveryCharacterOfEveryString) {
 // Every file of one run, by path.
 std::map<std::string, std::string> Generate(const fs::path& folder) {
     fs::remove_all(folder);
-    std::string command = std::string(QUENDRIL_GENERATOR) + " " + folder.string();
+    std::string command = std::string(QUENDRIL_GENERATOR) + " " + folder.string() + " " + QUENDRIL_STRINGS;
     EXPECT_EQ(system(command.c_str()), 0) << command;
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))

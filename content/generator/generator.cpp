@@ -2,7 +2,9 @@
 // fragments that describe them, into a folder of the build. The makers run on every core; each file's bytes
 // depend only on the program, so two runs write the same bytes.
 //
-//   content_generator <folder>     writes every file under the folder, then <folder>/generated.stamp
+//   content_generator <folder> <strings.txt>
+//       writes every file under the folder, then <folder>/generated.stamp; the voiced lines speak their texts
+//       from the strings.
 #include "content/generator/generator.h"
 
 #include <atomic>
@@ -44,9 +46,13 @@ bool WriteIfChanged(const fs::path& path, const std::string& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: content_generator <folder>\n");
+    if (argc != 3) {
+        fprintf(stderr, "usage: content_generator <folder> <strings.txt>\n");
         return 2;
+    }
+    if (LoadStrings(argv[2]) != 0) {
+        fprintf(stderr, "content_generator: %s cannot be read as strings\n", argv[2]);
+        return 1;
     }
     fs::path folder = argv[1];
     std::vector<GeneratedFile> files;

@@ -15,6 +15,10 @@ struct GeneratedFile {
     bool Serial = false;
 };
 
+// Reads the texts the voiced lines speak from a strings.txt (UTF-16 little-endian, key TAB text per line).
+// 0, or -1 when it cannot be read.
+int LoadStrings(const std::string& path);
+
 // Each maker adds its files to the list.
 void AddPictureFiles(std::vector<GeneratedFile>* files);
 void AddFontFiles(std::vector<GeneratedFile>* files);

@@ -253,6 +253,52 @@ std::vector<PicturePart> ButtonLooks(const std::string& name, float w, float h) 
     return parts;
 }
 
+// The narrator's mouth, side by side: closed, half open, open, and at rest (closed in a slight smile).
+void PaintMouths(cairo_t* cr, int w, int h) {
+    double cell = w / 4.0;
+    for (int look = 0; look < 4; ++look) {
+        double cx = look * cell + cell / 2, cy = h / 2.0, width = cell * 0.36;
+        double open = look == 1 ? h * 0.13 : look == 2 ? h * 0.27 : 0;
+        double smile = look == 3 ? h * 0.08 : h * 0.02;
+        // The lips.
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx - width, cy);
+        cairo_curve_to(cr, cx - width * 0.5, cy - open - h * 0.12, cx + width * 0.5, cy - open - h * 0.12,
+                       cx + width, cy);
+        cairo_curve_to(cr, cx + width * 0.5, cy + open + smile + h * 0.14, cx - width * 0.5,
+                       cy + open + smile + h * 0.14, cx - width, cy);
+        cairo_close_path(cr);
+        SetColour(cr, Hex(0xB8584A));
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.5);
+        SetColour(cr, Hex(0x6A2A22));
+        cairo_stroke(cr);
+        if (open > 0) {
+            // The dark inside, and a hint of the upper teeth.
+            cairo_new_path(cr);
+            cairo_move_to(cr, cx - width * 0.8, cy);
+            cairo_curve_to(cr, cx - width * 0.4, cy - open, cx + width * 0.4, cy - open, cx + width * 0.8,
+                           cy);
+            cairo_curve_to(cr, cx + width * 0.4, cy + open, cx - width * 0.4, cy + open, cx - width * 0.8,
+                           cy);
+            cairo_close_path(cr);
+            SetColour(cr, Hex(0x2A0A10));
+            cairo_fill(cr);
+            cairo_rectangle(cr, cx - width * 0.45, cy - open * 0.75, width * 0.9, open * 0.3);
+            SetColour(cr, Hex(0xF4EEE0, 0.9));
+            cairo_fill(cr);
+        } else {
+            cairo_new_path(cr);
+            cairo_move_to(cr, cx - width * 0.85, cy);
+            cairo_curve_to(cr, cx - width * 0.3, cy + smile, cx + width * 0.3, cy + smile, cx + width * 0.85,
+                           cy);
+            cairo_set_line_width(cr, 2);
+            SetColour(cr, Hex(0x5A1A18));
+            cairo_stroke(cr);
+        }
+    }
+}
+
 std::vector<Picture> Pictures() {
     auto screen = [](const char* name) { return std::vector<PicturePart>{{name, 0, 0, ScreenW, ScreenH}}; };
     // The progress niche of the loading picture, and the four pictures that fill it.
@@ -275,6 +321,15 @@ std::vector<Picture> Pictures() {
          {{"CheckBoxUnchecked", -20, -20, 40, 40, 0, 0, 1 / 3.0f, 1},
           {"CheckBoxChecked", -20, -20, 40, 40, 1 / 3.0f, 0, 2 / 3.0f, 1},
           {"CheckBoxGreyed", -20, -20, 40, 40, 2 / 3.0f, 0, 1, 1}}},
+        {"cave",
+         "mouths",
+         256,
+         48,
+         PaintMouths,
+         {{"\"MouthClosedImage\"", -32, -24, 64, 48, 0, 0, 0.25f, 1},
+          {"\"MouthHalfImage\"", -32, -24, 64, 48, 0.25f, 0, 0.5f, 1},
+          {"\"MouthOpenImage\"", -32, -24, 64, 48, 0.5f, 0, 0.75f, 1},
+          {"MouthRest", -32, -24, 64, 48, 0.75f, 0, 1, 1}}},
         {"menu", "menu_button", 120, 4 * 48, PaintMenuButton, ButtonLooks("MenuButton", 120, 48)},
         {"menu", "knob", 56, 4 * 56, PaintKnob, ButtonLooks("Knob", 56, 56)},
     };

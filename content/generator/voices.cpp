@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -25,14 +27,16 @@ struct Line {
     const char* Stem;  // Generated/<stem>.ogg
     const char* Sound; // the Sound's name as the definition file writes it
     bool Lipsync;      // whether the line has a Lipsync, named <Stem>Lipsync
-    const char* Text;
+    const char* Key;   // its text in strings.txt: what is spoken is what the subtitle shows
 };
 
 const Line Lines[] = {
-    {"cave", "narrator_welcome", "\"NarratorWelcomeSound\"", true,
-     "Welcome back to the cave. The lanterns are lit, and the stones are waiting for you."},
-    {"menu", "speech_sample", "SpeechSample", false, "This is how loudly I will tell you the story."},
+    {"cave", "narrator_welcome", "\"NarratorWelcomeSound\"", true, "NarratorWelcomeText"},
+    {"menu", "speech_sample", "SpeechSample", false, "SpeechSampleText"},
 };
+
+// The English strings by key, as UTF-8.
+std::map<std::string, std::string> Strings;
 
 std::vector<float>* Collecting = nullptr;
 std::vector<PhonemeEvent>* CollectingEvents = nullptr;
@@ -122,13 +126,43 @@ const SpokenLine& SpeakLine(const std::string& text) {
     return line;
 }
 
+int LoadStrings(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string bytes = read.str();
+    if (!in || bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') return -1;
+    std::string key, text, *into = &key;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        uint32_t unit = uint8_t(bytes[i]) | uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (unit == '\t' && into == &key) {
+            into = &text;
+        } else if (unit == '\n') {
+            if (!key.empty()) Strings[key] = text;
+            key.clear(), text.clear(), into = &key;
+        } else if (unit != '\r') {
+            // UTF-16 to UTF-8; the strings hold no surrogate pairs.
+            if (unit < 0x80) {
+                *into += char(unit);
+            } else if (unit < 0x800) {
+                *into += char(0xC0 | unit >> 6), *into += char(0x80 | (unit & 0x3F));
+            } else {
+                *into += char(0xE0 | unit >> 12), *into += char(0x80 | (unit >> 6 & 0x3F)),
+                    *into += char(0x80 | (unit & 0x3F));
+            }
+        }
+    }
+    return 0;
+}
+
 void AddVoiceFiles(std::vector<GeneratedFile>* files) {
     std::map<std::string, std::vector<Line>> byPackage;
     for (const Line& line : Lines) {
         byPackage[line.Package].push_back(line);
         files->push_back({std::string("Generated/") + line.Stem + ".ogg",
                           [line] {
-                              SpokenLine spoken = SpeakLine(line.Text);
+                              if (Strings[line.Key].empty()) return std::string(); // no such string
+                              SpokenLine spoken = SpeakLine(Strings[line.Key]);
                               if (spoken.Samples.empty()) return std::string();
                               FinishEffect(&spoken.Samples, spoken.Rate, 0.63f);
                               return EncodeVorbis(spoken.Samples, 1, spoken.Rate, 0.4f);
@@ -146,9 +180,10 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
                          "; The " + std::string(lipsyncs ? "lip-syncs of the voiced lines" : "voiced lines") +
                          " of the " + package + " package, written by the content generator: do not edit.\n";
                      for (const Line& line : lines) {
-                         const SpokenLine& spoken = SpeakLine(line.Text);
+                         if (Strings[line.Key].empty()) return std::string(); // no such string
+                         const SpokenLine& spoken = SpeakLine(Strings[line.Key]);
                          if (spoken.Samples.empty()) return std::string();
-                         text += "\n; \"" + std::string(line.Text) + "\"\n";
+                         text += "\n; \"" + Strings[line.Key] + "\"\n";
                          if (!lipsyncs) {
                              text += "<Sound> Name = " + std::string(line.Sound) +
                                      " Type = 1 FileName = \"Generated\\" + line.Stem + ".ogg\" </Sound>\n";
