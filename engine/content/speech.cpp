@@ -68,6 +68,7 @@ int32_t FinishSpeech(uint32_t timer) {
 int32_t ShowSpeechText(uint32_t timer) {
     Speech* speech = GetSpeech(TimerResource(timer));
     if (!speech) return 0;
+    speech->TextTimer = NoId;
     ResourceId image = GetLayerImage(speech->BalloonSprite, 0);
     EmptyTextImage(image);
     const char16_t* text = SubtitleOf(CurrentVoiceOf(speech));
@@ -98,10 +99,10 @@ int32_t AdvanceSpeech(uint32_t timer) {
     if (speech->CurrentVoice == 0) {
         ShowSprite(balloon, 1);
         PlaySpriteAnimation(balloon, BalloonAppearAnimation, 0.0f, 0.0f);
-        AddResourceTimer(ShowSpeechText, 0.0f, speech->Id);
+        speech->TextTimer = AddResourceTimer(ShowSpeechText, 0.0f, speech->Id);
     } else {
         PlayLayerAnimation(balloon, 0, BalloonDisappearAnimation, 0.0f, 0.0f);
-        AddResourceTimer(ShowSpeechText, SpeechFadeSeconds, speech->Id);
+        speech->TextTimer = AddResourceTimer(ShowSpeechText, SpeechFadeSeconds, speech->Id);
     }
     const Voice* voice = CurrentVoiceOf(speech);
     if (Names(voice->LipsyncID)) StartLipsync(voice->LipsyncID);
@@ -125,6 +126,7 @@ int InitSpeechTemplate(Speech* speech) {
     speech->CurrentVoice = -1;
     speech->BalloonSprite = NoId;
     speech->Timer = NoId;
+    speech->TextTimer = NoId;
     speech->FinishTimer = NoId;
     return 0;
 }
@@ -188,6 +190,10 @@ int StopSpeech(ResourceId id) {
     if (speech->Timer != NoId) {
         if (RemoveTimer(speech->Timer) < 0) result = -1;
         speech->Timer = NoId;
+    }
+    if (speech->TextTimer != NoId) {
+        RemoveTimer(speech->TextTimer);
+        speech->TextTimer = NoId;
     }
     const Voice* voice = CurrentVoiceOf(speech);
     if (!voice) return result;

@@ -33,8 +33,10 @@ struct Speech {
     TextFormatting Format;    // of the subtitles
     uint32_t VoiceCount;
     Voice* Voices; // owned
-    // Run-time, not saved: the pending step that hides the balloon after the passage or a stop, so that a
-    // new run of the speech can cancel it.
+    // Run-time, not saved: the pending steps that show a line's subtitle and that hide the balloon after the
+    // passage or a stop, so that a stop or a new run can cancel them before they touch a balloon that
+    // another speech may be using by then.
+    uint32_t TextTimer;
     uint32_t FinishTimer;
 };
 
@@ -48,7 +50,7 @@ struct SpeechKind {
 
 extern Registry<SpeechKind> SpeechRegistry;
 
-// All zero, then Id, CurrentVoice, BalloonSprite, Timer (and the finish step) NoId. 0.
+// All zero, then Id, CurrentVoice, BalloonSprite, Timer (and the text and finish steps) NoId. 0.
 int InitSpeechTemplate(Speech* speech);
 ResourceId CreateSpeech(const Speech* speech);
 RegistryEntry<Speech>* FindSpeech(ResourceId id);

@@ -167,6 +167,26 @@ TEST_F(SpeechTest, StopSpeechStopsSoundTextAndMouth) {
     EXPECT_EQ(StopSpeech(0x1234), -1);
 }
 
+TEST_F(SpeechTest, AStoppedSpeechLeavesTheNextSpeechOnItsBalloonAlone) {
+    ResourceId one = MakeString("one", u"ONE");
+    ResourceId hello = MakeString("hello", u"HELLO");
+    ResourceId a = MakeSpeech("stopped", {{0, one, 0}, {0, one, 0}});
+    ResourceId b = MakeSpeech("next", {{0, hello, 0}});
+    ASSERT_EQ(PlaySpeech(a, balloon, 0), 0);
+    StepAt(0);
+    StepAt(0.25); // a's second line: its subtitle would come at 0.5
+    ASSERT_EQ(GetSpeech(a)->CurrentVoice, 1);
+    ASSERT_EQ(StopSpeech(a), 0);
+    ASSERT_EQ(PlaySpeech(b, balloon, 0), 0);
+    StepAt(0.375);
+    StepAt(0.4375);
+    EXPECT_EQ(VertexCount(balloonText), 60);
+    StepAt(0.5);
+    StepAt(0.75);
+    EXPECT_EQ(VertexCount(balloonText), 60);
+    EXPECT_TRUE(BalloonShown());
+}
+
 TEST_F(SpeechTest, AStopOnABalloonWithALongAnimationFadesItInAQuarterSecond) {
     MakeAnimation(0x77, 100.0f, {0, 1}, {100, 1});
     ResourceId id = MakeSpeech("bob", {{NoId, NoId, NoId}});
