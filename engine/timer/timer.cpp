@@ -4,7 +4,6 @@
 #include "engine/timer/clock.h"
 
 #include <cmath>
-#include <vector>
 
 Registry<TimerKind> TimerRegistry;
 uint32_t NextTimerId = 0;
@@ -79,16 +78,39 @@ int FireTimer(uint32_t id) {
     return callback(id) == -1 ? -1 : 0;
 }
 
+namespace {
+
+// The index of the first entry whose id is at least id (Count when none is).
+uint32_t FirstTimerFrom(uint32_t id) {
+    uint32_t lo = 0, hi = TimerRegistry.Count;
+    while (lo < hi) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (TimerRegistry.Entries[mid].Key < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+} // namespace
+
 int ProcessTimers() {
     if (!TimerRegistry.Ready) return -1;
     if (TimerRegistry.Count == 0) return 0;
-    // Callbacks add and remove timers, their own among them, so the pass walks the ids present when it
-    // began rather than positions in a table that shifts under it.
-    std::vector<uint32_t> ids(TimerRegistry.Count);
-    for (uint32_t i = 0; i < TimerRegistry.Count; ++i) ids[i] = TimerRegistry.Entries[i].Key;
-    for (uint32_t id : ids) {
-        Timer* timer = GetTimer(id);
-        if (!timer || (timer->Flags & TimerFiring)) continue;
+    // Callbacks add and remove timers, their own among them, so the pass walks ids rather than positions in
+    // a table that shifts under it: each id in ascending order up to the largest present when it began. Ids
+    // only grow, so a timer added meanwhile lies past that one and waits for the next pass; and the pass
+    // copies nothing, so it allocates nothing.
+    const uint32_t last = TimerRegistry.Entries[TimerRegistry.Count - 1].Key;
+    for (uint64_t from = 0; from <= last;) {
+        uint32_t index = FirstTimerFrom(uint32_t(from));
+        if (index >= TimerRegistry.Count) break;
+        uint32_t id = TimerRegistry.Entries[index].Key;
+        if (id > last) break;
+        from = uint64_t(id) + 1;
+        Timer* timer = TimerRegistry.Entries[index].Rec;
+        if (timer->Flags & TimerFiring) continue;
         if (!(timer->Flags & TimerRunning) || timer->FireTime > FrameTime) continue;
         timer->Flags |= TimerFiring;
         FireTimer(id);
