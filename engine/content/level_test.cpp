@@ -1,7 +1,10 @@
 // Levels: the record image as it is laid out, deep copies, the saved level state and its refusals, and the
-// release of a level's run-time objects.
+// release of a level's run-time objects; and the seeds of the content fuzzers.
 #include "engine/content/level.h"
 
+#include "engine/content/label.h"
+#include "engine/content/lipsync.h"
+#include "engine/content/speech.h"
 #include "engine/core/image_bytes_test.h"
 #include "engine/core/memory.h"
 #include "engine/core/record_file_fixture.h"
@@ -343,3 +346,47 @@ TEST_F(LevelTest, WritesTheFuzzSeeds) {
 }
 
 } // namespace
+
+// Seeds for the record-image fuzzer, beside its program: one image of each kind after its kind byte.
+TEST(ContentRecords, WritesTheFuzzSeeds) {
+    std::filesystem::create_directories("content_records_fuzz_seeds");
+    auto put = [](const char* name, uint8_t kind, const ImageWriter& image) {
+        std::vector<uint8_t> bytes{kind};
+        bytes.insert(bytes.end(), image.Bytes, image.Bytes + image.Length);
+        FILE* file = fopen((std::string("content_records_fuzz_seeds/") + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    };
+    Voice voices[2] = {{1, 2, 3}, {0, 5, 0}};
+    Speech speech;
+    InitSpeechTemplate(&speech);
+    speech.Name = const_cast<char*>("speech");
+    speech.VoiceCount = 2;
+    speech.Voices = voices;
+    ImageWriter speechImage;
+    ASSERT_EQ(WriteSpeechImage(&speech, &speechImage), 0);
+    put("speech", 0, speechImage);
+    Frame frames[2] = {{0, 0.5f, 7}, {0.5f, 1, 8}};
+    Lipsync lipsync;
+    InitLipsyncTemplate(&lipsync);
+    lipsync.Name = const_cast<char*>("lipsync");
+    lipsync.FrameCount = 2;
+    lipsync.Frames = frames;
+    ImageWriter lipsyncImage;
+    ASSERT_EQ(WriteLipsyncImage(&lipsync, &lipsyncImage), 0);
+    put("lipsync", 1, lipsyncImage);
+    Text texts[2] = {{1, 2, 3, {12, 0xFF000000, 0, 0, 100, 20, 0x15, 0, 0}}, {4, 5, 3, {}}};
+    Label label;
+    InitLabelTemplate(&label);
+    label.Name = const_cast<char*>("label");
+    label.TextCount = 2;
+    label.Texts = texts;
+    ImageWriter labelImage;
+    ASSERT_EQ(WriteLabelImage(&label, &labelImage), 0);
+    put("label", 2, labelImage);
+    LevelFixture level;
+    ImageWriter levelImage;
+    ASSERT_EQ(WriteLevelImage(&level.level, &levelImage), 0);
+    put("level", 3, levelImage);
+}

@@ -152,6 +152,7 @@ int ReadLipsyncImage(ImageReader* image, Lipsync* lipsync, std::vector<Frame>* f
     frames->clear();
     if (!ImageHas(image, LipsyncImageSize)) return -1;
     lipsync->Name = const_cast<char*>(ImageCStr(image, ImageU32(image, 0)));
+    lipsync->Id = ImageU32(image, 4);
     lipsync->Flags = ImageU32(image, 8);
     lipsync->ParentSpriteID = ImageU32(image, 12);
     lipsync->Sort = int32_t(ImageU32(image, 16));
