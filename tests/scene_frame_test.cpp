@@ -260,7 +260,7 @@ TEST_F(SceneFrameTest, TextAButtonInItsOverLookAndAParticleBurst) {
 
 // A label's caption at the top; a speech balloon below, a blue panel whose layer 0 takes the subtitle.
 const std::string TextDefinitions = std::string(R"(<OPUX>
-<Texture>Name="glyph page" FileName="scene_frame_glyphs.png" Pool=1 MipLevels=1</Texture>
+<Texture>Name="glyph page" FileName="scene_frame_label_glyphs.png" Pool=1 MipLevels=1</Texture>
 <Pass>Name="glyphs" Flags=4 FVF=0x2C4 Texture0="glyph page"
   <RenderStates>D3DRS_ALPHABLENDENABLE=1 D3DRS_SRCBLEND=5 D3DRS_DESTBLEND=6 D3DRS_CULLMODE=1</RenderStates>
   <TextureStageStates>D3DTSS_ALPHAOP=4</TextureStageStates>
@@ -292,7 +292,7 @@ const std::string TextDefinitions = std::string(R"(<OPUX>
 TEST_F(SceneFrameTest, ALabelsTextAndASpeechBalloonWithItsSubtitle) {
     std::vector<uint32_t> texels(16, 0x00000000);
     for (int i = 0; i < 8; ++i) texels[i] = 0xFFFFFFFF;
-    ASSERT_TRUE(WritePng("scene_frame_glyphs.png", 4, 4, texels));
+    ASSERT_TRUE(WritePng("scene_frame_label_glyphs.png", 4, 4, texels));
     ASSERT_EQ(EnableTimers(), 0);
     ASSERT_EQ(Compile(TextDefinitions), 0) << diagnostic;
     // strings.txt's part: the caption's text.
