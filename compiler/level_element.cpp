@@ -154,7 +154,7 @@ const ChildRule LevelChildren[] = {
 // CreateLevel refuses such a board too; this says why.
 int CheckBoard(void* record) {
     const auto* level = static_cast<const Level*>(record);
-    if (!(level->Flags & (LevelStoryBoard | LevelClassicBoard))) return 0;
+    if (!LevelHasBoard(level->Flags)) return 0;
     int64_t cells = int64_t(level->Width) * level->Height;
     if (level->Width < 0 || level->Height < 0 || cells != int64_t(level->BlockCount))
         return DefinitionFail("a board of Width %d and Height %d needs %lld <Block>s, not %u", level->Width,

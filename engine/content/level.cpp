@@ -48,7 +48,7 @@ bool LevelTemplateHolds(const Level* level) {
     if (level->SlotCount != 0 && !level->Slots) return false;
     for (uint32_t i = 0; i < level->SlotCount; ++i)
         if (level->Slots[i].ItemCount != 0 && !level->Slots[i].Items) return false;
-    if (level->Flags & (LevelStoryBoard | LevelClassicBoard)) {
+    if (LevelHasBoard(level->Flags)) {
         if (level->Width < 0 || level->Height < 0) return false;
         if (int64_t(level->Width) * int64_t(level->Height) != int64_t(level->BlockCount)) return false;
     }

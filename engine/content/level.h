@@ -14,6 +14,11 @@
 constexpr uint32_t LevelStoryBoard = 1;
 constexpr uint32_t LevelHiddenObject = 2;
 constexpr uint32_t LevelClassicBoard = 4;
+// The highest of the three bits gives the level's type: a board (story or classic) is read as Height rows
+// of Width cells; a hidden-object scene has no board.
+constexpr bool LevelHasBoard(uint32_t flags) {
+    return (flags & LevelClassicBoard) || ((flags & LevelStoryBoard) && !(flags & LevelHiddenObject));
+}
 
 // One board cell. The three ids name run-time objects of the level in play; NoId when none.
 struct Block {
@@ -97,7 +102,7 @@ extern Registry<LevelKind> LevelRegistry;
 // All zero, then Id, Background, Music and Ambient NoId. 0.
 int InitLevelTemplate(Level* level);
 // The registry's create with every array deep-copied, slot items included. NoId also for a board level
-// (story or classic) whose BlockCount is not Width x Height, and for a count whose array is missing.
+// whose BlockCount is not Width x Height, and for a count whose array is missing.
 ResourceId CreateLevel(const Level* level);
 RegistryEntry<Level>* FindLevel(ResourceId id);
 Level* GetLevel(ResourceId id);

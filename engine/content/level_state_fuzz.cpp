@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (id == NoId) break;
         const Level* level = GetLevel(id);
         if (!level) abort();
-        if ((level->Flags & (LevelStoryBoard | LevelClassicBoard)) &&
+        if (LevelHasBoard(level->Flags) &&
             int64_t(level->Width) * level->Height != int64_t(level->BlockCount))
             abort();
         for (uint16_t flags : {0, 7}) CheckRoundTrip(id, flags);
