@@ -7,6 +7,9 @@
 //       from the strings.
 #include "content/generator/generator.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -87,6 +90,10 @@ int main(int argc, char** argv) {
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < cores; ++i) workers.emplace_back(work);
     for (std::thread& worker : workers) worker.join();
+    // The libraries' caches let go, so a leak check of this program sees only its own blocks.
+    FinishVoices();
+    cairo_debug_reset_static_data();
+    FcFini();
     if (failed) return 1;
 
     // The stamp lists what was written: the build's packages depend on it.

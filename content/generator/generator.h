@@ -25,6 +25,8 @@ void AddFontFiles(std::vector<GeneratedFile>* files);
 void AddSoundFiles(std::vector<GeneratedFile>* files);
 void AddVoiceFiles(std::vector<GeneratedFile>* files);
 void AddScoreFiles(std::vector<GeneratedFile>* files);
+// Ends the voice library once every voiced line is made.
+void FinishVoices();
 
 // A picture placed as one or more Images: the rectangle (x, y, w, h) of the virtual screen that shows the
 // texture rectangle (u0, v0)-(u1, v1).

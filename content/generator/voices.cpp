@@ -126,6 +126,11 @@ const SpokenLine& SpeakLine(const std::string& text) {
     return line;
 }
 
+void FinishVoices() {
+    if (Rate > 0) espeak_Terminate();
+    Rate = 0;
+}
+
 int LoadStrings(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream read;
