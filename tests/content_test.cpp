@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -126,6 +127,70 @@ TEST(Generator, TwoRunsWriteTheSameBytes) {
         ASSERT_NE(other, second.end()) << path;
         EXPECT_TRUE(bytes == other->second) << path << " differs between two runs";
     }
+}
+
+// The id table's step on a table of its own: what it refuses, with the line, and what it writes.
+struct IdTable : ::testing::Test {
+    fs::path Root = fs::temp_directory_path() / ("quendril-ids-" + std::to_string(getpid()));
+    void SetUp() override { fs::create_directories(Root); }
+    void TearDown() override { fs::remove_all(Root); }
+    // Runs content_ids on the table (and the strings, when given); its exit code and what it printed.
+    int Run(const std::string& table, std::string* printed, const std::string& strings = "") {
+        std::ofstream(Root / "ids.tsv", std::ios::binary) << table;
+        std::string command = std::string(QUENDRIL_IDS) + " " + (Root / "ids.tsv").string() + " " +
+                              (Root / "ids.h").string() + " " + (Root / "ids.inc").string();
+        if (!strings.empty()) {
+            std::ofstream(Root / "in.txt", std::ios::binary) << strings;
+            command += " " + (Root / "in.txt").string() + " " + (Root / "out" / "strings.txt").string();
+        }
+        int status = system((command + " 2> " + (Root / "err.txt").string()).c_str());
+        *printed = Slurp(Root / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(IdTable, ABadRowStopsTheBuildWithItsLineAndReason) {
+    const std::string good = "# a comment\n0xa89e597f\tLocalizedString\tWindowTitle\tlanguage\tthe title\n";
+    struct Case {
+        std::string Row, Reason;
+    };
+    const Case cases[] = {
+        {"0x1234\tSprite\tA\tmenu", "five cells"},
+        {"12345678\tSprite\tA\tmenu\tx", "is no id"},
+        {"0x123456789\tSprite\tA\tmenu\tx", "is no id"},
+        {"0x00000001\tSprit\tA\tmenu\tx", "'Sprit' is no kind"},
+        {"0x00000001\tSprite\tA_b\tmenu\tx", "is no name"},
+        {"0x00000001\tSprite\tA\tmenus\tx", "'menus' is no package"},
+        {"0x00000001\tLocalizedString\tA\tmenu\tx", "lives in the language package"},
+        {"0xa89e597f\tSprite\tOther\tmenu\tx", "is given on line 2 too"},
+        {"0x00000001\tSprite\tWindowTitle\tmenu\tx", "is given on line 2 too"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Row);
+        std::string printed;
+        EXPECT_EQ(Run(good + c.Row + "\n", &printed), 1);
+        EXPECT_NE(printed.find("ids.tsv:3: "), std::string::npos) << printed;
+        EXPECT_NE(printed.find(c.Reason), std::string::npos) << printed;
+    }
+}
+
+TEST_F(IdTable, TheHeaderDefinesAndStringsCarryTheSolvedNames) {
+    std::u16string text =
+        u"\uFEFFWindowTitle\tQuendril \u2013 caf\u00E9\r\nFreeKey\tkept\r\nWindowTitleX\tkept too\r\n";
+    std::string strings;
+    for (char16_t unit : text) strings += char(unit & 0xFF), strings += char(unit >> 8);
+    std::string printed;
+    ASSERT_EQ(Run("0xa89e597f\tLocalizedString\tWindowTitle\tlanguage\tthe title\n", &printed, strings), 0)
+        << printed;
+    EXPECT_NE(Slurp(Root / "ids.h").find("constexpr ResourceId WindowTitle = 0xa89e597fu;"),
+              std::string::npos);
+    EXPECT_NE(Slurp(Root / "ids.inc").find("#define WindowTitle = \"WindowTitle_mhkjjhhojojj\""),
+              std::string::npos);
+    std::u16string want = u"\uFEFFWindowTitle_mhkjjhhojojj\tQuendril \u2013 caf\u00E9\r\nFreeKey\tkept\r\n"
+                          u"WindowTitleX\tkept too\r\n";
+    std::string wantBytes;
+    for (char16_t unit : want) wantBytes += char(unit & 0xFF), wantBytes += char(unit >> 8);
+    EXPECT_TRUE(Slurp(Root / "out" / "strings.txt") == wantBytes);
 }
 
 } // namespace
