@@ -1,6 +1,7 @@
 // The program's entry: fills the shell's screen table and hooks from the rooms above it, then runs.
 #include "frontend/app/shell.h"
 #include "frontend/profiles/profiles.h"
+#include "frontend/screens/menu.h"
 
 namespace {
 
@@ -8,11 +9,12 @@ namespace {
 // gameplay, go here as those rooms arrive:
 //   Screens[ScreenBoot] = {OnBootKey, UpdateBootScreen};  Hooks.StartBoot = StartBoot;
 //   Screens[ScreenIntro] = {OnIntroKey, UpdateIntroScreen};
-//   Screens[ScreenMainMenu] = {OnMainMenuKey, UpdateMainMenu};
 //   Screens[ScreenStoryMap] = {OnStoryMapKey, UpdateStoryMap};
 //   Screens[ScreenGame] = {HandleGameKey, UpdateGame};
 void InstallRooms() {
     InstallProfileHooks();
+    Screens[ScreenMainMenu] = {OnMainMenuKey, UpdateMainMenu};
+    Hooks.ShutdownMenus = ShutdownMenus;
 }
 
 } // namespace
