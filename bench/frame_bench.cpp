@@ -1,6 +1,6 @@
 // The real program on its splash, headless (the offscreen driver, whose swap does not wait for a display):
-// frames a second and CPU seconds a second over about 10 s of frames, and the heap allocations its main
-// thread makes in a steady frame.
+// frames a second and CPU seconds a second over 600 steady frames, and the heap allocations its main thread
+// makes in a steady frame.
 #include "bench/game_run.h"
 
 #include <benchmark/benchmark.h>
@@ -12,47 +12,58 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Two runs that differ by 600 frames, so that start-up and shut-down drop out of the difference: at 60
-// frames a second the longer one shows its splash 10 s longer.
+struct Probe {
+    unsigned long long Frames = 0, Own = 0, Driver = 0;
+    double Seconds = 0, Cpu = 0;
+};
+
+// A run whose frames from the 60th on are measured by a library preloaded into the program; false when the
+// figures did not come back.
+bool Measure(const GameFolder& folder, int frames, bool allocations, Probe* probe) {
+    fs::path report = folder.Root / "probe.txt";
+    fs::remove(report);
+    GameRun run = RunGame(folder, folder.Program(), nullptr, 60 + frames + 10,
+                          {{"LD_PRELOAD", QUENDRIL_FRAME_PROBE},
+                           {"QUENDRIL_PROBE_FROM", "60"},
+                           {"QUENDRIL_PROBE_FRAMES", std::to_string(frames)},
+                           {"QUENDRIL_PROBE_ALLOCATIONS", allocations ? "1" : "0"},
+                           {"QUENDRIL_PROBE_REPORT", report.string()}});
+    std::ifstream in(report);
+    return run.Whole >= 0 &&
+           in >> probe->Frames >> probe->Seconds >> probe->Cpu >> probe->Own >> probe->Driver &&
+           probe->Frames > 0 && probe->Seconds > 0;
+}
+
+// 600 steady frames: at 60 a second, 10 s of the splash.
 void SplashFramesForTenSeconds(benchmark::State& state) {
     GameFolder folder("frame");
-    constexpr int Extra = 600;
     for (auto _ : state) {
-        GameRun shorter = RunGame(folder, folder.Program(), nullptr, 60);
-        GameRun longer = RunGame(folder, folder.Program(), nullptr, 60 + Extra);
-        if (shorter.FirstFrame < 0 || shorter.Whole < 0 || longer.FirstFrame < 0 || longer.Whole < 0) {
-            state.SkipWithError("a run failed");
+        Probe probe;
+        if (!Measure(folder, 600, false, &probe)) {
+            state.SkipWithError("the run gave no figures");
             return;
         }
-        double wall = longer.Whole - shorter.Whole, cpu = longer.Cpu - shorter.Cpu;
-        state.SetIterationTime(wall);
-        state.counters["frames_per_s"] = Extra / wall;
-        state.counters["cpu_s_per_s"] = cpu / wall;
-        state.counters["cpu_ms_per_frame"] = cpu * 1000 / Extra;
+        state.SetIterationTime(probe.Seconds);
+        state.counters["frames_per_s"] = double(probe.Frames) / probe.Seconds;
+        state.counters["cpu_s_per_s"] = probe.Cpu / probe.Seconds;
+        state.counters["cpu_ms_per_frame"] = probe.Cpu * 1000 / double(probe.Frames);
     }
 }
 
-// Frames 60 to 160 of a run, counted by a library preloaded into the program.
+// 100 steady frames, each allocation of the main thread looked at.
 void AllocationsPerSteadyFrame(benchmark::State& state) {
     GameFolder folder("frame");
-    fs::path report = folder.Root / "allocations.txt";
     for (auto _ : state) {
-        GameRun run = RunGame(folder, folder.Program(), nullptr, 170,
-                              {{"LD_PRELOAD", QUENDRIL_ALLOC_COUNTER},
-                               {"QUENDRIL_ALLOC_FROM", "60"},
-                               {"QUENDRIL_ALLOC_FRAMES", "100"},
-                               {"QUENDRIL_ALLOC_REPORT", report.string()}});
-        unsigned long long own = 0, driver = 0, frames = 0;
-        std::ifstream in(report);
-        if (run.Whole < 0 || !(in >> own >> driver >> frames) || frames == 0) {
-            state.SkipWithError("no count came back");
+        Probe probe;
+        if (!Measure(folder, 100, true, &probe)) {
+            state.SkipWithError("the run gave no figures");
             return;
         }
-        state.SetIterationTime(run.Whole);
+        state.SetIterationTime(probe.Seconds);
         // The program's own, which a steady frame must not make, and those inside the GL driver (llvmpipe
         // allocates for its own uploads, draws and blits), which it cannot help.
-        state.counters["allocations_per_frame"] = double(own) / double(frames);
-        state.counters["driver_allocations_per_frame"] = double(driver) / double(frames);
+        state.counters["allocations_per_frame"] = double(probe.Own) / double(probe.Frames);
+        state.counters["driver_allocations_per_frame"] = double(probe.Driver) / double(probe.Frames);
     }
 }
 

@@ -3,7 +3,9 @@
 #include "platform/gpu_private.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -644,6 +646,10 @@ int32_t GpuReadBackPixel(GpuDevice* device, uint32_t x, uint32_t y, uint32_t* ar
     return GpuOk;
 }
 
+int64_t GpuGetPresentPeriod(const GpuDevice* device) {
+    return device->PresentPeriod;
+}
+
 void GpuGetBackBufferSize(const GpuDevice* device, uint32_t* width, uint32_t* height) {
     *width = device->Width;
     *height = device->Height;
@@ -803,6 +809,65 @@ bool ValidParameters(const GpuPresentParameters* params) {
     return params->BackBufferWidth <= 16384 && params->BackBufferHeight <= 16384;
 }
 
+// The refreshes a present waits for: DEFAULT and ONE one, TWO, THREE and FOUR (2, 4, 8) that many,
+// IMMEDIATE none.
+uint32_t RefreshesOf(uint32_t interval) {
+    switch (interval) {
+    case GpuPresentIntervalImmediate:
+        return 0;
+    case 2:
+        return 2;
+    case 4:
+        return 3;
+    case 8:
+        return 4;
+    }
+    return 1;
+}
+
+// The display's refresh period from its mode, and with it the present's; the swap interval follows, so a
+// driver that can wait for the display does.
+void ChoosePresentPeriod(GpuDevice* device) {
+    uint32_t refreshes = RefreshesOf(device->Params.PresentationInterval);
+    if (getenv("QUENDRIL_PRESENT_IMMEDIATE")) refreshes = 0;
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(device->Window);
+    int rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    if (rate <= 0) rate = 60;
+    device->PresentPeriod = int64_t(refreshes) * 1000000000 / rate;
+    device->LastPresent = 0;
+    SDL_GL_SetSwapInterval(refreshes ? 1 : 0);
+}
+
+int64_t SystemClock() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void SystemSleep(int64_t nanoseconds) {
+    timespec wait{time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {
+    }
+}
+
+// After a swap: a present that came sooner than a period after the last one sleeps the rest, whether or not
+// the driver waited for the display (where it did, what is left is next to nothing). The next period counts
+// from when this one was due, not from when the sleep ended, so oversleeping does not slow the rate.
+void PacePresent(GpuDevice* device) {
+    if (device->PresentPeriod <= 0) return;
+    int64_t (*clock)() = GpuHooks.Clock ? GpuHooks.Clock : SystemClock;
+    int64_t now = clock();
+    int64_t since = now - device->LastPresent;
+    if (device->LastPresent != 0 && since >= 0 && since < device->PresentPeriod) {
+        int64_t due = device->LastPresent + device->PresentPeriod;
+        (GpuHooks.Sleep ? GpuHooks.Sleep : SystemSleep)(due - now);
+        now = clock();
+        if (now - due < device->PresentPeriod) now = due;
+    }
+    device->LastPresent = now;
+}
+
 } // namespace
 
 int32_t GpuCreateDevice(GpuObject* object, uint32_t adapter, uint32_t deviceType, SDL_Window* focusWindow,
@@ -841,7 +906,7 @@ int32_t GpuCreateDevice(GpuObject* object, uint32_t adapter, uint32_t deviceType
         device->Gl = true;
         CurrentContext = nullptr;
         GpuMakeCurrent(device);
-        SDL_GL_SetSwapInterval(parameters->PresentationInterval ? 1 : 0);
+        ChoosePresentPeriod(device);
         glGenVertexArrays(1, &device->Vao);
         glGenSamplers(GpuFixedStages, device->Samplers);
         for (uint32_t unit = 0; unit < GpuFixedStages; ++unit) glBindSampler(unit, device->Samplers[unit]);
@@ -913,7 +978,7 @@ int32_t GpuReset(GpuDevice* device, GpuPresentParameters* parameters) {
     device->Params.DeviceWindow = device->Window;
     ChooseBackBufferSize(device, parameters);
     if (!MakeBackBuffer(device)) return GpuErrNotAvailable;
-    if (device->Gl) SDL_GL_SetSwapInterval(parameters->PresentationInterval ? 1 : 0);
+    if (device->Gl) ChoosePresentPeriod(device);
     SetDefaultStates(device);
     device->Cooperative = GpuOk;
     return GpuOk;
@@ -940,6 +1005,7 @@ int32_t GpuPresent(GpuDevice* device, const GpuRect* source, const GpuRect* dest
     SDL_GL_SwapWindow(target);
     glBindFramebuffer(GL_FRAMEBUFFER, device->Fbo);
     device->RenderDirty = true;
+    PacePresent(device);
     return GpuOk;
 }
 

@@ -14,6 +14,9 @@
 //   every state is at its Direct3D default, nothing is bound and the FVF is 0.
 // - A device created without a window draws nothing (no GL at all) but keeps every state, count and object:
 //   it serves tools and call-level tests that need no pixels.
+// - A present with interval one keeps its promise on its own: where the swap returns before the display's
+//   next refresh (software rendering, a virtual display), the present sleeps out the rest of the refresh
+//   period on the system clock, so frames never come faster than the display refreshes.
 // - The window given to the device must be made with SDL_WINDOW_OPENGL; the device makes and owns its GL
 //   context. Everything runs on the thread that created the device.
 // - A texture argument with no texture bound reads opaque white, so MODULATE passes the diffuse through.
@@ -327,6 +330,10 @@ struct GpuTestHooks {
     int32_t FailCreateObject;
     int32_t FailGetDeviceCaps;
     int32_t FailCreateDevice;
+    // The clock and the sleep a paced present uses, read at every present: monotonic nanoseconds, and a wait
+    // of that many. Null: the system's.
+    int64_t (*Clock)();
+    void (*Sleep)(int64_t nanoseconds);
 };
 extern GpuTestHooks GpuHooks;
 
@@ -349,6 +356,10 @@ int32_t GpuReadBackBuffer(GpuDevice* device, uint32_t* pixels, size_t count);
 int32_t GpuReadBackPixel(GpuDevice* device, uint32_t x, uint32_t y, uint32_t* argb);
 // The back-buffer size in use.
 void GpuGetBackBufferSize(const GpuDevice* device, uint32_t* width, uint32_t* height);
+// The least time between two presents, in nanoseconds: the presentation interval's number of display
+// refreshes (the display mode's rate, 60 Hz when it gives none); 0 for an immediate present, or for every
+// device while the environment has QUENDRIL_PRESENT_IMMEDIATE (the test harness's switch).
+int64_t GpuGetPresentPeriod(const GpuDevice* device);
 // The value last set for a state (for tests); GpuErrInvalidCall for a number the device does not hold.
 int32_t GpuGetRenderState(const GpuDevice* device, uint32_t state, uint32_t* value);
 int32_t GpuGetTextureStageState(const GpuDevice* device, uint32_t stage, uint32_t type, uint32_t* value);

@@ -83,8 +83,9 @@ struct GpuDevice {
     // added, so a steady frame finds its programs without allocating.
     std::vector<GpuProgram> Programs;
     int Current;
-    // Pacing of a present with interval one: the clock reading the last present was let go at, 0 before the
-    // first.
+    // Pacing of the presents: the least nanoseconds between two (0: none), and the clock's reading when the
+    // last one was let go, 0 before the first.
+    int64_t PresentPeriod;
     int64_t LastPresent;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -653,6 +654,71 @@ TEST(Gpu, RefusalsCountedCallsAndDrawingNeedsAScene) {
     EXPECT_EQ(GpuPresent(f.device, nullptr, nullptr, nullptr, nullptr), GpuErrDeviceLost);
     GpuSetCooperativeLevel(f.device, GpuOk);
     EXPECT_EQ(GpuPresent(f.device, nullptr, nullptr, nullptr, nullptr), GpuOk);
+}
+
+int64_t FakeNow = 0;
+std::vector<int64_t> Slept;
+int64_t FakeClock() {
+    return FakeNow;
+}
+void FakeSleep(int64_t nanoseconds) {
+    Slept.push_back(nanoseconds);
+    FakeNow += nanoseconds;
+}
+
+// The swap of the offscreen driver returns at once, as software rendering does: only the device's own wait
+// keeps interval one to the display's rate.
+TEST(Gpu, IntervalOnePresentsWaitOutTheRefreshPeriodAndImmediateOnesNever) {
+    const char* harness = getenv("QUENDRIL_PRESENT_IMMEDIATE"); // the harness's switch turns the pacing off
+    const bool switched = harness != nullptr;
+    unsetenv("QUENDRIL_PRESENT_IMMEDIATE");
+    GpuHooks.Clock = FakeClock;
+    GpuHooks.Sleep = FakeSleep;
+    Frame f(16, 16);
+    ASSERT_TRUE(f.device);
+    const int64_t period = 1000000000 / 60; // the offscreen display gives no rate
+    EXPECT_EQ(GpuGetPresentPeriod(f.device), period);
+    auto present = [&](int64_t after) {
+        FakeNow += after;
+        Slept.clear();
+        EXPECT_EQ(GpuPresent(f.device, nullptr, nullptr, nullptr, nullptr), GpuOk);
+        return Slept.empty() ? int64_t(0) : Slept[0];
+    };
+    FakeNow = 5000000000;
+    EXPECT_EQ(present(0), 0);                      // the first present has nothing to wait for
+    EXPECT_EQ(present(4000000), period - 4000000); // 4 ms after the last: the rest of the period
+    EXPECT_EQ(present(0), period);                 // at once after the last wait: a whole period
+    EXPECT_EQ(present(period + 3000000), 0);       // late: nothing
+    EXPECT_EQ(present(period), 0);                 // exactly on time: nothing
+
+    // DEFAULT waits as ONE does; IMMEDIATE never waits; TWO waits two refreshes.
+    const struct {
+        uint32_t interval;
+        int64_t wait;
+    } intervals[] = {{GpuPresentIntervalDefault, period},
+                     {GpuPresentIntervalImmediate, 0},
+                     {2, int64_t(2) * 1000000000 / 60}};
+    for (auto& c : intervals) {
+        GpuSetStreamSource(f.device, 0, nullptr, 0, 0);
+        GpuReleaseVertexBuffer(f.vb);
+        f.vb = nullptr;
+        GpuPresentParameters params{};
+        params.BackBufferWidth = params.BackBufferHeight = 16;
+        params.Windowed = 1;
+        params.PresentationInterval = c.interval;
+        ASSERT_EQ(GpuReset(f.device, &params), GpuOk);
+        GpuCreateVertexBuffer(f.device, 40 * 600, GpuUsageDynamic | GpuUsageWriteOnly, 0, GpuPoolDefault,
+                              &f.vb);
+        present(0);
+        EXPECT_EQ(present(0), c.wait) << c.interval;
+        EXPECT_EQ(present(1000), c.wait ? c.wait - 1000 : 0) << c.interval;
+    }
+    GpuHooks = GpuTestHooks{};
+    setenv("QUENDRIL_PRESENT_IMMEDIATE", "1", 1);
+    Frame immediate(16, 16);
+    ASSERT_TRUE(immediate.device);
+    EXPECT_EQ(GpuGetPresentPeriod(immediate.device), 0);
+    if (!switched) unsetenv("QUENDRIL_PRESENT_IMMEDIATE");
 }
 
 TEST(Gpu, DeviceWithoutAWindowKeepsStatesAndObjects) {

@@ -80,22 +80,6 @@ const char* const FixedDefinitionFiles[8] = {nullptr,    "data.inc",  "menu.inc"
 const char* const FixedPackageFiles[7] = {"data.opx",  "menu.opx",   "common.opx", "cave.opx",
                                           "intro.opx", "splash.opx", nullptr};
 
-// The present waits for the display's refresh, which paces the loop; where nothing waits (no vertical sync,
-// a headless display) frames are kept at least 4 ms apart, so the loop does not spin a core.
-void PaceFrames() {
-    constexpr int64_t MinimumFrameNanoseconds = 4000000;
-    static int64_t lastPresent = 0;
-    int64_t now = 0, frequency = 1;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    int64_t minimum = MinimumFrameNanoseconds * frequency / 1000000000;
-    if (lastPresent != 0 && now - lastPresent < minimum && now >= lastPresent) {
-        SleepMilliseconds(uint32_t((minimum - (now - lastPresent)) * 1000 / frequency));
-        QueryPerformanceCounter(&now);
-    }
-    lastPresent = now;
-}
-
 // The text of a fatal message, and the process ends with the code: nothing may keep it from ending.
 [[noreturn]] void ExitWithMessage(const char* text, int code) {
     MessageBox(NoWindow, text, "Error", MB_ICONERROR);
@@ -359,7 +343,7 @@ int StepMainLoop() {
     if (!presented) {
         SleepMilliseconds(50);
     } else {
-        PaceFrames();
+        // The present itself keeps frames to the display's refresh.
         if (FrameLimit > 0 && ++PresentedFrames == 1) {
             printf("first frame, window \"%s\", %s %dx%d, language %s, volumes %g %g %g\n",
                    GetWindowTitle(MainWindow).c_str(), WindowedMode ? "windowed" : "full screen",

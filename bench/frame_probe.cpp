@@ -1,7 +1,8 @@
-// Preloaded into the real program by frame_bench: counts the heap allocations the main thread makes between
-// two presented frames, those made inside the GL driver apart from the program's own. Each swap of the
-// window is a frame's end; the counts from swap QUENDRIL_ALLOC_FROM to QUENDRIL_ALLOC_FROM +
-// QUENDRIL_ALLOC_FRAMES are written to the file QUENDRIL_ALLOC_REPORT as "own driver frames".
+// Preloaded into the real program by frame_bench: measures the frames from swap QUENDRIL_PROBE_FROM to swap
+// QUENDRIL_PROBE_FROM + QUENDRIL_PROBE_FRAMES (each swap of the window ends a frame): their seconds, the
+// process's CPU seconds meanwhile, and with QUENDRIL_PROBE_ALLOCATIONS=1 the heap allocations the main
+// thread made, those inside the GL driver apart from the program's own. The figures go to the file
+// QUENDRIL_PROBE_REPORT as "frames seconds cpu own driver".
 #include <SDL2/SDL.h>
 
 #include <atomic>
@@ -10,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -26,9 +29,23 @@ namespace {
 
 pthread_t MainThread;
 std::atomic<bool> Known{false};
-bool Counting = false, Inside = false;
+bool Counting = false, Inside = false, CountAllocations = false;
 uint64_t Own = 0, Driver = 0, Swaps = 0, From = 0, Frames = 0;
+double StartTime = 0, StartCpu = 0;
 const char* Report = nullptr;
+
+double Seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // Whether one of the callers lies in the GL driver or its libraries.
 bool FromDriver() {
@@ -46,7 +63,7 @@ bool FromDriver() {
 }
 
 void Count() {
-    if (!Counting || Inside || !Known.load(std::memory_order_relaxed) ||
+    if (!Counting || !CountAllocations || Inside || !Known.load(std::memory_order_relaxed) ||
         !pthread_equal(pthread_self(), MainThread))
         return;
     Inside = true; // backtrace and dladdr may allocate themselves
@@ -59,9 +76,11 @@ void Count() {
 
 __attribute__((constructor)) void Start() {
     MainThread = pthread_self();
-    const char* from = getenv("QUENDRIL_ALLOC_FROM");
-    const char* frames = getenv("QUENDRIL_ALLOC_FRAMES");
-    Report = getenv("QUENDRIL_ALLOC_REPORT");
+    const char* from = getenv("QUENDRIL_PROBE_FROM");
+    const char* frames = getenv("QUENDRIL_PROBE_FRAMES");
+    const char* allocations = getenv("QUENDRIL_PROBE_ALLOCATIONS");
+    Report = getenv("QUENDRIL_PROBE_REPORT");
+    CountAllocations = allocations && allocations[0] == '1';
     From = from ? strtoull(from, nullptr, 10) : 60;
     Frames = frames ? strtoull(frames, nullptr, 10) : 100;
     void* warm[2];
@@ -114,13 +133,18 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
     static auto next = reinterpret_cast<void (*)(SDL_Window*)>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
     next(window);
     ++Swaps;
-    if (Swaps == From) Counting = true;
+    if (Swaps == From) {
+        Counting = true;
+        StartTime = Seconds();
+        StartCpu = CpuSeconds();
+    }
     if (Swaps == From + Frames) {
         Counting = false;
+        double seconds = Seconds() - StartTime, cpu = CpuSeconds() - StartCpu;
         if (Report)
             if (FILE* f = fopen(Report, "w")) {
-                fprintf(f, "%llu %llu %llu\n", (unsigned long long)Own, (unsigned long long)Driver,
-                        (unsigned long long)Frames);
+                fprintf(f, "%llu %.6f %.6f %llu %llu\n", (unsigned long long)Frames, seconds, cpu,
+                        (unsigned long long)Own, (unsigned long long)Driver);
                 fclose(f);
             }
     }
