@@ -75,6 +75,8 @@ Colour Scale(Colour c, double light) {
 
 } // namespace
 
+std::mutex TextLock;
+
 const StoneLook Stones[7] = {
     {0xD8283C, Cut::Brilliant}, {0x2F6BE0, Cut::Square},  {0x1FA85A, Cut::Emerald}, {0xF0A020, Cut::Trillion},
     {0x9A4FD0, Cut::Hexagon},   {0xE8F4FF, Cut::Rhombus}, {0xE86A9A, Cut::Heart},
@@ -296,6 +298,7 @@ void PaintPanel(cairo_t* cr, double x, double y, double w, double h, double radi
 
 void PaintText(cairo_t* cr, const std::string& utf8, const char* family, bool bold, double size, double x,
                double y, Colour colour, bool centre) {
+    std::lock_guard<std::mutex> hold(TextLock);
     cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);

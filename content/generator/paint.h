@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // An sRGB colour 0xRRGGBB with an alpha.
@@ -46,6 +47,9 @@ void PaintStone(cairo_t* cr, const StoneLook& look, double x, double y, double r
 // A rounded panel: drop shadow, the face over a faint gradient, a gold rim and its inner highlight.
 void PaintPanel(cairo_t* cr, double x, double y, double w, double h, double radius);
 void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double radius);
+
+// Held while cairo draws text: its fonts share FreeType faces between threads.
+extern std::mutex TextLock;
 
 // Text in a DejaVu face, centred on x when centre, with a dark 2 px shadow.
 void PaintText(cairo_t* cr, const std::string& utf8, const char* family, bool bold, double size, double x,

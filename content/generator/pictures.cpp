@@ -45,17 +45,20 @@ void PaintSplashTwo(cairo_t* cr, int w, int h) {
     cairo_pattern_add_color_stop_rgb(gold, 1, lo.R, lo.G, lo.B);
     PaintText(cr, "Quendril", "DejaVu Serif", true, 120, w * 0.5, h * 0.44, Hex(Palette::Gold));
     // The title again in a gold gradient over its flat fill, for the metal's shine.
-    cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 120);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, "Quendril", &extents);
-    cairo_move_to(cr, w * 0.5 - extents.x_advance / 2, h * 0.44);
-    cairo_text_path(cr, "Quendril");
-    cairo_set_source(cr, gold);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 1.5);
-    SetColour(cr, Hex(0x6A4A18, 0.8));
-    cairo_stroke(cr);
+    {
+        std::lock_guard<std::mutex> hold(TextLock);
+        cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 120);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, "Quendril", &extents);
+        cairo_move_to(cr, w * 0.5 - extents.x_advance / 2, h * 0.44);
+        cairo_text_path(cr, "Quendril");
+        cairo_set_source(cr, gold);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.5);
+        SetColour(cr, Hex(0x6A4A18, 0.8));
+        cairo_stroke(cr);
+    }
     cairo_pattern_destroy(gold);
     PaintText(cr, "The Cave of Cut Stones", "DejaVu Serif", false, 30, w * 0.5, h * 0.52,
               Hex(Palette::Text, 0.9));
