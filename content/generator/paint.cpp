@@ -151,8 +151,23 @@ void PaintCave(cairo_t* cr, int width, int height, double lx, double ly, uint64_
             }
             cairo_line_to(cr, edge, height);
             cairo_close_path(cr);
-            SetColour(cr, rock);
-            cairo_fill(cr);
+            // Darker towards the screen's edge; the near walls catch a rim of the lantern's light.
+            double inner = width * reach * 1.1;
+            cairo_pattern_t* shade = cairo_pattern_create_linear(edge, 0, side == 0 ? inner : width - inner, 0);
+            Colour far = Mix(rock, Hex(0x000000), 0.45);
+            cairo_pattern_add_color_stop_rgb(shade, 0, far.R, far.G, far.B);
+            cairo_pattern_add_color_stop_rgb(shade, 1, rock.R, rock.G, rock.B);
+            cairo_set_source(cr, shade);
+            cairo_pattern_destroy(shade);
+            if (layer == 0) {
+                cairo_fill(cr);
+                continue;
+            }
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 2);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            SetColour(cr, Mix(rock, Hex(Palette::Lantern), 0.12));
+            cairo_stroke(cr);
         }
         // The floor: a ridge across the bottom.
         cairo_new_path(cr);
