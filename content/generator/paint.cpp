@@ -153,7 +153,8 @@ void PaintCave(cairo_t* cr, int width, int height, double lx, double ly, uint64_
             cairo_close_path(cr);
             // Darker towards the screen's edge; the near walls catch a rim of the lantern's light.
             double inner = width * reach * 1.1;
-            cairo_pattern_t* shade = cairo_pattern_create_linear(edge, 0, side == 0 ? inner : width - inner, 0);
+            cairo_pattern_t* shade =
+                cairo_pattern_create_linear(edge, 0, side == 0 ? inner : width - inner, 0);
             Colour far = Mix(rock, Hex(0x000000), 0.45);
             cairo_pattern_add_color_stop_rgb(shade, 0, far.R, far.G, far.B);
             cairo_pattern_add_color_stop_rgb(shade, 1, rock.R, rock.G, rock.B);

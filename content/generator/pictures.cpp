@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace {
@@ -15,7 +16,7 @@ struct Picture {
     const char* Package;
     const char* Stem; // the file Generated/<stem>.png and the names of its Texture, Pass and Material
     int Width, Height;
-    void (*Paint)(cairo_t* cr, int w, int h);
+    std::function<void(cairo_t* cr, int w, int h)> Paint;
     std::vector<PicturePart> Parts;
     bool Glow = false; // added to what lies behind instead of covering it
 };
@@ -238,14 +239,6 @@ void PaintButtonLooks(cairo_t* cr, int w, int h, const char* caption, double rad
     }
 }
 
-void PaintMenuButton(cairo_t* cr, int w, int h) {
-    PaintButtonLooks(cr, w, h, "Menu", 12);
-}
-
-void PaintKnob(cairo_t* cr, int w, int h) {
-    PaintButtonLooks(cr, w, h, "", 14);
-}
-
 // Four looks, one above the other, centred on the origin: the Images Normal, Over, Pushed, Inactive.
 std::vector<PicturePart> ButtonLooks(const std::string& name, float w, float h) {
     std::vector<PicturePart> parts;
@@ -302,6 +295,46 @@ void PaintMouths(cairo_t* cr, int w, int h) {
     }
 }
 
+// A Button with its four sprites and the picture of its looks: Generated/<stem>.png, the Images
+// <Stem><Look>Image, the sprites <Stem><Look> centred at (X, Y) under the parent, and the Button.
+struct ButtonSpec {
+    const char* Package;
+    const char* Stem;
+    const char* Name;    // the Button's name as the definition file writes it: a define, or "quoted"
+    const char* Caption; // "" for a knob, which shows a cut stone
+    float X, Y, W, H;
+    const char* Parent = nullptr; // the sprites' parent, "quoted", or none
+    const char* Click = nullptr;  // the click sound as written, or none
+};
+
+std::vector<ButtonSpec> Buttons() {
+    return {
+        // The volume sliders' knobs: their parent stands at the track's centre, x 642, and the knob's own
+        // offset is its place on the track.
+        {"menu", "music_knob", "MusicSlider", "", 0, 330, 56, 56, "\"VolumeSliders\"", "TypingClick"},
+        {"menu", "speech_knob", "SpeechSlider", "", 0, 400, 56, 56, "\"VolumeSliders\"", "TypingClick"},
+        {"menu", "effects_knob", "EffectsSlider", "", 0, 470, 56, 56, "\"VolumeSliders\"", "TypingClick"},
+        // The HUD's menu button, at the top right of the game screen.
+        {"menu", "in_game_menu", "InGameMenuButton", "Menu", 952, 34, 120, 48, nullptr, "TypingClick"},
+    };
+}
+
+std::string ButtonDefinitions(const ButtonSpec& b) {
+    std::string base = CamelName(b.Stem), text;
+    for (const char* look : {"Normal", "Over", "Pushed", "Inactive"}) {
+        text += "<Sprite>\n    Name = \"" + base + look + "\" Flags = 0\n";
+        if (b.Parent) text += "    ParentID = " + std::string(b.Parent) + "\n";
+        text += "    <Transformation> OffsetX = " + Real(b.X) + " OffsetY = " + Real(b.Y) +
+                " </Transformation>\n" + "    <Layer> Sort = 0x00002000 ImageID = \"" + base + look +
+                "Image\" </Layer>\n</Sprite>\n";
+    }
+    text += "<Button>\n    Name = " + std::string(b.Name) + " Flags = 0\n    NormalID = \"" + base +
+            "Normal\" OverID = \"" + base + "Over\" PushedID = \"" + base + "Pushed\" InactiveID = \"" +
+            base + "Inactive\"\n";
+    if (b.Click) text += "    ClickSoundID = " + std::string(b.Click) + "\n";
+    return text + "</Button>\n";
+}
+
 std::vector<Picture> Pictures() {
     auto screen = [](const char* name) { return std::vector<PicturePart>{{name, 0, 0, ScreenW, ScreenH}}; };
     // The progress niche of the loading picture, and the four pictures that fill it.
@@ -333,8 +366,6 @@ std::vector<Picture> Pictures() {
           {"\"MouthHalfImage\"", -32, -24, 64, 48, 0.25f, 0, 0.5f, 1},
           {"\"MouthOpenImage\"", -32, -24, 64, 48, 0.5f, 0, 0.75f, 1},
           {"MouthRest", -32, -24, 64, 48, 0.75f, 0, 1, 1}}},
-        {"menu", "menu_button", 120, 4 * 48, PaintMenuButton, ButtonLooks("MenuButton", 120, 48)},
-        {"menu", "knob", 56, 4 * 56, PaintKnob, ButtonLooks("Knob", 56, 56)},
     };
 }
 
@@ -402,8 +433,19 @@ std::string PictureDefinitions(const std::string& stem, const std::string& file,
 }
 
 void AddPictureFiles(std::vector<GeneratedFile>* files) {
-    std::map<std::string, std::string> fragments;
-    for (const Picture& picture : Pictures()) {
+    std::map<std::string, std::string> fragments, buttons;
+    std::vector<Picture> pictures = Pictures();
+    for (const ButtonSpec& b : Buttons()) {
+        std::string caption = b.Caption;
+        double radius = caption.empty() ? 14 : 12;
+        pictures.push_back({b.Package, b.Stem, int(b.W), int(4 * b.H),
+                            [caption, radius](cairo_t* cr, int w, int h) {
+                                PaintButtonLooks(cr, w, h, caption.c_str(), radius);
+                            },
+                            ButtonLooks(CamelName(b.Stem), b.W, b.H)});
+        buttons[b.Package] += "\n" + ButtonDefinitions(b);
+    }
+    for (const Picture& picture : pictures) {
         std::string file = std::string("Generated/") + picture.Stem + ".png";
         std::string path = std::string("Generated\\") + picture.Stem + ".png";
         fragments[picture.Package] += "\n; " + std::string(picture.Stem) + ".png, " +
@@ -421,5 +463,9 @@ void AddPictureFiles(std::vector<GeneratedFile>* files) {
         std::string text = "; The pictures of the " + std::string(package) +
                            " package, written by the content generator: do not edit.\n" + fragments[package];
         files->push_back({std::string("Generated/") + package + "_pictures.inc", [text] { return text; }});
+        std::string sprites = "; The buttons of the " + std::string(package) +
+                              " package, written by the content generator: do not edit.\n" + buttons[package];
+        files->push_back(
+            {std::string("Generated/") + package + "_buttons.inc", [sprites] { return sprites; }});
     }
 }
