@@ -169,6 +169,11 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
                               if (Strings[line.Key].empty()) return std::string(); // no such string
                               SpokenLine spoken = SpeakLine(Strings[line.Key]);
                               if (spoken.Samples.empty()) return std::string();
+                              // A gentle soft limit evens the voice out, so it stands above the music.
+                              float loudest = 0;
+                              for (float x : spoken.Samples) loudest = std::max(loudest, std::fabs(x));
+                              for (float& x : spoken.Samples)
+                                  x = float(std::tanh(3.0 * x / std::max(loudest, 1e-6f)) / std::tanh(3.0));
                               FinishEffect(&spoken.Samples, spoken.Rate, 0.63f);
                               return EncodeVorbis(spoken.Samples, 1, spoken.Rate, 0.4f);
                           },
