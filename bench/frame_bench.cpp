@@ -14,23 +14,25 @@ namespace {
 
 struct Probe {
     unsigned long long Frames = 0, Own = 0, Driver = 0;
-    double Seconds = 0, Cpu = 0;
+    double Seconds = 0, Cpu = 0, Slept = 0;
 };
 
-// A run whose frames from the 60th on are measured by a library preloaded into the program; false when the
-// figures did not come back.
-bool Measure(const GameFolder& folder, int frames, bool allocations, Probe* probe) {
+// A run whose frames from the given one on are measured by a library preloaded into the program; false when
+// the figures did not come back.
+bool Measure(const GameFolder& folder, int from, int frames, bool allocations, bool vsync, Probe* probe) {
     fs::path report = folder.Root / "probe.txt";
     fs::remove(report);
-    GameRun run = RunGame(folder, folder.Program(), nullptr, 60 + frames + 10,
+    GameRun run = RunGame(folder, folder.Program(), nullptr, from + frames + 10,
                           {{"LD_PRELOAD", QUENDRIL_FRAME_PROBE},
-                           {"QUENDRIL_PROBE_FROM", "60"},
+                           {"QUENDRIL_PROBE_FROM", std::to_string(from)},
                            {"QUENDRIL_PROBE_FRAMES", std::to_string(frames)},
                            {"QUENDRIL_PROBE_ALLOCATIONS", allocations ? "1" : "0"},
+                           {"QUENDRIL_PROBE_VSYNC", vsync ? "1" : "0"},
                            {"QUENDRIL_PROBE_REPORT", report.string()}});
     std::ifstream in(report);
     return run.Whole >= 0 &&
-           in >> probe->Frames >> probe->Seconds >> probe->Cpu >> probe->Own >> probe->Driver &&
+           in >> probe->Frames >> probe->Seconds >> probe->Cpu >> probe->Own >> probe->Driver >>
+               probe->Slept &&
            probe->Frames > 0 && probe->Seconds > 0;
 }
 
@@ -39,7 +41,7 @@ void SplashFramesForTenSeconds(benchmark::State& state) {
     GameFolder folder("frame");
     for (auto _ : state) {
         Probe probe;
-        if (!Measure(folder, 600, false, &probe)) {
+        if (!Measure(folder, 60, 600, false, false, &probe)) {
             state.SkipWithError("the run gave no figures");
             return;
         }
@@ -47,6 +49,23 @@ void SplashFramesForTenSeconds(benchmark::State& state) {
         state.counters["frames_per_s"] = double(probe.Frames) / probe.Seconds;
         state.counters["cpu_s_per_s"] = probe.Cpu / probe.Seconds;
         state.counters["cpu_ms_per_frame"] = probe.Cpu * 1000 / double(probe.Frames);
+        state.counters["paced_sleep_ms_per_frame"] = probe.Slept * 1000 / double(probe.Frames);
+    }
+}
+
+// The same where the swap itself waits for a 60 Hz display, once the lag the first unwaited frames leave has
+// melted (frames 300 to 600): the present's own wait should add next to nothing.
+void SplashFramesWhereTheSwapWaits(benchmark::State& state) {
+    GameFolder folder("frame");
+    for (auto _ : state) {
+        Probe probe;
+        if (!Measure(folder, 300, 300, false, true, &probe)) {
+            state.SkipWithError("the run gave no figures");
+            return;
+        }
+        state.SetIterationTime(probe.Seconds);
+        state.counters["frames_per_s"] = double(probe.Frames) / probe.Seconds;
+        state.counters["paced_sleep_ms_per_frame"] = probe.Slept * 1000 / double(probe.Frames);
     }
 }
 
@@ -55,7 +74,7 @@ void AllocationsPerSteadyFrame(benchmark::State& state) {
     GameFolder folder("frame");
     for (auto _ : state) {
         Probe probe;
-        if (!Measure(folder, 100, true, &probe)) {
+        if (!Measure(folder, 60, 100, true, false, &probe)) {
             state.SkipWithError("the run gave no figures");
             return;
         }
@@ -68,6 +87,7 @@ void AllocationsPerSteadyFrame(benchmark::State& state) {
 }
 
 BENCHMARK(SplashFramesForTenSeconds)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(SplashFramesWhereTheSwapWaits)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(AllocationsPerSteadyFrame)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

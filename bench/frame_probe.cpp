@@ -1,8 +1,10 @@
 // Preloaded into the real program by frame_bench: measures the frames from swap QUENDRIL_PROBE_FROM to swap
 // QUENDRIL_PROBE_FROM + QUENDRIL_PROBE_FRAMES (each swap of the window ends a frame): their seconds, the
 // process's CPU seconds meanwhile, and with QUENDRIL_PROBE_ALLOCATIONS=1 the heap allocations the main
-// thread made, those inside the GL driver apart from the program's own. The figures go to the file
-// QUENDRIL_PROBE_REPORT as "frames seconds cpu own driver".
+// thread made, those inside the GL driver apart from the program's own, and the seconds the main thread
+// slept meanwhile. With QUENDRIL_PROBE_VSYNC=1 each swap returns only at the next 1/60 s, as a driver that
+// waits for the display does. The figures go to the file QUENDRIL_PROBE_REPORT as "frames seconds cpu own
+// driver slept".
 #include <SDL2/SDL.h>
 
 #include <atomic>
@@ -29,7 +31,8 @@ namespace {
 
 pthread_t MainThread;
 std::atomic<bool> Known{false};
-bool Counting = false, Inside = false, CountAllocations = false;
+bool Counting = false, Inside = false, CountAllocations = false, Vsync = false;
+double Slept = 0;
 uint64_t Own = 0, Driver = 0, Swaps = 0, From = 0, Frames = 0;
 double StartTime = 0, StartCpu = 0;
 const char* Report = nullptr;
@@ -81,6 +84,8 @@ __attribute__((constructor)) void Start() {
     const char* allocations = getenv("QUENDRIL_PROBE_ALLOCATIONS");
     Report = getenv("QUENDRIL_PROBE_REPORT");
     CountAllocations = allocations && allocations[0] == '1';
+    const char* vsync = getenv("QUENDRIL_PROBE_VSYNC");
+    Vsync = vsync && vsync[0] == '1';
     From = from ? strtoull(from, nullptr, 10) : 60;
     Frames = frames ? strtoull(frames, nullptr, 10) : 100;
     void* warm[2];
@@ -129,22 +134,46 @@ void free(void* block) {
     __libc_free(block);
 }
 
+using NanosleepFn = int (*)(clockid_t, int, const timespec*, timespec*);
+NanosleepFn RealNanosleep() {
+    static auto real = reinterpret_cast<NanosleepFn>(dlsym(RTLD_NEXT, "clock_nanosleep"));
+    return real;
+}
+
+int clock_nanosleep(clockid_t clock, int flags, const timespec* wait, timespec* left) {
+    bool main = Known.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), MainThread);
+    double start = main && Counting ? Seconds() : 0;
+    int result = RealNanosleep()(clock, flags, wait, left);
+    if (start > 0) Slept += Seconds() - start;
+    return result;
+}
+
 void SDL_GL_SwapWindow(SDL_Window* window) {
     static auto next = reinterpret_cast<void (*)(SDL_Window*)>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
     next(window);
+    if (Vsync) {
+        // Until the next refresh of a 60 Hz display whose refreshes fall on whole sixtieths of a second.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        int64_t tick = 1000000000 / 60, at = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+        int64_t next_refresh = (at / tick + 1) * tick;
+        timespec until{time_t(next_refresh / 1000000000), long(next_refresh % 1000000000)};
+        RealNanosleep()(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    }
     ++Swaps;
     if (Swaps == From) {
         Counting = true;
         StartTime = Seconds();
         StartCpu = CpuSeconds();
+        Slept = 0;
     }
     if (Swaps == From + Frames) {
         Counting = false;
         double seconds = Seconds() - StartTime, cpu = CpuSeconds() - StartCpu;
         if (Report)
             if (FILE* f = fopen(Report, "w")) {
-                fprintf(f, "%llu %.6f %.6f %llu %llu\n", (unsigned long long)Frames, seconds, cpu,
-                        (unsigned long long)Own, (unsigned long long)Driver);
+                fprintf(f, "%llu %.6f %.6f %llu %llu %.6f\n", (unsigned long long)Frames, seconds, cpu,
+                        (unsigned long long)Own, (unsigned long long)Driver, Slept);
                 fclose(f);
             }
     }

@@ -851,19 +851,31 @@ void SystemSleep(int64_t nanoseconds) {
     }
 }
 
+int64_t PresentClock() {
+    return GpuHooks.Clock ? GpuHooks.Clock() : SystemClock();
+}
+
 // After a swap: a present that came sooner than a period after the last one sleeps the rest, whether or not
-// the driver waited for the display (where it did, what is left is next to nothing). The next period counts
-// from when this one was due, not from when the sleep ended, so oversleeping does not slow the rate.
-void PacePresent(GpuDevice* device) {
-    if (device->PresentPeriod <= 0) return;
-    int64_t (*clock)() = GpuHooks.Clock ? GpuHooks.Clock : SystemClock;
-    int64_t now = clock();
+// the driver waited for the display. The next period counts from when this one was due, not from when the
+// sleep ended, so oversleeping does not slow the rate.
+//
+// Where the swap waits for the display, its return lies on the display's refreshes and a wait here would
+// only keep the loop a fixed lag behind them, frame after frame; timing alone cannot tell such a swap from
+// one that returned at once after work of the same length. So after a swap that took a good part of the
+// period, the next period counts from a little before this one was due: a lag melts away within a second
+// or two, and where the swap did not wait the rate rises by at most that little (under 1%).
+void PacePresent(GpuDevice* device, int64_t swapStart) {
+    const int64_t period = device->PresentPeriod;
+    if (period <= 0) return;
+    int64_t now = PresentClock();
     int64_t since = now - device->LastPresent;
-    if (device->LastPresent != 0 && since >= 0 && since < device->PresentPeriod) {
-        int64_t due = device->LastPresent + device->PresentPeriod;
+    if (device->LastPresent != 0 && since >= 0 && since < period) {
+        int64_t due = device->LastPresent + period;
         (GpuHooks.Sleep ? GpuHooks.Sleep : SystemSleep)(due - now);
-        now = clock();
-        if (now - due < device->PresentPeriod) now = due;
+        int64_t swapped = now - swapStart;
+        now = PresentClock();
+        if (swapped >= period / 16) due -= period / 160;
+        if (now - due < period) now = due;
     }
     device->LastPresent = now;
 }
@@ -1002,10 +1014,11 @@ int32_t GpuPresent(GpuDevice* device, const GpuRect* source, const GpuRect* dest
     glBlitFramebuffer(0, 0, GLint(device->Width), GLint(device->Height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
                       (uint32_t(w) == device->Width && uint32_t(h) == device->Height) ? GL_NEAREST
                                                                                       : GL_LINEAR);
+    int64_t swapStart = device->PresentPeriod > 0 ? PresentClock() : 0;
     SDL_GL_SwapWindow(target);
     glBindFramebuffer(GL_FRAMEBUFFER, device->Fbo);
     device->RenderDirty = true;
-    PacePresent(device);
+    PacePresent(device, swapStart);
     return GpuOk;
 }
 
