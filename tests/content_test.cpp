@@ -6,7 +6,9 @@
 #include "engine/scene/font.h"
 
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +103,54 @@ TEST_F(Packages, TheMenuFontHasAGlyphForEveryCharacterOfEveryString) {
                 << "no glyph for U+" << std::hex << uint32_t(c) << " in " << language.path();
         }
     DestroyAllFonts();
+}
+
+// The samples of an Ogg Vorbis file, channels interleaved, and its channel count; empty when it does not decode.
+std::vector<float> Decode(const fs::path& path, int* channels) {
+    OggVorbis_File file;
+    std::vector<float> samples;
+    if (ov_fopen(path.c_str(), &file) != 0) return samples;
+    *channels = ov_info(&file, -1)->channels;
+    for (;;) {
+        float** pcm = nullptr;
+        int section = 0;
+        long frames = ov_read_float(&file, &pcm, 4096, &section);
+        if (frames <= 0) break;
+        for (long i = 0; i < frames; ++i)
+            for (int c = 0; c < *channels; ++c) samples.push_back(pcm[c][i]);
+    }
+    ov_clear(&file);
+    return samples;
+}
+
+// Effects and voices peak below -3 dBFS and start and end in silence; music loops join without a step
+// larger than the music takes anywhere else.
+TEST(Sounds, NoSoundClipsOrClicks) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(Game / "Generated")) {
+        if (entry.path().extension() != ".ogg") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++count;
+        int channels = 0;
+        std::vector<float> s = Decode(entry.path(), &channels);
+        ASSERT_GT(s.size(), 1000u);
+        float peak = 0;
+        for (float x : s) peak = std::max(peak, std::fabs(x));
+        EXPECT_LE(peak, 0.708f); // -3 dBFS
+        EXPECT_GT(peak, 0.1f);   // and not silent
+        size_t n = s.size();
+        if (entry.path().stem().string().find("music") == std::string::npos) {
+            EXPECT_LT(std::fabs(s.front()), 0.02f);
+            EXPECT_LT(std::fabs(s.back()), 0.02f);
+            continue;
+        }
+        float largest = 0;
+        for (size_t i = size_t(channels); i < n; ++i)
+            largest = std::max(largest, std::fabs(s[i] - s[i - size_t(channels)]));
+        for (int c = 0; c < channels; ++c)
+            EXPECT_LE(std::fabs(s[size_t(c)] - s[n - size_t(channels) + size_t(c)]), largest);
+    }
+    EXPECT_GT(count, 3);
 }
 
 // Every file of one run, by path.
