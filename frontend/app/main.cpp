@@ -2,6 +2,7 @@
 #include "frontend/app/shell.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/menu.h"
+#include "frontend/screens/story_map.h"
 
 namespace {
 
@@ -9,12 +10,15 @@ namespace {
 // gameplay, go here as those rooms arrive:
 //   Screens[ScreenBoot] = {OnBootKey, UpdateBootScreen};  Hooks.StartBoot = StartBoot;
 //   Screens[ScreenIntro] = {OnIntroKey, UpdateIntroScreen};
-//   Screens[ScreenStoryMap] = {OnStoryMapKey, UpdateStoryMap};
 //   Screens[ScreenGame] = {HandleGameKey, UpdateGame};
 void InstallRooms() {
     InstallProfileHooks();
     Screens[ScreenMainMenu] = {OnMainMenuKey, UpdateMainMenu};
     Hooks.ShutdownMenus = ShutdownMenus;
+    Screens[ScreenStoryMap] = {OnStoryMapKey, UpdateStoryMap};
+    MenuExits.EnterStoryMap = EnterStoryMap;
+    InstallStoryMapHandlers();
+    // The game's entry points (GameEntries) are filled here once the gameplay has them.
 }
 
 } // namespace

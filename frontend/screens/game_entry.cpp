@@ -1,0 +1,7 @@
+// The table of the game's entry points and the game state the screens read.
+#include "frontend/screens/game_entry.h"
+
+GameEntryTable GameEntries = {};
+int32_t GameMode = 0;
+int32_t LevelType = 0;
+int32_t LastLevelResult = 0;

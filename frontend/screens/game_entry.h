@@ -1,0 +1,26 @@
+// The one small table through which the screens reach a level: start it, leave it, its key and update
+// handlers, and the few game operations the story map calls. The program fills it at start-up with the
+// gameplay's functions, a test with a stand-in; a null entry does nothing. The game state the screens read
+// lives here too, written by the gameplay.
+#pragma once
+
+#include <cstdint>
+
+struct GameEntryTable {
+    int32_t (*StartGame)(int32_t mode); // 0 story, 1 classic
+    int32_t (*StartGameUnderSpeech)();  // a story start prepared behind a narrator speech
+    int32_t (*BeginGameAfterSpeech)();  // input goes to that level
+    int32_t (*LeaveGame)();
+    int32_t (*DeleteLevelSave)();
+    int32_t (*InsertStoryHighScore)(); // non-zero when the story total placed in its list
+    int32_t (*UpdateGame)();           // the game's per-frame step
+    int32_t (*HandleGameKey)(uint32_t key, int32_t released);
+};
+extern GameEntryTable GameEntries;
+
+// 0 story, 1 classic: the progression of the level in play or last played.
+extern int32_t GameMode;
+// 0 story board, 1 hidden-object scene, 2 classic board: the type of the level in play or just left.
+extern int32_t LevelType;
+// The percentage of a won story board's time that was left, rounded.
+extern int32_t LastLevelResult;

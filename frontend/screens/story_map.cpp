@@ -1,0 +1,474 @@
+// The story map screen: entering and returning with the map scene and its sounds, the three ways out, the
+// start of the next story step with its speeches, the per-frame step and keys, the decoration clock that
+// carries the ring angles across menus and runs, and the trail of lights.
+#include "frontend/screens/story_map.h"
+
+#include "engine/anim/animation.h"
+#include "engine/audio/sound.h"
+#include "engine/content/button.h"
+#include "engine/content/speech.h"
+#include "engine/scene/emiter.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_animation.h"
+#include "engine/timer/clock.h"
+#include "engine/timer/timer.h"
+#include "frontend/app/shell.h"
+#include "frontend/profiles/profiles.h"
+#include "frontend/screens/game_entry.h"
+#include "frontend/screens/menu.h"
+
+using namespace MapIds;
+
+int32_t MapState = 0;
+int32_t CutSceneStep = 0;
+uint32_t CutSceneTimer = NoId;
+StoryMapExitTable StoryMapExits = {};
+
+namespace {
+
+constexpr RingPart Ring0[] = {{0x26d67ef3, -1}, {0xddda47e8, 0}, {0xc6e46595, 0}};
+constexpr RingPart Ring1[] = {{0xf0d66605, -1}, {0xc82a056a, -1}, {0xddda47e8, 1}, {0xc6e46595, 1}};
+constexpr RingPart Ring2[] = {{0x7e5961e6, -1}, {0xf9c21ff7, -1}};
+constexpr RingPart Ring3[] = {{0xb2f36178, -1}, {0x5fb51443, -1}, {0xddda47e8, 2},
+                              {0xc6e46595, 2},  {0x3369e6e8, -1}, {0x7b244997, -1}};
+
+constexpr uint32_t VkReturn = 0x0D, VkEscape = 0x1B, VkSpace = 0x20, VkF1 = 0x70, VkF2 = 0x71;
+
+// Each chapter's colour for the reached effect.
+constexpr float ChapterColors[6][3] = {{0.529f, 0.231f, 0.113f}, {0.7f, 0.7f, 0.1f},     {0.4f, 0.4f, 0.4f},
+                                       {0.8f, 0.2f, 0.2f},       {0.141f, 0.545f, 1.0f}, {0.2f, 0.8f, 0.2f}};
+
+int32_t Step() {
+    return CurrentProfile ? CurrentProfile->StoryLevel : 0;
+}
+
+void ShowEmiterRunning(ResourceId emiter) {
+    ResumeEmiter(emiter);
+    ShowEmiter(emiter, 1);
+}
+
+void ShowMapScene() {
+    ShowEmiterRunning(Emiters[0]);
+    ShowEmiterRunning(Emiters[1]);
+    ShowSprite(MapPicture, 1);
+    ShowSprite(SecondMap, 1);
+    if (Step() <= RingPuzzleStep) {
+        for (ResourceId sprite : EarlyLookShown) ShowSprite(sprite, 1);
+        for (ResourceId sprite : EarlyLookHidden) ShowSprite(sprite, 0);
+    } else {
+        ShowLateMapLook(Step() == StoryEndingStep);
+        ShowSprite(EarlyGround, 0);
+    }
+}
+
+void StopMapSounds() {
+    for (ResourceId sound : {Music, LoopA, LoopB, EarlyLoop, FinishedLoop}) StopSound(sound, 1);
+}
+
+int32_t StartMapSounds(uint32_t) {
+    PlaySound(Music, 1, 1, SoundMusic);
+    PlaySound(LoopA, 1, 1, SoundEffects);
+    PlaySound(LoopB, 1, 1, SoundEffects);
+    if (Step() < RingPuzzleStep) PlaySound(EarlyLoop, 1, 1, SoundEffects);
+    if (Step() == StoryEndingStep) {
+        PlaySound(FinishedLoop, 1, 1, SoundEffects);
+        StartEmiter(Emiters[4]);
+        ShowEmiter(Emiters[4], 1);
+    }
+    return 0;
+}
+
+int32_t EndReturn(uint32_t timer) {
+    StartMapSounds(timer);
+    ShowSprite(Overlay, 0);
+    MapState = 1;
+    return 0;
+}
+
+int32_t StartStoryGame(uint32_t) {
+    if (GameEntries.StartGame) GameEntries.StartGame(0);
+    return 0;
+}
+
+int32_t StartUnderSpeech(uint32_t) {
+    if (GameEntries.StartGameUnderSpeech) GameEntries.StartGameUnderSpeech();
+    return 0;
+}
+
+int32_t EndOpening(uint32_t) {
+    CutSceneStep = 0;
+    MapState = 0;
+    if (GameEntries.BeginGameAfterSpeech) GameEntries.BeginGameAfterSpeech();
+    return 0;
+}
+
+int32_t OpeningSecondSpeech(uint32_t timer) {
+    uint32_t chapter = uint32_t(MapTimerWord(timer));
+    if (chapter >= 6) return 0;
+    ResourceId speech = OpeningSecond[chapter];
+    PlaySpeech(speech, Balloon, 0.8f);
+    CutSceneTimer = AddTimer(EndOpening, SpeechLengthOrZero(speech) + 1.0f);
+    LeaveStoryMapQuickly();
+    AddTimer(StartUnderSpeech, 0.5f);
+    HideButton(Skip);
+    CutSceneStep = 2;
+    return 0;
+}
+
+int32_t EndSceneSpeech(uint32_t) {
+    CutSceneStep = 0;
+    HideButton(Skip);
+    LeaveStoryMap();
+    AddTimer(StartStoryGame, 0.75f);
+    return 0;
+}
+
+int32_t EndMapForMenu(uint32_t timer) {
+    HideStoryMapScene(timer);
+    StopAllSpriteAnimations(MapPicture, 1);
+    return 0;
+}
+
+int32_t StartReachedEmiter(uint32_t timer);
+
+int32_t StopReachedEmiters(uint32_t) {
+    for (ResourceId emiter : {SmallReached, BigReached}) {
+        StopEmiter(emiter);
+        ShowEmiter(emiter, 0);
+    }
+    return 0;
+}
+
+int32_t StartReachedEmiter(uint32_t timer) {
+    ResourceId emiter = ResourceId(MapTimerWord(timer));
+    StartEmiter(emiter);
+    ShowEmiter(emiter, 1);
+    AddTimer(StopReachedEmiters, 3.0f);
+    return 0;
+}
+
+void PlayOnPart(const RingPart& part, ResourceId animation, float delay, float duration) {
+    if (part.Layer < 0)
+        PlaySpriteAnimation(part.Sprite, animation, delay, duration);
+    else
+        PlayLayerAnimation(part.Sprite, uint32_t(part.Layer), animation, delay, duration);
+}
+
+} // namespace
+
+const MapRing MapRings[4] = {
+    {0x27b81530, Ring0, 3}, {0x3ea32471, Ring1, 4}, {0x158e77b2, Ring2, 2}, {0x0c9546f3, Ring3, 6}};
+
+uint32_t AddMapTimer(TimerCallback callback, float delay, uintptr_t word) {
+    uint32_t timer = AddTimer(callback, delay);
+    if (Timer* t = GetTimer(timer)) t->UserWord = word;
+    return timer;
+}
+
+uintptr_t MapTimerWord(uint32_t timer) {
+    Timer* t = GetTimer(timer);
+    return t ? t->UserWord : 0;
+}
+
+float SpeechLengthOrZero(ResourceId speech) {
+    float length = GetSpeechLength(speech);
+    return length < 0 ? 0 : length;
+}
+
+int32_t InitStoryMap() {
+    return 0;
+}
+
+void ShowLateMapLook(bool finished) {
+    ShowEmiterRunning(Emiters[2]);
+    ShowEmiterRunning(Emiters[3]);
+    ShowSprite(LateLook, 1);
+    PlayLayerAnimation(LateLook, 1, LateLookAnimA, 0, 0);
+    PlayLayerAnimation(LateLook, 2, LateLookAnimB, 0, 0);
+    PlayLayerAnimation(LateLook, 4, LateLookAnimA, 0, 0);
+    PlayLayerAnimation(LateLook, 5, LateLookAnimB, 0, 0);
+    ShowSprite(FinishedLook, finished ? 1 : 0);
+}
+
+int32_t EnterStoryMap(int32_t event) {
+    RingGrabbed = 0;
+    RingSnapPlayed = 0;
+    ArmIdleChatter(30, 35);
+    PlayNarratorComment(event);
+    AnimateMapDecor();
+    PlaySpriteAnimation(MapPicture, MapEntryAnim, 0, 0);
+    ShowMapScene();
+    AppScreen = ScreenStoryMap;
+    MapState = 0;
+    AddTimer(StartMapSounds, 2.0f);
+    AddTimer(EnableStoryMap, 2.6f);
+    return 0;
+}
+
+int32_t EnableStoryMap(uint32_t) {
+    MapState = 1;
+    int32_t step = Step();
+    if (step == 0 && !(CurrentProfile && CurrentProfile->StorySaved))
+        StartNextStoryLevel();
+    else if (step == RingPuzzleStep)
+        StartRingPuzzle();
+    else if (step == StoryEndingStep)
+        PlayStoryEnding(1.0f);
+    else {
+        ShowButton(Play, -0.9f);
+        ShowButton(Menu, -0.9f);
+    }
+    return 0;
+}
+
+int32_t ReturnToStoryMap(int32_t event) {
+    if (CurrentProfile) CurrentProfile->MapClockLast = float(FrameTime);
+    ArmIdleChatter(30, 35);
+    if (Step() >= RingPuzzleStep) {
+        StopAllSpriteAnimations(MapPicture, 1);
+        AnimateMapDecor();
+    }
+    PlayNarratorComment(event);
+    ShowSprite(Overlay, 1);
+    PlaySpriteAnimation(Overlay, FadeFromBlack, 0, 0);
+    ShowMapScene();
+    AppScreen = ScreenStoryMap;
+    MapState = 0;
+    AddTimer(EndReturn, 0.75f);
+    if (Step() != RingPuzzleStep && Step() != StoryEndingStep) {
+        ShowButton(Play, -0.9f);
+        ShowButton(Menu, -0.9f);
+    }
+    return 0;
+}
+
+int32_t HideStoryMapScene(uint32_t) {
+    ShowSprite(MapPicture, 0);
+    ShowSprite(SecondMap, 0);
+    for (int i = 0; i < 4; ++i) PauseEmiter(Emiters[i]);
+    StopEmiter(Emiters[4]);
+    for (ResourceId emiter : Emiters) ShowEmiter(emiter, 0);
+    return 0;
+}
+
+int32_t LeaveStoryMap() {
+    StopMapSounds();
+    ShowSprite(Overlay, 1);
+    PlaySpriteAnimation(Overlay, FadeToBlack, 0, 0);
+    AddTimer(HideStoryMapScene, 0.75f);
+    MapState = 0;
+    return 0;
+}
+
+int32_t LeaveStoryMapQuickly() {
+    ShowSprite(Overlay, 1);
+    PlaySpriteAnimation(Overlay, QuickFade, 0, 0);
+    AddTimer(HideStoryMapScene, 0.5f);
+    StopMapSounds();
+    return 0;
+}
+
+int32_t LeaveStoryMapForMenu() {
+    StopMapSounds();
+    HideButton(Menu);
+    HideButton(Play);
+    PlaySpriteAnimation(MapPicture, MapMenuFade, 0, 0);
+    MapState = 0;
+    AddTimer(EndMapForMenu, 2.6f);
+    return 0;
+}
+
+int32_t StartNextStoryLevel() {
+    ArmIdleChatter(300000, 400000);
+    int32_t step = Step();
+    int32_t chapter = step / StoryChapterSteps, position = step % StoryChapterSteps;
+    bool speech = position == 0 || position == 4 || position == 8;
+    if ((CurrentProfile && CurrentProfile->StorySaved) || chapter >= 6 || !speech) {
+        LeaveStoryMap();
+        AddTimer(StartStoryGame, 0.75f);
+        return 0;
+    }
+    if (position == 0) {
+        PlaySpeech(OpeningFirst[chapter], Balloon, 0.3f);
+        CutSceneTimer = AddMapTimer(OpeningSecondSpeech, SpeechLengthOrZero(OpeningFirst[chapter]) + 0.4f,
+                                    uintptr_t(chapter));
+    } else {
+        ResourceId line = position == 4 ? SceneSpeech4[chapter] : SceneSpeech8[chapter];
+        PlaySpeech(line, Balloon, 0.3f);
+        CutSceneTimer = AddTimer(EndSceneSpeech, SpeechLengthOrZero(line) + 0.3f);
+    }
+    CutSceneStep = 1;
+    ShowButton(Skip, -0.9f);
+    MapState = 1;
+    return 0;
+}
+
+int32_t UpdateStoryMap() {
+    if (!CurrentProfile) return 0;
+    CurrentProfile->MapClockLast = float(FrameTime);
+    AnimateNarratorIdle();
+    if (MapState == 3) {
+        UpdateButtons();
+        UpdateRingPuzzle();
+        if (RingsAligned == 15 && RingGrabbed == 0)
+            SolveRingPuzzle();
+        else
+            PlayIdleChatter();
+    }
+    if (MapState == 1) {
+        UpdateButtons();
+        PlayIdleChatter();
+    }
+    return 0;
+}
+
+int32_t OnStoryMapKey(uint32_t key, int32_t released) {
+    if (MapState != 1 || released || !CurrentProfile) return 0;
+    int32_t step = Step();
+    if (key == VkReturn || key == VkEscape || key == VkSpace) {
+        if (step == RingPuzzleStep || step >= StoryEndingStep) return 0;
+        if (CutSceneStep == 0) {
+            if (key == VkReturn) OnStoryMapPlay();
+            if (key == VkEscape) OnStoryMapMenu();
+        } else if (CutSceneStep == 1)
+            OnSkip();
+        return 0;
+    }
+    if ((key == VkF1 || key == VkF2) && CurrentProfile->DebugKeys) {
+        int32_t next = key == VkF1 ? step - 1 : step + 1;
+        if (key == VkF1 ? step <= 0 : step >= 83) return 0;
+        GameMode = 0;
+        if (GameEntries.DeleteLevelSave) GameEntries.DeleteLevelSave();
+        CurrentProfile->StoryLevel = next;
+        CurrentProfile->StoryFresh = 1;
+        UpdateTrailLights(next, 0);
+        SaveProfilesSnapshot();
+    }
+    return 0;
+}
+
+int32_t AnimateMapDecor() {
+    PlayLayerAnimation(MapPicture, 1, MapLoopAnim, 0, 0);
+    for (ResourceId sprite : DecorSprites) PlaySpriteAnimation(sprite, DecorAnim, 0, 0);
+    PlaySpriteAnimation(SecondMap, SecondMapAnim, 0, 0);
+    PlayLayerAnimation(SecondMap, 1, SecondMapLayerAnim, 0, 0);
+    PlayLayerAnimation(SecondMap, 2, SecondMapLayerAnim, -2.0f, 0);
+    if (!CurrentProfile) return 0;
+    Profile& p = *CurrentProfile;
+    if (p.MapClock == 0 && p.MapClockLast == 0) p.MapClock = p.MapClockLast = float(FrameTime);
+    p.MapClock = p.MapClock + float(FrameTime - double(p.MapClockLast));
+    p.MapClockLast = float(FrameTime);
+    float a = p.MapClock - p.MapClockLast;
+    if (p.StoryLevel != RingPuzzleStep) {
+        for (const MapRing& ring : MapRings)
+            for (uint32_t i = 0; i < ring.PartCount; ++i) PlayOnPart(ring.Parts[i], ring.Animation, a, 0);
+        return 0;
+    }
+    // The puzzle's rings stand still at the angle the decoration clock gives them.
+    float v = 0;
+    for (const MapRing& ring : MapRings) {
+        EvaluateAnimation(ring.Animation, 5, -a, &v);
+        for (uint32_t i = 0; i < ring.PartCount; ++i) {
+            const RingPart& part = ring.Parts[i];
+            if (part.Layer < 0) {
+                if (Sprite* s = GetSprite(part.Sprite)) s->Transformation.RotateZ = v;
+            } else if (Layer* l = GetLayer(part.Sprite, uint32_t(part.Layer)))
+                l->Transformation.RotateZ = v;
+        }
+    }
+    UpdateTrailLights(RingPuzzleStep, 0);
+    return 0;
+}
+
+int32_t TrailLightOf(int32_t step, ResourceId* sprite, uint32_t* layer) {
+    if (step < 1 || step >= RingPuzzleStep) return -1;
+    int32_t chapter = step / StoryChapterSteps, position = step % StoryChapterSteps;
+    if (position == 0 || position == 4 || position == 8) return -1;
+    // Positions 1-3, 5-7 and 9-12 take ten layers in order; the chapter's last level comes after all three.
+    uint32_t within = uint32_t(chapter % 3);
+    uint32_t index =
+        position == 13 ? 30 + within : within * 10 + uint32_t(position - 1 - (position > 4) - (position > 8));
+    *sprite = TrailSprites[chapter / 3];
+    *layer = index;
+    return 0;
+}
+
+int32_t UpdateTrailLights(int32_t progress, int32_t animate) {
+    float color[4] = {1, 1, 1, 1};
+    for (int32_t k = 1; k < RingPuzzleStep; ++k) {
+        ResourceId sprite;
+        uint32_t layer;
+        if (TrailLightOf(k, &sprite, &layer) < 0) continue;
+        if (k >= progress) color[3] = 0;
+        if (animate && k + 1 == progress) PlayTrailLightReached(sprite, layer, k);
+        SetLayerColor(sprite, layer, color);
+    }
+    return 0;
+}
+
+int32_t PlayTrailLightReached(ResourceId sprite, uint32_t layer, int32_t step) {
+    PlayLayerAnimation(sprite, layer, ReachedAnim, 0, 0);
+    float transform[9];
+    if (GetLayerTransform(sprite, layer, transform) == 0) SetLayerTransform(ReachedSprite, 0, transform);
+    int32_t chapter = step / StoryChapterSteps;
+    bool last = step % StoryChapterSteps == 13;
+    ResourceId emiter = last ? BigReached : SmallReached;
+    AddMapTimer(StartReachedEmiter, 1.0f, emiter);
+    PlaySoundDelayed(last ? BigReachedSound : SmallReachedSound, SoundEffects, 1.0f, 0);
+    if (Emiter* e = GetEmiter(emiter); e && chapter >= 0 && chapter < 6) {
+        e->Red.Main = ChapterColors[chapter][0];
+        e->Green.Main = ChapterColors[chapter][1];
+        e->Blue.Main = ChapterColors[chapter][2];
+    }
+    return 0;
+}
+
+int OnStoryMapPlay() {
+    StopAllSpeeches();
+    HideButton(Menu);
+    HideButton(Play);
+    StartNextStoryLevel();
+    return 0;
+}
+
+namespace {
+int32_t EndFarewell(uint32_t) {
+    LeaveStoryMapForMenu();
+    EnterMainMenuFromMap();
+    return 0;
+}
+} // namespace
+
+int OnStoryMapMenu() {
+    MapState = 0;
+    StopAllSpeeches();
+    HideButton(Menu);
+    HideButton(Play);
+    if (!CurrentProfile) return 0;
+    ResourceId line = TakeNarratorTurn(&CurrentProfile->NarratorTurns[9], Farewell, 6);
+    PlaySpeech(line, Balloon, 0.3f);
+    AddTimer(EndFarewell, SpeechLengthOrZero(line) + 0.3f);
+    return 0;
+}
+
+int OnSkip() {
+    if (AppScreen == ScreenIntro && Hooks.IntroRunning && Hooks.IntroRunning() == 1 && StoryMapExits.EndIntro)
+        StoryMapExits.EndIntro();
+    if (CutSceneStep != 0) {
+        CutSceneStep = 0;
+        RemoveTimer(CutSceneTimer);
+        StopAllSpeeches();
+        HideButton(Skip);
+        LeaveStoryMap();
+        AddTimer(StartStoryGame, 0.75f);
+    }
+    return 0;
+}
+
+void InstallStoryMapHandlers() {
+    for (ButtonBinding& binding : GameBindings) {
+        if (binding.Button == Play) binding.Handler = OnStoryMapPlay;
+        if (binding.Button == Menu) binding.Handler = OnStoryMapMenu;
+        if (binding.Button == Skip) binding.Handler = OnSkip;
+    }
+}

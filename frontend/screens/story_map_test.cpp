@@ -1,0 +1,669 @@
+// The story map's flows on a stepped clock against a stand-in for the game: the first step starting by
+// itself, the returns and their narrator lines, the trail, the ring-dial puzzle dragged by a scripted
+// pointer, the ending, and the ring angles carried across a trip to the menu and a restart.
+#include "frontend/screens/story_map.h"
+
+#include "engine/audio/audio_fixture.h"
+#include "engine/content/button.h"
+#include "engine/content/speech.h"
+#include "engine/core/input.h"
+#include "engine/package/package.h"
+#include "engine/render/screen.h"
+#include "engine/scene/emiter.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_animation.h"
+#include "frontend/app/shell.h"
+#include "frontend/profiles/profile_fixture.h"
+#include "frontend/profiles/scores.h"
+#include "frontend/screens/game_entry.h"
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace MapIds;
+
+namespace {
+
+// What the stand-in for the game was asked, in order.
+std::vector<std::string> GameCalls;
+int32_t StandInPlaces = 0; // what InsertStoryHighScore answers
+
+int32_t StandInStart(int32_t mode) {
+    GameCalls.push_back("StartGame " + std::to_string(mode));
+    AppScreen = ScreenGame;
+    return 0;
+}
+int32_t StandInUnderSpeech() {
+    GameCalls.push_back("StartGameUnderSpeech");
+    return 0;
+}
+int32_t StandInAfterSpeech() {
+    GameCalls.push_back("BeginGameAfterSpeech");
+    AppScreen = ScreenGame;
+    return 0;
+}
+int32_t StandInDeleteSave() {
+    GameCalls.push_back("DeleteLevelSave");
+    return 0;
+}
+int32_t StandInHighScore() {
+    GameCalls.push_back("InsertStoryHighScore");
+    return StandInPlaces;
+}
+
+template <class Registry, class Entry> void Rekey(Registry& registry, Entry* entry, ResourceId id) {
+    entry->Key = id;
+    entry->Rec->Id = id;
+    (void)registry;
+}
+
+class StoryMapTest : public AudioTest {
+  protected:
+    static constexpr double Frame = 1.0 / 64;
+    fs::path folder;
+    std::string profilesPath, scoresPath;
+    Profile* player = nullptr;
+    std::vector<Voice> voice{Voice{NoId, NoId, NoId}};
+
+    void SetUp() override {
+        AudioTest::SetUp();
+        ASSERT_EQ(EnableSprites(), 0);
+        ASSERT_EQ(EnableEmiters(), 0);
+        ASSERT_EQ(EnableSpeeches(), 0);
+        ASSERT_EQ(EnableButtons(), 0);
+        ASSERT_EQ(EnableProfiles(), 0);
+        ASSERT_EQ(EnableLevels(), 0);
+        ASSERT_EQ(EnablePackages(), 0);
+        folder =
+            fs::temp_directory_path() / ("quendril-map-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        profilesPath = (folder / "profiles.bin").string();
+        scoresPath = (folder / "scores.bin").string();
+        ProfilesPath = profilesPath.data();
+        ScoresPath = scoresPath.data();
+        ProfilesLoaded = 1;
+        ScreenTransform = Transformation{1, 1, 1, 0, 0, 0, 0, 0, 0};
+        GameEntries = {StandInStart,
+                       StandInUnderSpeech,
+                       StandInAfterSpeech,
+                       nullptr,
+                       StandInDeleteSave,
+                       StandInHighScore,
+                       nullptr,
+                       nullptr};
+        GameCalls.clear();
+        StandInPlaces = 0;
+        MapState = CutSceneStep = 0;
+        RingsAligned = RingGrabbed = RingSnapPlayed = 0;
+        NarratorPoseTime = NarratorGestureTime = 0;
+        MouseX = MouseY = 0;
+        MouseLeftState = 0;
+        AppScreen = ScreenMainMenu;
+        MakeScene();
+        Profile t;
+        InitProfileTemplate(&t);
+        t.Name = const_cast<char*>("MapPlayer");
+        ResourceId id = CreateProfile(&t);
+        ASSERT_NE(id, NoId);
+        ProfileSlots[0] = CurrentProfileId = id;
+        UpdateCurrentProfile();
+        player = CurrentProfile;
+        ASSERT_NE(player, nullptr);
+        Step();
+    }
+    void TearDown() override {
+        ResetProfileTable();
+        DestroyAllProfiles();
+        DestroyAllLevels();
+        UpdateCurrentProfile();
+        EXPECT_EQ(DestroyAllSpeeches(), 0);
+        EXPECT_EQ(DestroyAllButtons(), 0);
+        EXPECT_EQ(DestroyAllEmiters(), 0);
+        EXPECT_EQ(DestroyAllSprites(), 0);
+        EXPECT_EQ(CloseAllPackages(), 0);
+        ProfilesPath = ScoresPath = nullptr;
+        ProfilesLoaded = 0;
+        GameEntries = {};
+        fs::remove_all(folder);
+        AudioTest::TearDown();
+    }
+
+    static ResourceId MakeSprite(ResourceId id, uint32_t layers) {
+        std::vector<Layer> records(layers);
+        for (Layer& layer : records) InitLayerTemplate(&layer);
+        Sprite t;
+        InitSpriteTemplate(&t);
+        std::string name = "sprite " + std::to_string(id);
+        t.Name = name.data();
+        t.LayerCount = layers;
+        t.Layers = records.data();
+        ResourceId made = CreateSprite(&t);
+        if (made == NoId) return NoId; // made already
+        GetSprite(made)->Flags &= ~SpriteVisible;
+        Rekey(SpriteRegistry, FindSprite(made), id);
+        SortSprites();
+        return id;
+    }
+    void MakeSpeech(ResourceId id) {
+        Speech t;
+        InitSpeechTemplate(&t);
+        std::string name = "speech " + std::to_string(id);
+        t.Name = name.data();
+        t.VoiceCount = 1;
+        t.Voices = voice.data();
+        ResourceId made = CreateSpeech(&t);
+        if (made == NoId) return;
+        Rekey(SpeechRegistry, FindSpeech(made), id);
+        SortSpeeches();
+    }
+    static void MakeEmiter(ResourceId id) {
+        Emiter t;
+        InitEmiterTemplate(&t);
+        std::string name = "emiter " + std::to_string(id);
+        t.Name = name.data();
+        ResourceId made = CreateEmiter(&t);
+        Rekey(EmiterRegistry, FindEmiter(made), id);
+        SortEmiters();
+    }
+    static void MakeButton(ResourceId id) {
+        Button t;
+        InitButtonTemplate(&t);
+        std::string name = "button " + std::to_string(id);
+        t.Name = name.data();
+        t.Flags = 0;
+        ResourceId* looks[4] = {&t.NormalID, &t.OverID, &t.PushedID, &t.InactiveID};
+        for (uint32_t i = 0; i < 4; ++i) *looks[i] = MakeSprite(id + 1 + i, 1);
+        ResourceId made = CreateButton(&t);
+        Rekey(ButtonRegistry, FindButton(made), id);
+        SortButtons();
+    }
+    // A ring turns a full turn and a bit over its length, and stands at 1 rad at the end.
+    static void MakeRingAnimation(ResourceId id, float length) {
+        Animation t;
+        InitAnimationTemplate(&t);
+        std::string name = "ring " + std::to_string(id);
+        t.Name = name.data();
+        t.Length = length;
+        CurveKey keys[2] = {CurveKey{{0, 0}, {}, {}, 1}, CurveKey{{length, 7.283f}, {}, {}, 1}};
+        Curve curve{5, 2, keys};
+        t.CurveCount = 1;
+        t.Curves = &curve;
+        ResourceId made = CreateAnimation(&t);
+        RegistryEntry<Animation>* entry = FindAnimation(made);
+        entry->Key = id;
+        entry->Rec->Id = id;
+        SortAnimations();
+    }
+
+    void MakeScene() {
+        for (ResourceId id :
+             {MapPicture, SecondMap, Overlay, Balloon, LateLook, FinishedLook, Narrator, RewardSprite,
+              ReachedSprite, EndingPicture, ResourceId(0x26d67ef3), ResourceId(0xf0d66605),
+              ResourceId(0xc82a056a), ResourceId(0x7e5961e6), ResourceId(0xf9c21ff7), ResourceId(0xb2f36178),
+              ResourceId(0x5fb51443), ResourceId(0x3369e6e8), ResourceId(0x7b244997)})
+            MakeSprite(id, 6);
+        for (ResourceId id : EarlyLookShown) MakeSprite(id, 6);
+        for (ResourceId id : EarlyLookHidden) MakeSprite(id, 6);
+        for (ResourceId id : CreditPictures) MakeSprite(id, 1);
+        for (ResourceId id : TrailSprites) MakeSprite(id, 33);
+        for (ResourceId id : Emiters) MakeEmiter(id);
+        for (ResourceId id : {SmallReached, BigReached, RewardEmiter}) MakeEmiter(id);
+        for (ResourceId id : {MapIds::Play, Menu, Skip}) MakeButton(id);
+        const float lengths[4] = {139.85f, 273.11f, 613.22f, 1346.45f};
+        for (int r = 0; r < 4; ++r) MakeRingAnimation(MapRings[r].Animation, lengths[r]);
+        for (const ResourceId* table : {OpeningFirst, OpeningSecond, SceneSpeech4, SceneSpeech8, Farewell})
+            for (int i = 0; i < 6; ++i) MakeSpeech(table[i]);
+        for (ResourceId id : AllNarratorLines) MakeSpeech(id);
+        for (ResourceId id : {PuzzleStart, PuzzleSolved, FinalLine, CreditsLine}) MakeSpeech(id);
+    }
+    static constexpr ResourceId AllNarratorLines[] = {
+        0x39534592, 0x127e1651, 0x0b652710, 0x4424b1d7, 0x5d3f8096, 0x7612d355, 0x6f09e214, 0xe891fedb,
+        0xf18acf9a, 0x218a1ee4, 0x38912fa5, 0x13bc7c66, 0x0aa74d27, 0x45e6dbe0, 0x5cfdeaa1, 0x77d0b962,
+        0x6ecb8823, 0xe95394ec, 0xf048a5ad, 0x23cca0bd, 0x3ad791fc, 0x11fac23f, 0x08e1f37e, 0x47a065b9,
+        0x5ebb54f8, 0x7596073b, 0x6c8d367a, 0xeb152ab5, 0xf20e1bf4, 0xc4d19342, 0x1b685c93, 0x0c1348d0,
+        0x220eca8a, 0x3b15fbcb, 0x1038a808, 0x09239949, 0x46620f8e, 0x5f793ecf, 0xae5637b7, 0x89cdd06e,
+        0xd6377b33, 0x29a2bfa6, 0xb637eb06, 0x0914ded2, 0x90dba598, 0xdf9777e8, 0x806ddcb5, 0x7ff81820,
+        0xe06d4c80, 0x5f4e7954, 0xc681021e, 0xeda1156a, 0xb25bbe37, 0x4dce7aa2, 0xd25b2e02, 0x6d781bd6,
+        0xf4b7609c, 0x558f876a, 0x7ea2d4a9, 0x67b9e5e8, 0x28f8732f, 0x31e3426e, 0xd15b6648, 0xfa76358b,
+        0xe36d04ca, 0x09053f54, 0x63fcf78b, 0x48d1a448, 0x51ca9509, 0x9dafd813, 0xb6828bd0, 0xaf99ba91,
+        0xe0d82c56, 0xf9c31d17, 0xd2ee4ed4, 0x471bfc9d, 0x5e00cddc, 0x8fafc9e7, 0xa4829a24, 0xf2d83da2,
+        0xebc30ce3, 0xc0ee5f20, 0xd9f56e61, 0x5e6d72ae, 0xbd99ab65};
+
+    // One main-loop step at the next frame: the timers, then the map's step while the map is the screen.
+    void Frame1() {
+        FakeCounterValue += int64_t(Frame * 1e9);
+        Step();
+        if (AppScreen == ScreenStoryMap) {
+            EnterCriticalSection(&EngineLock);
+            UpdateStoryMap();
+            LeaveCriticalSection(&EngineLock);
+        }
+        AnimateSprites();
+        DropFinishedSpriteAnimations();
+        if (MouseLeftState == 1) MouseLeftState = 2;
+        if (MouseLeftState == 3) MouseLeftState = 0;
+    }
+    void StepFor(double seconds) {
+        for (int n = int(seconds / Frame + 0.5); n > 0; --n) Frame1();
+    }
+    static bool Said(ResourceId speech) {
+        Speech* s = GetSpeech(speech);
+        return s && (s->Timer != NoId || s->CurrentVoice >= 0);
+    }
+    static bool Shown(ResourceId button) { return (GetButtonFlags(button) & ButtonShown) != 0; }
+    bool Called(const std::string& call) const {
+        for (const std::string& c : GameCalls)
+            if (c == call) return true;
+        return false;
+    }
+    static float LightAlpha(int32_t step) {
+        ResourceId sprite;
+        uint32_t layer;
+        if (TrailLightOf(step, &sprite, &layer) < 0) return -1;
+        return GetLayer(sprite, layer)->Diffuse[3];
+    }
+    // The profile as profiles.bin holds it now.
+    Profile Reloaded() {
+        EXPECT_EQ(WriteProfilesFile(), 0);
+        ResourceId id = CurrentProfileId;
+        ResetProfileTable();
+        EXPECT_EQ(LoadProfilesFile(), 0);
+        CurrentProfileId = id;
+        UpdateCurrentProfile();
+        player = CurrentProfile;
+        EXPECT_NE(player, nullptr);
+        return player ? *player : Profile{};
+    }
+};
+
+TEST_F(StoryMapTest, ANewStoryStartsItsOpeningByItselfAndSkipStartsTheLevel) {
+    EnterStoryMap(MapFromMenu);
+    EXPECT_EQ(AppScreen, ScreenStoryMap);
+    EXPECT_EQ(MapState, 0);
+    StepFor(2.5);
+    EXPECT_EQ(CutSceneStep, 0);
+    StepFor(0.125);
+    EXPECT_EQ(CutSceneStep, 1);
+    EXPECT_TRUE(Said(OpeningFirst[0]));
+    EXPECT_TRUE(Shown(Skip));
+    EXPECT_FALSE(Shown(MapIds::Play));
+    for (ResourceId id : {0x9dafd813u, 0xe0d82c56u}) EXPECT_FALSE(Said(id)) << "no welcome line at step 0";
+    OnStoryMapKey(0x1B, 0); // Escape skips
+    EXPECT_EQ(CutSceneStep, 0);
+    StepFor(0.7);
+    EXPECT_TRUE(GameCalls.empty());
+    StepFor(0.1);
+    EXPECT_EQ(GameCalls, std::vector<std::string>{"StartGame 0"});
+}
+
+TEST_F(StoryMapTest, AChapterOpeningPlaysBothSpeechesAndStartsTheSceneUnderTheSecond) {
+    player->StoryLevel = 14;
+    EnterStoryMap(MapFromMenu);
+    StepFor(2.625);
+    EXPECT_TRUE(Shown(MapIds::Play));
+    OnStoryMapKey(0x0D, 0); // Enter presses Play
+    EXPECT_TRUE(Said(OpeningFirst[1]));
+    EXPECT_EQ(CutSceneStep, 1);
+    StepFor(0.5);
+    EXPECT_EQ(CutSceneStep, 2);
+    EXPECT_TRUE(Said(OpeningSecond[1]));
+    OnStoryMapKey(0x1B, 0); // the second speech cannot be skipped
+    OnStoryMapKey(0x20, 0);
+    EXPECT_EQ(CutSceneStep, 2);
+    StepFor(0.55);
+    EXPECT_EQ(GameCalls, std::vector<std::string>{"StartGameUnderSpeech"});
+    StepFor(0.5);
+    EXPECT_EQ(GameCalls, (std::vector<std::string>{"StartGameUnderSpeech", "BeginGameAfterSpeech"}));
+    EXPECT_EQ(CutSceneStep, 0);
+}
+
+TEST_F(StoryMapTest, LevelStartsSpeakOnlyAtScenePositionsAndAMissingSpeechStillStarts) {
+    struct Case {
+        int32_t step;
+        int32_t saved;
+        ResourceId speech; // NoId: no speech, the level starts at once
+    };
+    const Case cases[] = {
+        {4, 0, SceneSpeech4[0]}, {22, 0, SceneSpeech8[1]}, {5, 0, NoId}, {4, 1, NoId}, {86, 0, NoId}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        StopAllSpeeches();
+        GameCalls.clear();
+        player->StoryLevel = c.step;
+        player->StorySaved = c.saved;
+        EXPECT_EQ(StartNextStoryLevel(), 0);
+        if (c.speech != NoId) {
+            EXPECT_TRUE(Said(c.speech));
+            EXPECT_EQ(CutSceneStep, 1);
+        }
+        StepFor(1.5);
+        EXPECT_EQ(GameCalls, std::vector<std::string>{"StartGame 0"});
+        EXPECT_EQ(CutSceneStep, 0);
+    }
+    // Without its speech the scene at position 4 of chapter 3 starts all the same.
+    DestroySpeech(SceneSpeech4[2]);
+    GameCalls.clear();
+    player->StorySaved = 0;
+    player->StoryLevel = 32;
+    EXPECT_EQ(StartNextStoryLevel(), 0);
+    StepFor(1.5);
+    EXPECT_EQ(GameCalls, std::vector<std::string>{"StartGame 0"});
+}
+
+TEST_F(StoryMapTest, ReturnsSayALineOfTheirTableAndAdvanceItsTurn) {
+    struct Case {
+        const char* what;
+        int32_t step, event, result, levelType;
+        int turnWord;
+        int32_t turnBefore, turnAfter;
+        ResourceId line;
+    };
+    const Case cases[] = {
+        {"excellent early", 2, MapBoardDone, 80, 0, 0, 0, 1, 0x39534592},
+        {"excellent late", 10, MapBoardDone, 80, 0, 1, 0, 1, 0x4424b1d7},
+        {"good, the 13th wraps", 20, MapBoardDone, 50, 0, 2, 12, 0, 0x23cca0bd},
+        {"good, a word of 40", 20, MapBoardDone, 50, 0, 2, 40, 0, 0x23cca0bd},
+        {"fair", 20, MapBoardDone, 10, 0, 3, 1, 2, 0x11fac23f},
+        {"poor", 20, MapBoardDone, 9, 0, 4, 0, 1, 0x5ebb54f8},
+        {"classic opened", 28, MapBoardDone, 90, 0, 5, 0, 0, 0xae5637b7},
+        {"chapter end", 14, MapBoardDone, 90, 0, 5, 2, 0, 0xf20e1bf4},
+        {"quit, a word of -1", 20, MapLevelQuit, 0, 0, 7, -1, 0, 0xe36d04ca},
+        {"game over", 14, MapGameOver, 0, 0, 7, 0, 0, 0x09053f54},
+        {"left a board by pause", 20, MapLeftByPause, 0, 0, 8, 1, 2, 0x48d1a448},
+        {"left a scene by pause", 20, MapLeftByPause, 0, 1, 8, 2, 1, 0x63fcf78b},
+        {"welcome back early", 20, MapFromMenu, 0, 0, 10, 0, 1, 0x9dafd813},
+        {"welcome back late", 50, MapFromMenu, 0, 0, 11, 2, 0, 0xd2ee4ed4},
+        {"scene done at 0", 15, MapSceneDone, 0, 1, 0, 0, 0, 0xd6377b33},
+        {"chapter 7 scene", 87, MapSceneDone, 0, 1, 0, 0, 0, 0x7ea2d4a9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StopAllSpeeches();
+        StepFor(0.25);
+        player->StoryLevel = c.step;
+        LastLevelResult = c.result;
+        LevelType = c.levelType;
+        for (int32_t& w : player->NarratorTurns) w = 0;
+        player->NarratorTurns[6] = (c.step - 1) / 14 + 1; // the chapter line has been said
+        player->NarratorTurns[c.turnWord] = c.turnBefore;
+        ReturnToStoryMap(c.event);
+        EXPECT_TRUE(Said(c.line));
+        EXPECT_EQ(player->NarratorTurns[c.turnWord], c.turnAfter);
+        EXPECT_EQ(Reloaded().NarratorTurns[c.turnWord], c.turnAfter) << "saved after the comment";
+    }
+}
+
+TEST_F(StoryMapTest, TheTrailLightsProgressAndTheReachedEffectTakesTheChapterColour) {
+    UpdateTrailLights(2, 0);
+    EXPECT_EQ(LightAlpha(1), 1);
+    EXPECT_EQ(LightAlpha(2), 0);
+    UpdateTrailLights(85, 0);
+    for (int32_t k = 1; k < 84; ++k)
+        if (LightAlpha(k) >= 0) EXPECT_EQ(LightAlpha(k), 1) << k;
+    UpdateTrailLights(0, 0);
+    for (int32_t k = 1; k < 84; ++k)
+        if (LightAlpha(k) >= 0) EXPECT_EQ(LightAlpha(k), 0) << k;
+    // The lights of a chapter: eleven, none at the scenes; the two sprites hold 33 each.
+    ResourceId sprite;
+    uint32_t layer;
+    ASSERT_EQ(TrailLightOf(13, &sprite, &layer), 0);
+    EXPECT_EQ(sprite, TrailSprites[0]);
+    EXPECT_EQ(layer, 30u);
+    ASSERT_EQ(TrailLightOf(83, &sprite, &layer), 0);
+    EXPECT_EQ(sprite, TrailSprites[1]);
+    EXPECT_EQ(layer, 32u);
+    ASSERT_EQ(TrailLightOf(57, &sprite, &layer), 0); // chapter 5, position 1
+    EXPECT_EQ(layer, 10u);
+    EXPECT_EQ(TrailLightOf(18, &sprite, &layer), -1);
+
+    UpdateTrailLights(14, 1); // step 13 just done: the big effect in brown
+    EXPECT_FLOAT_EQ(GetEmiter(BigReached)->Red.Main, 0.529f);
+    StepFor(1.0);
+    EXPECT_TRUE(IsEmiterShown(BigReached));
+    EXPECT_FALSE(IsEmiterShown(SmallReached));
+    UpdateTrailLights(16, 1); // step 15: the small one in yellow
+    EXPECT_FLOAT_EQ(GetEmiter(SmallReached)->Green.Main, 0.7f);
+    StepFor(5.0);
+    EXPECT_FALSE(IsEmiterShown(BigReached));
+    EXPECT_FALSE(IsEmiterShown(SmallReached));
+}
+
+TEST_F(StoryMapTest, KeysTakeEffectOnlyWhenTheMapTakesInput) {
+    struct Case {
+        int32_t step, mapState, debug;
+        uint32_t key;
+        int32_t stepAfter;
+        bool farewell;
+    };
+    const Case cases[] = {
+        {84, 1, 0, 0x1B, 84, false}, {91, 1, 0, 0x1B, 91, false}, {20, 0, 0, 0x1B, 20, false},
+        {20, 1, 0, 0x1B, 20, true},  {82, 1, 1, 0x71, 83, false}, {83, 1, 1, 0x71, 83, false},
+        {0, 1, 1, 0x70, 0, false},   {20, 1, 1, 0x70, 19, false}, {20, 1, 0, 0x70, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        StopAllSpeeches();
+        player->StoryLevel = c.step;
+        player->DebugKeys = c.debug;
+        player->NarratorTurns[9] = 0;
+        MapState = c.mapState;
+        CutSceneStep = 0;
+        OnStoryMapKey(c.key, 0);
+        EXPECT_EQ(player->StoryLevel, c.stepAfter);
+        EXPECT_EQ(Said(Farewell[0]), c.farewell);
+    }
+}
+
+TEST_F(StoryMapTest, TheFarewellRotatesOverSixLinesAndAStoredMinusOnePlaysTheLast) {
+    player->StoryLevel = 20;
+    const int32_t before[] = {-1, 0, 5, 6};
+    const ResourceId said[] = {Farewell[5], Farewell[0], Farewell[5], Farewell[5]};
+    const int32_t after[] = {0, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        StopAllSpeeches();
+        player->NarratorTurns[9] = before[i];
+        MapState = 1;
+        OnStoryMapMenu();
+        EXPECT_EQ(MapState, 0);
+        EXPECT_TRUE(Said(said[i])) << i;
+        EXPECT_EQ(player->NarratorTurns[9], after[i]);
+    }
+}
+
+// Drags the ring under a pointer at radius r from the centre, a step of the pointer's angle per frame,
+// until the ring's bit is set; then releases. False when it never was.
+class RingPuzzleTest : public StoryMapTest {
+  protected:
+    void PointAt(float r, float angle) {
+        MouseX = int32_t(std::lround(RingCentreX + r * std::sin(angle)));
+        MouseY = int32_t(std::lround(RingCentreY + r * std::cos(angle)));
+    }
+    static float Angle(int ring) { return GetSprite(MapRings[ring].Parts[0].Sprite)->Transformation.RotateZ; }
+    bool DialToZero(int ring, float r, bool release = true) {
+        float angle = 0;
+        PointAt(r, angle);
+        Frame1();
+        MouseLeftState = 1;
+        Frame1();
+        float direction = Angle(ring) > 0 ? 1.0f : -1.0f;
+        for (int n = 0; n < 4000 && !(RingsAligned & (1 << ring)); ++n) {
+            angle += direction * 0.01f;
+            PointAt(r, angle);
+            Frame1();
+        }
+        if (release) {
+            MouseLeftState = 3;
+            Frame1();
+        }
+        return (RingsAligned & (1 << ring)) != 0;
+    }
+    void SetAngles(float a0, float a1, float a2, float a3) {
+        const float angles[4] = {a0, a1, a2, a3};
+        for (int r = 0; r < 4; ++r)
+            for (uint32_t i = 0; i < MapRings[r].PartCount; ++i)
+                if (MapRings[r].Parts[i].Layer < 0)
+                    GetSprite(MapRings[r].Parts[i].Sprite)->Transformation.RotateZ = angles[r];
+                else
+                    GetLayer(MapRings[r].Parts[i].Sprite, uint32_t(MapRings[r].Parts[i].Layer))
+                        ->Transformation.RotateZ = angles[r];
+    }
+};
+
+TEST_F(RingPuzzleTest, ScriptedDragsSolveThePuzzleOnTheLastReleaseAndSaveStep85) {
+    player->StoryLevel = RingPuzzleStep;
+    EnterStoryMap(MapFromMenu);
+    StepFor(2.625);
+    ASSERT_EQ(MapState, 3);
+    EXPECT_TRUE(Said(PuzzleStart));
+    EXPECT_FALSE(Shown(MapIds::Play));
+    SetAngles(0.2f, -0.3f, 0.25f, 0.4f);
+    EXPECT_TRUE(DialToZero(3, 235));
+    EXPECT_EQ(Angle(3), 0.0f);
+    EXPECT_TRUE(DialToZero(2, 170));
+    EXPECT_TRUE(DialToZero(1, 100));
+    ASSERT_TRUE(DialToZero(0, 40, false));
+    Frame1();
+    EXPECT_EQ(player->StoryLevel, RingPuzzleStep) << "not solved while the last ring is held";
+    MouseLeftState = 3;
+    Frame1();
+    EXPECT_EQ(player->StoryLevel, RingPuzzleStep + 1);
+    EXPECT_EQ(MapState, 1);
+    EXPECT_TRUE(IsSpriteVisible(LateLook));
+    EXPECT_FALSE(Said(PuzzleSolved));
+    EXPECT_EQ(Reloaded().StoryLevel, RingPuzzleStep + 1) << "saved before the solved line";
+    StepFor(3.5);
+    EXPECT_TRUE(Said(PuzzleSolved));
+    StepFor(1.5);
+    EXPECT_TRUE(Shown(MapIds::Play));
+    EXPECT_TRUE(Shown(Menu));
+}
+
+TEST_F(RingPuzzleTest, RingsFollowThePointerByTheirFactorLimitAndSnap) {
+    player->StoryLevel = RingPuzzleStep;
+    AppScreen = ScreenStoryMap;
+    StartRingPuzzle();
+    SetAngles(0.5f, 0.5f, 0.5f, 0.5f);
+    // A press at the centre or beyond the outer ring holds nothing, but keeps the narrator quiet.
+    for (float r : {0.0f, 300.0f}) {
+        PointAt(r, 0.3f);
+        Frame1();
+        MouseLeftState = 1;
+        Frame1();
+        EXPECT_EQ(RingGrabbed, 1);
+        EXPECT_EQ(GrabbedRing, -1);
+        PointAt(100, 1.0f);
+        Frame1();
+        EXPECT_EQ(Angle(1), 0.5f);
+        MouseLeftState = 3;
+        Frame1();
+        EXPECT_EQ(RingGrabbed, 0);
+    }
+    // A quarter turn of the pointer in one frame moves ring 1 by its step limit only.
+    PointAt(100, 0);
+    Frame1();
+    MouseLeftState = 1;
+    Frame1();
+    PointAt(100, 1.5708f);
+    Frame1();
+    EXPECT_NEAR(Angle(1), 0.5f - 0.025f, 1e-6);
+    MouseLeftState = 3;
+    Frame1();
+    // Ring 0 snaps onto ring 1 plus a sixth of a turn, and rests there while dragged within its tolerance.
+    SetAngles(0.5f + 1.047f + 0.05f, 0.5f, 0.5f, 0.5f);
+    PointAt(40, 0);
+    Frame1();
+    MouseLeftState = 1;
+    Frame1();
+    float angle = 0;
+    for (int n = 0; n < 40 && Angle(0) != 0.5f + 1.047f; ++n) {
+        angle += 0.01f;
+        PointAt(40, angle);
+        Frame1();
+    }
+    EXPECT_EQ(Angle(0), 0.5f + 1.047f);
+    EXPECT_EQ(RingSnapPlayed, 1);
+    EXPECT_EQ(RingsAligned & 1, 0);
+    MouseLeftState = 3;
+    Frame1();
+    // Ring 3 at zero sets its bit, and loses it when dragged away.
+    SetAngles(0.5f, 0.5f, 0.5f, 0.02f);
+    EXPECT_TRUE(DialToZero(3, 235, false));
+    for (int n = 0; n < 10; ++n) {
+        PointAt(235, -0.02f * float(n + 1));
+        Frame1();
+    }
+    EXPECT_EQ(RingsAligned & 8, 0);
+    MouseLeftState = 3;
+    Frame1();
+}
+
+TEST_F(StoryMapTest, TheEndingChainInsertsTheScoreResetsTheStoryAndReturnsToTheMenu) {
+    for (int32_t places : {0, 1}) {
+        SCOPED_TRACE(places);
+        fs::remove(scoresPath);
+        StandInPlaces = places;
+        GameCalls.clear();
+        player->StoryLevel = StoryEndingStep;
+        player->Lives = 1;
+        player->StoryScore = 5000;
+        player->Tools[2] = 4;
+        player->ClassicLevel = 17;
+        player->ClassicUnlocked = 1;
+        EnterStoryMap(MapFromMenu);
+        StepFor(2.625);
+        EXPECT_TRUE(Said(FinalLine));
+        EXPECT_FALSE(Shown(MapIds::Play));
+        StepFor(1.0 + 1.0 + 0.75 + 1.0);
+        EXPECT_TRUE(IsSpriteVisible(EndingPicture));
+        EXPECT_TRUE(IsSpriteVisible(CreditPictures[0]));
+        EXPECT_FALSE(IsSpriteVisible(CreditPictures[3]));
+        EXPECT_EQ(MapState, 0);
+        StepFor(15.0);
+        EXPECT_TRUE(IsSpriteVisible(CreditPictures[3]));
+        EXPECT_TRUE(GameCalls.empty());
+        StepFor(6.0);
+        EXPECT_EQ(GameCalls, std::vector<std::string>{"InsertStoryHighScore"});
+        EXPECT_EQ(fs::exists(scoresPath), places != 0) << "only a placed total rewrites the scores";
+        Profile saved = Reloaded();
+        EXPECT_EQ(saved.StoryLevel, 0);
+        EXPECT_EQ(saved.Lives, 3);
+        EXPECT_EQ(saved.StoryScore, 0);
+        EXPECT_EQ(saved.Tools[2], 0);
+        EXPECT_EQ(saved.ClassicLevel, 17);
+        EXPECT_EQ(saved.ClassicUnlocked, 1);
+        StepFor(1.5);
+        EXPECT_FALSE(IsSpriteVisible(EndingPicture));
+        EXPECT_EQ(AppScreen, ScreenMainMenu);
+    }
+}
+
+TEST_F(StoryMapTest, TheRingAnglesSurviveATripToTheMenuAndARestart) {
+    player->StoryLevel = 20;
+    auto ringAge = [] {
+        Sprite* ring = GetSprite(MapRings[2].Parts[0].Sprite);
+        EXPECT_EQ(ring->InstanceCount, 1u);
+        return ring->InstanceCount ? FrameTime - ring->Instances[ring->InstanceCount - 1].StartTime : -1.0;
+    };
+    EnterStoryMap(MapFromMenu);
+    EXPECT_NEAR(ringAge(), 0, 1e-3);
+    StepFor(10.0);
+    OnStoryMapMenu();
+    StepFor(5.0);
+    StopAllSpriteAnimations(MapPicture, 1);
+    for (const MapRing& ring : MapRings) StopAllSpriteAnimations(ring.Parts[0].Sprite, 0);
+    AppScreen = ScreenMainMenu;
+    StepFor(100.0);         // in the menus the rings do not turn
+    SaveProfilesSnapshot(); // the program's close
+    Reloaded();             // and its restart reads the clock back from the file
+    EnterStoryMap(MapFromMenu);
+    // The rings went on for the time the map was shown, up to the end of the 0.3 s farewell,
+    // and not in the menus.
+    EXPECT_NEAR(ringAge(), 10.3, 0.05);
+}
+
+} // namespace
