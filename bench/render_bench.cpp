@@ -93,10 +93,10 @@ bool SetUpOurs(Ours* o) {
     p.Flags = PassFixedFunction;
     p.FVF = 0x2C4;
     p.Textures[0] = texture;
-    p.RenderStates[RenderStateSlots[27]] = 1; // ALPHABLENDENABLE
-    p.RenderStates[RenderStateSlots[19]] = 5; // SRCALPHA
-    p.RenderStates[RenderStateSlots[20]] = 6; // INVSRCALPHA
-    p.RenderStates[RenderStateSlots[22]] = 1; // no culling
+    p.RenderStates[RenderStateSlots[GpuRsAlphaBlendEnable]] = 1;
+    p.RenderStates[RenderStateSlots[GpuRsSrcBlend]] = 5;  // SRCALPHA
+    p.RenderStates[RenderStateSlots[GpuRsDestBlend]] = 6; // INVSRCALPHA
+    p.RenderStates[RenderStateSlots[GpuRsCullMode]] = 1;  // none
     o->Pass = CreatePass(&p);
 
     const float corners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};

@@ -36,24 +36,24 @@ TEST_F(PassCache, EnableWritesEveryDefaultOnce) {
     for (int slot = 0; slot < RenderStateSlotCount; ++slot)
         EXPECT_EQ(RenderStateSlots[RenderStateIds[slot]], slot);
     EXPECT_EQ(RenderStateSlots[3], -1);
-    EXPECT_EQ(DefaultRenderStates[RenderStateSlots[166]], 0x40u);
-    EXPECT_EQ(DefaultRenderStates[RenderStateSlots[154]], 0u);
-    EXPECT_EQ(DefaultRenderStates[RenderStateSlots[168]], 15u);
-    EXPECT_EQ(DefaultRenderStates[RenderStateSlots[193]], 0xffffffffu);
-    EXPECT_EQ(DefaultRenderStates[RenderStateSlots[207]], 2u);
-    EXPECT_EQ(DefaultStageStates[3][StageStateSlots[11]], 3u);
+    EXPECT_EQ(DefaultRenderStates[RenderStateSlots[GpuRsPointSizeMax]], 0x40u);
+    EXPECT_EQ(DefaultRenderStates[RenderStateSlots[GpuRsPointSize]], 0u);
+    EXPECT_EQ(DefaultRenderStates[RenderStateSlots[GpuRsColorWriteEnable]], 15u);
+    EXPECT_EQ(DefaultRenderStates[RenderStateSlots[GpuRsBlendFactor]], 0xffffffffu);
+    EXPECT_EQ(DefaultRenderStates[RenderStateSlots[GpuRsSrcBlendAlpha]], 2u);
+    EXPECT_EQ(DefaultStageStates[3][StageStateSlots[GpuTssTexCoordIndex]], 3u);
 }
 
 TEST_F(PassCache, TheSamePassTwiceCallsNothingAndDoesNotFlush) {
     FlushBatchHook = CountFlush;
     ResourceId blend = MakePass("blend", PassFixedFunction, [](Pass* p) {
-        p->RenderStates[RenderStateSlots[27]] = 1;
-        p->RenderStates[RenderStateSlots[19]] = 5;
+        p->RenderStates[RenderStateSlots[GpuRsAlphaBlendEnable]] = 1;
+        p->RenderStates[RenderStateSlots[GpuRsSrcBlend]] = 5;
     });
     ResourceId other = MakePass("blend and test", PassFixedFunction, [](Pass* p) {
-        p->RenderStates[RenderStateSlots[27]] = 1;
-        p->RenderStates[RenderStateSlots[19]] = 5;
-        p->RenderStates[RenderStateSlots[15]] = 1;
+        p->RenderStates[RenderStateSlots[GpuRsAlphaBlendEnable]] = 1;
+        p->RenderStates[RenderStateSlots[GpuRsSrcBlend]] = 5;
+        p->RenderStates[RenderStateSlots[GpuRsAlphaTestEnable]] = 1;
     });
     Flushes = 0;
     ASSERT_EQ(ApplyPass(blend), 0);
@@ -70,7 +70,7 @@ TEST_F(PassCache, TheSamePassTwiceCallsNothingAndDoesNotFlush) {
     EXPECT_EQ(Calls(GpuCallSetSamplerState), 0u);
     EXPECT_EQ(Calls(GpuCallSetTexture), 0u);
     uint32_t value;
-    GpuGetRenderState(Direct3DDevice, 15, &value);
+    GpuGetRenderState(Direct3DDevice, GpuRsAlphaTestEnable, &value);
     EXPECT_EQ(value, 1u);
 }
 
@@ -115,13 +115,13 @@ TEST_F(PassCache, StageStatesReachTheDeviceOnlyWhenTheyChange) {
 
 TEST_F(PassCache, AShaderPassKeepsTheFormatMaterialAndStages) {
     ResourceId fixed = MakePass("fixed", PassFixedFunction, [](Pass* p) {
-        p->TextureStageStates[0][StageStateSlots[1]] = 2; // SELECTARG1
+        p->TextureStageStates[0][StageStateSlots[GpuTssColorOp]] = 2; // SELECTARG1
         p->DXMaterial.Power = 3;
     });
     ResourceId shader = MakePass("shader", 2, [](Pass* p) {
         p->FVF = 0x144;
-        p->TextureStageStates[0][StageStateSlots[1]] = 7;
-        p->RenderStates[RenderStateSlots[27]] = 1;
+        p->TextureStageStates[0][StageStateSlots[GpuTssColorOp]] = 7;
+        p->RenderStates[RenderStateSlots[GpuRsAlphaBlendEnable]] = 1;
     });
     ASSERT_EQ(ApplyPass(fixed), 0);
     GpuResetCallCounts(Direct3DDevice);
@@ -132,7 +132,7 @@ TEST_F(PassCache, AShaderPassKeepsTheFormatMaterialAndStages) {
     EXPECT_EQ(Calls(GpuCallSetRenderState), 1u);
     EXPECT_EQ(GpuGetFVF(Direct3DDevice), 0x2C4u);
     uint32_t op;
-    GpuGetTextureStageState(Direct3DDevice, 0, 1, &op);
+    GpuGetTextureStageState(Direct3DDevice, 0, GpuTssColorOp, &op);
     EXPECT_EQ(op, 2u);
 }
 
@@ -147,10 +147,10 @@ TEST_F(PassCache, RefusedNumbersCallNothing) {
     EXPECT_EQ(SetSamplerStateCached(0, 14, 3), -1);
     EXPECT_EQ(GpuGetCallCounts(Direct3DDevice)->Total, 0u);
     // An unchanged value calls nothing; sampler 257 is row 16.
-    EXPECT_EQ(SetRenderStateCached(27, 0), 0);
+    EXPECT_EQ(SetRenderStateCached(GpuRsAlphaBlendEnable, 0), 0);
     EXPECT_EQ(GpuGetCallCounts(Direct3DDevice)->Total, 0u);
     CurrentPass = 42;
-    EXPECT_EQ(SetSamplerStateCached(257, 1, 3), 0);
+    EXPECT_EQ(SetSamplerStateCached(257, GpuSampAddressU, 3), 0);
     EXPECT_EQ(SamplerStateCache[16][0], 3u);
     EXPECT_EQ(CurrentPass, NoId);
     EXPECT_EQ(Calls(GpuCallSetSamplerState), 1u);
@@ -159,8 +159,8 @@ TEST_F(PassCache, RefusedNumbersCallNothing) {
 TEST_F(PassCache, DeviceFailuresAndMissingTexturesFailThePass) {
     CurrentPass = 42;
     GpuInjectFailure(Direct3DDevice, GpuCallSetRenderState, 0);
-    EXPECT_EQ(SetRenderStateCached(27, 1), -1);
-    EXPECT_EQ(RenderStateCache[RenderStateSlots[27]], 0u);
+    EXPECT_EQ(SetRenderStateCached(GpuRsAlphaBlendEnable, 1), -1);
+    EXPECT_EQ(RenderStateCache[RenderStateSlots[GpuRsAlphaBlendEnable]], 0u);
     EXPECT_EQ(CurrentPass, 42u);
     ResourceId missing =
         MakePass("missing texture", PassFixedFunction, [](Pass* p) { p->Textures[0] = 1234; });
