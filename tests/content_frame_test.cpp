@@ -2,6 +2,8 @@
 // with its glyphs inside their box and readable, written to content-look.png beside the test for a look.
 #include "compiler/compile_test_fixture.h"
 #include "content/ids.h"
+#include "engine/anim/animation.h"
+#include "engine/core/resource_type.h"
 #include "engine/package/package.h"
 #include "engine/render/device.h"
 #include "engine/render/material.h"
@@ -9,8 +11,10 @@
 #include "engine/render/render_test_fixture.h"
 #include "engine/render/texture.h"
 #include "engine/resources.h"
+#include "engine/scene/emiter.h"
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
+#include "engine/timer/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,41 @@ TEST_F(ContentFrameTest, MenuTextLiesInItsBoxAndReadsOverThePictures) {
         }
     EXPECT_GT(brightest, 200u);
     EXPECT_LT(darkest, 40u);
+}
+
+// The cursor trail as the common package holds it: started at a point, it throws sparks around that point
+// within a second, small ones that fade.
+TEST_F(ContentFrameTest, TheCursorTrailThrowsSmallSparksAroundThePointer) {
+    ResourceId package = OpenPackage("common.opx", FileRead, 1);
+    ASSERT_NE(package, NoId);
+    const std::pair<const char*, uint32_t> groups[] = {
+        {"SparkPictureTexture", TextureType},   {"SparkPicturePass", PassType},
+        {"SparkPictureMaterial", MaterialType}, {"CursorTrailSparkImage", ImageType},
+        {"CursorTrailParticles", ImageType},    {"CursorTrailOverLife", AnimationType},
+    };
+    for (auto [name, type] : groups) ASSERT_EQ(LoadGroup(package, HashName(name), type), 0) << name;
+    ASSERT_EQ(LoadGroup(package, ContentId::CursorTrail, EmiterType), 0);
+    FrameTime = PrevFrameTime = 100;
+    ASSERT_EQ(StartEmiter(ContentId::CursorTrail), 0);
+    ASSERT_EQ(ShowEmiter(ContentId::CursorTrail, 1), 0);
+    Emiter* trail = GetEmiter(ContentId::CursorTrail);
+    ASSERT_NE(trail, nullptr);
+    trail->PositionX.Main = 500, trail->PositionY.Main = 400;
+    for (int frame = 0; frame < 45; ++frame) {
+        PrevFrameTime = FrameTime;
+        FrameTime += 1.0 / 60;
+        UpdateEmiters();
+    }
+    EXPECT_GT(trail->ParticleCount, 5u);
+    const Image* sparks = GetImage(HashName("CursorTrailParticles"));
+    ASSERT_NE(sparks, nullptr);
+    ASSERT_GT(sparks->VertexCount, 0);
+    for (int32_t i = 0; i < sparks->VertexCount; ++i) {
+        EXPECT_NEAR(sparks->Vertices[i].x, 500, 80) << i;
+        EXPECT_NEAR(sparks->Vertices[i].y, 420, 100) << i; // drawn gently down
+    }
+    DestroyAllEmiters();
+    DestroyAllAnimations();
 }
 
 } // namespace
