@@ -383,6 +383,9 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
 
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* path) {
     if (!section || !key || !value || !path) return -1;
+    // A file made read-only is the player's word that it stays as it is; a rename would replace it anyway.
+    struct stat info;
+    if (stat(NativePath(path).c_str(), &info) == 0 && !(info.st_mode & S_IWUSR)) return -1;
     std::vector<std::string> lines = ReadLines(path);
     std::string entry = std::string(key) + "=" + value;
     bool inSection = false, done = false;

@@ -131,7 +131,7 @@ int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defau
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                                  uint32_t size, const char* path);
 // Sets key = value in section, creating the file, the section or the key; the file is written atomically.
-// 0 or -1.
+// A read-only file is not written. 0 or -1.
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* path);
 // The largest profile file the calls read; a larger one reads as empty.
 constexpr size_t ProfileFileLimit = 1 << 20;

@@ -149,6 +149,13 @@ TEST(Ini, ReadIntegerAndWriteString) {
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
     ASSERT_EQ(WritePrivateProfileString("Settings", "Slow", "-2", path.c_str()), 0);
+    // A read-only file stays as it is.
+    std::string kept = Slurp(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    EXPECT_EQ(WritePrivateProfileString("Settings", "Slow", "5", path.c_str()), -1);
+    EXPECT_EQ(Slurp(path), kept);
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     std::ofstream(path) << "; comment\n[Settings]\n  Volume =  12abc \nHex=0x1F\nWord=abc\nEmpty=\n";
     EXPECT_EQ(GetPrivateProfileInt("Settings", "Volume", 0, path.c_str()), 12);

@@ -275,8 +275,11 @@ TEST(Program, EverySettingsFileGivesAStartWithSaneValues) {
         } else {
             EXPECT_FALSE(fs::exists(aside));
         }
-        // The run wrote its window mode where the settings were.
-        EXPECT_NE(Slurp(folder.Config()).find("Windowed="), std::string::npos);
+        // The run wrote its window mode where the settings were, unless the player made the file read-only.
+        if (c.ReadOnly)
+            EXPECT_EQ(Slurp(folder.Config()), c.File);
+        else
+            EXPECT_NE(Slurp(folder.Config()).find("Windowed="), std::string::npos);
     }
 }
 
