@@ -1,9 +1,14 @@
 // The content as the build made it: every id of the table is in its package with its kind, the menu font has
 // a glyph for every character the strings show, and the generator writes the same bytes on every run.
 #include "content/ids.h"
+#include "engine/audio/sound.h"
+#include "engine/content/button.h"
+#include "engine/content/lipsync.h"
+#include "engine/content/speech.h"
 #include "engine/core/resource_type.h"
 #include "engine/package/package.h"
 #include "engine/scene/font.h"
+#include "frontend/profiles/scores.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -64,6 +69,32 @@ TEST_F(Packages, EveryIdOfTheTableIsInItsPackageWithItsKind) {
             << row.Kind << " " << row.Name << " is not in " << row.Package;
         EXPECT_EQ(HashName(row.Name), row.Id);
     }
+}
+
+// The ids the rooms below the content name for themselves are the table's: a table row and a constant that
+// drift apart would leave the code looking for what no package holds.
+TEST(ContentIds, TheCodesOwnConstantsAreTheTables) {
+    const std::pair<ResourceId, ResourceId> pairs[] = {
+        {SoundFadeIn, ContentId::SoundFadeIn},
+        {SoundFadeOut, ContentId::SoundFadeOut},
+        {ButtonHoverInPulse, ContentId::ButtonHoverIn},
+        {ButtonHoverOutPulse, ContentId::ButtonHoverOut},
+        {ButtonRefusedSound, ContentId::RefusedPress},
+        {MusicSliderButton, ContentId::MusicSlider},
+        {SpeechSliderButton, ContentId::SpeechSlider},
+        {EffectsSliderButton, ContentId::EffectsSlider},
+        {SpeechSliderSample, ContentId::SpeechSample},
+        {EffectsSliderSample, ContentId::EffectsSample},
+        {SpeakerMouthSprite, ContentId::SpeakerMouth},
+        {MouthRestImage, ContentId::MouthRest},
+        {MouthCrossFadeAnimation, ContentId::MouthCrossFade},
+        {BalloonAppearAnimation, ContentId::BalloonAppear},
+        {BalloonDisappearAnimation, ContentId::BalloonDisappear},
+        {ScoreTableId, ContentId::ScoreTable},
+        {HighScoresImageId, ContentId::HighScoreText},
+        {HighScoresFontId, ContentId::MenuFont},
+    };
+    for (size_t i = 0; i < std::size(pairs); ++i) EXPECT_EQ(pairs[i].first, pairs[i].second) << i;
 }
 
 // strings.txt: UTF-16 little-endian with its mark, key TAB text CR LF per line; the texts only.
