@@ -860,10 +860,11 @@ int64_t PresentClock() {
 // sleep ended, so oversleeping does not slow the rate.
 //
 // Where the swap waits for the display, its return lies on the display's refreshes and a wait here would
-// only keep the loop a fixed lag behind them, frame after frame; timing alone cannot tell such a swap from
-// one that returned at once after work of the same length. So after a swap that took a good part of the
-// period, the next period counts from a little before this one was due: a lag melts away within a second
-// or two, and where the swap did not wait the rate rises by at most that little (under 1%).
+// only keep the loop a fixed lag behind them, frame after frame (a lag any late frame leaves); timing alone
+// cannot tell such a swap from one that returned at once after work of the same length. So the next period
+// counts from a little before this one was due, an eighth of the swap's own time and at most 1/64 of the
+// period: behind a waiting swap a lag melts within a few frames, and where the swap did not wait the rate
+// rises by at most 1/64 (61 frames a second at 60 Hz), by next to nothing for a swap that returns at once.
 void PacePresent(GpuDevice* device, int64_t swapStart) {
     const int64_t period = device->PresentPeriod;
     if (period <= 0) return;
@@ -874,7 +875,7 @@ void PacePresent(GpuDevice* device, int64_t swapStart) {
         (GpuHooks.Sleep ? GpuHooks.Sleep : SystemSleep)(due - now);
         int64_t swapped = now - swapStart;
         now = PresentClock();
-        if (swapped >= period / 16) due -= period / 160;
+        due -= std::min(swapped / 8, period / 64);
         if (now - due < period) now = due;
     }
     device->LastPresent = now;
