@@ -10,8 +10,9 @@ out=$(realpath "${2:-docs/screenshots}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# shot <name> <layers>: the boot shows the splash sprites one by one and none is visible at load, so each
-# picture is shown by a visible sprite with the same images and sorts, added to a copy of splash.inc.
+# shot <name> <layers>: the boot shows the splash sprites one by one, fading, and none is visible at load, so
+# each picture is shown whole by a visible sprite with the same images, in front of whatever the boot shows,
+# added to a copy of splash.inc.
 shot() {
     rm -rf "$work/game" "$work/home"
     mkdir -p "$work/game" "$work/home/QORVEX"
@@ -21,9 +22,9 @@ shot() {
     printf '[Settings]\nWindowed=1\nWidth=1024\nHeight=768\n' > "$work/home/QORVEX/config.ini"
     (cd "$work/game" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/home" \
         QUENDRIL_FRAMES=3 QUENDRIL_SCREENSHOT="$work/$1.bmp" ./quendril B0 > /dev/null)
-    convert "$work/$1.bmp" "$out/$1.png"
+    convert "$work/$1.bmp" -strip "$out/$1.png" # no dates: the same frame gives the same file
     echo "wrote $out/$1.png"
 }
 
-shot splash '<Layer> Sort = 0x80000000 ImageID = "SplashTwoImage" </Layer>'
-shot loading '<Layer> Sort = 0x80000000 ImageID = "LoadingImage" </Layer> <Layer> Sort = 0x7FFFFF00 ImageID = LoadingProgress2 </Layer>'
+shot splash '<Layer> Sort = 2 ImageID = "SplashTwoImage" </Layer>'
+shot loading '<Layer> Sort = 2 ImageID = "LoadingImage" </Layer> <Layer> Sort = 1 ImageID = LoadingProgress2 </Layer>'
