@@ -170,7 +170,8 @@ TEST(Program, BuildsThePackagesAndRunsFromThemWithTheLocalisedTitle) {
     fs::remove(folder.Game / "splash.inc");
     fs::remove(folder.Game / "english.inc");
     fs::remove_all(folder.Game / "Data");
-    folder.Environment["QUENDRIL_FRAMES"] = "2";
+    // The first frame: the first splash only starts to fade in over the backdrop.
+    folder.Environment["QUENDRIL_FRAMES"] = "1";
     folder.Environment["QUENDRIL_SCREENSHOT"] = (folder.Root / "frame.bmp").string();
     Outcome run = folder.Run({}, 30);
     EXPECT_EQ(run.ExitCode, 0) << run.Stderr;

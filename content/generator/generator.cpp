@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     AddSoundFiles(&files);
     AddVoiceFiles(&files);
     AddScoreFiles(&files);
+    AddIntroPictureFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

@@ -27,6 +27,7 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files);
 void AddScoreFiles(std::vector<GeneratedFile>* files);
 // Ends the voice library once every voiced line is made.
 void FinishVoices();
+void AddIntroPictureFiles(std::vector<GeneratedFile>* files);
 
 // A picture placed as one or more Images: the rectangle (x, y, w, h) of the virtual screen that shows the
 // texture rectangle (u0, v0)-(u1, v1).

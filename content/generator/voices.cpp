@@ -33,6 +33,19 @@ struct Line {
 const Line Lines[] = {
     {"cave", "narrator_welcome", "\"NarratorWelcomeSound\"", true, "NarratorWelcomeText"},
     {"menu", "speech_sample", "SpeechSample", false, "SpeechSampleText"},
+    {"intro", "intro_line_1", "\"IntroLine1Sound\"", true, "IntroLine1Text"},
+    {"intro", "intro_line_2", "\"IntroLine2Sound\"", true, "IntroLine2Text"},
+    {"intro", "intro_line_3", "\"IntroLine3Sound\"", true, "IntroLine3Text"},
+    {"intro", "intro_line_4", "\"IntroLine4Sound\"", true, "IntroLine4Text"},
+    {"intro", "intro_line_5", "\"IntroLine5Sound\"", true, "IntroLine5Text"},
+    {"intro", "intro_line_6", "\"IntroLine6Sound\"", true, "IntroLine6Text"},
+    {"intro", "intro_line_7", "\"IntroLine7Sound\"", true, "IntroLine7Text"},
+    {"intro", "intro_line_8", "\"IntroLine8Sound\"", true, "IntroLine8Text"},
+    {"intro", "intro_line_9", "\"IntroLine9Sound\"", true, "IntroLine9Text"},
+    {"intro", "intro_line_10", "\"IntroLine10Sound\"", true, "IntroLine10Text"},
+    {"intro", "intro_line_11", "\"IntroLine11Sound\"", true, "IntroLine11Text"},
+    {"intro", "intro_line_12", "\"IntroLine12Sound\"", true, "IntroLine12Text"},
+    {"intro", "intro_line_13", "\"IntroLine13Sound\"", true, "IntroLine13Text"},
 };
 
 // The English strings by key, as UTF-8.
@@ -160,12 +173,27 @@ int LoadStrings(const std::string& path) {
     return 0;
 }
 
+namespace {
+
+// espeak-ng's output for a line depends on what it spoke before: every line is spoken once, in the table's
+// order, before any is used, so the files do not depend on which worker asked first.
+void SpeakAllLines() {
+    static bool spoken = false;
+    if (spoken) return;
+    spoken = true;
+    for (const Line& line : Lines)
+        if (!Strings[line.Key].empty()) SpeakLine(Strings[line.Key]);
+}
+
+} // namespace
+
 void AddVoiceFiles(std::vector<GeneratedFile>* files) {
     std::map<std::string, std::vector<Line>> byPackage;
     for (const Line& line : Lines) {
         byPackage[line.Package].push_back(line);
         files->push_back({std::string("Generated/") + line.Stem + ".ogg",
                           [line] {
+                              SpeakAllLines();
                               if (Strings[line.Key].empty()) return std::string(); // no such string
                               SpokenLine spoken = SpeakLine(Strings[line.Key]);
                               if (spoken.Samples.empty()) return std::string();
@@ -186,6 +214,7 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
             files->push_back(
                 {std::string("Generated/") + package + (lipsyncs ? "_lipsyncs.inc" : "_voices.inc"),
                  [lines, package, lipsyncs] {
+                     SpeakAllLines();
                      std::string text =
                          "; The " + std::string(lipsyncs ? "lip-syncs of the voiced lines" : "voiced lines") +
                          " of the " + package + " package, written by the content generator: do not edit.\n";
