@@ -22,13 +22,7 @@ constexpr const char* NarratorVoice = "en-gb-x-rp";
 constexpr int NarratorRate = 150; // words a minute
 constexpr int NarratorPitch = 38; // 0 to 100, 50 the voice's own
 
-struct Line {
-    const char* Package;
-    const char* Stem;  // Generated/<stem>.ogg
-    const char* Sound; // the Sound's name as the definition file writes it
-    bool Lipsync;      // whether the line has a Lipsync, named <Stem>Lipsync
-    const char* Key;   // its text in strings.txt: what is spoken is what the subtitle shows
-};
+using Line = VoicedLine;
 
 const Line Lines[] = {
     {"cave", "narrator_welcome", "\"NarratorWelcomeSound\"", true, "NarratorWelcomeText"},
@@ -111,11 +105,17 @@ std::vector<LipsyncFrame> LipsyncFrames(const std::vector<PhonemeEvent>& events,
     return frames;
 }
 
-const SpokenLine& SpeakLine(const std::string& text) {
-    static std::map<std::string, SpokenLine> spoken;
-    auto known = spoken.find(text);
-    if (known != spoken.end()) return known->second;
-    SpokenLine& line = spoken[text];
+namespace {
+
+// Every line's text in the order of the tables: espeak-ng carries a little of each utterance into the next,
+// so the lines are spoken in this order whatever order their files are asked for.
+std::vector<std::string> SpeakingOrder;
+std::map<std::string, SpokenLine> Spoken;
+
+const SpokenLine& SpeakOne(const std::string& text) {
+    auto known = Spoken.find(text);
+    if (known != Spoken.end()) return known->second;
+    SpokenLine& line = Spoken[text];
     if (Rate == 0) {
         Rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_PHONEME_EVENTS);
         if (Rate <= 0 || espeak_SetVoiceByName(NarratorVoice) != EE_OK) {
@@ -136,7 +136,23 @@ const SpokenLine& SpeakLine(const std::string& text) {
     CollectingEvents = nullptr;
     if (result != EE_OK) line.Samples.clear();
     line.Rate = Rate;
+    // A line can start on a voiced sound at its first sample; 20 ms of silence on either side keep the
+    // encoded line's ends quiet. The mouth moves with the sound: its events move by the same lead.
+    if (!line.Samples.empty()) {
+        size_t lead = size_t(Rate / 50);
+        line.Samples.insert(line.Samples.begin(), lead, 0.0f);
+        line.Samples.insert(line.Samples.end(), lead, 0.0f);
+        for (PhonemeEvent& event : line.Events) event.Time += double(lead) / Rate;
+    }
     return line;
+}
+
+} // namespace
+
+const SpokenLine& SpeakLine(const std::string& text) {
+    if (Spoken.empty())
+        for (const std::string& each : SpeakingOrder) SpeakOne(each);
+    return SpeakOne(text);
 }
 
 void FinishVoices() {
@@ -173,27 +189,26 @@ int LoadStrings(const std::string& path) {
     return 0;
 }
 
-namespace {
-
-// espeak-ng's output for a line depends on what it spoke before: every line is spoken once, in the table's
-// order, before any is used, so the files do not depend on which worker asked first.
-void SpeakAllLines() {
-    static bool spoken = false;
-    if (spoken) return;
-    spoken = true;
-    for (const Line& line : Lines)
-        if (!Strings[line.Key].empty()) SpeakLine(Strings[line.Key]);
+// The Speech of a line that has one: its subtitle in the balloon, the line's sound and its lip-sync.
+std::string SpeechDefinition(const Line& line) {
+    return "<Speech>\n    Name = " + std::string(line.Speech) +
+           "\n    FontID = \"SubtitleFont\"\n    <TextFormatting> Size = 22.0F Color = 0xFFFFF4DC X = 40.0F "
+           "Y = 22.0F "
+           "Width = 640.0F Height = 100.0F Flags = 0x40 </TextFormatting>\n    <Voice> SoundID = " +
+           line.Sound + " StringID = \"" + line.Key + "\" LipsyncID = \"" + CamelName(line.Stem) +
+           "Lipsync\" </Voice>\n</Speech>\n";
 }
-
-} // namespace
 
 void AddVoiceFiles(std::vector<GeneratedFile>* files) {
     std::map<std::string, std::vector<Line>> byPackage;
-    for (const Line& line : Lines) {
+    std::vector<Line> all(std::begin(Lines), std::end(Lines));
+    all.insert(all.end(), StoryLines, StoryLines + StoryLineCount);
+    for (const Line& line : all)
+        if (!Strings[line.Key].empty()) SpeakingOrder.push_back(Strings[line.Key]);
+    for (const Line& line : all) {
         byPackage[line.Package].push_back(line);
         files->push_back({std::string("Generated/") + line.Stem + ".ogg",
                           [line] {
-                              SpeakAllLines();
                               if (Strings[line.Key].empty()) return std::string(); // no such string
                               SpokenLine spoken = SpeakLine(Strings[line.Key]);
                               if (spoken.Samples.empty()) return std::string();
@@ -216,10 +231,11 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
             files->push_back(
                 {std::string("Generated/") + package + (lipsyncs ? "_lipsyncs.inc" : "_voices.inc"),
                  [lines, package, lipsyncs] {
-                     SpeakAllLines();
-                     std::string text =
-                         "; The " + std::string(lipsyncs ? "lip-syncs of the voiced lines" : "voiced lines") +
-                         " of the " + package + " package, written by the content generator: do not edit.\n";
+                     std::string text = "; The " +
+                                        std::string(lipsyncs ? "lip-syncs and speeches of the voiced lines"
+                                                             : "voiced lines") +
+                                        " of the " + package +
+                                        " package, written by the content generator: do not edit.\n";
                      for (const Line& line : lines) {
                          if (Strings[line.Key].empty()) return std::string(); // no such string
                          const SpokenLine& spoken = SpeakLine(Strings[line.Key]);
@@ -238,6 +254,7 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
                                      " EndTime = " + Real3(frame.End) +
                                      " ImageID = " + MouthImage(frame.Shape) + " </Frame>\n";
                          text += "</Lipsync>\n";
+                         if (line.Speech) text += SpeechDefinition(line);
                      }
                      return text;
                  },

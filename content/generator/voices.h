@@ -2,8 +2,25 @@
 // pictures of the line's lip-sync.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// A voiced line: its package, its file Generated/<Stem>.ogg, its Sound's name as the definition file writes
+// it, whether it has a Lipsync (named <Stem> in camel case and "Lipsync"), its text's key in strings.txt
+// (what is spoken is what the subtitle shows), and the Speech that plays it, a define of the id table, or
+// null when the definition file writes its own.
+struct VoicedLine {
+    const char* Package;
+    const char* Stem;
+    const char* Sound;
+    bool Lipsync;
+    const char* Key;
+    const char* Speech = nullptr;
+};
+// The story map's lines.
+extern const VoicedLine StoryLines[];
+extern const size_t StoryLineCount;
 
 // One phoneme as espeak-ng reports it: its name and when it starts, in seconds from the line's start.
 struct PhonemeEvent {
