@@ -2,9 +2,13 @@
 // textures, one kind of vertex buffer, draw, clear, present and reset, with call counts for the tests.
 //
 // What the device is and is not:
-// - It draws pre-transformed vertices only (D3DFVF_XYZRHW), with the fixed-function texture stages, alpha
-//   test, specular add, blending, culling, scissor and colour mask; there is no depth or stencil buffer, so
-//   z is carried and ignored. Pixel centres lie on integer coordinates, as on Direct3D 9.
+// - It draws pre-transformed vertices (D3DFVF_XYZRHW) with the fixed-function texture stages, alpha test,
+//   specular add, blending, culling, scissor and colour mask; there is no depth or stencil buffer, so z is
+//   carried and ignored. Pixel centres lie on integer coordinates, as on Direct3D 9. Other positions are
+//   taken as clip space under identity transforms, unlit.
+// - Every value Direct3D 9 takes for a render, stage or sampler state is taken and kept; what the GL cannot
+//   do (bump mapping, fog, wrap states, point scale) draws the nearest thing it can, and a value without a
+//   meaning draws as the state's default.
 // - Frames are drawn into an offscreen back buffer whose row 0 is the top row; Present copies it into the
 //   window. GpuReadBackBuffer reads it back for tests.
 // - A texture or buffer keeps an external reference count: Release returns what is left, and the engine
