@@ -657,9 +657,13 @@ TEST(Gpu, RefusalsCountedCallsAndDrawingNeedsAScene) {
 }
 
 int64_t FakeNow = 0;
+int64_t SwapEnd =
+    0; // when set, the swap of the next present returns then (the present reads the clock before it)
 std::vector<int64_t> Slept;
 int64_t FakeClock() {
-    return FakeNow;
+    int64_t now = FakeNow;
+    if (SwapEnd) FakeNow = SwapEnd, SwapEnd = 0;
+    return now;
 }
 void FakeSleep(int64_t nanoseconds) {
     Slept.push_back(nanoseconds);
@@ -719,6 +723,37 @@ TEST(Gpu, IntervalOnePresentsWaitOutTheRefreshPeriodAndImmediateOnesNever) {
     ASSERT_TRUE(immediate.device);
     EXPECT_EQ(GpuGetPresentPeriod(immediate.device), 0);
     if (!switched) unsetenv("QUENDRIL_PRESENT_IMMEDIATE");
+}
+
+// A swap that waits for the display returns on its refreshes; a present that came late once (here the first,
+// 4 ms after a refresh) leaves the loop that far behind them, and sleeping it out every frame would keep it
+// there. The lag melts instead, and no frame misses its refresh meanwhile.
+TEST(Gpu, BehindASwapThatWaitsForTheDisplayALagMeltsAway) {
+    const char* harness = getenv("QUENDRIL_PRESENT_IMMEDIATE");
+    const bool switched = harness != nullptr;
+    unsetenv("QUENDRIL_PRESENT_IMMEDIATE");
+    GpuHooks.Clock = FakeClock;
+    GpuHooks.Sleep = FakeSleep;
+    Frame f(16, 16);
+    ASSERT_TRUE(f.device);
+    const int64_t period = GpuGetPresentPeriod(f.device);
+    FakeNow = 600 * period + 4000000;
+    ASSERT_EQ(GpuPresent(f.device, nullptr, nullptr, nullptr, nullptr), GpuOk);
+    std::vector<int64_t> sleeps;
+    int64_t refresh = 601 * period;
+    for (int frame = 0; frame < 40; ++frame, refresh += period) {
+        FakeNow += 3000000; // the frame's work
+        ASSERT_LT(FakeNow, refresh) << "frame " << frame << " missed its refresh";
+        SwapEnd = refresh;
+        Slept.clear();
+        ASSERT_EQ(GpuPresent(f.device, nullptr, nullptr, nullptr, nullptr), GpuOk);
+        sleeps.push_back(Slept.empty() ? 0 : Slept[0]);
+    }
+    EXPECT_GT(sleeps[0], 3000000);
+    for (size_t i = 1; i < sleeps.size(); ++i) EXPECT_LE(sleeps[i], sleeps[i - 1]) << i;
+    for (size_t i = 20; i < sleeps.size(); ++i) EXPECT_EQ(sleeps[i], 0) << i;
+    GpuHooks = GpuTestHooks{};
+    if (switched) setenv("QUENDRIL_PRESENT_IMMEDIATE", "1", 1);
 }
 
 TEST(Gpu, DeviceWithoutAWindowKeepsStatesAndObjects) {
