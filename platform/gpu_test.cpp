@@ -670,14 +670,25 @@ void FakeSleep(int64_t nanoseconds) {
     FakeNow += nanoseconds;
 }
 
+// The fake clock for the devices made while it lives, with the pacing on: the harness's switch that turns it
+// off is lifted meanwhile.
+struct PacedOnFakeClock {
+    bool Switched = getenv("QUENDRIL_PRESENT_IMMEDIATE") != nullptr;
+    PacedOnFakeClock() {
+        unsetenv("QUENDRIL_PRESENT_IMMEDIATE");
+        GpuHooks.Clock = FakeClock;
+        GpuHooks.Sleep = FakeSleep;
+    }
+    ~PacedOnFakeClock() {
+        GpuHooks = GpuTestHooks{};
+        if (Switched) setenv("QUENDRIL_PRESENT_IMMEDIATE", "1", 1);
+    }
+};
+
 // The swap of the offscreen driver returns at once, as software rendering does: only the device's own wait
 // keeps interval one to the display's rate.
 TEST(Gpu, IntervalOnePresentsWaitOutTheRefreshPeriodAndImmediateOnesNever) {
-    const char* harness = getenv("QUENDRIL_PRESENT_IMMEDIATE"); // the harness's switch turns the pacing off
-    const bool switched = harness != nullptr;
-    unsetenv("QUENDRIL_PRESENT_IMMEDIATE");
-    GpuHooks.Clock = FakeClock;
-    GpuHooks.Sleep = FakeSleep;
+    PacedOnFakeClock paced;
     Frame f(16, 16);
     ASSERT_TRUE(f.device);
     const int64_t period = 1000000000 / 60; // the offscreen display gives no rate
@@ -717,23 +728,18 @@ TEST(Gpu, IntervalOnePresentsWaitOutTheRefreshPeriodAndImmediateOnesNever) {
         EXPECT_EQ(present(0), c.wait) << c.interval;
         EXPECT_EQ(present(1000), c.wait ? c.wait - 1000 : 0) << c.interval;
     }
-    GpuHooks = GpuTestHooks{};
     setenv("QUENDRIL_PRESENT_IMMEDIATE", "1", 1);
     Frame immediate(16, 16);
     ASSERT_TRUE(immediate.device);
     EXPECT_EQ(GpuGetPresentPeriod(immediate.device), 0);
-    if (!switched) unsetenv("QUENDRIL_PRESENT_IMMEDIATE");
+    unsetenv("QUENDRIL_PRESENT_IMMEDIATE");
 }
 
 // A swap that waits for the display returns on its refreshes; a present that came late once (here the first,
 // 4 ms after a refresh) leaves the loop that far behind them, and sleeping it out every frame would keep it
 // there. The lag melts instead, and no frame misses its refresh meanwhile.
 TEST(Gpu, BehindASwapThatWaitsForTheDisplayALagMeltsAway) {
-    const char* harness = getenv("QUENDRIL_PRESENT_IMMEDIATE");
-    const bool switched = harness != nullptr;
-    unsetenv("QUENDRIL_PRESENT_IMMEDIATE");
-    GpuHooks.Clock = FakeClock;
-    GpuHooks.Sleep = FakeSleep;
+    PacedOnFakeClock paced;
     Frame f(16, 16);
     ASSERT_TRUE(f.device);
     const int64_t period = GpuGetPresentPeriod(f.device);
@@ -752,8 +758,6 @@ TEST(Gpu, BehindASwapThatWaitsForTheDisplayALagMeltsAway) {
     EXPECT_GT(sleeps[0], 3000000);
     for (size_t i = 1; i < sleeps.size(); ++i) EXPECT_LE(sleeps[i], sleeps[i - 1]) << i;
     for (size_t i = 20; i < sleeps.size(); ++i) EXPECT_EQ(sleeps[i], 0) << i;
-    GpuHooks = GpuTestHooks{};
-    if (switched) setenv("QUENDRIL_PRESENT_IMMEDIATE", "1", 1);
 }
 
 TEST(Gpu, DeviceWithoutAWindowKeepsStatesAndObjects) {
