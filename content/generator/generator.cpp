@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     AddVoiceFiles(&files);
     AddScoreFiles(&files);
     AddIntroPictureFiles(&files);
+    AddMenuSceneFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

@@ -37,6 +37,12 @@ struct PicturePart {
     float U0 = 0, V0 = 0, U1 = 1, V1 = 1;
 };
 
+// The Images of a button picture painted by PaintButtonLooks: "<name>NormalImage", "...OverImage",
+// "...PushedImage", "...InactiveImage", each w x h centred on the origin.
+std::vector<PicturePart> ButtonLooks(const std::string& name, float w, float h);
+// The menu's scene, panels, buttons and help pages, with their definitions, ambience and transition sound.
+void AddMenuSceneFiles(std::vector<GeneratedFile>* files);
+
 // "splash_one" as "SplashOne": the names of generated resources follow their files' stems.
 std::string CamelName(const std::string& stem);
 // The names of a picture's Texture, Pass and Material: this, then "Texture", "Pass", "Material".

@@ -54,3 +54,8 @@ extern std::mutex TextLock;
 // Text in a DejaVu face, centred on x when centre, with a dark 2 px shadow.
 void PaintText(cairo_t* cr, const std::string& utf8, const char* family, bool bold, double size, double x,
                double y, Colour colour, bool centre = true);
+
+// The four looks of a button, one above the other: Normal, Over (brighter, a warm glow at the rim), Pushed
+// (darker, the caption lower), Inactive (grey, half transparent). Each look is a cell of w x h / 4; an empty
+// caption draws a cut stone (a slider's knob).
+void PaintButtonLooks(cairo_t* cr, int w, int h, const char* caption, double radius);

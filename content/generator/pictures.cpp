@@ -185,6 +185,8 @@ void PaintCheckBoxes(cairo_t* cr, int w, int h) {
     (void)h;
 }
 
+} // namespace
+
 // The four looks of a button, one above the other: Normal, Over (brighter, a warm glow at the rim), Pushed
 // (darker, the caption lower), Inactive (grey, half transparent). Each look is a cell of w x h / 4.
 void PaintButtonLooks(cairo_t* cr, int w, int h, const char* caption, double radius) {
@@ -248,6 +250,8 @@ std::vector<PicturePart> ButtonLooks(const std::string& name, float w, float h) 
             {"\"" + name + looks[i] + "Image\"", -w / 2, -h / 2, w, h, 0, i / 4.0f, 1, (i + 1) / 4.0f});
     return parts;
 }
+
+namespace {
 
 // The narrator's mouth, side by side: closed, half open, open, and at rest (closed in a slight smile).
 void PaintMouths(cairo_t* cr, int w, int h) {

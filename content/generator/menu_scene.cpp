@@ -1,0 +1,847 @@
+// The main menu's content: the cave behind it with its looping decorations, every panel of the menu with
+// its buttons (four looks each), the help pages' pictures, the dust and sparkle emitters, the ambience and
+// the map transition, and the definitions that show them (Generated/menu_scene.inc, included by menu.inc).
+#include "content/generator/generator.h"
+#include "content/generator/paint.h"
+#include "content/generator/sounds.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ScreenW = 1024, ScreenH = 768;
+
+using Painter = std::function<void(cairo_t*, int, int)>;
+
+struct MenuPicture {
+    std::string Stem;
+    int Width, Height;
+    Painter Paint;
+    std::vector<PicturePart> Parts;
+    bool Glow = false;
+};
+
+std::string Quote(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+std::string Hex32(uint32_t value) {
+    char text[16];
+    snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// Words wrapped into lines no wider than width at the font's size, each painted centred on x.
+void PaintWrapped(cairo_t* cr, const std::string& text, double size, double x, double y, double width,
+                  double leading, Colour colour, bool bold = false) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    std::vector<std::string> lines(1);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(start, end - start);
+        std::string trial = lines.back().empty() ? word : lines.back() + " " + word;
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, trial.c_str(), &extents);
+        if (extents.x_advance > width && !lines.back().empty())
+            lines.push_back(word);
+        else
+            lines.back() = trial;
+        start = end + 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        PaintText(cr, lines[i], "DejaVu Sans", bold, size, x, y + i * leading, colour);
+}
+
+// ---- Panels ---------------------------------------------------------------------------------------------
+
+struct PanelText {
+    std::string Text;
+    double Y; // from the panel's top
+    double Size;
+    double X = 0; // from the panel's middle
+};
+
+struct PanelLook {
+    std::string Stem;
+    int Width, Height;
+    std::string Title;
+    std::vector<PanelText> Texts;
+};
+
+Painter PanelPainter(const PanelLook& look) {
+    return [look](cairo_t* cr, int w, int h) {
+        PaintPanel(cr, 10, 8, w - 20, h - 24, 18);
+        if (!look.Title.empty())
+            PaintText(cr, look.Title, "DejaVu Serif", true, 30, w / 2.0, 52, Hex(Palette::Caption));
+        for (const PanelText& text : look.Texts)
+            PaintWrapped(cr, text.Text, text.Size, w / 2.0 + text.X, text.Y, w - 90, text.Size * 1.4,
+                         Hex(Palette::Text));
+    };
+}
+
+// A button: its picture of four looks and the caption it shows.
+struct ButtonLook {
+    std::string Stem, Caption;
+    int Width, Height;
+};
+
+// A Button at a place of the screen, with the picture of its looks.
+struct PlacedButton {
+    std::string Name; // the id table's name
+    std::string Look; // a ButtonLook's stem
+    float X, Y;
+};
+
+// A panel sprite at the screen's centre of the panel, its picture, its text layers and its buttons.
+struct PanelLayer {
+    std::string Image;
+    float X, Y;
+};
+struct Panel {
+    std::string Name;
+    PanelLook Look;
+    float X, Y;
+    std::vector<PanelLayer> Layers;
+    std::vector<PlacedButton> Buttons;
+};
+
+const std::vector<ButtonLook> ButtonLooksTable = {
+    {"button_play", "Play", 220, 48},
+    {"button_options", "Options", 220, 48},
+    {"button_high_scores", "High scores", 220, 48},
+    {"button_info", "How to play", 220, 48},
+    {"button_players", "Players", 220, 48},
+    {"button_quit", "Quit", 220, 48},
+    {"button_story", "Story", 240, 52},
+    {"button_classic", "Classic", 240, 52},
+    {"button_back", "Back", 150, 44},
+    {"button_ok", "OK", 150, 44},
+    {"button_yes", "Yes", 150, 44},
+    {"button_no", "No", 150, 44},
+    {"button_cancel", "Cancel", 150, 44},
+    {"button_new", "New", 130, 44},
+    {"button_delete", "Delete", 130, 44},
+    {"button_rename", "Rename", 130, 44},
+    {"button_slot", " ", 400, 44},
+    {"button_previous", "Previous", 150, 44},
+    {"button_next", "Next", 150, 44},
+    {"button_close", "Close", 150, 44},
+};
+
+const char* const InfoText =
+    "Quendril is a puzzle of cut stones in an old cave. Swap two neighbouring stones to make runs of "
+    "three or more of one colour.";
+const char* const InfoStory =
+    "The story leads through six chapters of story boards and hidden-object scenes, told on the story "
+    "map by the narrator. Story boards have colour goals, tiles to break, tools and a time limit; in the "
+    "scenes you find the listed items in a picture.";
+const char* const InfoClassic =
+    "The classic game opens in the third chapter: reach each level's goal of stones with no clock running, "
+    "until no move is left. In a game, the menu button at the top right pauses it and opens the help pages.";
+
+std::vector<Panel> Panels() {
+    std::vector<Panel> panels = {
+        {"MainPanel",
+         {"panel_main", 320, 470, "", {}},
+         512,
+         445,
+         {},
+         {{"PlayButton", "button_play", 512, 270},
+          {"OptionsButton", "button_options", 512, 340},
+          {"HighScoresButton", "button_high_scores", 512, 410},
+          {"InfoButton", "button_info", 512, 480},
+          {"ProfilesButton", "button_players", 512, 550},
+          {"QuitButton", "button_quit", 512, 620}}},
+        {"GameTypePanel",
+         {"panel_game_type", 400, 360, "Choose a game", {}},
+         512,
+         420,
+         {},
+         {{"StoryButton", "button_story", 512, 350},
+          {"ClassicButton", "button_classic", 512, 420},
+          {"GameTypeBackButton", "button_back", 512, 530}}},
+        {"ClassicLockedPanel",
+         {"panel_classic_locked",
+          480,
+          280,
+          "Not yet",
+          {{"The classic game opens when the story reaches its third chapter.", 120, 20}}},
+         512,
+         400,
+         {},
+         {{"ClassicLockedOkButton", "button_ok", 512, 470}}},
+        {"OptionsPanel",
+         {"panel_options", 600, 500, "Options", {}},
+         560,
+         430,
+         {},
+         {{"OptionsBackButton", "button_back", 470, 630}, {"OptionsOkButton", "button_ok", 650, 630}}},
+        {"HighScoresPanel",
+         {"panel_high_scores",
+          720,
+          500,
+          "High scores",
+          {{"Story", 100, 20, -170}, {"Classic", 100, 20, 170}}},
+         512,
+         400,
+         {{"HighScoreText", 0, 0}},
+         {{"HighScoresBackButton", "button_back", 512, 600}}},
+        {"InfoPanel",
+         {"panel_info",
+          720,
+          520,
+          "How to play",
+          {{InfoText, 100, 17}, {InfoStory, 190, 17}, {InfoClassic, 320, 17}}},
+         512,
+         390,
+         {},
+         {{"InfoBackButton", "button_back", 512, 600}}},
+        {"QuitPanel",
+         {"panel_quit", 460, 240, "Quit", {{"Do you really want to leave the cave?", 110, 20}}},
+         512,
+         384,
+         {},
+         {{"QuitYesButton", "button_yes", 432, 440}, {"QuitNoButton", "button_no", 592, 440}}},
+        {"ProfilesPanel",
+         {"panel_players", 560, 560, "Players", {}},
+         512,
+         395,
+         {},
+         {{"ProfilesNewButton", "button_new", 372, 560},
+          {"ProfilesDeleteButton", "button_delete", 512, 560},
+          {"ProfilesRenameButton", "button_rename", 652, 560},
+          {"ProfilesBackButton", "button_back", 512, 625}}},
+        {"NameEntryPanel",
+         {"panel_name_entry", 480, 260, "Your name", {{"Type your name and press OK.", 100, 18}}},
+         512,
+         384,
+         {{"NameEntryLine", 0, -10}},
+         {{"NameEntryOkButton", "button_ok", 432, 460},
+          {"NameEntryCancelButton", "button_cancel", 592, 460}}},
+        {"DeletePanel",
+         {"panel_delete",
+          480,
+          250,
+          "Delete player",
+          {{"Delete this player and the games they saved?", 110, 18}}},
+         512,
+         384,
+         {},
+         {{"DeleteYesButton", "button_yes", 432, 450}, {"DeleteNoButton", "button_no", 592, 450}}},
+        {"RenamePanel",
+         {"panel_rename", 480, 260, "Rename player", {{"Type the new name and press OK.", 100, 18}}},
+         512,
+         384,
+         {{"NameEntryLine", 0, -10}},
+         {{"RenameOkButton", "button_ok", 432, 460}, {"RenameCancelButton", "button_cancel", 592, 460}}},
+    };
+    panels.push_back({"HelpPanel",
+                      {"panel_help", 780, 540, "Help", {{"Show tips", 480, 18, 150}}},
+                      512,
+                      384,
+                      {{"HelpCaption", 0, 0}, {"HelpPageNumber", 370, -225}},
+                      {{"HelpPreviousButton", "button_previous", 312, 596},
+                       {"HelpNextButton", "button_next", 472, 596},
+                       {"HelpCloseButton", "button_close", 712, 596}}});
+    Panel& players = panels[7];
+    for (int i = 0; i < 6; ++i) {
+        float y = 215 + 52 * i;
+        players.Buttons.push_back({"ProfileSlot" + std::to_string(i + 1), "button_slot", 512, y});
+        players.Layers.push_back({"ProfileSlotName" + std::to_string(i + 1), 0, y - 395});
+    }
+    return panels;
+}
+
+// ---- The cave ------------------------------------------------------------------------------------------
+
+void PaintBackground(cairo_t* cr, int w, int h) {
+    PaintCave(cr, w, h, w * 0.5, h * 0.18, 71);
+    // The floor of the cave: dark rock with a few stones lying in the light.
+    cairo_pattern_t* floor = cairo_pattern_create_linear(0, h * 0.78, 0, h);
+    cairo_pattern_add_color_stop_rgba(floor, 0, 0.03, 0.03, 0.09, 0);
+    cairo_pattern_add_color_stop_rgba(floor, 0.3, 0.03, 0.03, 0.09, 0.85);
+    cairo_pattern_add_color_stop_rgba(floor, 1, 0.02, 0.02, 0.05, 1);
+    cairo_rectangle(cr, 0, h * 0.78, w, h * 0.22);
+    cairo_set_source(cr, floor);
+    cairo_fill(cr);
+    cairo_pattern_destroy(floor);
+    Random random(711);
+    for (int i = 0; i < 14; ++i)
+        PaintStone(cr, Stones[i % 7], random.Uniform(30, w - 30), random.Uniform(h * 0.86, h * 0.97),
+                   random.Uniform(9, 16), 0.65);
+}
+
+void PaintLanternGlow(cairo_t* cr, int w, int h) {
+    PaintGlow(cr, w / 2.0, h / 2.0, w / 2.0, Hex(Palette::Lantern, 0.55));
+}
+
+void PaintCrystal(cairo_t* cr, int w, int h) {
+    // A cluster of tall crystal prisms rising from a rock.
+    const double baseY = h - 20;
+    const struct {
+        double X, Height, Width, Lean;
+    } prisms[] = {{0.5, 0.92, 0.20, 0.0},
+                  {0.32, 0.66, 0.16, -0.18},
+                  {0.68, 0.72, 0.17, 0.16},
+                  {0.18, 0.42, 0.12, -0.3},
+                  {0.83, 0.46, 0.12, 0.3}};
+    for (const auto& p : prisms) {
+        double x = w * p.X, top = baseY - h * p.Height, half = w * p.Width / 2, lean = p.Lean * h * 0.3;
+        cairo_new_path(cr);
+        cairo_move_to(cr, x - half, baseY);
+        cairo_line_to(cr, x - half + lean, top + half);
+        cairo_line_to(cr, x + lean, top);
+        cairo_line_to(cr, x + half + lean, top + half);
+        cairo_line_to(cr, x + half, baseY);
+        cairo_close_path(cr);
+        cairo_pattern_t* face = cairo_pattern_create_linear(x - half, 0, x + half, 0);
+        cairo_pattern_add_color_stop_rgba(face, 0, 0.55, 0.75, 1.0, 0.85);
+        cairo_pattern_add_color_stop_rgba(face, 0.5, 0.25, 0.4, 0.85, 0.9);
+        cairo_pattern_add_color_stop_rgba(face, 1, 0.12, 0.18, 0.5, 0.95);
+        cairo_set_source(cr, face);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(face);
+        cairo_set_line_width(cr, 1.5);
+        SetColour(cr, Hex(0xC8E0FF, 0.7));
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    cairo_arc(cr, w / 2.0, baseY + 6, w * 0.46, M_PI, 2 * M_PI);
+    SetColour(cr, Hex(0x141428));
+    cairo_fill(cr);
+}
+
+void PaintCrystalGlow(cairo_t* cr, int w, int h) {
+    PaintGlow(cr, w / 2.0, h / 2.0, w / 2.0, Hex(0x7FA8FF, 0.45));
+}
+
+void PaintSparkle(cairo_t* cr, int w, int h) {
+    double cx = w / 2.0, cy = h / 2.0;
+    PaintGlow(cr, cx, cy, w / 3.0, Hex(0xFFFFFF, 0.5));
+    for (int i = 0; i < 4; ++i) {
+        double a = i * M_PI / 2;
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx + cos(a) * w / 2, cy + sin(a) * h / 2);
+        cairo_line_to(cr, cx + cos(a + 0.2) * 5, cy + sin(a + 0.2) * 5);
+        cairo_line_to(cr, cx + cos(a - 0.2) * 5, cy + sin(a - 0.2) * 5);
+        cairo_close_path(cr);
+        SetColour(cr, Hex(0xFFFFFF, 0.85));
+        cairo_fill(cr);
+    }
+}
+
+void PaintShaft(cairo_t* cr, int w, int h) {
+    cairo_pattern_t* light = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(light, 0, 1, 0.9, 0.7, 0.22);
+    cairo_pattern_add_color_stop_rgba(light, 1, 1, 0.9, 0.7, 0);
+    cairo_move_to(cr, w * 0.4, 0);
+    cairo_line_to(cr, w * 0.6, 0);
+    cairo_line_to(cr, w, h);
+    cairo_line_to(cr, 0, h);
+    cairo_close_path(cr);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
+}
+
+void PaintTitle(cairo_t* cr, int w, int h) {
+    PaintText(cr, "Quendril", "DejaVu Serif", true, 64, w / 2.0, h * 0.72, Hex(Palette::Gold));
+}
+
+template <int Stone> void PaintFloatingStone(cairo_t* cr, int w, int h) {
+    PaintStone(cr, Stones[Stone], w / 2.0, h / 2.0, w * 0.38);
+}
+
+// ---- Help pages ----------------------------------------------------------------------------------------
+
+// A small board of stones, cell c px, whose colours come from the pattern (digits 0-6; '.' empty).
+void PaintMiniBoard(cairo_t* cr, double x, double y, double c, const std::vector<std::string>& rows) {
+    PaintPanel(cr, x - 8, y - 8, c * rows[0].size() + 16, c * rows.size() + 16, 10);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t k = 0; k < rows[r].size(); ++k)
+            if (rows[r][k] >= '0' && rows[r][k] <= '6')
+                PaintStone(cr, Stones[rows[r][k] - '0'], x + (k + 0.5) * c, y + (r + 0.5) * c, c * 0.4);
+}
+
+void Ring(cairo_t* cr, double x, double y, double r, Colour colour) {
+    cairo_new_path(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+    cairo_set_line_width(cr, 3);
+    SetColour(cr, colour);
+    cairo_stroke(cr);
+}
+
+void Arrow(cairo_t* cr, double x0, double y0, double x1, double y1, Colour colour) {
+    cairo_new_path(cr);
+    cairo_set_line_width(cr, 4);
+    SetColour(cr, colour);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
+    double a = atan2(y1 - y0, x1 - x0);
+    cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x1 - 12 * cos(a - 0.5), y1 - 12 * sin(a - 0.5));
+    cairo_line_to(cr, x1 - 12 * cos(a + 0.5), y1 - 12 * sin(a + 0.5));
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+const std::vector<std::string> Board = {"01234", "21103", "34012", "10342", "42130"};
+
+void PaintHelpPage(cairo_t* cr, int w, int h, int page) {
+    const Colour gold = Hex(Palette::GoldHighlight), red = Hex(Palette::Refused);
+    const double c = 48, bx = (w - 5 * c) / 2, by = (h - 5 * c) / 2;
+    switch (page) {
+    case 0: // swap two neighbours
+        PaintMiniBoard(cr, bx, by, c, Board);
+        Arrow(cr, bx + 1.5 * c, by + 1.5 * c, bx + 2.5 * c, by + 1.5 * c, gold);
+        break;
+    case 1: // a run of three
+        PaintMiniBoard(cr, bx, by, c, {"01234", "21113", "34012", "10342", "42130"});
+        cairo_rectangle(cr, bx + 1 * c, by + 1 * c, 3 * c, c);
+        cairo_set_line_width(cr, 3);
+        SetColour(cr, gold);
+        cairo_stroke(cr);
+        break;
+    case 2: // colour goals
+        for (int i = 0; i < 3; ++i) {
+            PaintStone(cr, Stones[i * 2], w * 0.3, h * (0.25 + 0.25 * i), 26);
+            PaintText(cr, std::to_string(12 - 4 * i) + " left", "DejaVu Sans", true, 24, w * 0.62,
+                      h * (0.25 + 0.25 * i) + 8, Hex(Palette::Text));
+        }
+        break;
+    case 3: // tiles and a chained stone
+        PaintMiniBoard(cr, bx, by, c, Board);
+        for (int i = 0; i < 3; ++i) {
+            cairo_rectangle(cr, bx + (1 + i) * c + 3, by + 3 * c + 3, c - 6, c - 6);
+            SetColour(cr, Hex(Palette::Gold, 0.35));
+            cairo_fill(cr);
+        }
+        Ring(cr, bx + 3.5 * c, by + 1.5 * c, c * 0.45, Hex(0xB0B0C0));
+        break;
+    case 4: { // the seven tools
+        const char* tools[] = {"Hammer", "Bolt", "Bomb", "Colour", "Shuffle", "Fire", "Swap"};
+        for (int i = 0; i < 7; ++i) {
+            double x = w * (i + 0.5) / 7;
+            PaintStone(cr, Stones[i], x, h * 0.42, 22);
+            PaintText(cr, tools[i], "DejaVu Sans", false, 13, x, h * 0.8, Hex(Palette::Text));
+        }
+        break;
+    }
+    case 5: // a bonus stone
+        for (int i = 0; i < 5; ++i) PaintStone(cr, Stones[i], w * (i + 0.5) / 5, h * 0.5, 24);
+        PaintGlow(cr, w * 0.5, h * 0.5, 50, Hex(Palette::Lantern, 0.6));
+        Ring(cr, w * 0.5, h * 0.5, 34, gold);
+        break;
+    case 6: // time and lives
+        cairo_rectangle(cr, w * 0.15, h * 0.3, w * 0.7, 24);
+        SetColour(cr, Hex(0x303050));
+        cairo_fill(cr);
+        cairo_rectangle(cr, w * 0.15, h * 0.3, w * 0.42, 24);
+        SetColour(cr, Hex(Palette::Success));
+        cairo_fill(cr);
+        for (int i = 0; i < 3; ++i)
+            PaintStone(cr, Stones[6], w * (0.35 + 0.15 * i), h * 0.7, 22, i < 2 ? 1 : 0.4);
+        break;
+    case 7: // a hidden-object scene
+        PaintCave(cr, w, h, w * 0.3, h * 0.3, 77);
+        PaintStone(cr, Stones[3], w * 0.25, h * 0.65, 16);
+        PaintStone(cr, Stones[1], w * 0.7, h * 0.4, 14);
+        Ring(cr, w * 0.7, h * 0.4, 26, gold);
+        break;
+    case 8: // the hint
+        PaintCave(cr, w, h, w * 0.6, h * 0.4, 78);
+        PaintGlow(cr, w * 0.6, h * 0.45, 60, Hex(Palette::LanternGlow, 0.7));
+        Ring(cr, w * 0.6, h * 0.45, 40, gold);
+        break;
+    case 9: // the classic board and its goal
+        PaintMiniBoard(cr, bx, by, c, Board);
+        PaintText(cr, "Goal 60", "DejaVu Sans", true, 22, w / 2.0, by - 16, Hex(Palette::Caption));
+        break;
+    case 10: // a blaster
+        PaintMiniBoard(cr, bx, by, c, {"01234", "21103", "55555", "10342", "42130"});
+        Arrow(cr, bx + 2.5 * c, by + 2.5 * c, bx + 4.7 * c, by + 2.5 * c, gold);
+        Arrow(cr, bx + 2.5 * c, by + 2.5 * c, bx + 0.3 * c, by + 2.5 * c, gold);
+        break;
+    default: // no moves left
+        PaintMiniBoard(cr, bx, by, c, {"01010", "23232", "01010", "23232", "01010"});
+        cairo_set_line_width(cr, 8);
+        SetColour(cr, red);
+        cairo_move_to(cr, bx, by);
+        cairo_line_to(cr, bx + 5 * c, by + 5 * c);
+        cairo_move_to(cr, bx + 5 * c, by);
+        cairo_line_to(cr, bx, by + 5 * c);
+        cairo_stroke(cr);
+        break;
+    }
+}
+
+// Where each page's picture stands: beside its caption, or under the wide ones.
+struct HelpPlace {
+    float X, Y;
+    int W, H;
+};
+HelpPlace HelpPlaceOf(int page) {
+    if (page == 4 || page == 5) return {512, 500, 480, 150};
+    bool right = page == 0 || page == 2 || page == 7 || page == 9 || page == 11;
+    return {right ? 512 + 200.0f : 512 - 200.0f, 384, 300, 280};
+}
+
+// ---- Animations ----------------------------------------------------------------------------------------
+
+// A curve of linear keys sampling base + amplitude x sin over one period, on the channel.
+std::string SineValue(int channel, double base, double amplitude, double period, double phase) {
+    std::string text = "    <Value> Type = " + std::to_string(channel) + "\n";
+    const int steps = 8;
+    for (int i = 0; i <= steps; ++i) {
+        double t = period * i / steps;
+        double v = base + amplitude * sin(2 * M_PI * i / steps + phase);
+        text += "        <Key> Interpolation = 1 <Point> Time = " + Real(t) + " Value = " + Real(v) +
+                " </Point> </Key>\n";
+    }
+    return text + "    </Value>\n";
+}
+
+// A loop of one period that runs on for as long as anyone will watch.
+std::string LoopAnimation(const std::string& name, double period, const std::string& values) {
+    return "<Animation>\n    Name = " + name + "\n    Length = " + Real(period) +
+           "\n    LoopStart = 0.0F LoopStop = " + Real(period) + " LoopCount = 1000000\n" + values +
+           "</Animation>\n";
+}
+
+std::string Ramp(int channel, double from, double to, double length) {
+    return "    <Value> Type = " + std::to_string(channel) +
+           "\n        <Key> Interpolation = 2 <Point> Time = 0.0F Value = " + Real(from) +
+           " </Point> <Tangent2> Time = " + Real(length / 3) +
+           " Value = 0.0F </Tangent2> </Key>\n        <Key> Interpolation = 2 <Point> Time = " +
+           Real(length) + " Value = " + Real(to) + " </Point> <Tangent1> Time = " + Real(-length / 3) +
+           " Value = 0.0F </Tangent1> </Key>\n    </Value>\n";
+}
+
+std::string OnceAnimation(const std::string& name, double length, const std::string& values) {
+    return "<Animation>\n    Name = " + name + "\n    Length = " + Real(length) + "\n" + values +
+           "</Animation>\n";
+}
+
+// ---- Definitions ---------------------------------------------------------------------------------------
+
+struct Layer {
+    uint32_t Sort;
+    std::string Image;
+    float X = 0, Y = 0;
+};
+
+std::string SpriteDefinition(const std::string& name, uint32_t flags, float x, float y,
+                             const std::vector<Layer>& layers, const std::string& parent = "") {
+    std::string text = "<Sprite>\n    Name = " + name + "\n    Flags = " + std::to_string(flags) + "\n";
+    if (!parent.empty()) text += "    ParentID = " + parent + "\n";
+    if (x != 0 || y != 0)
+        text +=
+            "    <Transformation> OffsetX = " + Real(x) + " OffsetY = " + Real(y) + " </Transformation>\n";
+    for (const Layer& layer : layers) {
+        text += "    <Layer> Sort = " + Hex32(layer.Sort);
+        if (!layer.Image.empty()) text += " ImageID = " + layer.Image;
+        if (layer.X != 0 || layer.Y != 0)
+            text += " <Transformation> OffsetX = " + Real(layer.X) + " OffsetY = " + Real(layer.Y) +
+                    " </Transformation>";
+        text += " </Layer>\n";
+    }
+    return text + "</Sprite>\n";
+}
+
+constexpr uint32_t ButtonSort = 0x00002000, PanelSort = 0x00080000, PanelTextSort = 0x00070000;
+
+std::string ButtonDefinition(const PlacedButton& button) {
+    std::string text;
+    const char* looks[] = {"Normal", "Over", "Pushed", "Inactive"};
+    std::string base = CamelName(button.Look);
+    for (const char* look : looks)
+        text += SpriteDefinition(Quote(button.Name + look), 0, button.X, button.Y,
+                                 {{ButtonSort, Quote(base + look + "Image")}});
+    text += "<Button>\n    Name = " + button.Name +
+            "\n    Flags = 0\n    NormalID = " + Quote(button.Name + "Normal") +
+            " OverID = " + Quote(button.Name + "Over") + "\n    PushedID = " + Quote(button.Name + "Pushed") +
+            " InactiveID = " + Quote(button.Name + "Inactive") +
+            "\n    ClickSoundID = TypingClick\n</Button>\n";
+    return text;
+}
+
+std::string EmiterDefinition(const std::string& name, const std::string& destination,
+                             const std::string& body) {
+    return "<Image>\n    Name = " + Quote(destination) +
+           "\n    MaterialID = \"SparkPictureMaterial\"\n</Image>\n" + "<Emiter>\n    Name = " + name +
+           "\n    Flags = 0\n    SourceImageID = \"CursorTrailSparkImage\"\n" +
+           "    DestinationImageID = " + Quote(destination) +
+           "\n    OverLifeAnimID = \"CursorTrailOverLife\"\n" + body + "</Emiter>\n";
+}
+
+std::vector<MenuPicture> Pictures() {
+    std::vector<MenuPicture> pictures = {
+        {"menu_cave", ScreenW, ScreenH, PaintBackground, {{"\"MenuCaveImage\"", 0, 0, ScreenW, ScreenH}}},
+        {"menu_lantern", 256, 256, PaintLanternGlow, {{"\"MenuLanternImage\"", -160, -160, 320, 320}}, true},
+        {"menu_crystal", 240, 300, PaintCrystal, {{"\"MenuCrystalImage\"", -120, -300, 240, 300}}},
+        {"menu_crystal_glow",
+         256,
+         256,
+         PaintCrystalGlow,
+         {{"\"MenuCrystalGlowImage\"", -220, -220, 440, 440}},
+         true},
+        {"menu_sparkle", 64, 64, PaintSparkle, {{"\"MenuSparkleImage\"", -32, -32, 64, 64}}, true},
+        {"menu_shaft", 128, 512, PaintShaft, {{"\"MenuShaftImage\"", -110, 0, 220, 620}}, true},
+        {"menu_title", 420, 100, PaintTitle, {{"\"MenuTitleImage\"", -210, -50, 420, 100}}},
+        {"menu_stone_1", 64, 64, PaintFloatingStone<0>, {{"\"MenuStone1Image\"", -32, -32, 64, 64}}},
+        {"menu_stone_2", 64, 64, PaintFloatingStone<1>, {{"\"MenuStone2Image\"", -32, -32, 64, 64}}},
+        {"menu_stone_3", 64, 64, PaintFloatingStone<2>, {{"\"MenuStone3Image\"", -32, -32, 64, 64}}},
+        {"menu_stone_4", 64, 64, PaintFloatingStone<3>, {{"\"MenuStone4Image\"", -32, -32, 64, 64}}},
+        {"menu_stone_5", 64, 64, PaintFloatingStone<4>, {{"\"MenuStone5Image\"", -32, -32, 64, 64}}},
+        {"menu_stone_6", 64, 64, PaintFloatingStone<5>, {{"\"MenuStone6Image\"", -32, -32, 64, 64}}},
+        {"menu_stone_7", 64, 64, PaintFloatingStone<6>, {{"\"MenuStone7Image\"", -32, -32, 64, 64}}},
+        {"options_tracks",
+         300,
+         220,
+         [](cairo_t* cr, int w, int h) {
+             for (int i = 0; i < 3; ++i) {
+                 RoundedRectangle(cr, 20, 30 + 70 * i - 6, w - 40, 12, 6);
+                 SetColour(cr, Hex(0x0E1030, 0.9));
+                 cairo_fill_preserve(cr);
+                 SetColour(cr, Hex(Palette::Gold, 0.8));
+                 cairo_set_line_width(cr, 1.5);
+                 cairo_stroke(cr);
+             }
+             (void)h;
+         },
+         {{"\"OptionsTracksImage\"", -150, -30, 300, 220}}},
+        {"options_labels",
+         200,
+         300,
+         [](cairo_t* cr, int, int h) {
+             const char* labels[] = {"Music", "Speech", "Effects", "In a window"};
+             for (int i = 0; i < 4; ++i)
+                 PaintText(cr, labels[i], "DejaVu Sans", true, 20, 10, 37 + 70 * i, Hex(Palette::Text),
+                           false);
+             (void)h;
+         },
+         {{"\"OptionsLabelsImage\"", -100, -37, 200, 300}}},
+    };
+    for (const Panel& panel : Panels()) {
+        std::string stem = panel.Look.Stem;
+        float w = float(panel.Look.Width), h = float(panel.Look.Height);
+        pictures.push_back({stem,
+                            panel.Look.Width,
+                            panel.Look.Height,
+                            PanelPainter(panel.Look),
+                            {{Quote(CamelName(stem) + "Image"), -w / 2, -h / 2, w, h}}});
+    }
+    for (const ButtonLook& look : ButtonLooksTable) {
+        std::string caption = look.Caption;
+        pictures.push_back(
+            {look.Stem, look.Width, 4 * look.Height,
+             [caption](cairo_t* cr, int w, int h) { PaintButtonLooks(cr, w, h, caption.c_str(), 12); },
+             ButtonLooks(CamelName(look.Stem), float(look.Width), float(look.Height))});
+    }
+    for (int page = 0; page < 12; ++page) {
+        HelpPlace place = HelpPlaceOf(page);
+        pictures.push_back({"help_page_" + std::to_string(page + 1),
+                            place.W,
+                            place.H,
+                            [page](cairo_t* cr, int w, int h) { PaintHelpPage(cr, w, h, page); },
+                            {{Quote("HelpPage" + std::to_string(page + 1) + "Image"), -place.W / 2.0f,
+                              -place.H / 2.0f, float(place.W), float(place.H)}}});
+    }
+    return pictures;
+}
+
+std::string Definitions() {
+    std::string text =
+        "; The main menu's scene, panels and help pages, written by the content generator: do not "
+        "edit.\n";
+    for (const MenuPicture& picture : Pictures())
+        text += "\n" + PictureDefinitions(picture.Stem, "Generated\\" + picture.Stem + ".png", picture.Parts,
+                                          picture.Glow);
+
+    // The texts the code lays out.
+    for (const char* image :
+         {"WelcomeLine", "NameEntryLine", "HelpCaption", "HelpPageNumber", "ProfileSlotName1",
+          "ProfileSlotName2", "ProfileSlotName3", "ProfileSlotName4", "ProfileSlotName5", "ProfileSlotName6"})
+        text += "<Image> Name = " + std::string(image) + " </Image>\n";
+
+    // The cave: layer 20 the rock at the back, then the shafts of light, the crystal, the lanterns, the
+    // floating stones, the title and the welcome line in front.
+    std::vector<Layer> cave(23);
+    cave[0] = {0x00C00000, "\"MenuLanternImage\"", 150, 190};
+    cave[1] = {0x00C00001, "\"MenuLanternImage\"", 874, 170};
+    cave[2] = {0x00D00000, "\"MenuCrystalImage\"", 170, 700};
+    cave[3] = {0x00D80000, "\"MenuCrystalGlowImage\"", 170, 560};
+    cave[4] = {0x00A00000, "\"MenuTitleImage\"", 512, 70};
+    const float stones[7][2] = {{820, 300}, {900, 430}, {780, 560}, {960, 620},
+                                {110, 330}, {60, 470},  {250, 420}};
+    for (int i = 0; i < 7; ++i)
+        cave[6 + i] = {uint32_t(0x00B00000 + i), Quote("MenuStone" + std::to_string(i + 1) + "Image"),
+                       stones[i][0], stones[i][1]};
+    cave[13] = {0x00B80000, "\"MenuSparkleImage\"", 190, 440};
+    // Layers 5, 14, 15 and 16 stay empty: the loops name the layers they move.
+    cave[17] = {0x00E00000, "\"MenuShaftImage\"", 330, -40};
+    cave[18] = {0x00E00001, "\"MenuShaftImage\"", 600, -40};
+    cave[19] = {0x00E00002, "\"MenuShaftImage\"", 760, -40};
+    cave[20] = {0x00F00000, "\"MenuCaveImage\"", 0, 0};
+    cave[21] = {0x00A00001, "WelcomeLine", 512, 150};
+    cave[22] = {0x00A80000, "\"MenuDustParticles\"", 0, 0};
+    text += EmiterDefinition(
+        "MenuDust", "MenuDustParticles",
+        "    <PositionX> Main = 512.0F Variation = 520.0F </PositionX>\n"
+        "    <PositionY> Main = 420.0F Variation = 380.0F </PositionY>\n"
+        "    EmitAngle = -1.5708F EmitRange = 6.2832F\n"
+        "    <Gravity> x = 0.0F y = -4.0F z = 0.0F </Gravity>\n"
+        "    <Number> Main = 14.0F </Number> <Life> Main = 4.0F Variation = 2.0F </Life>\n"
+        "    <Size> Main = 0.5F Variation = 0.3F </Size> <Velocity> Main = 6.0F Variation = 5.0F "
+        "</Velocity>\n"
+        "    <Weight> Main = 1.0F </Weight> <Red> Main = 1.0F </Red> <Green> Main = 0.9F </Green>\n"
+        "    <Blue> Main = 0.7F </Blue> <Alpha> Main = 0.6F </Alpha>\n");
+    text += SpriteDefinition("MenuBackground", 0, 0, 0, cave);
+
+    // Its fifteen loops.
+    text += LoopAnimation("MenuLoopLanterns", 1.7, SineValue(29, 0.85, 0.15, 1.7, 0));
+    text += LoopAnimation("MenuLoopCrystal", 4.0, SineValue(29, 0.7, 0.3, 4.0, 0));
+    const double periods[7] = {3.1, 3.7, 4.3, 2.9, 3.5, 4.1, 3.3};
+    const char* stoneLoops[7] = {"MenuLoopStone1", "MenuLoopStone2", "MenuLoopStone3", "MenuLoopStone4",
+                                 "MenuLoopStone5", "MenuLoopStone6", "MenuLoopStone7"};
+    for (int i = 0; i < 7; ++i)
+        text += LoopAnimation(stoneLoops[i], periods[i],
+                              SineValue(7, 0, 9, periods[i], i) + SineValue(5, 0, 0.12, periods[i], i + 1));
+    text += LoopAnimation("MenuLoopSparkle", 6.0,
+                          SineValue(5, 3.1416, 3.1416, 6.0, 0) + SineValue(29, 0.6, 0.4, 6.0, 0));
+    text +=
+        LoopAnimation("MenuLoopShaft1", 7.0, SineValue(5, 0, 0.05, 7.0, 0) + SineValue(29, 0.7, 0.3, 7.0, 1));
+    text +=
+        LoopAnimation("MenuLoopShaft2", 8.0, SineValue(5, 0, 0.04, 8.0, 2) + SineValue(29, 0.6, 0.4, 8.0, 3));
+    text +=
+        LoopAnimation("MenuLoopShaft3", 9.0, SineValue(5, 0, 0.05, 9.0, 4) + SineValue(29, 0.7, 0.3, 9.0, 5));
+    text += LoopAnimation("MenuLoopCave", 10.0,
+                          SineValue(26, 0.95, 0.05, 10.0, 0) + SineValue(27, 0.95, 0.05, 10.0, 0) +
+                              SineValue(28, 0.97, 0.03, 10.0, 0));
+    // To and from the story map: the cave sinks away and comes back.
+    text += OnceAnimation("MenuArriveFromMap", 2.0, Ramp(29, 0, 1, 2.0) + Ramp(7, 120, 0, 2.0));
+    text += OnceAnimation("MenuLeaveToMap", 2.5, Ramp(29, 1, 0, 2.5) + Ramp(7, 0, 120, 2.5));
+    text += OnceAnimation("HelpPictureAppear", 0.3, Ramp(29, 0, 1, 0.3));
+    text += OnceAnimation("HelpPictureFade", 0.1, Ramp(29, 1, 0, 0.1));
+
+    // The panels, each with its picture and text layers, then its buttons.
+    for (const Panel& panel : Panels()) {
+        std::vector<Layer> layers = {{PanelSort, Quote(CamelName(panel.Look.Stem) + "Image")}};
+        for (const PanelLayer& layer : panel.Layers)
+            layers.push_back({PanelTextSort, layer.Image, layer.X, layer.Y});
+        text += SpriteDefinition(panel.Name, 0, panel.X, panel.Y, layers);
+        for (const PlacedButton& button : panel.Buttons) text += ButtonDefinition(button);
+    }
+    text += "<Button>\n    Name = WindowedBox\n    Flags = 0\n    NormalID = WindowedBoxNormal OverID = "
+            "WindowedBoxOver\n    PushedID = WindowedBoxPushed InactiveID = WindowedBoxInactive\n"
+            "    ClickSoundID = TypingClick\n</Button>\n";
+    // The help's show-tips box: four looks, each showing the box's state on layer 0.
+    for (const char* look : {"Normal", "Over", "Pushed", "Inactive"})
+        text += SpriteDefinition(std::string("HelpTipsBox") + look, 0, 590, 596,
+                                 {{ButtonSort, "CheckBoxChecked"}});
+    text += "<Button>\n    Name = HelpTipsBox\n    Flags = 0\n    NormalID = HelpTipsBoxNormal OverID = "
+            "HelpTipsBoxOver\n    PushedID = HelpTipsBoxPushed InactiveID = HelpTipsBoxInactive\n"
+            "    ClickSoundID = TypingClick\n</Button>\n";
+    text += SpriteDefinition("OptionsTracks", 0, 642, 330, {{PanelTextSort, "\"OptionsTracksImage\""}});
+    text += SpriteDefinition("OptionsLabels", 0, 400, 330, {{PanelTextSort, "\"OptionsLabelsImage\""}});
+
+    // Sparkles over the game type and the name entry.
+    text += EmiterDefinition(
+        "GameTypeSparkles", "GameTypeSparkleParticles",
+        "    <PositionX> Main = 512.0F Variation = 200.0F </PositionX>\n"
+        "    <PositionY> Main = 300.0F Variation = 30.0F </PositionY>\n"
+        "    EmitAngle = -1.5708F EmitRange = 1.2F\n"
+        "    <Gravity> x = 0.0F y = 20.0F z = 0.0F </Gravity>\n"
+        "    <Number> Main = 20.0F </Number> <Life> Main = 1.2F Variation = 0.5F </Life>\n"
+        "    <Size> Main = 0.6F Variation = 0.3F </Size> <Velocity> Main = 25.0F Variation = "
+        "10.0F </Velocity>\n"
+        "    <Weight> Main = 1.0F </Weight> <Red> Main = 1.0F </Red> <Green> Main = 0.85F "
+        "</Green>\n"
+        "    <Blue> Main = 0.5F </Blue> <Alpha> Main = 0.9F </Alpha>\n");
+    text += SpriteDefinition("\"GameTypeSparkleSprite\"", 2, 0, 0,
+                             {{0x00060000, "\"GameTypeSparkleParticles\""}});
+
+    // The help pages' pictures, hidden until a page shows them.
+    for (int page = 0; page < 12; ++page) {
+        HelpPlace place = HelpPlaceOf(page);
+        text += SpriteDefinition("HelpPicture" + std::to_string(page + 1), 0, place.X, place.Y,
+                                 {{0x00050000, Quote("HelpPage" + std::to_string(page + 1) + "Image")}});
+    }
+
+    text += "<Sound> Name = MenuAmbience Flags = 2 Type = 1 FileName = \"Generated\\menu_ambience.ogg\" "
+            "</Sound>\n";
+    text += "<Sound> Name = MapTransition Type = 1 FileName = \"Generated\\map_transition.ogg\" </Sound>\n";
+    return text;
+}
+
+constexpr int AmbienceRate = 22050;
+
+// The cave's air: filtered noise that swells and falls, with a drop of water now and then. Rendered as a
+// ring, so the loop joins without a click.
+std::vector<float> Ambience() {
+    const double seconds = 12;
+    size_t n = size_t(AmbienceRate * seconds);
+    std::vector<float> ring(n, 0.0f);
+    Random random(9031);
+    double low = 0;
+    for (size_t pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < n; ++i) {
+            low += (random.Uniform(-1, 1) - low) * 0.02;
+            if (pass == 1) ring[i] = float(low * (0.6 + 0.4 * sin(2 * M_PI * double(i) / n * 2)));
+        }
+    for (int drop = 0; drop < 5; ++drop) {
+        size_t at = size_t(random.Uniform(0, seconds - 0.5) * AmbienceRate);
+        double f = random.Uniform(900, 1500);
+        for (size_t i = 0; i < size_t(0.25 * AmbienceRate); ++i) {
+            double t = double(i) / AmbienceRate;
+            ring[(at + i) % n] += float(sin(2 * M_PI * f * (1 + t * 2) * t) * exp(-t / 0.04) * 0.5);
+        }
+    }
+    float loudest = 0;
+    for (float s : ring) loudest = std::max(loudest, std::fabs(s));
+    for (float& s : ring) s *= 0.3f / loudest;
+    return ring;
+}
+
+// The way to the map: a breath of air that rises and falls over two seconds.
+std::vector<float> Transition() {
+    size_t n = size_t(AmbienceRate * 2.0);
+    std::vector<float> out(n);
+    Random random(9032);
+    double low = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / AmbienceRate;
+        double cut = 0.01 + 0.08 * sin(M_PI * t / 2.0);
+        low += (random.Uniform(-1, 1) - low) * cut;
+        out[i] = float(low * sin(M_PI * t / 2.0));
+    }
+    FinishEffect(&out, AmbienceRate, EffectPeak);
+    return out;
+}
+
+} // namespace
+
+void AddMenuSceneFiles(std::vector<GeneratedFile>* files) {
+    for (const MenuPicture& picture : Pictures())
+        files->push_back({"Generated/" + picture.Stem + ".png", [picture] {
+                              cairo_surface_t* surface = NewPicture(picture.Width, picture.Height);
+                              cairo_t* cr = cairo_create(surface);
+                              picture.Paint(cr, picture.Width, picture.Height);
+                              cairo_destroy(cr);
+                              return PngBytes(surface);
+                          }});
+    files->push_back({"Generated/menu_scene.inc", [] { return Definitions(); }});
+    files->push_back(
+        {"Generated/menu_ambience.ogg", [] { return EncodeVorbis(Ambience(), 1, AmbienceRate, 0.3f); }});
+    files->push_back(
+        {"Generated/map_transition.ogg", [] { return EncodeVorbis(Transition(), 1, AmbienceRate, 0.4f); }});
+}

@@ -1,0 +1,195 @@
+// The program in this process, headless, from the packages the build made, on a clock the test steps: the
+// menu is entered as the boot does, and window messages are fed in as the player would make them.
+#pragma once
+
+#include "engine/content/button.h"
+#include "engine/core/input.h"
+#include "engine/package/package.h"
+#include "engine/render/screen.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_animation.h"
+#include "engine/timer/clock.h"
+#include "frontend/app/main_window.h"
+#include "frontend/app/shell.h"
+#include "frontend/profiles/profiles.h"
+#include "frontend/screens/menu.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace menu_flow {
+
+namespace fs = std::filesystem;
+
+// The clock: 1/64 s a step, exactly representable, so every delay of the menu lands on a step.
+inline int64_t Ticks = int64_t(1) << 20;
+inline int64_t SteppedClock() {
+    return Ticks;
+}
+constexpr int64_t TicksPerSecond = 64 * 1024;
+constexpr double StepSeconds = 1.0 / 64;
+
+inline std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct MenuFlow : ::testing::Test {
+    fs::path Home;
+    std::vector<ResourceId> Opened;
+
+    void SetUp() override {
+        // The program reads its content beside itself: the packages the build made are copied there, each
+        // under a name of this process's first and then renamed, so tests running beside this one never
+        // read half a file.
+        fs::path folder = GetModuleFolder();
+        for (const auto& entry : fs::directory_iterator(QUENDRIL_GAME)) {
+            if (entry.path().extension() != ".opx") continue;
+            fs::path target = folder / entry.path().filename();
+            if (fs::exists(target) && fs::file_size(target) == entry.file_size() &&
+                fs::last_write_time(target) >= entry.last_write_time())
+                continue;
+            fs::path temporary = target;
+            temporary += "." + std::to_string(getpid());
+            fs::copy_file(entry.path(), temporary, fs::copy_options::overwrite_existing);
+            fs::rename(temporary, target);
+        }
+        Home = fs::temp_directory_path() / ("quendril-menu-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Home);
+        fs::create_directories(Home);
+        setenv("XDG_DATA_HOME", Home.c_str(), 1);
+        // A small window keeps the frames cheap to draw.
+        fs::create_directories(Home / "QORVEX");
+        std::ofstream(Home / "QORVEX" / "config.ini") << "[Settings]\nWindowed=1\nWidth=640\nHeight=480\n";
+        // Tests of one process follow each other: what one left must not steer the next.
+        QuitRequested = 0;
+        AppScreen = 0;
+        MenuInputState = 0;
+        CurrentProfileId = NoId;
+        for (ResourceId& slot : ProfileSlots) slot = NoId;
+        TextEntryActive = 0;
+        TextEntryBuffer[0] = 0;
+        SetTimeSource(SteppedClock, TicksPerSecond);
+        SetDesktopSizeOverride(1600, 1200);
+        LoadMode = 1;
+        InstallProfileHooks();
+        Screens[ScreenMainMenu] = {OnMainMenuKey, UpdateMainMenu};
+        Hooks.ShutdownMenus = ShutdownMenus;
+        ASSERT_EQ(InitApplication(), 0);
+        EnterBoot();
+    }
+    // The menu takes input 0.75 s after its entry, and its buttons have grown to their size a little later.
+    void WaitForMenu() { StepFor(1.0); }
+
+    void TearDown() override {
+        ShutdownApplication();
+        SetTimeSource(nullptr);
+        SetDesktopSizeOverride(0, 0);
+        fs::remove_all(Home);
+    }
+
+    // What the boot does before the menu: the game's packages, the profile table and its file, the
+    // bindings, then the menu itself.
+    virtual void EnterBoot() {
+        EnterCriticalSection(&EngineLock);
+        for (const char* package : {"common.opx", "cave.opx", "data.opx", "menu.opx"}) {
+            ResourceId id = OpenPackage(package, FileRead, 1);
+            ASSERT_NE(id, NoId) << package;
+            ASSERT_EQ(LoadGroups(id, nullptr), 0) << package;
+        }
+        ASSERT_EQ(EnableProfiles(), 0);
+        BindButtonHandlers();
+        LoadProfilesFile();
+        EnterMainMenu();
+        LeaveCriticalSection(&EngineLock);
+    }
+
+    // One main-loop step; its result.
+    int Step() {
+        Ticks += TicksPerSecond / 64;
+        return StepMainLoop();
+    }
+    void StepFor(double seconds) {
+        for (int i = 0; i < int(seconds / StepSeconds + 0.5); ++i) Step();
+    }
+    // Panels take input once their buttons have arrived and grown to their size.
+    void Settle() { StepFor(0.6); }
+
+    void Post(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
+        PostMessage(MainWindow, message, wParam, lParam);
+        Step();
+    }
+    void Key(uint32_t key) {
+        Post(WM_KEYDOWN, key);
+        Post(WM_KEYUP, key);
+    }
+    void Type(const std::u16string& text) {
+        for (char16_t c : text) Post(WM_CHAR, c);
+    }
+    // The pointer at a place of the virtual screen, in client pixels.
+    void MoveTo(float x, float y) {
+        Post(WM_MOUSEMOVE, 0,
+             MakePointParam(int32_t(x * ScreenTransform.ScaleX + ScreenTransform.OffsetX),
+                            int32_t(y * ScreenTransform.ScaleY + ScreenTransform.OffsetY)));
+    }
+    // The middle of the Button's Normal sprite in virtual units (its own offset and its parents').
+    void ButtonCentre(ResourceId id, float* x, float* y) {
+        Button* button = GetButton(id);
+        ASSERT_NE(button, nullptr);
+        *x = *y = 0;
+        for (Sprite* sprite = GetSprite(button->NormalID); sprite;
+             sprite = sprite->ParentID == NoId ? nullptr : GetSprite(sprite->ParentID)) {
+            *x += sprite->Transformation.OffsetX;
+            *y += sprite->Transformation.OffsetY;
+        }
+    }
+    void Click(ResourceId id) {
+        float x, y;
+        ButtonCentre(id, &x, &y);
+        MoveTo(x, y);
+        Post(WM_LBUTTONDOWN, 1, 0);
+        Post(WM_LBUTTONUP, 0, 0);
+        StepFor(0.3);
+    }
+
+    // The menu's panels that stand visible.
+    std::vector<ResourceId> VisiblePanels() {
+        using namespace MenuIds;
+        std::vector<ResourceId> shown;
+        for (ResourceId panel :
+             {MainPanel, GameTypePanel, ClassicLockedPanel, OptionsPanel, HighScoresPanel, InfoPanel,
+              QuitPanel, ProfilesPanel, NameEntryPanel, DeletePanel, RenamePanel})
+            if (IsSpriteVisible(panel) == 1) shown.push_back(panel);
+        return shown;
+    }
+
+    // Play, a name, OK: the first profile, from a menu without one.
+    void CreateFirstProfile(const std::u16string& name) {
+        Click(MenuIds::Play);
+        Settle();
+        Type(name);
+        Click(MenuIds::NameEntryOk);
+        Settle();
+    }
+    fs::path ProfilesFile() const { return Home / "QORVEX" / "profiles.bin"; }
+    std::vector<uint32_t> ProfilesHeader() {
+        std::string bytes = Slurp(ProfilesFile());
+        std::vector<uint32_t> words(4, 0xDEADBEEFu);
+        if (bytes.size() >= 16) memcpy(words.data(), bytes.data(), 16);
+        return words;
+    }
+};
+
+} // namespace menu_flow
