@@ -154,8 +154,8 @@ std::vector<float> Decode(const fs::path& path, int* channels) {
     return samples;
 }
 
-// Effects and voices peak below -3 dBFS and start and end in silence; music loops join without a step
-// larger than the music takes anywhere else.
+// Effects and voices peak below -3 dBFS and start and end in silence; music and ambience loops join without
+// a step larger than the loop takes anywhere else.
 TEST(Sounds, NoSoundClipsOrClicks) {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(Game / "Generated")) {
@@ -170,7 +170,8 @@ TEST(Sounds, NoSoundClipsOrClicks) {
         EXPECT_LE(peak, 0.708f); // -3 dBFS
         EXPECT_GT(peak, 0.1f);   // and not silent
         size_t n = s.size();
-        if (entry.path().stem().string().find("music") == std::string::npos) {
+        std::string stem = entry.path().stem().string();
+        if (stem.find("music") == std::string::npos && stem.find("ambience") == std::string::npos) {
             EXPECT_LT(std::fabs(s.front()), 0.02f);
             EXPECT_LT(std::fabs(s.back()), 0.02f);
             continue;
