@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     AddSoundFiles(&files);
     AddVoiceFiles(&files);
     AddScoreFiles(&files);
+    AddStoryMapFiles(&files);
     AddIntroPictureFiles(&files);
     AddMenuSceneFiles(&files);
 

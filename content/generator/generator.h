@@ -25,6 +25,7 @@ void AddFontFiles(std::vector<GeneratedFile>* files);
 void AddSoundFiles(std::vector<GeneratedFile>* files);
 void AddVoiceFiles(std::vector<GeneratedFile>* files);
 void AddScoreFiles(std::vector<GeneratedFile>* files);
+void AddStoryMapFiles(std::vector<GeneratedFile>* files);
 // Ends the voice library once every voiced line is made.
 void FinishVoices();
 void AddIntroPictureFiles(std::vector<GeneratedFile>* files);

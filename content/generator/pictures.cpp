@@ -322,6 +322,9 @@ std::vector<ButtonSpec> Buttons() {
         {"menu", "in_game_menu", "InGameMenuButton", "Menu", 952, 34, 120, 48, nullptr, "TypingClick"},
         // Skip, at the bottom right of the intro and the story map's cut-scenes.
         {"common", "skip", "SkipButton", "Skip", 944, 730, 120, 48},
+        // The story map's: Play in the corner Skip takes during a level-start speech, Menu at the top.
+        {"cave", "map_play", "MapPlayButton", "Play", 944, 730, 120, 48},
+        {"cave", "map_menu", "MapMenuButton", "Menu", 80, 34, 120, 48},
     };
 }
 
