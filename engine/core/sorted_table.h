@@ -102,10 +102,23 @@ template <class Table> typename Table::RowType* TableReserve(Table* table) {
     return row;
 }
 
-// Counts the row that TableReserve made room for and sorts it into place.
+// Counts the row that TableReserve made room for and puts it into place in the sorted rows: after every row
+// whose key is not greater, as the insertion sort would, found by bisection.
 template <class Table> void TableCommit(Table* table) {
+    auto* rows = table->Entries;
+    auto row = rows[table->Count];
+    uint32_t lo = 0, hi = table->Count;
+    while (lo < hi) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (row.*Table::KeyMember < rows[mid].*Table::KeyMember)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    memmove(static_cast<void*>(&rows[lo + 1]), &rows[lo], (table->Count - lo) * sizeof row);
+    rows[lo] = row;
     table->Count += 1;
-    TableSort(table);
+    TableForgetHit(table);
 }
 
 // Takes a row out, keeping the order of the others; the array is freed with its last row, and the place
