@@ -1,5 +1,6 @@
 // Package benchmarks: loading a 64 MB package of packed items against zlib alone on the same items, and
-// building a package group by group (the directory is rewritten after every item).
+// building a package group by group, as builds do (the directory held back and written once) and with the
+// directory rewritten after every item (AppendItem on its own, which keeps the file whole after each).
 #include "engine/package/package.h"
 
 #include <benchmark/benchmark.h>
@@ -96,15 +97,18 @@ void BM_LoadPackageAgainstZlibAlone(benchmark::State& state) {
     state.counters["unpacked_MB"] = double(fixture.unpackedTotal) / 1e6;
 }
 
+// range(0): groups; range(1): 1 to hold the directory back as builds do, 0 to write it after every item.
 void BM_BuildPackageOfGroups(benchmark::State& state) {
     EnablePackages();
     const uint32_t groups = uint32_t(state.range(0));
+    const bool held = state.range(1) != 0;
     std::string path = "/tmp/package_bench_build_" + std::to_string(getpid()) + ".opx";
     std::vector<uint8_t> record(64, 0);
     double total = 0, lastTenth = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         ResourceId p = OpenPackage(path.c_str(), FileCreateAlways, 0);
+        if (held) HoldPackageDirectory(p);
         for (uint32_t g = 0; g < groups; ++g) {
             if (g == groups - groups / 10) lastTenth -= Seconds(start, Clock::now());
             record[4] = uint8_t(g);
@@ -119,7 +123,7 @@ void BM_BuildPackageOfGroups(benchmark::State& state) {
     state.counters["groups"] = groups;
     state.counters["total_ms"] = 1000 * total / n;
     state.counters["us_per_group"] = 1e6 * total / n / groups;
-    // The cost of one more group near the end: the directory rewritten behind each item grows with it.
+    // The cost of one more group near the end: a directory rewritten behind each item grows with it.
     state.counters["us_per_group_last_tenth"] = 1e6 * lastTenth / n / (groups / 10);
     remove(path.c_str());
 }
@@ -128,9 +132,13 @@ void BM_BuildPackageOfGroups(benchmark::State& state) {
 
 BENCHMARK(BM_LoadPackageAgainstZlibAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildPackageOfGroups)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(5000)
+    ->ArgNames({"groups", "held"})
+    ->Args({500, 1})
+    ->Args({5000, 1})
+    ->Args({50000, 1})
+    ->Args({500, 0})
+    ->Args({1000, 0})
+    ->Args({2000, 0})
+    ->Args({5000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -96,13 +96,16 @@ int EnablePackagesAndKinds() {
 }
 
 int SaveResources(ResourceId package, const PackageGroupKey* list, uint32_t itemFlags) {
-    if (!GetPackage(package)) return -1;
+    // The directory is written once, behind the last item, rather than after every item.
+    if (HoldPackageDirectory(package) != 0) return -1;
+    int result = 0;
     if (list) {
-        for (; list->Id != NoId; ++list)
-            if (SaveResource(package, list->Id, list->Type, itemFlags) != 0) return -1;
-        return 0;
+        for (; list->Id != NoId && result == 0; ++list)
+            result = SaveResource(package, list->Id, list->Type, itemFlags);
+    } else {
+        for (SaveAllFn saveAll : SaveOrder)
+            if ((result = saveAll(package, itemFlags)) != 0) break;
     }
-    for (SaveAllFn saveAll : SaveOrder)
-        if (saveAll(package, itemFlags) != 0) return -1;
-    return 0;
+    if (ReleasePackageDirectory(package) != 0) result = -1;
+    return result;
 }

@@ -342,7 +342,24 @@ ResourceId OpenPackage(const char* path, FileMode mode, int wholeFile) {
 }
 
 int64_t ClosePackage(ResourceId package) {
-    return RegistryDestroy(&PackageRegistry, package);
+    int released = ReleasePackageDirectory(package);
+    int64_t left = RegistryDestroy(&PackageRegistry, package);
+    return released != 0 ? -1 : left;
+}
+
+int HoldPackageDirectory(ResourceId package) {
+    Package* p = GetPackage(package);
+    if (!p || p->File < 0) return -1;
+    p->DirectoryHeld = 1;
+    return 0;
+}
+
+int ReleasePackageDirectory(ResourceId package) {
+    Package* p = GetPackage(package);
+    if (!p) return -1;
+    if (!p->DirectoryHeld) return 0;
+    p->DirectoryHeld = 0;
+    return WriteDirectory(p);
 }
 
 int CloseAllPackages() {
@@ -397,17 +414,18 @@ int AppendItem(ResourceId package, ResourceId id, uint32_t type, const void* dat
                    uint64_t(p->EndOfData) + item->BytesInFile <= 0xFFFFFFFFu - PackageTrailerSize;
     if (written) {
         p->EndOfData += item->BytesInFile;
-        if (WriteDirectory(p) == 0) return 0;
+        if (p->DirectoryHeld || WriteDirectory(p) == 0) return 0;
         p->EndOfData = oldEnd;
     }
-    // The item overwrote the old directory: write that directory again, so the file still reads as it did.
-    // A group whose first item failed goes too: left empty, it would fail every later load of the file.
+    // The item overwrote the old directory: write that directory again, so the file still reads as it did
+    // (a held one is written over the failed item's bytes when it is released). A group whose first item
+    // failed goes too: left empty, it would fail every later load of the file.
     group->ItemCount -= 1;
     if (group->ItemCount == 0) {
         MemFree(&group->Items);
         if (group == &p->Groups[p->GroupCount - 1]) p->GroupCount -= 1;
     }
-    WriteDirectory(p);
+    if (!p->DirectoryHeld) WriteDirectory(p);
     return -1;
 }
 

@@ -68,7 +68,8 @@ struct Package {
     uint32_t FileSize;  // bytes of the image (whole-file mode)
     uint32_t EndOfData; // where the next item goes: the offset of the present directory chunk
     uint32_t GroupCount;
-    PackageGroup* Groups; // owned, in directory order; may move when a group is appended
+    PackageGroup* Groups;  // owned, in directory order; may move when a group is appended
+    int32_t DirectoryHeld; // set by HoldPackageDirectory: AppendItem leaves the directory to the release
 };
 
 struct PackageKind {
@@ -95,8 +96,9 @@ struct PackageGroupKey {
 // Load mode: FileRead, whole file. Build modes: FileCreateAlways. The scores file: FileReadWrite to read,
 // FileCreateAlways to write.
 ResourceId OpenPackage(const char* path, FileMode mode, int wholeFile);
-// Closes the file and frees the package with every cached item. Resources loaded from it stay registered.
-// The number of packages left open, or -1.
+// Closes the file and frees the package with every cached item, writing a held directory first. Resources
+// loaded from it stay registered. The number of packages left open, or -1 (also when a held directory
+// could not be written; the package is closed all the same).
 int64_t ClosePackage(ResourceId package);
 // Closes every package, then clears the ready flag. 0 or -1.
 int CloseAllPackages();
@@ -124,6 +126,13 @@ int AppendGroup(ResourceId package, ResourceId id, uint32_t type);
 // is taken out of the directory again.
 int AppendItem(ResourceId package, ResourceId id, uint32_t type, const void* data, uint32_t count,
                uint32_t itemFlags);
+
+// Holds the directory back: AppendItem then writes only its item, and the file is whole again once
+// ReleasePackageDirectory (or ClosePackage) writes the directory and trailer behind the last item. A build
+// writes the same file in time linear in its items instead of rewriting the directory after each. 0 or -1.
+int HoldPackageDirectory(ResourceId package);
+// Writes the held directory and trailer and stops holding it (nothing to do when it is not held). 0 or -1.
+int ReleasePackageDirectory(ResourceId package);
 
 // ---- Item-level format (exposed for the tests and the benchmark) ----------------------------------------
 

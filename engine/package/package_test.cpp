@@ -335,35 +335,72 @@ TEST_F(PackageTest, FileCutAfterAnyItemOpensWithTheItemsWrittenSoFar) {
 }
 
 TEST_F(PackageTest, AFailedWriteLeavesTheFileWithTheItemsBefore) {
-    std::string path = Path("full");
-    ResourceId package = Create(path);
-    Bytes small(100, 1);
-    AppendGroup(package, 1, 19);
-    ASSERT_EQ(AppendItem(package, 1, 19, small.data(), 100, 0), 0);
-    int64_t size = int64_t(FileBytes(path).size());
-    // The file may not grow past a few bytes more than it has: the next big item fails half written.
-    struct rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = old;
-    limited.rlim_cur = rlim_t(size + 40);
-    setrlimit(RLIMIT_FSIZE, &limited);
-    Bytes big(4000, 2);
-    ASSERT_EQ(AppendGroup(package, 2, 19), 0);
-    int result = AppendItem(package, 2, 19, big.data(), 4000, 0);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(FindPackageGroup(package, 2, 19), nullptr); // the group of the failed item is gone
-    ClosePackage(package);
-    ResourceId again = OpenPackage(path.c_str(), FileRead, 1);
-    ASSERT_NE(again, NoId);
-    EXPECT_EQ(GetPackage(again)->GroupCount, 1u);
-    void* data = nullptr;
-    uint32_t got;
-    ASSERT_EQ(ReadItem(again, 1, 19, 0, &data, &got), 0);
-    EXPECT_EQ(got, 100u);
-    MemFree(&data);
+    // With the directory written after every item, and with it held back until the end (as builds do).
+    for (bool held : {false, true}) {
+        std::string path = Path(held ? "full_held" : "full");
+        ResourceId package = Create(path);
+        if (held) ASSERT_EQ(HoldPackageDirectory(package), 0);
+        Bytes small(100, 1);
+        AppendGroup(package, 1, 19);
+        ASSERT_EQ(AppendItem(package, 1, 19, small.data(), 100, 0), 0);
+        int64_t size = int64_t(FileBytes(path).size());
+        // The file may not grow much past what it has: the next big item fails half written, while the
+        // directory behind the first item still fits.
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = old;
+        limited.rlim_cur = rlim_t(size + 200);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        Bytes big(4000, 2);
+        ASSERT_EQ(AppendGroup(package, 2, 19), 0);
+        int result = AppendItem(package, 2, 19, big.data(), 4000, 0);
+        EXPECT_EQ(ReleasePackageDirectory(package), 0);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(FindPackageGroup(package, 2, 19), nullptr); // the group of the failed item is gone
+        ClosePackage(package);
+        ResourceId again = OpenPackage(path.c_str(), FileRead, 1);
+        ASSERT_NE(again, NoId) << held;
+        EXPECT_EQ(GetPackage(again)->GroupCount, 1u);
+        void* data = nullptr;
+        uint32_t got;
+        ASSERT_EQ(ReadItem(again, 1, 19, 0, &data, &got), 0);
+        EXPECT_EQ(got, 100u);
+        MemFree(&data);
+        ClosePackage(again);
+    }
+}
+
+TEST_F(PackageTest, AHeldDirectoryGivesTheSameFile) {
+    // Groups of one and of several items, every flag combination, empty and odd sizes, a failed item.
+    auto build = [&](const std::string& path, int mode) { // 0 directory after every item, 1 held, 2 closed
+        ResourceId p = Create(path);
+        if (mode) EXPECT_EQ(HoldPackageDirectory(p), 0);
+        for (uint32_t g = 0; g < 12; ++g) {
+            AppendGroup(p, 500 + g, g % 3 ? 19 : 2);
+            for (uint32_t i = 0; i <= g % 4; ++i) {
+                Bytes data(g * 37 + i * 5, uint8_t(g * 16 + i));
+                EXPECT_EQ(
+                    AppendItem(p, 500 + g, g % 3 ? 19 : 2, data.data(), uint32_t(data.size()), (g + i) % 8),
+                    0);
+            }
+        }
+        EXPECT_EQ(AppendItem(p, 999, 19, nullptr, 0, 0), -1); // no such group
+        if (mode == 1) {
+            Bytes before = FileBytes(path);
+            EXPECT_EQ(ReleasePackageDirectory(p), 0);
+            EXPECT_GT(FileBytes(path).size(), before.size()); // the directory came only now
+        }
+        EXPECT_GE(ClosePackage(p), 0);
+        return FileBytes(path);
+    };
+    Bytes plain = build(Path("plain"), 0);
+    EXPECT_EQ(build(Path("held"), 1), plain);
+    EXPECT_EQ(build(Path("held_closed"), 2), plain);
+    EXPECT_EQ(HoldPackageDirectory(HashName("not open")), -1);
+    EXPECT_EQ(ReleasePackageDirectory(HashName("not open")), -1);
 }
 
 // ---- Resources through the dispatch table ----------------------------------------------------------------
