@@ -36,8 +36,9 @@ void SetDefinitionFileSource(const DefinitionFileSource* source);
 // Reads through the current source; as DefinitionFileSource::Read.
 int ReadDefinitionFileBytes(const char* path, void** slot, uint64_t* size, uint64_t limit);
 
-// The whole text of one root file with its includes may be at most this many bytes, and includes nest at
-// most this deep; beyond either the file fails, as it does on an include cycle.
+// The files open at one time (the root file and the includes being read, one inside the other) may hold at
+// most this many bytes together, and includes nest at most this deep; beyond either the file fails, as it
+// does on an include cycle. Includes read one after the other do not add up: a finished one is let go.
 constexpr uint64_t DefinitionTextLimit = uint64_t(256) << 20;
 constexpr uint32_t DefinitionIncludeDepthLimit = 64;
 

@@ -42,7 +42,7 @@ struct SourceState {
     std::vector<SourceFile> Files;   // every file read
     std::vector<std::string> Names;  // the names of the files, as written
     std::unordered_map<std::string, uint32_t> NameIndex;
-    uint64_t TotalBytes = 0; // the root file and every include so far
+    uint64_t LiveBytes = 0; // the files of the frames still open: the root and the includes being read
     SourcePosition Token{0, 0, 0};
     std::string Text; // the token being read
 };
@@ -82,6 +82,7 @@ inline int Peek() {
 void PopFinishedFrames() {
     auto& frames = DefinitionSource.Frames;
     while (frames.size() > 1 && frames.back().Pos >= frames.back().Size) {
+        DefinitionSource.LiveBytes -= frames.back().Size;
         MemFree(&frames.back().Bytes);
         frames.pop_back();
     }
@@ -176,7 +177,7 @@ void FreeSource() {
     DefinitionSource.Files.clear();
     DefinitionSource.Names.clear();
     DefinitionSource.NameIndex.clear();
-    DefinitionSource.TotalBytes = 0;
+    DefinitionSource.LiveBytes = 0;
     DefinitionSource.Token = SourcePosition{0, 0, 0};
 }
 
@@ -191,18 +192,20 @@ void FreeDefines() {
 
 // Reads a file whole and pushes it as the frame read next. 0 or -1 (with the reason recorded).
 int PushFile(const char* name, int32_t parent, SourcePosition includedAt) {
-    uint64_t room = DefinitionTextLimit - DefinitionSource.TotalBytes;
+    uint64_t room = DefinitionTextLimit - DefinitionSource.LiveBytes;
     void* bytes = nullptr;
     uint64_t size = 0;
     int read = ReadDefinitionFileBytes(name, &bytes, &size, room);
     if (read == -2)
-        return DefinitionFail("'%s' would make the text with its includes longer than %llu MB", name,
-                              (unsigned long long)(DefinitionTextLimit >> 20));
+        return DefinitionFail("'%s' would make the open files (the root and its includes being read) longer "
+                              "than %llu MB",
+                              name, (unsigned long long)(DefinitionTextLimit >> 20));
     if (read != 0)
-        return DefinitionFail(parent < 0 ? "%s: cannot read the file (missing, unreadable or not a regular file)"
-                                         : "cannot read '%s' (missing, unreadable or not a regular file)",
+        return DefinitionFail(parent < 0
+                                  ? "%s: cannot read the file (missing, unreadable or not a regular file)"
+                                  : "cannot read '%s' (missing, unreadable or not a regular file)",
                               name);
-    DefinitionSource.TotalBytes += size;
+    DefinitionSource.LiveBytes += size;
     auto named = DefinitionSource.NameIndex.try_emplace(name, uint32_t(DefinitionSource.Names.size()));
     if (named.second) DefinitionSource.Names.push_back(name);
     DefinitionSource.Files.push_back(SourceFile{named.first->second, parent, includedAt});
@@ -314,7 +317,8 @@ int FindDefine(void** slot) {
     const char* name = static_cast<const char*>(*slot);
     for (uint32_t i = DefineTable.Count; i-- > 0;) {
         const Define& define = DefineTable.Entries[i];
-        if (strcmp(define.Name, name) != 0) continue; // byte for byte, as CompareStrings, without its two strlen
+        if (strcmp(define.Name, name) != 0)
+            continue; // byte for byte, as CompareStrings, without its two strlen
         size_t bytes = define.Kind == TokenString ? strlen(static_cast<const char*>(define.Value)) + 1 : 4;
         if (!MemAlloc(slot, bytes)) return -1;
         memcpy(*slot, define.Value, bytes);

@@ -218,14 +218,46 @@ TEST_F(ReaderTest, IncludeCyclesAndDepth) {
     EXPECT_NE(diagnostic.find("deeper"), std::string::npos) << diagnostic;
 }
 
-// The text with its includes is capped: 256 includes of 1 MB pass the cap, with little memory at a time.
-TEST_F(ReaderTest, TheTextIsCapped) {
+// What is capped is the files open at once, not all that was read: more than the cap's worth of includes
+// read one after the other compiles, and each file is offered the room its open parents leave.
+std::vector<std::pair<std::string, uint64_t>> Offered; // file, limit it was read with
+
+TEST_F(ReaderTest, TheCapCountsTheOpenFilesOnly) {
     files["big.inc"] = std::string(1 << 20, ' ');
     std::string text = "<OPUX>\n";
-    for (uint64_t i = 0; i < (DefinitionTextLimit >> 20); ++i) text += "#include \"big.inc\"\n";
-    EXPECT_EQ(Compile(text + "</OPUX>"), -1);
-    EXPECT_NE(diagnostic.find("longer than 256 MB"), std::string::npos) << diagnostic;
-    EXPECT_NE(diagnostic.find("root.inc:257:1: "), std::string::npos) << diagnostic;
+    for (uint64_t i = 0; i <= (DefinitionTextLimit >> 20); ++i) text += "#include \"big.inc\"\n";
+    EXPECT_EQ(Compile(text + "</OPUX>"), 0) << diagnostic;
+
+    static DefinitionFileSource memory;
+    memory = source;
+    DefinitionFileSource recording{
+        [](void* user, const char* path, void** slot, uint64_t* size, uint64_t limit) {
+            Offered.push_back({path, limit});
+            return memory.Read(user, path, slot, size, limit);
+        },
+        source.User};
+    SetDefinitionFileSource(&recording);
+    files["outer.inc"] = std::string(1000, ' ') + "#include \"inner.inc\"";
+    files["inner.inc"] = std::string(300, ' ');
+    const std::string root = "<OPUX>#include \"outer.inc\" #include \"inner.inc\"</OPUX>";
+    Offered.clear();
+    EXPECT_EQ(Compile(root), 0) << diagnostic;
+    const uint64_t rootBytes = root.size();
+    EXPECT_EQ(Offered, (std::vector<std::pair<std::string, uint64_t>>{
+                           {"root.inc", DefinitionTextLimit},
+                           {"outer.inc", DefinitionTextLimit - rootBytes},
+                           {"inner.inc", DefinitionTextLimit - rootBytes - files["outer.inc"].size()},
+                           {"inner.inc", DefinitionTextLimit - rootBytes}, // outer.inc was let go
+                       }));
+    // A file that would not fit into the room left fails the root file, naming it.
+    files["huge.inc"] = "x";
+    recording.Read = [](void* user, const char* path, void** slot, uint64_t* size, uint64_t limit) {
+        return std::string(path) == "huge.inc" ? -2 : memory.Read(user, path, slot, size, limit);
+    };
+    EXPECT_EQ(Compile("<OPUX>\n#include \"huge.inc\"</OPUX>"), -1);
+    EXPECT_NE(diagnostic.find("root.inc:2:1: 'huge.inc' would make the open files"), std::string::npos)
+        << diagnostic;
+    SetDefinitionFileSource(&source);
 }
 
 // Reading an include is reading its bytes spliced in at the cursor. A text cut anywhere, even inside a
