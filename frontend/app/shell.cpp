@@ -209,12 +209,15 @@ BuildMode BuildFor(int32_t mode) {
     EmbedTextureFiles();
     EmbedSoundFiles();
     const char* path = PackageFiles[build.PackageFile];
-    int written = -1;
     ResourceId package = OpenPackage(path, FileCreateAlways, 0);
-    if (package != NoId) {
-        written = SaveResources(package, nullptr, BuildItemFlags);
-        if (ClosePackage(package) == -1) written = -1;
+    if (package == NoId) {
+        // Whatever file is there was never opened by this build: it stays as it is.
+        fprintf(stderr, "%s: the package could not be created\n", path);
+        fflush(nullptr);
+        _exit(1);
     }
+    int written = SaveResources(package, nullptr, BuildItemFlags);
+    if (ClosePackage(package) == -1) written = -1;
     if (written != 0) {
         // A half-written package is not left where the game would open it.
         unlink(NativePath(path).c_str());
