@@ -1,13 +1,23 @@
 // The package file format, the registry of open packages, and loading and saving resources through them.
 #include "engine/package/package.h"
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <zlib.h>
 
 Registry<PackageKind> PackageRegistry;
 
 namespace {
+
+// The failure in progress on this thread (the audio thread reads stream items while the main thread loads).
+thread_local std::string FailureNote;
+
+const char* NoteOr(const char* otherwise) {
+    return FailureNote.empty() ? otherwise : FailureNote.c_str();
+}
 
 uint64_t RoundUp4(uint64_t n) {
     return (n + 3) & ~uint64_t(3);
@@ -37,15 +47,19 @@ void StoreItem(uint8_t* at, const PackageItem& item, uint32_t word7) {
 
 // A descriptor read from a file is believed only when its words agree with each other and its bytes lie
 // before end (the end of item data, or of the file for the directory chunk). Deflate never expands more
-// than about 1032 times, so a larger claimed ratio is damage too.
-bool ItemIsSane(const PackageItem& item, uint64_t end) {
-    if (item.Flags & ~ItemFlagMask) return false;
-    if (item.BytesInFile != RoundUp4(item.StoredSize)) return false;
-    if (uint64_t(item.FileOffset) + item.BytesInFile > end) return false;
-    if (item.UnpackedSize > MaxItemUnpackedSize) return false;
+// than about 1032 times, so a larger claimed ratio is damage too. Null when sane, else what is wrong.
+const char* ItemFault(const PackageItem& item, uint64_t end) {
+    if (item.Flags & ~ItemFlagMask) return "has flag bits other than 0 to 2";
+    if (item.BytesInFile != RoundUp4(item.StoredSize))
+        return "has bytes in file that are not its stored size padded";
+    if (uint64_t(item.FileOffset) + item.BytesInFile > end) return "lies past the end of its data";
+    if (item.UnpackedSize > MaxItemUnpackedSize) return "claims more than 256 MB unpacked";
     if (item.Flags & ItemPacked)
-        return uint64_t(item.UnpackedSize) <= uint64_t(item.StoredSize) * 1040 + 1024;
-    return item.StoredSize == item.UnpackedSize;
+        return uint64_t(item.UnpackedSize) <= uint64_t(item.StoredSize) * 1040 + 1024
+                   ? nullptr
+                   : "claims to unpack to more than deflate can give";
+    return item.StoredSize == item.UnpackedSize ? nullptr
+                                                : "is plain but its stored and unpacked sizes differ";
 }
 
 void FreeItemBlocks(PackageItem* item) {
@@ -151,7 +165,8 @@ int WriteItemData(int file, PackageItem* item, const void* data) {
 
 int ReadItemData(Package* package, PackageItem* item) {
     if (item->Data) return 0;
-    if (!ItemIsSane(*item, package->Image ? package->FileSize : UINT64_MAX)) return -1;
+    if (const char* fault = ItemFault(*item, package->Image ? package->FileSize : UINT64_MAX))
+        return NotePackageFailure("its descriptor %s", fault);
     bool packed = item->Flags & ItemPacked;
     // A packed, unscrambled item of a whole-file package is unpacked straight from the image; everything
     // else is taken out into a block of its own first.
@@ -161,14 +176,15 @@ int ReadItemData(Package* package, PackageItem* item) {
         stored = item->Packed;
     } else if (package->Image && packed && !(item->Flags & ItemScrambled)) {
         stored = package->Image + item->FileOffset;
-        if ((item->Flags & ItemChecked) && PackageCrc32(stored, item->StoredSize) != item->Crc) return -1;
+        if ((item->Flags & ItemChecked) && PackageCrc32(stored, item->StoredSize) != item->Crc)
+            return NotePackageFailure("it fails its CRC-32 check");
     } else {
         taken = ReadStoredBytes(package, item->FileOffset, item->StoredSize);
-        if (!taken) return -1;
+        if (!taken) return NotePackageFailure("its bytes cannot be read from the file");
         if (item->Flags & ItemScrambled) UnscramblePackageWords(taken, item->StoredSize);
         if ((item->Flags & ItemChecked) && PackageCrc32(taken, item->StoredSize) != item->Crc) {
             MemFree(&taken);
-            return -1;
+            return NotePackageFailure("it fails its CRC-32 check");
         }
         stored = taken;
     }
@@ -184,7 +200,8 @@ int ReadItemData(Package* package, PackageItem* item) {
         else
             MemFree(&taken);
     }
-    return item->Data ? 0 : -1;
+    return item->Data ? 0
+                      : NotePackageFailure("it does not unpack to its stated %u bytes", item->UnpackedSize);
 }
 
 // ---- Directory -----------------------------------------------------------------------------------------
@@ -199,25 +216,35 @@ int ReadDirectory(Package* package) {
         package->EndOfData = 0;
         return 0;
     }
-    if (fileSize < PackageTrailerSize) return -1;
+    if (fileSize < PackageTrailerSize)
+        return NotePackageFailure("the file is %lld bytes, shorter than its 32-byte trailer",
+                                  (long long)fileSize);
     uint8_t* trailerBytes =
         ReadStoredBytes(package, uint32_t(fileSize - PackageTrailerSize), PackageTrailerSize);
-    if (!trailerBytes) return -1;
+    if (!trailerBytes) return NotePackageFailure("its trailer cannot be read");
     PackageItem chunk = ParseItem(trailerBytes);
     uint32_t groupCount = LoadWordLE(trailerBytes + 28);
     MemFree(&trailerBytes);
     // The chunk lies right before the trailer, and the trailer ends the file.
-    if (!ItemIsSane(chunk, uint64_t(fileSize)) ||
-        uint64_t(chunk.FileOffset) + chunk.BytesInFile + PackageTrailerSize != uint64_t(fileSize))
-        return -1;
+    if (const char* fault = ItemFault(chunk, uint64_t(fileSize)))
+        return NotePackageFailure("the trailer's directory descriptor %s", fault);
+    if (uint64_t(chunk.FileOffset) + chunk.BytesInFile + PackageTrailerSize != uint64_t(fileSize))
+        return NotePackageFailure(
+            "the directory does not end where the trailer begins (cut off, or bytes added)");
     package->DirectoryFlags = chunk.Flags;
     package->EndOfData = chunk.FileOffset;
     // Without groups the directory holds nothing; a trailer that counts none before a directory with
     // content has lost its count, and would read as an empty package.
-    if (groupCount == 0) return chunk.UnpackedSize == 0 ? 0 : -1;
+    if (groupCount == 0)
+        return chunk.UnpackedSize == 0
+                   ? 0
+                   : NotePackageFailure("the trailer counts no groups, but the directory holds %u bytes",
+                                        chunk.UnpackedSize);
 
-    if (uint64_t(groupCount) * PackageGroupSize > chunk.UnpackedSize) return -1;
-    if (ReadItemData(package, &chunk) != 0) return -1;
+    if (uint64_t(groupCount) * PackageGroupSize > chunk.UnpackedSize)
+        return NotePackageFailure("the trailer counts %u groups, more than the directory's %u bytes hold",
+                                  groupCount, chunk.UnpackedSize);
+    if (ReadItemData(package, &chunk) != 0) return AddPackageFailureContext("the directory");
     const uint8_t* directory = chunk.Data;
     uint64_t length = chunk.UnpackedSize;
     int result = -1;
@@ -232,7 +259,9 @@ int ReadDirectory(Package* package) {
             group->Type = LoadWordLE(header + 4);
             uint32_t items = LoadWordLE(header + 8);
             if (uint64_t(items) * PackageItemSize > length - at) {
-                result = -1;
+                result =
+                    NotePackageFailure("group %u (%s 0x%08X) counts %u items, more than the directory holds",
+                                       g, ResourceTypeName(group->Type), group->Id, items);
                 break;
             }
             if (items == 0) continue;
@@ -243,14 +272,17 @@ int ReadDirectory(Package* package) {
             group->ItemCount = items;
             for (uint32_t i = 0; i < items; ++i, at += PackageItemSize) {
                 group->Items[i] = ParseItem(directory + at);
-                if (!ItemIsSane(group->Items[i], package->EndOfData)) {
-                    result = -1;
+                if (const char* fault = ItemFault(group->Items[i], package->EndOfData)) {
+                    result = NotePackageFailure("item %u of group %u (%s 0x%08X) %s", i, g,
+                                                ResourceTypeName(group->Type), group->Id, fault);
                     break;
                 }
             }
         }
         // Every byte of the directory is accounted for.
-        if (result == 0 && at != length) result = -1;
+        if (result == 0 && at != length)
+            result = NotePackageFailure("the directory holds %llu bytes that no group accounts for",
+                                        (unsigned long long)(length - at));
     }
     FreeItemBlocks(&chunk);
     if (result != 0) FreeGroups(package);
@@ -315,12 +347,18 @@ ResourceId OpenPackage(const char* path, FileMode mode, int wholeFile) {
     Package* package = nullptr;
     if (!MemAlloc(&package, sizeof(Package))) return NoId;
     package->File = -1;
+    FailureNote.clear();
     size_t pathBytes = strlen(path) + 1;
     bool good = MemAlloc(&package->Path, pathBytes) != nullptr;
     if (good) {
         memcpy(package->Path, path, pathBytes);
+        errno = 0;
         package->File = OpenFile(path, mode);
         good = package->File >= 0;
+        // A missing file is the caller's to name (a missing scores.bin, for one, is no failure).
+        if (!good && errno != ENOENT)
+            ReportLoadFailure("%s: cannot open the file (%s)", path,
+                              errno ? strerror(errno) : "not a regular file");
     }
     if (good && wholeFile) {
         int64_t size = GetFileSize(package->File);
@@ -329,10 +367,15 @@ ResourceId OpenPackage(const char* path, FileMode mode, int wholeFile) {
             package->FileSize = uint32_t(size);
             good = size == 0 || ReadFileAt(package->File, 0, package->Image, size_t(size)) == 0;
         }
+        if (!good) ReportLoadFailure("%s: the file cannot be read whole", path);
         CloseFile(package->File);
         package->File = -1;
     }
-    good = good && ReadDirectory(package) == 0 && RegistryInsert(&PackageRegistry, id, package) == 0;
+    if (good && ReadDirectory(package) != 0) {
+        ReportLoadFailure("%s: not a package that can be read: %s", path, NoteOr("damaged"));
+        good = false;
+    }
+    good = good && RegistryInsert(&PackageRegistry, id, package) == 0;
     if (!good) {
         PackageKind::FreeOwned(package);
         MemFree(&package);
@@ -379,9 +422,12 @@ PackageItem* GetPackageItem(ResourceId package, ResourceId id, uint32_t type, ui
 
 int ReadItem(ResourceId package, ResourceId id, uint32_t type, uint32_t index, void** data, uint32_t* size) {
     Package* p = GetPackage(package);
-    PackageItem* item = p ? GetPackageItem(package, id, type, index) : nullptr;
-    if (!item || !data || !size) return -1;
-    if (ReadItemData(p, item) != 0) return -1;
+    if (!p || !data || !size) return -1;
+    PackageGroup* group = FindGroupIn(p, id, type);
+    if (!group) return NotePackageFailure("the package has no such group");
+    if (index >= group->ItemCount) return NotePackageFailure("the group has no item %u", index);
+    PackageItem* item = &group->Items[index];
+    if (ReadItemData(p, item) != 0) return AddPackageFailureContext("item %u", index);
     *data = item->Data;
     *size = item->UnpackedSize;
     item->Data = nullptr;
@@ -510,10 +556,17 @@ const ResourceKindRow* FindResourceKind(uint32_t type) {
 }
 
 int LoadGroup(ResourceId package, ResourceId id, uint32_t type) {
-    if (!GetPackage(package)) return -1;
+    Package* p = GetPackage(package);
+    if (!p) return -1;
     const ResourceKindRow* row = FindResourceKind(type);
     if (!row || !row->Load) return 0;
-    return row->Load(package, id) == NoId ? -1 : 0;
+    FailureNote.clear();
+    if (row->Load(package, id) != NoId) return 0;
+    // The kind's Load may have closed the package; its path is looked up again.
+    p = GetPackage(package);
+    ReportLoadFailure("%s: group %s 0x%08X (type %u) did not load: %s", p ? p->Path : "a package",
+                      ResourceTypeName(type), id, type, NoteOr("its kind refused it"));
+    return -1;
 }
 
 int UnloadGroup(ResourceId id, uint32_t type) {
@@ -552,6 +605,46 @@ int UnloadGroups(ResourceId package, const PackageGroupKey* list) {
     }
     for (uint32_t g = 0; g < p->GroupCount; ++g) UnloadGroup(p->Groups[g].Id, p->Groups[g].Type);
     return 0;
+}
+
+// ---- Failure notes -------------------------------------------------------------------------------------
+
+int NotePackageFailure(const char* format, ...) {
+    if (!FailureNote.empty()) return -1;
+    va_list args;
+    va_start(args, format);
+    FailureNote = FormatText(format, args);
+    va_end(args);
+    return -1;
+}
+
+int AddPackageFailureContext(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string where = FormatText(format, args);
+    va_end(args);
+    FailureNote = FailureNote.empty() ? where + " cannot be read" : where + ": " + FailureNote;
+    return -1;
+}
+
+ResourceId RefuseRecordGroup(uint32_t type, int why, const char* name) {
+    const char* kind = ResourceTypeName(type);
+    switch (why) {
+    case 0:
+        NotePackageFailure("the %s registry is not ready or is full", kind);
+        break;
+    case 1:
+        NotePackageFailure("its record image is damaged (an offset, a count or a string lies outside it)");
+        break;
+    case 2:
+        NotePackageFailure("its record is named \"%.80s\", whose id is not the group's", name ? name : "");
+        break;
+    default:
+        NotePackageFailure(
+            "the %s registry refused the record (its id is taken, or the %s could not be made)", kind, kind);
+        break;
+    }
+    return NoId;
 }
 
 // ---- Record groups -------------------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 // so the file is complete and readable after every item.
 //
 // Every length, count and offset read from a file is checked before use; a damaged package is refused with
-// -1 (open) or fails the item (read), never read past.
+// -1 (open) or fails the item (read), never read past. A package that opens but is refused, and a group that
+// fails to load, are named on stderr with the check that failed (ReportLoadFailure); a file that is missing
+// is left for the caller to name.
 //
 // For the kinds' Load and Save: ReadRecordItem/LoadRecordGroup read item 0 of a group into a bounds-checked
 // ImageReader, AppendRecordGroup/SaveRecordGroup write an ImageWriter as a new group (see the end of this
@@ -19,6 +21,7 @@
 // SetResourceKinds; packages never name the kinds themselves.
 #pragma once
 
+#include "engine/core/diagnostic.h"
 #include "engine/core/record_image.h"
 #include "engine/core/registry.h"
 #include "platform/system.h"
@@ -195,6 +198,12 @@ int LoadGroups(ResourceId package, const PackageGroupKey* list);
 // package that is not open.
 int UnloadGroups(ResourceId package, const PackageGroupKey* list);
 
+// Why the load or open in progress on this thread failed, for its line on stderr: the innermost step that
+// fails records its reason (a later one is kept out), and the steps around it may put where in front. Each
+// is -1, so a failing step can `return NotePackageFailure(...)`.
+int NotePackageFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int AddPackageFailureContext(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // ---- The registry template's Load and Save over record images ------------------------------------------
 
 // Item 0 of a group read whole, with a reader over it; the block is freed when this goes out of scope.
@@ -208,6 +217,9 @@ struct RecordItem {
     ~RecordItem() { MemFree(&Data); }
 };
 int ReadRecordItem(ResourceId package, ResourceId id, uint32_t type, RecordItem* item);
+// Notes why the template's Load refused a group (0 the registry is not ready or full, 1 the record image is
+// damaged, 2 its name is not the group's id, 3 Create refused it); NoId.
+ResourceId RefuseRecordGroup(uint32_t type, int why, const char* name);
 // AppendGroup, then the image as item 0 with the item flags. 0 or -1 (a failed image included).
 int AppendRecordGroup(ResourceId package, ResourceId id, uint32_t type, const ImageWriter* image,
                       uint32_t itemFlags);
@@ -220,12 +232,14 @@ template <class Kind>
 ResourceId LoadRecordGroup(Registry<Kind>* registry, ResourceId package, ResourceId id, uint32_t type,
                            int (*readImage)(ImageReader*, typename Kind::Record*),
                            ResourceId (*create)(const typename Kind::Record*)) {
-    if (!registry->Ready || registry->Count >= Kind::Limit) return NoId;
+    if (!registry->Ready || registry->Count >= Kind::Limit) return RefuseRecordGroup(type, 0, nullptr);
     RecordItem item;
     if (ReadRecordItem(package, id, type, &item) != 0) return NoId;
     typename Kind::Record record;
-    if (readImage(&item.Image, &record) != 0 || HashName(record.Name) != id) return NoId;
-    return create(&record);
+    if (readImage(&item.Image, &record) != 0) return RefuseRecordGroup(type, 1, nullptr);
+    if (HashName(record.Name) != id) return RefuseRecordGroup(type, 2, record.Name);
+    ResourceId created = create(&record);
+    return created == NoId ? RefuseRecordGroup(type, 3, nullptr) : created;
 }
 
 // The same for kinds whose templates hold arrays of records with pointers (which the item's words cannot be
@@ -234,13 +248,15 @@ template <class Kind, class Parts>
 ResourceId LoadRecordGroup(Registry<Kind>* registry, ResourceId package, ResourceId id, uint32_t type,
                            int (*readImage)(ImageReader*, typename Kind::Record*, Parts*),
                            ResourceId (*create)(const typename Kind::Record*)) {
-    if (!registry->Ready || registry->Count >= Kind::Limit) return NoId;
+    if (!registry->Ready || registry->Count >= Kind::Limit) return RefuseRecordGroup(type, 0, nullptr);
     RecordItem item;
     if (ReadRecordItem(package, id, type, &item) != 0) return NoId;
     typename Kind::Record record;
     Parts parts;
-    if (readImage(&item.Image, &record, &parts) != 0 || HashName(record.Name) != id) return NoId;
-    return create(&record);
+    if (readImage(&item.Image, &record, &parts) != 0) return RefuseRecordGroup(type, 1, nullptr);
+    if (HashName(record.Name) != id) return RefuseRecordGroup(type, 2, record.Name);
+    ResourceId created = create(&record);
+    return created == NoId ? RefuseRecordGroup(type, 3, nullptr) : created;
 }
 
 // Save of the registry template: the record (with a non-empty Name) is written by the kind's image writer and

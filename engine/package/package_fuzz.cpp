@@ -40,6 +40,7 @@ void EnableKinds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
+        SetLoadDiagnosticSink([](const char*) {}); // every input is a refused package: nothing to say
         InstallResourceKinds();
         EnablePackages();
         EnableKinds();

@@ -86,10 +86,14 @@ Bytes Encode(const Bytes& file, const std::vector<uint32_t>& words, uint32_t gro
     return out;
 }
 
+std::string Diagnostics; // the lines the package layer wrote about refused files
+
 class PackageTest : public ::testing::Test {
   protected:
     uint32_t blocksBefore = 0;
     void SetUp() override {
+        Diagnostics.clear();
+        SetLoadDiagnosticSink([](const char* line) { Diagnostics += std::string(line) + "\n"; });
         InstallResourceKinds();
         EnablePackages();
         EnableMaterials();
@@ -104,6 +108,7 @@ class PackageTest : public ::testing::Test {
         EXPECT_EQ(DestroyAllLocalizedStrings(), 0);
         EXPECT_EQ(LiveBlockCount, blocksBefore);
         InstallResourceKinds();
+        SetLoadDiagnosticSink(nullptr);
     }
     void DestroyAll() {
         EXPECT_EQ(DestroyAllMaterials(), 0);
@@ -339,7 +344,7 @@ TEST_F(PackageTest, AFailedWriteLeavesTheFileWithTheItemsBefore) {
     for (bool held : {false, true}) {
         std::string path = Path(held ? "full_held" : "full");
         ResourceId package = Create(path);
-        if (held) ASSERT_EQ(HoldPackageDirectory(package), 0);
+        ASSERT_EQ(held ? HoldPackageDirectory(package) : 0, 0);
         Bytes small(100, 1);
         AppendGroup(package, 1, 19);
         ASSERT_EQ(AppendItem(package, 1, 19, small.data(), 100, 0), 0);
@@ -377,7 +382,7 @@ TEST_F(PackageTest, AHeldDirectoryGivesTheSameFile) {
     // Groups of one and of several items, every flag combination, empty and odd sizes, a failed item.
     auto build = [&](const std::string& path, int mode) { // 0 directory after every item, 1 held, 2 closed
         ResourceId p = Create(path);
-        if (mode) EXPECT_EQ(HoldPackageDirectory(p), 0);
+        EXPECT_EQ(mode ? HoldPackageDirectory(p) : 0, 0);
         for (uint32_t g = 0; g < 12; ++g) {
             AppendGroup(p, 500 + g, g % 3 ? 19 : 2);
             for (uint32_t i = 0; i <= g % 4; ++i) {
@@ -642,16 +647,110 @@ TEST_F(PackageTest, DamagedPackagesAreRefusedCleanly) {
     for (const Case& c : cases) {
         PutFile(damaged, c.mutate(good));
         for (int whole : {0, 1}) {
+            Diagnostics.clear();
             ResourceId p = OpenPackage(damaged.c_str(), FileRead, whole);
             EXPECT_EQ(p != NoId, c.opens) << c.what << " whole " << whole;
-            if (p == NoId) continue;
-            EXPECT_EQ(LoadGroups(p, nullptr) == 0, c.loads) << c.what << " whole " << whole;
-            UnloadGroups(p, nullptr);
-            ClosePackage(p);
+            if (p != NoId) {
+                EXPECT_EQ(LoadGroups(p, nullptr) == 0, c.loads) << c.what << " whole " << whole;
+                UnloadGroups(p, nullptr);
+                ClosePackage(p);
+            }
+            // Every refusal names the file on a line of its own; a good package says nothing.
+            if (c.opens && c.loads)
+                EXPECT_EQ(Diagnostics, "") << c.what;
+            else
+                EXPECT_EQ(Diagnostics.rfind(damaged + ": ", 0), 0u) << c.what << ": " << Diagnostics;
         }
         EXPECT_EQ(MaterialRegistry.Count + RawRegistry.Count + LocalizedStringRegistry.Count, 0u) << c.what;
         EXPECT_EQ(LiveBlockCount, blocksBefore) << c.what;
     }
+}
+
+// The line names what was wrong: the check that failed, and for a group its kind and id.
+TEST_F(PackageTest, ARefusedPackageOrGroupSaysWhy) {
+    std::string path = Path("good");
+    const Bytes good = GoodPackage(path);
+    const Decoded d = Decode(good);
+    const size_t trailer = good.size() - 32, item0 = 12;
+    char raw[64], material[64];
+    snprintf(raw, sizeof raw, "group Raw 0x%08X (type 19) did not load: item 0: ", HashName("raw"));
+    snprintf(material, sizeof material, "group Material 0x%08X (type 2) did not load: ", HashName("mat"));
+    struct Case {
+        const char* what;
+        std::function<Bytes(Bytes)> mutate;
+        std::string says;
+    } cases[] = {
+        {"17 bytes", [](Bytes b) { return Bytes(b.begin(), b.begin() + 17); },
+         "the file is 17 bytes, shorter than its 32-byte trailer"},
+        {"trailer offset past the end",
+         [&](Bytes b) {
+             SetWord(b, trailer + 20, uint32_t(b.size()) + 8);
+             return b;
+         },
+         "the trailer's directory descriptor lies past the end of its data"},
+        {"directory byte flipped",
+         [&](Bytes b) {
+             b[d.trailer[5] + 5] ^= 1;
+             return b;
+         },
+         "the directory: it fails its CRC-32 check"},
+        {"trailer group count zero",
+         [&](Bytes b) {
+             SetWord(b, trailer + 28, 0);
+             return b;
+         },
+         "the trailer counts no groups, but the directory holds 144 bytes"},
+        {"item flag bit 3",
+         [&](Bytes b) {
+             std::vector<uint32_t> words = d.directory;
+             words[item0] |= 8;
+             return Encode(b, words, 3);
+         },
+         "item 0 of group 0 (Material 0x"},
+        {"flipped byte in the checked Raw",
+         [&](Bytes b) {
+             b[d.directory[item0 + 8 + 5] + 3] ^= 0x10;
+             return b;
+         },
+         std::string(raw) + "it fails its CRC-32 check"},
+        {"the Material unpacking to more than stated",
+         [&](Bytes b) {
+             std::vector<uint32_t> words = d.directory;
+             words[item0 + 3] = 60;
+             return Encode(b, words, 3);
+         },
+         std::string(material) + "item 0: it does not unpack to its stated 60 bytes"},
+    };
+    std::string damaged = Path("damaged");
+    for (const Case& c : cases) {
+        PutFile(damaged, c.mutate(good));
+        Diagnostics.clear();
+        ResourceId p = OpenPackage(damaged.c_str(), FileRead, 1);
+        if (p != NoId) {
+            LoadGroups(p, nullptr);
+            UnloadGroups(p, nullptr);
+            ClosePackage(p);
+        }
+        EXPECT_NE(Diagnostics.find(c.says), std::string::npos) << c.what << ": " << Diagnostics;
+    }
+    // A group the registry refuses, and one that the list names but the package lacks.
+    PutFile(damaged, good);
+    ResourceId p = OpenPackage(damaged.c_str(), FileRead, 1);
+    ASSERT_EQ(LoadGroups(p, nullptr), 0);
+    Diagnostics.clear();
+    const PackageGroupKey again[] = {{HashName("mat"), 2}, {NoId, 0}};
+    EXPECT_EQ(LoadGroups(p, again), -1);
+    EXPECT_NE(Diagnostics.find("the Material registry refused the record"), std::string::npos) << Diagnostics;
+    Diagnostics.clear();
+    const PackageGroupKey missing[] = {{HashName("nothing"), 2}, {NoId, 0}};
+    EXPECT_EQ(LoadGroups(p, missing), -1);
+    EXPECT_NE(Diagnostics.find("the package has no such group"), std::string::npos) << Diagnostics;
+    UnloadGroups(p, nullptr);
+    ClosePackage(p);
+    // A file that is missing is the caller's to name.
+    Diagnostics.clear();
+    EXPECT_EQ(OpenPackage("no such file.opx", FileRead, 1), NoId);
+    EXPECT_EQ(Diagnostics, "");
 }
 
 // ---- Registry

@@ -1,9 +1,11 @@
 // The LocalizedString kind, the strings.txt reader, and the string's record image.
 #include "engine/scene/strings.h"
 
+#include "engine/core/diagnostic.h"
 #include "engine/package/package.h"
 #include "platform/system.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -82,7 +84,13 @@ int SetText(ResourceId id, const char16_t* text) {
 
 int LoadStringsFile(const char* path) {
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(path, &bytes, MaxStringsFileSize) != 0) return -1;
+    if (ReadWholeFile(path, &bytes, MaxStringsFileSize) != 0) {
+        // A missing file is the caller's to name.
+        if (FileExists(path))
+            ReportLoadFailure("%s: the file cannot be read (unreadable, not a regular file, or over %zu MB)",
+                              path, MaxStringsFileSize >> 20);
+        return -1;
+    }
     if (bytes.size() <= 2) return 0;
     // UTF-16LE units; a last odd byte is ignored. Unit 0 is the byte-order mark, never looked at.
     size_t count = bytes.size() / 2;
@@ -92,6 +100,7 @@ int LoadStringsFile(const char* path) {
     // Turning pass, in place: escapes become the characters they stand for, and every raw TAB, LF and CR
     // ends the key or text in front of it.
     size_t out = 1;
+    std::vector<size_t> lineEnds; // where each raw LF went in the turned text, for the line of a bad pair
     for (size_t in = 1; in < count; ++in) {
         char16_t unit = units[in];
         char16_t next = in + 1 < count ? units[in + 1] : 0;
@@ -99,6 +108,7 @@ int LoadStringsFile(const char* path) {
             units[out++] = next == u't' ? u'\t' : next == u'n' ? u'\n' : u'\r';
             ++in;
         } else if (unit == u'\t' || unit == u'\n' || unit == u'\r') {
+            if (unit == u'\n') lineEnds.push_back(out);
             units[out++] = 0;
         } else {
             units[out++] = unit;
@@ -109,13 +119,25 @@ int LoadStringsFile(const char* path) {
     const size_t end = out;
     std::fill(units.begin() + long(end), units.end(), 0);
 
+    auto lineOf = [&](size_t at) {
+        return size_t(std::lower_bound(lineEnds.begin(), lineEnds.end(), at) - lineEnds.begin()) + 1;
+    };
     size_t pos = 1;
     while (pos < end) {
+        const size_t line = lineOf(pos);
         char key[MaxKeyLength + 1];
         size_t length = 0;
         for (; pos < end && units[pos] != 0; ++pos) {
             // A unit whose low byte is 0 would cut the key short and give it another id.
-            if (length == MaxKeyLength || (units[pos] & 0xFF) == 0) return -1;
+            if (length == MaxKeyLength) {
+                ReportLoadFailure("%s:%zu: the key is longer than %zu characters", path, line, MaxKeyLength);
+                return -1;
+            }
+            if ((units[pos] & 0xFF) == 0) {
+                ReportLoadFailure("%s:%zu: the key has the character U+%04X, whose low byte is 0", path, line,
+                                  unsigned(units[pos]));
+                return -1;
+            }
             key[length++] = char(units[pos] & 0xFF);
         }
         key[length] = 0;
@@ -124,7 +146,17 @@ int LoadStringsFile(const char* path) {
         while (pos < end && units[pos] != 0) ++pos;
         pos += 2; // the text's terminator, then the LF of its CR LF
         LocalizedString string{key, NoId, 0, &units[text]};
-        if (CreateLocalizedString(&string) == NoId) return -1;
+        if (CreateLocalizedString(&string) == NoId) {
+            if (length == 0)
+                ReportLoadFailure("%s:%zu: an empty key (an empty line, or a line that begins with a TAB)",
+                                  path, line);
+            else if (GetLocalizedString(HashName(key)))
+                ReportLoadFailure("%s:%zu: the key \"%s\" is given twice", path, line, key);
+            else
+                ReportLoadFailure("%s:%zu: the key \"%s\" was refused (the strings are full or not ready)",
+                                  path, line, key);
+            return -1;
+        }
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 // Localised strings: the strings.txt rules as a table of small files, SetText, and the record image.
 #include "engine/scene/strings.h"
 
+#include "engine/core/diagnostic.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -108,6 +111,40 @@ TEST_F(StringsTest, FileRules) {
         EXPECT_EQ(LoadStringsFile("strings_tiny.txt"), 0) << size;
         EXPECT_EQ(LocalizedStringRegistry.Count, 0u);
     }
+}
+
+std::string Diagnostics;
+
+// A load that fails names the file, the line and what was wrong with it.
+TEST_F(StringsTest, AFailedLoadSaysWhereAndWhy) {
+    SetLoadDiagnosticSink([](const char* line) { Diagnostics += std::string(line) + "\n"; });
+    struct Case {
+        std::u16string file;
+        std::string says;
+    } cases[] = {
+        {u"A\tone\r\n\r\nB\ttwo\r\n", "strings_why.txt:2: an empty key"},
+        {u"A\tone\r\nB\ttwo\r\nA\tthree\r\n", "strings_why.txt:3: the key \"A\" is given twice"},
+        {u"A\ta\\nb\\tc\r\nB\tb\r\nX\u0100\tv\r\n",
+         "strings_why.txt:3: the key has the character U+0100, whose low byte is 0"},
+        {u"A\tone\r\n" + std::u16string(256, u'k') + u"\tv\r\n",
+         "strings_why.txt:2: the key is longer than 255 characters"},
+    };
+    for (const Case& c : cases) {
+        WriteStrings("strings_why.txt", c.file);
+        Diagnostics.clear();
+        EXPECT_EQ(LoadStringsFile("strings_why.txt"), -1) << c.says;
+        EXPECT_EQ(Diagnostics.substr(0, c.says.size()), c.says);
+        EXPECT_EQ(std::count(Diagnostics.begin(), Diagnostics.end(), '\n'), 1) << Diagnostics;
+        DestroyAllLocalizedStrings();
+        EnableLocalizedStrings();
+    }
+    // A missing file is the caller's to name; a good one says nothing.
+    Diagnostics.clear();
+    EXPECT_EQ(LoadStringsFile("no such strings.txt"), -1);
+    WriteStrings("strings_why.txt", u"A\tone\r\n");
+    EXPECT_EQ(LoadStringsFile("strings_why.txt"), 0);
+    EXPECT_EQ(Diagnostics, "");
+    SetLoadDiagnosticSink(nullptr);
 }
 
 TEST_F(StringsTest, TheExampleHasTheIdOfItsKey) {

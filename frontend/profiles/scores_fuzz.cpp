@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string folder = Folder();
     static std::string path = folder + "/scores.bin";
     static bool ready = [] {
+        SetLoadDiagnosticSink([](const char*) {}); // damaged files are the point here
         mkdir(folder.c_str(), 0755);
         ScoresPath = path.data();
         InstallResourceKinds();
