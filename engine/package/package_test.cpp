@@ -7,6 +7,7 @@
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -269,6 +270,49 @@ TEST_F(PackageTest, ItemsOfEveryFlagReadBackInBothModes) {
         EXPECT_EQ(ReadItem(again, 1, 18, 0, &data, &size), -1);
         ClosePackage(again);
     }
+}
+
+// A package with an item whose packed bytes truly unpack to more than the cap is refused when it is opened:
+// a package cannot make the loader hold 300 MB for one item.
+TEST_F(PackageTest, AnItemOverTheUnpackedCapIsRefused) {
+    const uint32_t unpacked = MaxItemUnpackedSize + (44u << 20);
+    // Zeros packed in pieces, so the test never holds them whole.
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, Z_BEST_SPEED), Z_OK);
+    Bytes zeros(1 << 20, 0), packed;
+    uint8_t out[1 << 16];
+    for (uint32_t left = unpacked; left || z.avail_in;) {
+        if (!z.avail_in && left) {
+            z.next_in = zeros.data();
+            z.avail_in = std::min<uint32_t>(left, uint32_t(zeros.size()));
+            left -= z.avail_in;
+        }
+        int flush = left || z.avail_in ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            packed.insert(packed.end(), out, out + (sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    const uint32_t stored = uint32_t(packed.size());
+    ASSERT_LE(uint64_t(unpacked), uint64_t(stored) * 1040 + 1024); // not refused for its ratio
+    packed.resize(Pad4(stored));
+    Bytes file = packed;
+    file.resize(file.size() + 32);
+    SetWord(file, file.size() - 32 + 20, Pad4(stored));
+    file = Encode(file, {7, 19, 1, 0, ItemPacked, Pad4(stored), stored, unpacked, 0, 0, 0, 0}, 1);
+    std::string path = Path("huge");
+    PutFile(path, file);
+    for (int whole : {0, 1}) {
+        Diagnostics.clear();
+        EXPECT_EQ(OpenPackage(path.c_str(), FileRead, whole), NoId) << whole;
+        EXPECT_NE(Diagnostics.find("item 0 of group 0 (Raw 0x00000007) claims more than 256 MB unpacked"),
+                  std::string::npos)
+            << Diagnostics;
+    }
+    EXPECT_EQ(LiveBlockCount, blocksBefore);
 }
 
 TEST_F(PackageTest, ChangedStoredByteFailsOnlyACheckedItem) {
