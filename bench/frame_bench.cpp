@@ -1,5 +1,5 @@
-// The real program on its splash, headless (the offscreen driver, whose swap does not wait for a display):
-// frames a second and CPU seconds a second over 600 steady frames, and the heap allocations its main thread
+// The real program at its start, headless (the offscreen driver, whose swap does not wait for a display):
+// frames a second and CPU seconds a second over 600 frames, and the heap allocations its main thread
 // makes in a steady frame.
 #include "bench/game_run.h"
 
@@ -17,14 +17,14 @@ struct Probe {
     double Seconds = 0, Cpu = 0, Slept = 0;
 };
 
-// A run whose frames from the given one on are measured by a library preloaded into the program; false when
-// the figures did not come back.
-bool Measure(const GameFolder& folder, int from, int frames, bool allocations, bool vsync, Probe* probe) {
+// A run in which frames from the given seconds after the first on are measured by a library preloaded into
+// the program; false when the figures did not come back.
+bool Measure(const GameFolder& folder, double after, int frames, bool allocations, bool vsync, Probe* probe) {
     fs::path report = folder.Root / "probe.txt";
     fs::remove(report);
-    GameRun run = RunGame(folder, folder.Program(), nullptr, from + frames + 10,
+    GameRun run = RunGame(folder, folder.Program(), nullptr, int(after * 120) + frames + 30,
                           {{"LD_PRELOAD", QUENDRIL_FRAME_PROBE},
-                           {"QUENDRIL_PROBE_FROM", std::to_string(from)},
+                           {"QUENDRIL_PROBE_AFTER", std::to_string(after)},
                            {"QUENDRIL_PROBE_FRAMES", std::to_string(frames)},
                            {"QUENDRIL_PROBE_ALLOCATIONS", allocations ? "1" : "0"},
                            {"QUENDRIL_PROBE_VSYNC", vsync ? "1" : "0"},
@@ -36,12 +36,13 @@ bool Measure(const GameFolder& folder, int from, int frames, bool allocations, b
            probe->Frames > 0 && probe->Seconds > 0;
 }
 
-// 600 steady frames: at 60 a second, 10 s of the splash.
-void SplashFramesForTenSeconds(benchmark::State& state) {
+// 600 frames from 1 s on: at 60 a second, the 10 s of the game's start (the splash screens, the loading,
+// the intro).
+void GameStartForTenSeconds(benchmark::State& state) {
     GameFolder folder("frame");
     for (auto _ : state) {
         Probe probe;
-        if (!Measure(folder, 60, 600, false, false, &probe)) {
+        if (!Measure(folder, 1, 600, false, false, &probe)) {
             state.SkipWithError("the run gave no figures");
             return;
         }
@@ -53,13 +54,13 @@ void SplashFramesForTenSeconds(benchmark::State& state) {
     }
 }
 
-// The same where the swap itself waits for a 60 Hz display, once the lag the first unwaited frames leave has
-// melted (frames 300 to 600): the present's own wait should add next to nothing.
-void SplashFramesWhereTheSwapWaits(benchmark::State& state) {
+// The same where the swap itself waits for a 60 Hz display (300 frames from 5 s on): the present's own wait
+// should add next to nothing.
+void GameStartWhereTheSwapWaits(benchmark::State& state) {
     GameFolder folder("frame");
     for (auto _ : state) {
         Probe probe;
-        if (!Measure(folder, 300, 300, false, true, &probe)) {
+        if (!Measure(folder, 5, 300, false, true, &probe)) {
             state.SkipWithError("the run gave no figures");
             return;
         }
@@ -69,12 +70,13 @@ void SplashFramesWhereTheSwapWaits(benchmark::State& state) {
     }
 }
 
-// 100 steady frames, each allocation of the main thread looked at.
-void AllocationsPerSteadyFrame(benchmark::State& state) {
+// 60 frames of the still splash from 1 s on (the loading begins later), each allocation of the main thread
+// looked at.
+void AllocationsPerSplashFrame(benchmark::State& state) {
     GameFolder folder("frame");
     for (auto _ : state) {
         Probe probe;
-        if (!Measure(folder, 60, 100, true, false, &probe)) {
+        if (!Measure(folder, 1, 60, true, false, &probe)) {
             state.SkipWithError("the run gave no figures");
             return;
         }
@@ -86,8 +88,8 @@ void AllocationsPerSteadyFrame(benchmark::State& state) {
     }
 }
 
-BENCHMARK(SplashFramesForTenSeconds)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(SplashFramesWhereTheSwapWaits)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(AllocationsPerSteadyFrame)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(GameStartForTenSeconds)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(GameStartWhereTheSwapWaits)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(AllocationsPerSplashFrame)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

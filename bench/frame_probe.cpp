@@ -1,5 +1,5 @@
-// Preloaded into the real program by frame_bench: measures the frames from swap QUENDRIL_PROBE_FROM to swap
-// QUENDRIL_PROBE_FROM + QUENDRIL_PROBE_FRAMES (each swap of the window ends a frame): their seconds, the
+// Preloaded into the real program by frame_bench: measures QUENDRIL_PROBE_FRAMES frames from the first swap
+// QUENDRIL_PROBE_AFTER seconds after the first frame on (each swap of the window ends a frame): their seconds, the
 // process's CPU seconds meanwhile, and with QUENDRIL_PROBE_ALLOCATIONS=1 the heap allocations the main
 // thread made, those inside the GL driver apart from the program's own, and the seconds the main thread
 // slept meanwhile. With QUENDRIL_PROBE_VSYNC=1 each swap returns only at the next 1/60 s, as a driver that
@@ -34,6 +34,7 @@ std::atomic<bool> Known{false};
 bool Counting = false, Inside = false, CountAllocations = false, Vsync = false;
 double Slept = 0;
 uint64_t Own = 0, Driver = 0, Swaps = 0, From = 0, Frames = 0;
+double After = 1, FirstSwap = 0;
 double StartTime = 0, StartCpu = 0;
 const char* Report = nullptr;
 
@@ -79,14 +80,14 @@ void Count() {
 
 __attribute__((constructor)) void Start() {
     MainThread = pthread_self();
-    const char* from = getenv("QUENDRIL_PROBE_FROM");
+    const char* after = getenv("QUENDRIL_PROBE_AFTER");
     const char* frames = getenv("QUENDRIL_PROBE_FRAMES");
     const char* allocations = getenv("QUENDRIL_PROBE_ALLOCATIONS");
     Report = getenv("QUENDRIL_PROBE_REPORT");
     CountAllocations = allocations && allocations[0] == '1';
     const char* vsync = getenv("QUENDRIL_PROBE_VSYNC");
     Vsync = vsync && vsync[0] == '1';
-    From = from ? strtoull(from, nullptr, 10) : 60;
+    After = after ? strtod(after, nullptr) : 1;
     Frames = frames ? strtoull(frames, nullptr, 10) : 100;
     void* warm[2];
     backtrace(warm, 2); // loads the unwinder now, not inside a counted allocation
@@ -107,9 +108,11 @@ void* calloc(size_t count, size_t size) {
     return __libc_calloc(count, size);
 }
 
+// A block resized where it lies is no new allocation.
 void* realloc(void* block, size_t size) {
-    Count();
-    return __libc_realloc(block, size);
+    void* moved = __libc_realloc(block, size);
+    if (moved != block) Count();
+    return moved;
 }
 
 void* memalign(size_t alignment, size_t size) {
@@ -161,6 +164,8 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
         RealNanosleep()(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
     }
     ++Swaps;
+    if (Swaps == 1) FirstSwap = Seconds();
+    if (From == 0 && Seconds() - FirstSwap >= After) From = Swaps;
     if (Swaps == From) {
         Counting = true;
         StartTime = Seconds();
