@@ -5,7 +5,7 @@
 #   make test-tsan      the threaded tests under ThreadSanitizer
 #   make fuzz           build the libFuzzer targets (clang)
 #   make bench          build and run the benchmarks
-#   make screenshots    the README's pictures of a splash screen and the loading picture, drawn headless
+#   make screenshots    the README's pictures (splash, loading, main menu, options), drawn headless
 
 JOBS ?= $(shell nproc)
 HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy

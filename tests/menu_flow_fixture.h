@@ -47,6 +47,7 @@ inline std::string Slurp(const fs::path& path) {
 
 struct MenuFlow : ::testing::Test {
     fs::path Home;
+    int WindowWidth = 640, WindowHeight = 480;
     std::vector<ResourceId> Opened;
 
     void SetUp() override {
@@ -72,7 +73,8 @@ struct MenuFlow : ::testing::Test {
         setenv("XDG_DATA_HOME", Home.c_str(), 1);
         // A small window keeps the frames cheap to draw.
         fs::create_directories(Home / "QORVEX");
-        std::ofstream(Home / "QORVEX" / "config.ini") << "[Settings]\nWindowed=1\nWidth=640\nHeight=480\n";
+        std::ofstream(Home / "QORVEX" / "config.ini")
+            << "[Settings]\nWindowed=1\nWidth=" << WindowWidth << "\nHeight=" << WindowHeight << "\n";
         // Tests of one process follow each other: what one left must not steer the next.
         QuitRequested = 0;
         AppScreen = 0;
@@ -126,6 +128,14 @@ struct MenuFlow : ::testing::Test {
     }
     // Panels take input once their buttons have arrived and grown to their size.
     void Settle() { StepFor(0.6); }
+
+    // The next frame drawn, as a BMP file.
+    void Capture(const fs::path& path) {
+        std::string file = path.string();
+        CaptureFramePath = file.c_str();
+        Step();
+        CaptureFramePath = nullptr;
+    }
 
     void Post(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
         PostMessage(MainWindow, message, wParam, lParam);

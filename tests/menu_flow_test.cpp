@@ -268,5 +268,115 @@ TEST_F(MenuFlow, ACloseRightAfterAProfileChangeWritesTheFileBeforeTheEnd) {
     EXPECT_EQ(Step(), 1);
 }
 
+// Enter and Escape press the first Button of their lists whose panel is at rest; each row opens a panel from
+// the main menu, presses the key, and names the panels shown afterwards.
+struct KeyCase {
+    const char* Name;
+    void (*Open)(MenuFlow* flow);
+    uint32_t Key;
+    Panels After;
+};
+
+void OpenWith(MenuFlow* flow, ResourceId button) {
+    flow->Click(button);
+    flow->Settle();
+}
+void OpenNameEntry(MenuFlow* flow) {
+    OpenWith(flow, Play);
+    flow->Type(u"Kim");
+}
+void OpenWithAProfile(MenuFlow* flow, ResourceId button) {
+    OpenNameEntry(flow);
+    flow->Click(NameEntryOk); // the game-type panel
+    flow->Settle();
+    flow->Click(GameTypeBack);
+    flow->Settle();
+    flow->Click(Profiles);
+    flow->Settle();
+    if (button != NoId) OpenWith(flow, button);
+}
+
+const KeyCase KeyCases[] = {
+    {"main Enter", [](MenuFlow*) {}, 13, {MainPanel}},
+    {"main Escape", [](MenuFlow*) {}, 27, {QuitPanel}},
+    {"quit Enter", [](MenuFlow* f) { OpenWith(f, Quit); }, 13, {QuitPanel}}, // Yes: the loop ends
+    {"quit Escape", [](MenuFlow* f) { OpenWith(f, Quit); }, 27, {MainPanel}},
+    {"options Enter", [](MenuFlow* f) { OpenWith(f, Options); }, 13, {MainPanel}},
+    {"options Escape", [](MenuFlow* f) { OpenWith(f, Options); }, 27, {MainPanel}},
+    {"high scores Enter", [](MenuFlow* f) { OpenWith(f, HighScores); }, 13, {MainPanel}},
+    {"high scores Escape", [](MenuFlow* f) { OpenWith(f, HighScores); }, 27, {MainPanel}},
+    {"information Enter", [](MenuFlow* f) { OpenWith(f, Info); }, 13, {MainPanel}},
+    {"information Escape", [](MenuFlow* f) { OpenWith(f, Info); }, 27, {MainPanel}},
+    {"name entry Enter", OpenNameEntry, 13, {GameTypePanel}},
+    {"name entry Escape", OpenNameEntry, 27, {MainPanel}},
+    {"game type Enter",
+     [](MenuFlow* f) { OpenNameEntry(f), f->Click(NameEntryOk), f->Settle(); },
+     13,
+     {GameTypePanel}},
+    {"game type Escape",
+     [](MenuFlow* f) { OpenNameEntry(f), f->Click(NameEntryOk), f->Settle(); },
+     27,
+     {MainPanel}},
+    {"profiles Enter", [](MenuFlow* f) { OpenWithAProfile(f, NoId); }, 13, {ProfilesPanel}},
+    {"profiles Escape", [](MenuFlow* f) { OpenWithAProfile(f, NoId); }, 27, {MainPanel}},
+    {"delete Enter", [](MenuFlow* f) { OpenWithAProfile(f, ProfilesDelete); }, 13, {ProfilesPanel}},
+    {"delete Escape", [](MenuFlow* f) { OpenWithAProfile(f, ProfilesDelete); }, 27, {ProfilesPanel}},
+    {"rename Enter", [](MenuFlow* f) { OpenWithAProfile(f, ProfilesRename); }, 13, {ProfilesPanel}},
+    {"rename Escape", [](MenuFlow* f) { OpenWithAProfile(f, ProfilesRename); }, 27, {ProfilesPanel}},
+};
+
+struct MenuKeys : MenuFlow, ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(MenuKeys, EnterAndEscapeFollowTheirLists) {
+    const KeyCase& c = GetParam();
+    WaitForMenu();
+    c.Open(this);
+    ResourceId profile = CurrentProfileId;
+    Key(c.Key);
+    StepFor(0.5);
+    std::string name = c.Name;
+    if (name == "quit Enter")
+        EXPECT_EQ(QuitRequested, 1);
+    else
+        EXPECT_EQ(VisiblePanels(), c.After);
+    // What the keys answered, where a panel alone does not tell.
+    if (name == "name entry Enter") EXPECT_EQ(std::u16string(GetProfileName(CurrentProfileId)), u"Kim");
+    if (name == "name entry Escape") EXPECT_EQ(CurrentProfileId, NoId);
+    if (name == "delete Enter") EXPECT_EQ(GetProfile(profile), nullptr);
+    if (name == "delete Escape") EXPECT_NE(GetProfile(profile), nullptr);
+    if (name == "rename Enter") EXPECT_EQ(std::u16string(GetProfileName(profile)), u"Kim");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPanel, MenuKeys, ::testing::ValuesIn(KeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.Name; *c; ++c)
+                                 if (isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+} // namespace
+} // namespace menu_flow
+
+namespace menu_flow {
+namespace {
+
+// The README's pictures of the main menu and of the options panel, at 1024x768, written only when
+// QUENDRIL_MENU_SHOTS names a folder (tools/screenshots.sh does).
+struct MenuShots : MenuFlow {
+    MenuShots() { WindowWidth = 1024, WindowHeight = 768; }
+};
+
+TEST_F(MenuShots, TheMainMenuAndTheOptionsPanel) {
+    const char* folder = getenv("QUENDRIL_MENU_SHOTS");
+    if (!folder) GTEST_SKIP() << "QUENDRIL_MENU_SHOTS names no folder";
+    WaitForMenu();
+    StepFor(1.0);
+    Capture(fs::path(folder) / "menu.bmp");
+    Click(MenuIds::Options);
+    StepFor(1.5);
+    Capture(fs::path(folder) / "options.bmp");
+}
+
 } // namespace
 } // namespace menu_flow

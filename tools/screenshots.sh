@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Writes headless screenshots of a splash screen and of the loading picture, drawn by the program from the
-# built content at 1024x768, as PNG files for the README.
+# Writes headless screenshots of a splash screen, the loading picture, the main menu and its options panel,
+# drawn by the program from the built content at 1024x768, as PNG files for the README.
 #
 #   tools/screenshots.sh <build folder> <output folder>
 set -eu
@@ -28,3 +28,11 @@ shot() {
 
 shot splash '<Layer> Sort = 2 ImageID = "SplashTwoImage" </Layer>'
 shot loading '<Layer> Sort = 2 ImageID = "LoadingImage" </Layer> <Layer> Sort = 1 ImageID = LoadingProgress2 </Layer>'
+
+# The main menu and its options panel, as the menu's end-to-end test drives them.
+(cd "$build" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUENDRIL_MENU_SHOTS="$work" \
+    ./menu-flow/menu_flow_test --gtest_filter='MenuShots.*' > /dev/null)
+for name in menu options; do
+    convert "$work/$name.bmp" -strip "$out/$name.png"
+    echo "wrote $out/$name.png"
+done

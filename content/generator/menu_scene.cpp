@@ -752,7 +752,7 @@ std::string Definitions() {
             "HelpTipsBoxOver\n    PushedID = HelpTipsBoxPushed InactiveID = HelpTipsBoxInactive\n"
             "    ClickSoundID = TypingClick\n</Button>\n";
     text += SpriteDefinition("OptionsTracks", 0, 642, 330, {{PanelTextSort, "\"OptionsTracksImage\""}});
-    text += SpriteDefinition("OptionsLabels", 0, 400, 330, {{PanelTextSort, "\"OptionsLabelsImage\""}});
+    text += SpriteDefinition("OptionsLabels", 0, 400, 338, {{PanelTextSort, "\"OptionsLabelsImage\""}});
 
     // Sparkles over the game type and the name entry.
     text += EmiterDefinition(
