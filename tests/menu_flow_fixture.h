@@ -71,7 +71,6 @@ struct MenuFlow : ::testing::Test {
         fs::remove_all(Home);
         fs::create_directories(Home);
         setenv("XDG_DATA_HOME", Home.c_str(), 1);
-        // A small window keeps the frames cheap to draw.
         fs::create_directories(Home / "QORVEX");
         std::ofstream(Home / "QORVEX" / "config.ini")
             << "[Settings]\nWindowed=1\nWidth=" << WindowWidth << "\nHeight=" << WindowHeight << "\n";

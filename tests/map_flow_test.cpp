@@ -1,0 +1,92 @@
+// The story map end to end in this process, from the packages the build made, with a stand-in for the game:
+// Story on the menu leads to the map, a new story starts its opening by itself and Escape skips it into the
+// level; and the map in its first and its last chapter's looks, kept as pictures for the README.
+#include "menu_flow_fixture.h"
+
+#include "engine/content/speech.h"
+#include "frontend/screens/game_entry.h"
+#include "frontend/screens/story_map.h"
+
+namespace menu_flow {
+namespace {
+
+std::vector<int32_t> Starts; // the modes the stand-in was asked to start
+
+int32_t StandInStart(int32_t mode) {
+    Starts.push_back(mode);
+    AppScreen = ScreenGame;
+    return 0;
+}
+
+struct MapFlow : MenuFlow {
+    void EnterBoot() override {
+        Starts.clear();
+        Screens[ScreenStoryMap] = {OnStoryMapKey, UpdateStoryMap};
+        MenuExits.EnterStoryMap = EnterStoryMap;
+        GameEntries = {};
+        GameEntries.StartGame = StandInStart;
+        InstallStoryMapHandlers();
+        MenuFlow::EnterBoot();
+    }
+    void TearDown() override {
+        GameEntries = {};
+        MenuExits.EnterStoryMap = nullptr;
+        Screens[ScreenStoryMap] = {};
+        MenuFlow::TearDown();
+    }
+    static bool Speaking(ResourceId speech) {
+        Speech* s = GetSpeech(speech);
+        return s && (s->Timer != NoId || s->CurrentVoice >= 0);
+    }
+};
+
+TEST_F(MapFlow, StoryLeadsToTheMapWhereANewStoryStartsItsOpeningAndEscapeSkipsIntoTheLevel) {
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    Click(MenuIds::Story);
+    EXPECT_EQ(AppScreen, ScreenStoryMap);
+    EXPECT_EQ(IsSpriteVisible(MapIds::MapPicture), 1);
+    StepFor(2.6);
+    EXPECT_EQ(CutSceneStep, 1);
+    EXPECT_TRUE(Speaking(MapIds::OpeningFirst[0]));
+    EXPECT_GT(GetSpeechLength(MapIds::OpeningFirst[0]), 2.0f); // voiced
+    StepFor(1.0);
+    Key(27);
+    StepFor(0.8);
+    EXPECT_EQ(Starts, std::vector<int32_t>{0});
+    EXPECT_EQ(AppScreen, ScreenGame);
+}
+
+struct MapPictures : MapFlow {
+    MapPictures() { WindowWidth = 1024, WindowHeight = 768; }
+    void Keep(const char* name) {
+        fs::path bmp = fs::current_path() / (std::string(name) + ".bmp");
+        CaptureFramePath = nullptr;
+        std::string path = bmp.string();
+        CaptureFramePath = path.c_str();
+        Step();
+        EXPECT_TRUE(fs::exists(bmp)) << bmp;
+    }
+};
+
+TEST_F(MapPictures, TheMapInItsFirstAndLastChapter) {
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    CurrentProfile->StoryLevel = 9;
+    Click(MenuIds::Story);
+    StepFor(4.0);
+    EXPECT_NE(GetButtonFlags(MapIds::Play) & ButtonShown, 0);
+    Keep("map-chapter-1");
+    Click(MapIds::Menu); // the farewell, then the menu takes 2.6 s to arrive
+    StepFor(8.0);
+    CurrentProfile->StoryLevel = 87;
+    Click(MenuIds::Play);
+    Settle();
+    Click(MenuIds::Story);
+    StepFor(4.0);
+    EXPECT_EQ(IsSpriteVisible(MapIds::LateLook), 1);
+    Keep("map-chapter-7");
+}
+
+} // namespace
+} // namespace menu_flow
