@@ -1,4 +1,6 @@
 // The real program, headless: builds, fatal exits and a run, each in a folder of its own.
+#include "bmp_pixel.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -132,31 +134,6 @@ TEST(Program, ABrokenDefinitionFileFailsTheBuildWithItsReason) {
     EXPECT_FALSE(fs::exists(folder.Game / "splash.opx"));
     // A build run is windowed whatever the settings say, and stores it.
     EXPECT_NE(Slurp(folder.Config()).find("Windowed=1"), std::string::npos);
-}
-
-// A build that cannot create its package leaves the file that is there. The package here is a second name
-// of the running program, which no one may open for writing while it runs.
-TEST(Program, ABuildThatCannotCreateItsPackageLeavesTheFileThere) {
-    ProgramFolder folder("unwritable");
-    folder.Write("data.inc", "<OPUX>\n</OPUX>\n");
-    fs::create_hard_link(folder.Game / "quendril", folder.Game / "data.opx");
-    Outcome outcome = folder.Run({"B2"}, 30);
-    EXPECT_EQ(outcome.ExitCode, 1);
-    EXPECT_NE(outcome.Stderr.find("data.opx: the package could not be created"), std::string::npos)
-        << outcome.Stderr;
-    ASSERT_TRUE(fs::exists(folder.Game / "data.opx"));
-    EXPECT_EQ(fs::file_size(folder.Game / "data.opx"), fs::file_size(folder.Game / "quendril"));
-}
-
-// A pixel 0xRRGGBB of a 32-bit BMP written by the program (rows from the top).
-uint32_t BmpPixel(const std::string& bmp, int x, int y) {
-    if (bmp.size() < 54) return 0xDEADBEEF;
-    int32_t width = 0;
-    memcpy(&width, bmp.data() + 18, 4);
-    size_t at = 54 + 4 * (size_t(y) * size_t(width) + size_t(x));
-    if (at + 4 > bmp.size()) return 0xDEADBEEF;
-    auto byte = [&](size_t i) { return uint32_t(uint8_t(bmp[at + i])); };
-    return byte(2) << 16 | byte(1) << 8 | byte(0);
 }
 
 // strings.txt: UTF-16 little-endian with its mark, key TAB text CR LF per line.

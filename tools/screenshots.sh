@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Writes headless screenshots of a splash screen, the loading picture, the main menu and its options panel,
-# drawn by the program from the built content at 1024x768, as PNG files for the README.
+# Writes headless screenshots of a splash screen, the loading picture, a scene of the intro, the main menu
+# and its options panel, drawn by the program from the built content at 1024x768, as PNG files for the README.
 #
 #   tools/screenshots.sh <build folder> <output folder>
 set -eu
@@ -36,3 +36,9 @@ for name in menu options; do
     convert "$work/$name.bmp" -strip "$out/$name.png"
     echo "wrote $out/$name.png"
 done
+
+# A scene of the intro, as the boot flow's test sees it 70 s into the intro (scene 8) on its stepped clock.
+(cd "$build" && QUENDRIL_SHOTS="$work" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./tests/boot_flow_test --gtest_filter=BootFlow.WatchingTheWholeIntroReachesTheMenu > /dev/null)
+convert "$work/intro.bmp" -strip "$out/intro.png"
+echo "wrote $out/intro.png"

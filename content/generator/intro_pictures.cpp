@@ -177,12 +177,14 @@ void PaintScene(cairo_t* cr, const Scene& scene, int w, int h) {
 }
 
 // Rock shapes along the bottom, almost black: the near layer of a scene, which pans faster than the back.
+// The last rows stay clear (they are below the screen): the texture wraps, and an opaque bottom row would
+// bleed into its top edge as a line.
 void PaintRocks(cairo_t* cr, int w, int h) {
     Random random(211);
     cairo_new_path(cr);
-    cairo_move_to(cr, 0, h);
+    cairo_move_to(cr, 0, h - 4);
     for (int i = 0; i <= 24; ++i) cairo_line_to(cr, w * i / 24.0, h * random.Uniform(0.35, 0.75));
-    cairo_line_to(cr, w, h);
+    cairo_line_to(cr, w, h - 4);
     cairo_close_path(cr);
     SetColour(cr, Hex(0x04050C, 0.96));
     cairo_fill(cr);

@@ -1,32 +1,5 @@
 // The program's entry: fills the shell's screen table and hooks from the rooms above it, then runs.
-#include "frontend/app/shell.h"
-#include "frontend/profiles/profiles.h"
-#include "frontend/screens/boot.h"
-#include "frontend/screens/intro.h"
-#include "frontend/screens/menu.h"
-#include "frontend/screens/story_map.h"
-
-namespace {
-
-// Each screen's key handler and per-frame step, and the calls the shell makes into the profiles and the
-// gameplay, go here as those rooms arrive:
-//   Screens[ScreenGame] = {HandleGameKey, UpdateGame};
-void InstallRooms() {
-    InstallProfileHooks();
-    Screens[ScreenMainMenu] = {OnMainMenuKey, UpdateMainMenu};
-    Hooks.ShutdownMenus = ShutdownMenus;
-    Screens[ScreenStoryMap] = {OnStoryMapKey, UpdateStoryMap};
-    MenuExits.EnterStoryMap = EnterStoryMap;
-    InstallStoryMapHandlers();
-    // The game's entry points (GameEntries) are filled here once the gameplay has them.
-    Screens[ScreenBoot] = {OnBootKey, UpdateBootScreen};
-    Screens[ScreenIntro] = {OnIntroKey, UpdateIntroScreen};
-    Hooks.StartBoot = StartBoot;
-    Hooks.IntroRunning = [] { return IntroRunning; };
-    StoryMapExits.EndIntro = EndIntro;
-}
-
-} // namespace
+#include "frontend/app/install_rooms.h"
 
 int main(int argc, char** argv) {
     InstallRooms();

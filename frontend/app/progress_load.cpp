@@ -5,6 +5,9 @@
 #include "engine/core/resource_type.h"
 #include "engine/package/package.h"
 #include "engine/scene/sprite.h"
+#include "engine/timer/clock.h"
+
+#include <chrono>
 
 const ResourceId ProgressImages[ProgressImageCount] = {0x797a66a8u, 0x5257356bu, 0x4b4c042au, 0x040d92edu};
 uint32_t ProgressTextureCount = 0;
@@ -13,6 +16,19 @@ uint32_t ProgressImageIndex = 1;
 namespace {
 constexpr uint32_t TexturesPerProgressStep = 15;
 constexpr ResourceId ProgressSprite = 0xdea2d0a8u;
+
+// The load runs inside a timer callback, with the EngineLock held, and a group of a large package takes a
+// while: every 20 ms between two groups the lock is let go for a millisecond, so the audio thread, waiting
+// on it, refills the streams it plays and none of them starves.
+void LetTheAudioThreadIn() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last = Clock::now();
+    if (Clock::now() - last < std::chrono::milliseconds(20)) return;
+    int depth = LeaveCriticalSectionFully(&EngineLock);
+    if (depth > 0) SleepMilliseconds(1);
+    for (int i = 0; i < depth; ++i) EnterCriticalSection(&EngineLock);
+    last = Clock::now();
+}
 } // namespace
 
 int LoadPackageWithProgress(ResourceId package, int (*step)()) {
@@ -35,6 +51,7 @@ int LoadPackageWithProgress(ResourceId package, int (*step)()) {
             ProgressImageIndex = (ProgressImageIndex + 1) % ProgressImageCount;
         }
         LoadGroup(package, key.Id, key.Type); // a group that fails is skipped
+        LetTheAudioThreadIn();
         // A pumped step may have closed packages; the directory is only read again if this one is still open.
         p = GetPackage(package);
         if (!p) return 0;

@@ -16,6 +16,7 @@
 #include "frontend/screens/menu.h"
 #include "frontend/screens/story_map.h"
 
+#include <chrono>
 #include <cstdio>
 
 BootCalls BootHooks = {};
@@ -27,10 +28,9 @@ constexpr float ShowDelay = 0.26f;  // a picture shown, then its content loads
 constexpr float SplashDelay = 2.5f; // a splash shows this long from the start of its load
 constexpr float FadeDelay = 0.25f;  // the fade out of a splash or the loading picture
 
+// The wall clock, not the game's: the loading times are measured for the benchmark, whatever clock runs.
 double Now() {
-    double now = 0;
-    ReadClock(&now);
-    return now;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Opens a package of the boot and loads every group of it; a package that cannot be opened or loaded ends

@@ -30,6 +30,6 @@ int32_t LoadMenuPackages(uint32_t timer);
 int32_t StartGameModules(uint32_t timer);
 int32_t EnterMainMenuFromBoot(uint32_t timer);
 
-// How long each loading step took, in seconds of the clock, for the benchmark: common and cave, intro,
+// How long each loading step took, in seconds of the wall clock, for the benchmark: common and cave, intro,
 // data and menu (the last with the main-loop steps it pumps).
 extern double BootLoadSeconds[3];
