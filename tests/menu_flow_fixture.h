@@ -47,6 +47,7 @@ inline std::string Slurp(const fs::path& path) {
 
 struct MenuFlow : ::testing::Test {
     fs::path Home;
+    // A small window keeps the frames cheap to draw; a test that keeps a frame asks for the full screen.
     int WindowWidth = 640, WindowHeight = 480;
     std::vector<ResourceId> Opened;
 

@@ -355,13 +355,8 @@ void AddIntroPictureFiles(std::vector<GeneratedFile>* files) {
     for (const Piece& piece : Pieces()) {
         (std::string(piece.Package) == "cave" ? cave : intro) +=
             Definitions(piece.Stem, piece.Parts, piece.Glow);
-        files->push_back({std::string("Generated/") + piece.Stem + ".png", [piece] {
-                              cairo_surface_t* surface = NewPicture(piece.Width, piece.Height);
-                              cairo_t* cr = cairo_create(surface);
-                              piece.Paint(cr, piece.Width, piece.Height);
-                              cairo_destroy(cr);
-                              return PngBytes(surface);
-                          }});
+        files->push_back({std::string("Generated/") + piece.Stem + ".png",
+                          [piece] { return PaintedPng(piece.Width, piece.Height, piece.Paint); }});
     }
     // The map's trail: 66 lights along the path, 33 a sprite, one a layer; dim until a light wakes.
     for (int sprite = 0; sprite < 2; ++sprite) {

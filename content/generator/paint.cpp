@@ -98,6 +98,14 @@ cairo_surface_t* NewPicture(int width, int height) {
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 }
 
+std::string PaintedPng(int width, int height, const std::function<void(cairo_t* cr, int w, int h)>& paint) {
+    cairo_surface_t* surface = NewPicture(width, height);
+    cairo_t* cr = cairo_create(surface);
+    paint(cr, width, height);
+    cairo_destroy(cr);
+    return PngBytes(surface);
+}
+
 std::string PngBytes(cairo_surface_t* surface) {
     std::string bytes;
     cairo_surface_flush(surface);

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -36,6 +37,8 @@ extern const StoneLook Stones[7];
 cairo_surface_t* NewPicture(int width, int height);
 // The surface as PNG bytes (cairo's own writer), and the surface released.
 std::string PngBytes(cairo_surface_t* surface);
+// A picture of the size painted by the function, as PNG bytes.
+std::string PaintedPng(int width, int height, const std::function<void(cairo_t* cr, int w, int h)>& paint);
 
 // The cave behind every full-screen picture: depth gradient, rock walls, a lantern's warm glow at (lx, ly).
 void PaintCave(cairo_t* cr, int width, int height, double lx, double ly, uint64_t seed);

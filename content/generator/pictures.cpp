@@ -460,13 +460,8 @@ void AddPictureFiles(std::vector<GeneratedFile>* files) {
         fragments[picture.Package] += "\n; " + std::string(picture.Stem) + ".png, " +
                                       std::to_string(picture.Width) + " x " + std::to_string(picture.Height) +
                                       "\n" + PictureDefinitions(picture.Stem, path, picture.Parts);
-        files->push_back({file, [picture] {
-                              cairo_surface_t* surface = NewPicture(picture.Width, picture.Height);
-                              cairo_t* cr = cairo_create(surface);
-                              picture.Paint(cr, picture.Width, picture.Height);
-                              cairo_destroy(cr);
-                              return PngBytes(surface);
-                          }});
+        files->push_back(
+            {file, [picture] { return PaintedPng(picture.Width, picture.Height, picture.Paint); }});
     }
     for (const char* package : {"splash", "common", "cave", "intro", "menu", "data"}) {
         std::string text = "; The pictures of the " + std::string(package) +

@@ -347,13 +347,8 @@ void AddStoryMapFiles(std::vector<GeneratedFile>* files) {
         std::string path = std::string("Generated\\") + piece.Stem + ".png";
         text +=
             "\n; " + piece.Stem + ".png\n" + PictureDefinitions(piece.Stem, path, piece.Parts, piece.Glow);
-        files->push_back({std::string("Generated/") + piece.Stem + ".png", [piece] {
-                              cairo_surface_t* surface = NewPicture(piece.Width, piece.Height);
-                              cairo_t* cr = cairo_create(surface);
-                              piece.Paint(cr, piece.Width, piece.Height);
-                              cairo_destroy(cr);
-                              return PngBytes(surface);
-                          }});
+        files->push_back({std::string("Generated/") + piece.Stem + ".png",
+                          [piece] { return PaintedPng(piece.Width, piece.Height, piece.Paint); }});
     }
     for (const Effect& effect : Effects()) {
         text += "<Sound> Name = " + std::string(effect.Name) + " Type = 1 FileName = \"Generated\\" +

@@ -398,6 +398,55 @@ TEST_F(StoryMapTest, ReturnsSayALineOfTheirTableAndAdvanceItsTurn) {
     }
 }
 
+TEST_F(StoryMapTest, ChapterSixsEndStartsThePuzzleAndTheLastSceneStartsTheEnding) {
+    player->StoryLevel = RingPuzzleStep;
+    ReturnToStoryMap(MapBoardDone);
+    EXPECT_TRUE(Said(0xc4d19342)); // the chapter 6 end line, whatever the result
+    EXPECT_FALSE(Shown(MapIds::Play));
+    StepFor(0.75);
+    EXPECT_EQ(MapState, 1);
+    StepFor(0.25); // the line's length (none here) and a second
+    EXPECT_EQ(MapState, 3);
+    EXPECT_TRUE(Said(PuzzleStart));
+    EXPECT_EQ(player->NarratorTurns[12], 0);
+
+    StopAllSpeeches();
+    player->StoryLevel = StoryEndingStep;
+    ReturnToStoryMap(MapSceneDone);
+    EXPECT_TRUE(Said(FinalLine));
+    for (ResourceId line : {0x558f876au, 0x31e3426eu}) EXPECT_FALSE(Said(line));
+}
+
+TEST_F(StoryMapTest, TheNarratorIdlesWithPosesAndGesturesAndChattersWhenLeftAlone) {
+    player->StoryLevel = 20;
+    AppScreen = ScreenStoryMap;
+    MapState = 1;
+    ArmIdleChatter(30, 35);
+    int poses = 0;
+    ResourceId last = NoId;
+    for (int n = 0; n < 64 * 25; ++n) {
+        Frame1();
+        if (GetLayerImage(Narrator, 0) != last) ++poses, last = GetLayerImage(Narrator, 0);
+        // A gesture starts only while none runs, and only at its time.
+        Sprite* figure = GetSprite(Narrator);
+        if (figure->Layers[0].InstanceCount) EXPECT_LE(figure->Layers[0].InstanceCount, 1u);
+        if (NarratorGestureTime > FrameTime + 8.01) ADD_FAILURE() << "a gesture more than 8 s ahead";
+        if (NarratorPoseTime > FrameTime + 3.01) ADD_FAILURE() << "a pose more than 3 s ahead";
+    }
+    EXPECT_GE(poses, 1);
+    EXPECT_FALSE(Said(0x8fafc9e7));
+    // 30 to 34 s after the arming the first idle line of the early list comes, the turn moves on and the
+    // next is armed 20 to 24 s ahead.
+    double armed = FrameTime - 25;
+    int n = 0;
+    while (!Said(0x8fafc9e7) && n++ < 64 * 12) Frame1();
+    EXPECT_GE(FrameTime, armed + 30 - 1e-6);
+    EXPECT_LT(FrameTime, armed + 35);
+    EXPECT_EQ(player->NarratorTurns[12], 1);
+    EXPECT_GE(ChatterDelay, 20);
+    EXPECT_LT(ChatterDelay, 25);
+}
+
 TEST_F(StoryMapTest, TheTrailLightsProgressAndTheReachedEffectTakesTheChapterColour) {
     UpdateTrailLights(2, 0);
     EXPECT_EQ(LightAlpha(1), 1);
