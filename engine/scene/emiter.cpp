@@ -68,7 +68,20 @@ void Turn(float* v, float angle) {
 
 void FreeParticles(Emiter* emiter) {
     MemFree(&emiter->Particles);
-    emiter->ParticleCount = 0;
+    emiter->ParticleCount = emiter->ParticleRoom = 0;
+}
+
+// Room for at least `needed` particles, never more than `limit`. The block grows by doubling, so a steady
+// emitter soon stops resizing it and its frames allocate nothing. -1 when it cannot grow.
+int ReserveParticles(Emiter* emiter, uint32_t needed, uint32_t limit) {
+    if (emiter->Particles && needed <= emiter->ParticleRoom) return 0;
+    uint64_t room = emiter->Particles ? uint64_t(emiter->ParticleRoom) * 2 : 0;
+    if (room < 16) room = 16;
+    if (room < needed) room = needed;
+    if (room > limit) room = limit < needed ? needed : limit;
+    if (!MemAlloc(&emiter->Particles, size_t(room) * sizeof(Particle))) return -1;
+    emiter->ParticleRoom = uint32_t(room);
+    return 0;
 }
 
 void EmptyDestination(const Emiter* emiter) {
@@ -156,7 +169,7 @@ void ScaleOverLife(const OverLifeCurves& curves, float age, Particle* p) {
 
 int EmiterKind::CopyOwned(Emiter* record, const Emiter* source) {
     (void)source;
-    record->ParticleCount = 0;
+    record->ParticleCount = record->ParticleRoom = 0;
     record->Particles = nullptr;
     return 0;
 }
@@ -295,7 +308,7 @@ int SpawnParticles(Emiter* emiter) {
     uint32_t room = emiter->ParticleCount < limit ? limit - emiter->ParticleCount : 0;
     uint32_t n = whole < double(room) ? uint32_t(whole) : room;
     if (n == 0) return 0;
-    if (!MemAlloc(&emiter->Particles, (size_t(emiter->ParticleCount) + n) * sizeof(Particle))) return -1;
+    if (ReserveParticles(emiter, emiter->ParticleCount + n, limit) != 0) return -1;
     Particle* fresh = emiter->Particles + emiter->ParticleCount;
     emiter->ParticleCount += n;
     double step = dt / double(whole);

@@ -73,7 +73,8 @@ struct Emiter {
     double PauseTime; // 0 when not paused
     uint8_t Reserved[8];
     uint32_t ParticleCount;
-    Particle* Particles; // owned
+    Particle* Particles;   // owned
+    uint32_t ParticleRoom; // particles the block holds; not in a saved image
 };
 
 constexpr uint32_t EmiterPropertyCount = 17;

@@ -290,6 +290,39 @@ TEST_F(EmiterTest, TheParticleCountStopsAtWhatTheDestinationCanDraw) {
     EXPECT_EQ(GetImage(HashName("trail"))->VertexCount, int32_t(BatchVertexLimit / 12 * 12));
 }
 
+// A steady emitter stops resizing its particle block once it has grown to what the emitter keeps alive, so
+// its frames allocate nothing; a flood never takes more room than the destination can draw.
+TEST_F(EmiterTest, TheParticleBlockGrowsByDoublingAndThenStays) {
+    Emiter t = Template("steady");
+    t.Number = {640, 0}; // ten a frame
+    t.Life = {1, 0};     // about 640 alive
+    ResourceId id = Start(t);
+    Emiter* e = GetEmiter(id);
+    uint32_t resizes = 0, room = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        Step();
+        ASSERT_GE(e->ParticleRoom, e->ParticleCount);
+        if (e->ParticleRoom != room) {
+            EXPECT_LT(frame, 80) << "still resizing at frame " << frame;
+            room = e->ParticleRoom;
+            ++resizes;
+        }
+    }
+    EXPECT_GE(e->ParticleCount, 630u);
+    EXPECT_LE(resizes, 7u); // 16, 32, ... 1024
+    EXPECT_EQ(StopEmiter(id), 0);
+    EXPECT_EQ(e->ParticleRoom, 0u);
+
+    Emiter flood = Template("flood");
+    flood.Number = {1e6f, 0};
+    ResourceId f = Start(flood);
+    for (int frame = 0; frame < 3; ++frame) {
+        Step();
+        EXPECT_LE(GetEmiter(f)->ParticleRoom, EmiterParticleLimit(GetEmiter(f)));
+    }
+    EXPECT_EQ(GetEmiter(f)->ParticleCount, EmiterParticleLimit(GetEmiter(f)));
+}
+
 TEST_F(EmiterTest, ABrokenOverLifeDoesNotStopTheNextEmitter) {
     MakeAnimation("bad", {{ChannelParticleAlpha, {{0, 1}, {1, 0}}, 9}}); // an Interpolation out of range
     for (const char* overLife : {"missing", "bad"}) {
