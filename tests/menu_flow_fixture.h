@@ -12,7 +12,11 @@
 #include "frontend/app/main_window.h"
 #include "frontend/app/shell.h"
 #include "frontend/profiles/profiles.h"
+#include "frontend/screens/boot.h"
+#include "frontend/screens/intro.h"
 #include "frontend/screens/menu.h"
+#include "frontend/screens/story_map.h"
+#include "platform/gpu.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -84,6 +88,8 @@ struct MenuFlow : ::testing::Test {
         TextEntryActive = 0;
         TextEntryBuffer[0] = 0;
         SetTimeSource(SteppedClock, TicksPerSecond);
+        // The stepped clock sets the pace: the presents do not wait for a display's refresh.
+        GpuHooks.Sleep = [](int64_t) {};
         SetDesktopSizeOverride(1600, 1200);
         LoadMode = 1;
         InstallProfileHooks();
@@ -98,13 +104,40 @@ struct MenuFlow : ::testing::Test {
     void TearDown() override {
         ShutdownApplication();
         SetTimeSource(nullptr);
+        GpuHooks.Sleep = nullptr;
         SetDesktopSizeOverride(0, 0);
         fs::remove_all(Home);
     }
 
-    // What the boot does before the menu: the game's packages, the profile table and its file, the
-    // bindings, then the menu itself.
-    virtual void EnterBoot() {
+    // The program's own boot: the splash screens, the intro (skipped by Escape once it runs), the loading of
+    // the game's packages, then the menu once it takes input.
+    void BootIntoMenu() {
+        Screens[ScreenBoot] = {OnBootKey, UpdateBootScreen};
+        Screens[ScreenIntro] = {OnIntroKey, UpdateIntroScreen};
+        Screens[ScreenStoryMap] = {OnStoryMapKey, UpdateStoryMap};
+        MenuExits.EnterStoryMap = EnterStoryMap;
+        InstallStoryMapHandlers();
+        Hooks.StartBoot = StartBoot;
+        Hooks.IntroRunning = [] { return IntroRunning; };
+        StoryMapExits.EndIntro = EndIntro;
+        EnterCriticalSection(&EngineLock);
+        StartBoot();
+        LeaveCriticalSection(&EngineLock);
+        for (int i = 0; i < 64 * 30 && !(AppScreen == ScreenIntro && IntroRunning); ++i) Step();
+        ASSERT_EQ(AppScreen, ScreenIntro);
+        StepFor(1.0);
+        Key(27);
+        for (int i = 0; i < 64 * 30 && !(AppScreen == ScreenMainMenu && MenuInputState == MenuTakesInput);
+             ++i)
+            Step();
+        ASSERT_EQ(MenuInputState, MenuTakesInput);
+    }
+    bool FromBoot = true;
+
+    // What the boot does before the menu, for a test that starts there: the game's packages, the profile
+    // table and its file, the bindings, then the menu itself.
+    void EnterBoot() {
+        if (FromBoot) return BootIntoMenu();
         EnterCriticalSection(&EngineLock);
         for (const char* package : {"common.opx", "cave.opx", "data.opx", "menu.opx"}) {
             ResourceId id = OpenPackage(package, FileRead, 1);

@@ -3,6 +3,7 @@
 #include "menu_flow_fixture.h"
 
 #include "engine/audio/sound.h"
+#include "engine/content/level.h"
 #include "engine/content/text_format_image.h"
 #include "engine/core/input.h"
 #include "engine/core/settings.h"
@@ -18,7 +19,12 @@ namespace {
 using namespace MenuIds;
 using Panels = std::vector<ResourceId>;
 
-TEST_F(MenuFlow, TheMenuTakesInputOnceItHasArrived) {
+// Entered as the boot's last step does, so the test sees the menu's first moments.
+struct MenuEntry : MenuFlow {
+    MenuEntry() { FromBoot = false; }
+};
+
+TEST_F(MenuEntry, TheMenuTakesInputOnceItHasArrived) {
     EXPECT_EQ(AppScreen, ScreenMainMenu);
     EXPECT_EQ(MenuInputState, 0);
     // Escape while the main panel still arrives does nothing.
@@ -38,6 +44,7 @@ TEST_F(MenuFlow, TheMenuTakesInputOnceItHasArrived) {
 }
 
 TEST_F(MenuFlow, TheFirstProfileIsCreatedSavedAndLeadsToTheGameType) {
+    EXPECT_FALSE(fs::exists(ProfilesFile()));
     WaitForMenu();
     Click(Play);
     Settle();
@@ -197,7 +204,7 @@ TEST_F(MenuFlow, HighScoresAreDrawnFromTheScoresFile) {
     EXPECT_EQ(VisiblePanels(), Panels{MainPanel});
 }
 
-TEST_F(MenuFlow, HelpPagingClampsAtBothEnds) {
+TEST_F(MenuEntry, HelpPagingClampsAtBothEnds) {
     // A classic game's pages, 9 to 11.
     struct Case {
         int32_t Page, Shown;
@@ -376,6 +383,112 @@ TEST_F(MenuShots, TheMainMenuAndTheOptionsPanel) {
     Click(MenuIds::Options);
     StepFor(1.5);
     Capture(fs::path(folder) / "options.bmp");
+}
+
+} // namespace
+} // namespace menu_flow
+
+namespace menu_flow {
+namespace {
+
+using namespace MenuIds;
+using Panels = std::vector<ResourceId>;
+
+int32_t StartedGameMode = -1;
+
+TEST_F(MenuFlow, ClassicIsLockedBeforeStoryStep28AndStartsAfterTheMenuLeavesFrom28On) {
+    StartedGameMode = -1;
+    MenuExits.StartGame = [](int32_t mode) {
+        StartedGameMode = mode;
+        return int32_t(0);
+    };
+    WaitForMenu();
+    CreateFirstProfile(u"Ivo");
+    ASSERT_NE(CurrentProfile, nullptr);
+    CurrentProfile->StoryLevel = 27;
+    Click(Classic);
+    Settle();
+    EXPECT_EQ(VisiblePanels(), Panels{ClassicLockedPanel});
+    EXPECT_EQ(CurrentProfile->ClassicUnlocked, 0);
+    Click(ClassicLockedOk);
+    Settle();
+    EXPECT_EQ(VisiblePanels(), Panels{GameTypePanel});
+
+    CurrentProfile->StoryLevel = 28;
+    Click(Classic); // the click's own steps take 0.3 s of the 0.75 s
+    EXPECT_EQ(CurrentProfile->ClassicUnlocked, 1);
+    EXPECT_EQ(MenuInputState, 0);
+    EXPECT_EQ(StartedGameMode, -1);
+    StepFor(0.5);
+    EXPECT_EQ(StartedGameMode, 1);
+    EXPECT_EQ(IsSpriteVisible(Background), 0);
+    MenuExits.StartGame = nullptr;
+}
+
+TEST_F(MenuFlow, AGreyedWindowedBoxCountsAsUncheckedAndCannotBeToggled) {
+    WaitForMenu();
+    WindowedUnavailable = 1;
+    ASSERT_EQ(WindowedMode, 1);
+    Click(Options);
+    Settle();
+    EXPECT_EQ(GetLayerImage(WindowedBoxSprites[0], 0), CheckBoxGreyed);
+    Click(WindowedBox);
+    for (ResourceId sprite : WindowedBoxSprites) EXPECT_EQ(GetLayerImage(sprite, 0), CheckBoxGreyed);
+    Click(OptionsOk);
+    Settle();
+    EXPECT_EQ(WindowedMode, 0);
+    FlushSettings(true);
+    EXPECT_EQ(ReadSettingInteger("Windowed", -1), 0);
+}
+
+TEST_F(MenuFlow, ANameTooWideForItsLineShrinksUntilItFits) {
+    WaitForMenu();
+    Click(Play);
+    Settle();
+    Type(u"WWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    StepFor(0.5);
+    TextFormatting format{24, 0x60000000u, -164, -29, 384, 64, 4, 0, 0};
+    float width = MeasureText(MenuFont, TextEntryBuffer, &format);
+    EXPECT_LE(width, 330.0f);
+    size_t length = std::u16string(TextEntryBuffer).size();
+    EXPECT_GT(length, 5u);
+    EXPECT_LT(length, 28u);
+    // One more character fits no longer: it goes again in the next frame.
+    Type(u"W");
+    StepFor(0.1);
+    EXPECT_EQ(std::u16string(TextEntryBuffer).size(), length);
+    for (size_t i = 0; i < length + 2; ++i) Key(8);
+    EXPECT_EQ(TextEntryBuffer[0], 0);
+}
+
+TEST_F(MenuFlow, DeletingAProfileDestroysItsSavedBoards) {
+    WaitForMenu();
+    CreateFirstProfile(u"Uma");
+    ASSERT_NE(CurrentProfile, nullptr);
+    std::string story = std::string(CurrentProfile->Name) + "_STORY";
+    Level level;
+    ASSERT_EQ(InitLevelTemplate(&level), 0);
+    level.Name = story.data();
+    EnterCriticalSection(&EngineLock);
+    ResourceId board = CreateLevel(&level);
+    LeaveCriticalSection(&EngineLock);
+    ASSERT_NE(board, NoId);
+    Click(GameTypeBack);
+    Settle();
+    Click(Profiles);
+    Settle();
+    Click(ProfilesDelete);
+    Settle();
+    Click(DeleteYes);
+    Settle();
+    EXPECT_EQ(CurrentProfileId, NoId);
+    EXPECT_EQ(FindLevel(board), nullptr);
+    // With no player left, Play asks for a name again.
+    Click(ProfilesBack);
+    Settle();
+    Click(Play);
+    Settle();
+    EXPECT_EQ(VisiblePanels(), Panels{NameEntryPanel});
 }
 
 } // namespace
