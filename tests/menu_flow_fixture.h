@@ -136,7 +136,7 @@ struct MenuFlow : ::testing::Test {
 
     // What the boot does before the menu, for a test that starts there: the game's packages, the profile
     // table and its file, the bindings, then the menu itself.
-    void EnterBoot() {
+    virtual void EnterBoot() {
         if (FromBoot) return BootIntoMenu();
         EnterCriticalSection(&EngineLock);
         for (const char* package : {"common.opx", "cave.opx", "data.opx", "menu.opx"}) {

@@ -11,6 +11,7 @@
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "engine/scene/strings.h"
+#include "frontend/screens/game_entry.h"
 #include "platform/gpu.h"
 
 namespace menu_flow {
@@ -398,7 +399,7 @@ int32_t StartedGameMode = -1;
 
 TEST_F(MenuFlow, ClassicIsLockedBeforeStoryStep28AndStartsAfterTheMenuLeavesFrom28On) {
     StartedGameMode = -1;
-    MenuExits.StartGame = [](int32_t mode) {
+    GameEntries.StartGame = [](int32_t mode) {
         StartedGameMode = mode;
         return int32_t(0);
     };
@@ -422,7 +423,7 @@ TEST_F(MenuFlow, ClassicIsLockedBeforeStoryStep28AndStartsAfterTheMenuLeavesFrom
     StepFor(0.5);
     EXPECT_EQ(StartedGameMode, 1);
     EXPECT_EQ(IsSpriteVisible(Background), 0);
-    MenuExits.StartGame = nullptr;
+    GameEntries = {};
 }
 
 TEST_F(MenuFlow, AGreyedWindowedBoxCountsAsUncheckedAndCannotBeToggled) {

@@ -17,12 +17,10 @@ extern int32_t HelpPage, HelpFirstPage, HelpLastPage;
 constexpr int32_t HelpPageCount = 12;
 extern const ResourceId HelpPictureIds[HelpPageCount];
 
-// The ways out of the menu into the rooms above it (the story map, a game), which the program fills at
-// start-up and a test fills with stand-ins; a null entry does nothing.
+// The way out of the menu to the story map, which the program fills at start-up and a test with a stand-in;
+// null does nothing. A classic game starts through GameEntries.
 struct MenuExitTable {
     int32_t (*EnterStoryMap)(int32_t event); // event 6: arrived from the menu
-    int32_t (*StartGame)(int32_t mode);      // 1 classic
-    int32_t (*PlayingStoryBoard)();          // non-zero while CurrentLevel is a story board (Flags bit 0)
 };
 extern MenuExitTable MenuExits;
 

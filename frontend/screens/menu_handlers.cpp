@@ -15,6 +15,7 @@
 #include "frontend/app/shell.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/profiles/scores.h"
+#include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
 
 #include <cstring>
@@ -70,7 +71,7 @@ void SetCurrentProfile(ResourceId id) {
 }
 
 int32_t StartClassicGame(uint32_t) {
-    if (MenuExits.StartGame) MenuExits.StartGame(1);
+    if (GameEntries.StartGame) GameEntries.StartGame(1);
     return 0;
 }
 
@@ -276,8 +277,7 @@ int OnOptionsBack() {
         ShowMenuPanel(MainMenuPanel);
     } else {
         ShowMenuPanel(PauseMenuPanel);
-        bool board = MenuExits.PlayingStoryBoard && MenuExits.PlayingStoryBoard() != 0;
-        SetButtonState(PauseRestart, board ? ButtonNormal : ButtonInactive);
+        SetButtonState(PauseRestart, LevelType == 0 ? ButtonNormal : ButtonInactive); // story boards only
     }
     HideOptionsPanel();
     return 0;
