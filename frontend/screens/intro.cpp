@@ -410,7 +410,15 @@ int32_t Step(int index, uint32_t timer) {
     return IntroSteps[index - 1](timer);
 }
 
+// The clearing of the overlay after the intro: the overlay is hidden once it has cleared, unless a screen
+// after the intro (the menu's entry) has taken it for a fade of its own meanwhile.
+uint32_t ClearingInstance = NoId;
+
 int32_t HideOverlayLater(uint32_t) {
+    Sprite* overlay = GetSprite(BlackOverlay);
+    if (!overlay) return 0;
+    for (uint32_t i = 0; i < overlay->InstanceCount; ++i)
+        if (overlay->Instances[i].Id != ClearingInstance) return 0;
     return ShowSprite(BlackOverlay, 0);
 }
 
@@ -501,7 +509,7 @@ int32_t UnloadIntro(uint32_t) {
     ShowSprite(LoadingPicture, 1);
     PlaySpriteAnimation(LoadingPicture, SplashFadeIn, 0, 0);
     StopAllSpriteAnimations(BlackOverlay, 0);
-    PlaySpriteAnimation(BlackOverlay, FadeFromBlack, 0, 0);
+    ClearingInstance = PlaySpriteAnimation(BlackOverlay, FadeFromBlack, 0, 0);
     AddTimer(HideOverlayLater, OpeningFade);
     AddTimer(LoadMenuPackages, 0.26f);
     return 0;
