@@ -539,6 +539,37 @@ TEST(Gpu, LoadersScaleToTheAskedSizeAndConvertEveryColourFormat) {
     EXPECT_EQ(load(0, 0, 80, GpuFilterLinear), nullptr); // D16: a depth format is no colour
 }
 
+// What a loader leaves in level 0, read back by a lock: the texels of each kept format, byte by byte.
+TEST(Gpu, LoadedTexelsHoldTheFilesColoursInEachFormat) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    const std::vector<uint8_t> bmp = Bmp24(2, 1, {0x0000FF, 0xFF0000}); // blue, red; no alpha
+    const struct {
+        uint32_t format;
+        std::vector<uint8_t> texels;
+    } cases[] = {
+        {GpuFormatA8R8G8B8, {255, 0, 0, 255, 0, 0, 255, 255}}, // B G R A
+        {GpuFormatX8R8G8B8, {255, 0, 0, 255, 0, 0, 255, 255}},
+        {GpuFormatL8, {29, 77}},
+        {GpuFormatA8L8, {29, 255, 77, 255}},
+        {GpuFormatA8, {255, 255}},
+    };
+    for (auto& c : cases) {
+        GpuTexture* t = nullptr;
+        ASSERT_EQ(GpuCreateTextureFromFileInMemoryEx(f.device, bmp.data(), bmp.size(), 0, 0, 1, 0, c.format,
+                                                     GpuPoolManaged, GpuFilterLinear, GpuFilterBox, 0,
+                                                     nullptr, &t),
+                  GpuOk)
+            << c.format;
+        GpuLockedRect locked{};
+        ASSERT_EQ(GpuLockRect(t, 0, &locked, nullptr, 0), GpuOk) << c.format;
+        const auto* bits = static_cast<const uint8_t*>(locked.Bits);
+        EXPECT_EQ(std::vector<uint8_t>(bits, bits + c.texels.size()), c.texels) << c.format;
+        GpuUnlockRect(t, 0);
+        GpuReleaseTexture(t);
+    }
+}
+
 TEST(Gpu, FileTexturesKeepTheirAlphaAndDdsIsRefused) {
     Frame f;
     ASSERT_TRUE(f.device);

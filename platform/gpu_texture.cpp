@@ -229,6 +229,30 @@ void StoreTexels(const ImagePixels& image, uint32_t format, uint8_t* bits) {
     }
 }
 
+// Level 0 of a new GL texture from the pixels, without the read-back and copy a lock makes: the two 32-bit
+// formats take the RGBA bytes as they are (GL reorders them into the same texels), the others their converted
+// texels.
+void UploadTopLevel(GpuTexture* texture, const ImagePixels& image, uint32_t format) {
+    std::vector<uint8_t> converted;
+    const uint8_t* bits = image.Rgba;
+    GLenum internal, layout;
+    GlFormat(format, &internal, &layout);
+    if (format == GpuFormatA8R8G8B8 || format == GpuFormatX8R8G8B8) {
+        layout = GL_RGBA;
+    } else {
+        converted.resize(size_t(image.Width) * image.Height * BytesPerTexel(format));
+        StoreTexels(image, format, converted.data());
+        bits = converted.data();
+    }
+    GpuMakeCurrent(texture->Device);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->Gl);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(image.Width), GLsizei(image.Height), layout,
+                    GL_UNSIGNED_BYTE, bits);
+    texture->Device->TextureDirty |= 1;
+}
+
 // D3DX's words for "the size or format of the file".
 constexpr uint32_t FromFile = 0xFFFFFFFD, DefaultNonPow2 = 0xFFFFFFFE, Default = 0xFFFFFFFF;
 
@@ -352,13 +376,17 @@ int32_t TextureFromPixels(GpuDevice* device, const ImagePixels& file, uint32_t w
     int32_t result =
         GpuCreateTexture(device, image.Width, image.Height, mipLevels, usage, format, pool, &texture);
     if (result != GpuOk) return result;
-    GpuLockedRect locked;
-    if ((result = GpuLockRect(texture, 0, &locked, nullptr, 0)) != GpuOk) {
-        GpuReleaseTexture(texture);
-        return result;
+    if (device->Gl && texture->Gl) {
+        UploadTopLevel(texture, image, format);
+    } else {
+        GpuLockedRect locked;
+        if ((result = GpuLockRect(texture, 0, &locked, nullptr, 0)) != GpuOk) {
+            GpuReleaseTexture(texture);
+            return result;
+        }
+        StoreTexels(image, format, static_cast<uint8_t*>(locked.Bits));
+        GpuUnlockRect(texture, 0);
     }
-    StoreTexels(image, format, static_cast<uint8_t*>(locked.Bits));
-    GpuUnlockRect(texture, 0);
     if (texture->Levels > 1 && device->Gl && texture->Gl) {
         GpuMakeCurrent(device);
         glActiveTexture(GL_TEXTURE0);
