@@ -4,6 +4,7 @@
 #include "content/generator/generator.h"
 #include "content/generator/paint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -220,55 +221,6 @@ void PaintIntroStones(cairo_t* cr, int w, int h) {
     for (int i = 0; i < 7; ++i) PaintStone(cr, Stones[i], w * (i + 0.5) / 7, h / 2.0, h * 0.38);
 }
 
-// The story map: the cave from above, a trail winding from the river at the bottom to the deepest hall.
-void PaintMap(cairo_t* cr, int w, int h) {
-    cairo_pattern_t* paper = cairo_pattern_create_radial(w / 2.0, h / 2.0, 80, w / 2.0, h / 2.0, w * 0.7);
-    cairo_pattern_add_color_stop_rgb(paper, 0, 0.22, 0.25, 0.42);
-    cairo_pattern_add_color_stop_rgb(paper, 1, 0.05, 0.06, 0.14);
-    cairo_set_source(cr, paper);
-    cairo_paint(cr);
-    cairo_pattern_destroy(paper);
-    Random random(307);
-    for (int i = 0; i < 30; ++i) {
-        SetColour(cr, Hex(0x0A0C1E, 0.6));
-        cairo_arc(cr, random.Uniform(0, w), random.Uniform(0, h), random.Uniform(20, 70), 0, 2 * M_PI);
-        cairo_fill(cr);
-    }
-    // The river.
-    cairo_set_line_width(cr, 18);
-    SetColour(cr, Hex(0x3060B0, 0.7));
-    cairo_move_to(cr, 0, h * 0.92);
-    cairo_curve_to(cr, w * 0.3, h * 0.85, w * 0.6, h * 0.98, w, h * 0.9);
-    cairo_stroke(cr);
-    // The trail, dotted.
-    cairo_set_line_width(cr, 6);
-    double dash[] = {14, 10};
-    cairo_set_dash(cr, dash, 2, 0);
-    SetColour(cr, Hex(Palette::Gold, 0.7));
-    cairo_move_to(cr, w * 0.12, h * 0.86);
-    cairo_curve_to(cr, w * 0.6, h * 0.8, w * 0.2, h * 0.5, w * 0.55, h * 0.45);
-    cairo_curve_to(cr, w * 0.9, h * 0.4, w * 0.7, h * 0.15, w * 0.5, h * 0.18);
-    cairo_stroke(cr);
-    cairo_set_dash(cr, nullptr, 0, 0);
-    // The deepest hall: a ring of rock at the top.
-    for (double r : {68.0, 130.0}) {
-        cairo_set_line_width(cr, 10);
-        SetColour(cr, Hex(0x8090C0, 0.35));
-        cairo_arc(cr, w * 0.5, h * 0.18, r * 0.5, 0, 2 * M_PI);
-        cairo_stroke(cr);
-    }
-}
-
-// The rings of the map's deepest hall and their glow, for the chapter looks.
-void PaintMapRings(cairo_t* cr, int w, int h) {
-    for (int i = 0; i < 3; ++i) {
-        cairo_set_line_width(cr, 8);
-        SetColour(cr, Hex(i == 0 ? Palette::Gold : 0x90A0D0, 0.8));
-        cairo_arc(cr, w / 2.0, h / 2.0, w * (0.2 + 0.12 * i), 0, 2 * M_PI);
-        cairo_stroke(cr);
-    }
-}
-
 // The path of the map's trail at t from 0 (the river) to 1 (the deepest hall), on the screen.
 void TrailPoint(double t, double* x, double* y) {
     auto bezier = [](double a, double b, double c, double d, double u) {
@@ -285,6 +237,121 @@ void TrailPoint(double t, double* x, double* y) {
         *x = bezier(w * 0.55, w * 0.9, w * 0.7, w * 0.5, u);
         *y = bezier(h * 0.45, h * 0.4, h * 0.15, h * 0.18, u);
     }
+}
+
+// A boulder seen from above: a lumpy outline, darker to the lower right, with a rim of lantern light on the
+// upper left.
+void Boulder(cairo_t* cr, Random* random, double x, double y, double r) {
+    const int points = 9;
+    double radii[points];
+    for (double& radius : radii) radius = r * random->Uniform(0.72, 1.08);
+    cairo_new_path(cr);
+    for (int i = 0; i <= points; ++i) {
+        double a = 2 * M_PI * i / points, radius = radii[i % points];
+        cairo_line_to(cr, x + cos(a) * radius, y + sin(a) * radius * 0.8);
+    }
+    cairo_close_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 0, r * 0.18);
+    SetColour(cr, Hex(0x000000, 0.35));
+    cairo_fill_preserve(cr);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+    for (int i = 0; i <= points; ++i) {
+        double a = 2 * M_PI * i / points, radius = radii[i % points];
+        cairo_line_to(cr, x + cos(a) * radius, y + sin(a) * radius * 0.8);
+    }
+    cairo_close_path(cr);
+    cairo_pattern_t* face = cairo_pattern_create_linear(x - r, y - r, x + r, y + r);
+    Colour lit = Mix(Hex(Palette::CaveMid), Hex(Palette::CaveLight), 0.3), dark = Hex(0x0A0C22);
+    cairo_pattern_add_color_stop_rgb(face, 0, lit.R, lit.G, lit.B);
+    cairo_pattern_add_color_stop_rgb(face, 1, dark.R, dark.G, dark.B);
+    cairo_set_source(cr, face);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(face);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    SetColour(cr, Mix(lit, Hex(Palette::Lantern), 0.25));
+    cairo_stroke(cr);
+}
+
+// The story map: the dial's chamber from above, lit by lanterns, with boulders on its floor, the river at the
+// bottom and the trail winding from it up to the deepest hall behind the dial.
+void PaintMap(cairo_t* cr, int w, int h) {
+    PaintCave(cr, w, h, 612, 376, 307);
+    // The dial's heart, seen through its middle ring, holds the lantern's warm light.
+    PaintGlow(cr, 612, 376, 40, Hex(Palette::Lantern, 0.7));
+    Random random(311);
+    // Boulders round the chamber's edge, none under the dial (at 612, 376) or on the trail's first bend.
+    for (int placed = 0, tries = 0; placed < 26 && tries < 400; ++tries) {
+        double x = random.Uniform(20, w - 20), y = random.Uniform(20, h - 60), r = random.Uniform(14, 38);
+        double tx, ty, near = 1e9;
+        for (int k = 0; k <= 40; ++k) {
+            TrailPoint(k / 40.0, &tx, &ty);
+            near = std::min(near, std::hypot(x - tx, y - ty));
+        }
+        if (std::hypot(x - 612, y - 376) < 270 + r || near < r + 26) continue;
+        Boulder(cr, &random, x, y, r);
+        ++placed;
+    }
+    // A few stones glint in the rock, one of each colour.
+    for (int i = 0; i < 7; ++i) {
+        double x = random.Uniform(30, w - 30), y = random.Uniform(60, h - 140);
+        if (std::hypot(x - 612, y - 376) < 290) x = x < 612 ? x - 300 : x + 300;
+        if (x < 20 || x > w - 20) continue;
+        cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+        PaintGlow(cr, x, y, 26, Hex(Stones[i].Colour, 0.35));
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        PaintStone(cr, Stones[i], x, y, 7, 0.8);
+    }
+    // The river: dark banks, the water, and light on it.
+    auto river = [&](double width, Colour colour) {
+        cairo_set_line_width(cr, width);
+        SetColour(cr, colour);
+        cairo_move_to(cr, 0, h * 0.92);
+        cairo_curve_to(cr, w * 0.3, h * 0.85, w * 0.6, h * 0.98, w, h * 0.9);
+        cairo_stroke(cr);
+    };
+    river(30, Hex(0x050614, 0.8));
+    river(20, Hex(0x2F5CB0, 0.9));
+    river(6, Hex(0x8FB8F0, 0.45));
+    // The trail: a dark bed and warm dashes over it, so it reads against the rock.
+    auto trail = [&](double width, Colour colour, bool dashed) {
+        double dash[] = {14, 9};
+        cairo_set_dash(cr, dash, dashed ? 2 : 0, 0);
+        cairo_set_line_cap(cr, dashed ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_width(cr, width);
+        SetColour(cr, colour);
+        cairo_move_to(cr, w * 0.12, h * 0.86);
+        cairo_curve_to(cr, w * 0.6, h * 0.8, w * 0.2, h * 0.5, w * 0.55, h * 0.45);
+        cairo_curve_to(cr, w * 0.9, h * 0.4, w * 0.7, h * 0.15, w * 0.5, h * 0.18);
+        cairo_stroke(cr);
+    };
+    trail(16, Hex(0x06071A, 0.7), false);
+    trail(6, Hex(Palette::Lantern, 0.85), true);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    // The deepest hall at the trail's end glows behind the dial.
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    PaintGlow(cr, w * 0.5, h * 0.18, 90, Hex(Palette::LanternGlow, 0.30));
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+// A light of the trail: a warm halo round a bright core, so a row of them reads as a path even dim.
+void PaintTrailLight(cairo_t* cr, int w, int h) {
+    PaintGlow(cr, w / 2.0, h / 2.0, w / 2.0, Hex(Palette::Lantern, 0.55));
+    PaintGlow(cr, w / 2.0, h / 2.0, w * 0.16, Hex(Palette::LanternGlow, 1.0));
+}
+
+// The light of the deepest hall for the chapter looks: a soft glow with one thin far ring, small, so the
+// looks that stack it many times over lie round the trail's end and never read as a second dial.
+void PaintMapRings(cairo_t* cr, int w, int h) {
+    double cx = w / 2.0, cy = h / 2.0;
+    PaintGlow(cr, cx, cy, w * 0.16, Hex(Palette::LanternGlow, 0.22));
+    cairo_set_line_width(cr, 2);
+    SetColour(cr, Hex(Palette::Gold, 0.35));
+    cairo_arc(cr, cx, cy, w * 0.07, 0, 2 * M_PI);
+    cairo_stroke(cr);
 }
 
 struct Piece {
@@ -328,7 +395,7 @@ std::vector<Piece> Pieces() {
          512,
          PaintMapRings,
          {{"\"MapRingsImage\"", 512 - 150, 138 - 150, 300, 300}}},
-        {"cave", "map_light", 64, 64, PaintSoftGlow, {{"\"MapLightImage\"", -18, -18, 36, 36}}, true},
+        {"cave", "map_light", 64, 64, PaintTrailLight, {{"\"MapLightImage\"", -18, -18, 36, 36}}, true},
     };
 }
 
