@@ -492,7 +492,7 @@ struct HelpPlace {
 HelpPlace HelpPlaceOf(int page) {
     if (page == 4 || page == 5) return {512, 500, 480, 150};
     bool right = page == 0 || page == 2 || page == 7 || page == 9 || page == 11;
-    return {right ? 512 + 200.0f : 512 - 200.0f, 384, 300, 280};
+    return {right ? 512 + 230.0f : 512 - 235.0f, 384, 280, 280};
 }
 
 // ---- Animations ----------------------------------------------------------------------------------------
@@ -558,6 +558,8 @@ std::string SpriteDefinition(const std::string& name, uint32_t flags, float x, f
 }
 
 constexpr uint32_t ButtonSort = 0x00002000, PanelSort = 0x00080000, PanelTextSort = 0x00070000;
+// A panel's own texts (the slots' names among them) lie in front of its buttons.
+constexpr uint32_t PanelLayerSort = 0x00001000;
 
 std::string ButtonDefinition(const PlacedButton& button) {
     std::string text;
@@ -737,7 +739,7 @@ std::string Definitions() {
     for (const Panel& panel : Panels()) {
         std::vector<Layer> layers = {{PanelSort, Quote(CamelName(panel.Look.Stem) + "Image")}};
         for (const PanelLayer& layer : panel.Layers)
-            layers.push_back({PanelTextSort, layer.Image, layer.X, layer.Y});
+            layers.push_back({PanelLayerSort, layer.Image, layer.X, layer.Y});
         text += SpriteDefinition(panel.Name, 0, panel.X, panel.Y, layers);
         for (const PlacedButton& button : panel.Buttons) text += ButtonDefinition(button);
     }
