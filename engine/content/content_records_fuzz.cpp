@@ -8,25 +8,8 @@
 #include "engine/core/memory.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
-
-// The created record's image reads back and writes again to the same bytes; the reader's parts live in the
-// call.
-template <class Record, class Parts>
-void RoundTrip(const Record* record, int (*write)(const Record*, ImageWriter*),
-               int (*read)(ImageReader*, Record*, Parts*)) {
-    ImageWriter first, second;
-    if (!record || write(record, &first) != 0) abort();
-    ImageReader reader;
-    InitImageReader(&reader, first.Bytes, first.Length);
-    Record back;
-    Parts parts;
-    if (read(&reader, &back, &parts) != 0 || write(&back, &second) != 0) abort();
-    if (first.Length != second.Length || memcmp(first.Bytes, second.Bytes, size_t(first.Length)) != 0)
-        abort();
-}
 
 template <class Record, class Parts>
 void Check(ImageReader* reader, int (*read)(ImageReader*, Record*, Parts*),
@@ -37,7 +20,7 @@ void Check(ImageReader* reader, int (*read)(ImageReader*, Record*, Parts*),
     if (read(reader, &record, &parts) != 0) return;
     ResourceId id = create(&record);
     if (id == NoId) return;
-    RoundTrip(get(id), write, read);
+    if (!ImageRoundTrips(get(id), write, read)) abort();
     use(id);
 }
 

@@ -114,16 +114,30 @@ const char16_t* ImageU16Str(ImageReader* reader, uint64_t offset);
 
 // ---- Both together ---------------------------------------------------------------------------------------
 
-// True when the record, written, read back and written again, gives the same image: the check that a kind's
-// writer and reader agree, which the fuzzers make of every record they read.
-template <class Record>
-bool ImageRoundTrips(const Record* record, int (*write)(const Record*, ImageWriter*),
-                     int (*read)(ImageReader*, Record*)) {
+// True when the record, written, read back by readBack(reader, record) and written again, gives the same
+// image: the check that a kind's writer and reader agree, which the fuzzers make of every record they read.
+template <class Record, class ReadBack>
+bool ImageRoundTripsWith(const Record* record, int (*write)(const Record*, ImageWriter*), ReadBack readBack) {
     ImageWriter first, second;
-    if (write(record, &first) != 0) return false;
+    if (!record || write(record, &first) != 0) return false;
     ImageReader reader;
     InitImageReader(&reader, first.Bytes, first.Length);
     Record back;
-    if (read(&reader, &back) != 0 || write(&back, &second) != 0) return false;
+    if (readBack(&reader, &back) != 0 || write(&back, &second) != 0) return false;
     return first.Length == second.Length && memcmp(first.Bytes, second.Bytes, size_t(first.Length)) == 0;
+}
+
+template <class Record>
+bool ImageRoundTrips(const Record* record, int (*write)(const Record*, ImageWriter*),
+                     int (*read)(ImageReader*, Record*)) {
+    return ImageRoundTripsWith(record, write, read);
+}
+
+// The same for a reader whose record points into parts it fills; the parts live through the check.
+template <class Record, class Parts>
+bool ImageRoundTrips(const Record* record, int (*write)(const Record*, ImageWriter*),
+                     int (*read)(ImageReader*, Record*, Parts*)) {
+    Parts parts;
+    return ImageRoundTripsWith(record, write,
+                               [&](ImageReader* reader, Record* back) { return read(reader, back, &parts); });
 }
