@@ -205,15 +205,19 @@ bool MakeBackBuffer(GpuDevice* device) {
     if (!device->Gl) return true;
     GpuMakeCurrent(device);
     if (!device->Fbo) glGenFramebuffers(1, &device->Fbo);
-    if (device->ColorBuffer) glDeleteRenderbuffers(1, &device->ColorBuffer);
-    glGenRenderbuffers(1, &device->ColorBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, device->ColorBuffer);
+    // A texture rather than a renderbuffer: the present draws it onto the window.
+    if (device->ColorBuffer) glDeleteTextures(1, &device->ColorBuffer);
+    glGenTextures(1, &device->ColorBuffer);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, device->ColorBuffer);
+    device->TextureDirty |= 1;
     // Always four channels (the rasteriser's fast paths want them); an X8R8G8B8 back buffer keeps alpha 1
     // by never writing it after the clear.
-    GLenum format = GL_RGBA8;
-    glRenderbufferStorage(GL_RENDERBUFFER, format, GLsizei(device->Width), GLsizei(device->Height));
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(device->Width), GLsizei(device->Height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, device->Fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, device->ColorBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, device->ColorBuffer, 0);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glViewport(0, 0, GLsizei(device->Width), GLsizei(device->Height));
     if (complete) {
@@ -278,6 +282,81 @@ GpuProgram BuildProgram(const GpuShaderKey& key) {
     for (uint32_t s = 0; s < key.StageCount; ++s)
         glUniform1i(glGetUniformLocation(id, ("uTex" + std::to_string(s)).c_str()), GLint(s));
     return program;
+}
+
+// ---- The present ------------------------------------------------------------------------------------------
+
+// The back buffer's row 0 is the top and the window's the bottom, so the present turns it over on its way to
+// the window: one triangle that covers the window, sampling the back buffer upside down. GL's own turned-over
+// blit would do the same, but the software rasteriser builds a dozen shaders for it on its first use, about
+// 30 ms of every start.
+const char* const PresentVertexSource = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+    vUv = vec2(corner.x * 0.5 + 0.5, 0.5 - corner.y * 0.5);
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+const char* const PresentFragmentSource = R"(#version 330 core
+uniform sampler2D uBack;
+in vec2 vUv;
+out vec4 oColor;
+void main() { oColor = texture(uBack, vUv); }
+)";
+
+GLuint BuildPresentProgram() {
+    GLuint v = CompileShader(GL_VERTEX_SHADER, PresentVertexSource);
+    GLuint f = CompileShader(GL_FRAGMENT_SHADER, PresentFragmentSource);
+    GLuint id = v && f ? glCreateProgram() : 0;
+    if (id) {
+        glAttachShader(id, v);
+        glAttachShader(id, f);
+        glLinkProgram(id);
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(id);
+            id = 0;
+        }
+    }
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    return id;
+}
+
+// Draws the back buffer onto the window's w x h drawable, scaled with a linear filter when the sizes differ.
+// The states it changes are marked for the next draw to set again. false when the GL refuses the program.
+bool DrawBackBufferToWindow(GpuDevice* device, int w, int h) {
+    if (!device->PresentProgram) {
+        device->PresentProgram = BuildPresentProgram();
+        if (!device->PresentProgram) return false;
+        glGenVertexArrays(1, &device->PresentVao); // the triangle's corners come from the vertex index
+        glGenSamplers(1, &device->PresentSampler);
+        glSamplerParameteri(device->PresentSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(device->PresentSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    GLint filter = uint32_t(w) == device->Width && uint32_t(h) == device->Height ? GL_NEAREST : GL_LINEAR;
+    glSamplerParameteri(device->PresentSampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(device->PresentSampler, GL_TEXTURE_MAG_FILTER, filter);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(device->PresentProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, device->ColorBuffer);
+    glBindSampler(0, device->PresentSampler);
+    glBindVertexArray(device->PresentVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindSampler(0, device->Samplers[0]);
+    glViewport(0, 0, GLsizei(device->Width), GLsizei(device->Height));
+    device->TextureDirty |= 1;
+    device->RenderDirty = true;
+    return true;
 }
 
 // ---- Fixed-function state to GL ---------------------------------------------------------------------------
@@ -960,7 +1039,10 @@ uint32_t GpuReleaseDevice(GpuDevice* device) {
             if (program.Id) glDeleteProgram(program.Id);
         glDeleteSamplers(GpuFixedStages, device->Samplers);
         glDeleteVertexArrays(1, &device->Vao);
-        glDeleteRenderbuffers(1, &device->ColorBuffer);
+        if (device->PresentProgram) glDeleteProgram(device->PresentProgram);
+        glDeleteSamplers(1, &device->PresentSampler);
+        glDeleteVertexArrays(1, &device->PresentVao);
+        glDeleteTextures(1, &device->ColorBuffer);
         glDeleteFramebuffers(1, &device->Fbo);
         SDL_GL_MakeCurrent(device->Window, nullptr);
         SDL_GL_DeleteContext(device->Context);
@@ -1007,14 +1089,7 @@ int32_t GpuPresent(GpuDevice* device, const GpuRect* source, const GpuRect* dest
     GpuMakeCurrent(device);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(target, &w, &h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, device->Fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // The back buffer's row 0 is the top; the window's is the bottom.
-    glBlitFramebuffer(0, 0, GLint(device->Width), GLint(device->Height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                      (uint32_t(w) == device->Width && uint32_t(h) == device->Height) ? GL_NEAREST
-                                                                                      : GL_LINEAR);
+    if (!DrawBackBufferToWindow(device, w, h)) return GpuErrNotAvailable;
     int64_t swapStart = device->PresentPeriod > 0 ? PresentClock() : 0;
     SDL_GL_SwapWindow(target);
     glBindFramebuffer(GL_FRAMEBUFFER, device->Fbo);

@@ -57,7 +57,8 @@ struct GpuDevice {
     bool Gl;
     GpuPresentParameters Params;
     uint32_t Width, Height;
-    GLuint Fbo, ColorBuffer, Vao;
+    GLuint Fbo, ColorBuffer, Vao;                      // ColorBuffer: the back buffer's texture
+    GLuint PresentProgram, PresentSampler, PresentVao; // made by the first present
     GLuint Samplers[GpuFixedStages];
     uint32_t RenderStates[GpuRenderStateCount];
     uint32_t StageStates[GpuShaderStageCount][GpuStageTypeCount];

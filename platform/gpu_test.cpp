@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#define GL_GLEXT_PROTOTYPES
+#include <SDL_opengl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -649,6 +652,78 @@ TEST(Gpu, ResetNeedsDefaultPoolObjectsReleasedAndRestoresDefaults) {
     f.width = 32;
     f.height = 16;
     GpuCreateVertexBuffer(f.device, 40 * 600, GpuUsageDynamic | GpuUsageWriteOnly, 0, GpuPoolDefault, &f.vb);
+}
+
+// What a present put on the window, as 0xAARRGGBB, rows top first (the headless window keeps it after the
+// swap).
+std::vector<uint32_t> ReadWindow(uint32_t w, uint32_t h) {
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint32_t> top(pixels.size());
+    for (uint32_t y = 0; y < h; ++y) memcpy(&top[y * w], &pixels[(h - 1 - y) * w], w * 4);
+    return top;
+}
+
+// The present turns the back buffer (row 0 the top) over onto the window (row 0 the bottom), scales it
+// when the sizes differ, and leaves the device's own states as they were for the next frame.
+TEST(Gpu, PresentPutsTheBackBufferRightWayUpOnTheWindowAndLeavesTheStates) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuTexture* white = MakeTexture(f.device, 1, 1, {0x80FFFFFF}); // stage 0 takes its alpha from it
+    GpuSetTexture(f.device, 0, white);
+    GpuRect corner{0, 0, 16, 8};
+    auto paint = [&] {
+        ASSERT_EQ(GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF0000FF, 0, 0), GpuOk);
+        ASSERT_EQ(GpuClear(f.device, 1, &corner, GpuClearTarget, 0xFFFF0000, 0, 0), GpuOk);
+        ASSERT_EQ(GpuPresent(f.device, nullptr, nullptr, nullptr, nullptr), GpuOk);
+    };
+    f.Quad(0, 0, 8, 8, 0xFFFFFFFF); // the texture is bound before the present
+    paint();
+    std::vector<uint32_t> window = ReadWindow(64, 64);
+    EXPECT_EQ(window[0], 0xFFFF0000u);
+    EXPECT_EQ(window[7 * 64 + 15], 0xFFFF0000u);
+    EXPECT_EQ(window[8 * 64 + 15], 0xFF0000FFu);
+    EXPECT_EQ(window[63 * 64 + 63], 0xFF0000FFu);
+
+    // The next frame draws with its own texture, blending and scissor, not the present's.
+    GpuSetRenderState(f.device, 27, 1); // ALPHABLENDENABLE
+    GpuSetRenderState(f.device, 19, 5); // SRCALPHA
+    GpuSetRenderState(f.device, 20, 6); // INVSRCALPHA
+    GpuRect scissor{32, 0, 64, 64};
+    GpuSetScissorRect(f.device, &scissor);
+    GpuSetRenderState(f.device, 174, 1);
+    f.Quad(0, 0, 64, 64, 0x8000FF00);
+    ExpectNear(f.At(40, 40), 0xFF008080, 1);
+    EXPECT_EQ(f.At(10, 40), 0xFF0000FFu);
+    GpuSetRenderState(f.device, 174, 0);
+
+    // A back buffer smaller than the window fills it.
+    GpuSetTexture(f.device, 0, nullptr);
+    GpuReleaseTexture(white);
+    GpuSetStreamSource(f.device, 0, nullptr, 0, 0);
+    GpuReleaseVertexBuffer(f.vb);
+    f.vb = nullptr;
+    GpuPresentParameters params{};
+    params.BackBufferWidth = 32;
+    params.BackBufferHeight = 32;
+    params.Windowed = 1;
+    ASSERT_EQ(GpuReset(f.device, &params), GpuOk);
+    paint();
+    window = ReadWindow(64, 64);
+    EXPECT_EQ(window[2 * 64 + 2], 0xFFFF0000u);
+    EXPECT_EQ(window[13 * 64 + 29], 0xFFFF0000u);
+    EXPECT_EQ(window[20 * 64 + 29], 0xFF0000FFu);
+    EXPECT_EQ(window[60 * 64 + 60], 0xFF0000FFu);
+    GpuCreateVertexBuffer(f.device, 40 * 600, GpuUsageDynamic | GpuUsageWriteOnly, 0, GpuPoolDefault, &f.vb);
+    GpuSetStreamSource(f.device, 0, f.vb, 0, 40);
+    GpuSetFVF(f.device, Fvf);
+    SelectDiffuse(f.device);
+    f.width = f.height = 32;
+    f.Quad(0, 0, 16, 16, 0xFF00FF00); // drawn to the back buffer's own size again
+    EXPECT_EQ(f.At(8, 8), 0xFF00FF00u);
+    EXPECT_EQ(f.At(24, 24), 0xFF0000FFu);
 }
 
 TEST(Gpu, RefusalsCountedCallsAndDrawingNeedsAScene) {
