@@ -217,6 +217,53 @@ void WatchOutput(SoundCard* card) {
     }
 }
 
+// Closing an SDL device waits for its thread's block in hand and then two more blocks "to drain": about
+// 35 ms of silence at every shut-down, once the card that fed it is gone. So a released card's device is
+// paused (once that returns, SDL calls the mixer no more) and closed by a thread of its own, and its audio
+// subsystem is left up: quitting it would close the device again on the caller's thread. The next card waits
+// for the close and quits what was left up before it starts its own, so every card still starts SDL's audio
+// afresh (and picks up a driver named since); SDL's init and quit are never called from two threads.
+struct DeviceCloses {
+    std::mutex Lock;
+    std::condition_variable Finished;
+    int Pending = 0; // closes still running
+    int LeftUp = 0;  // audio subsystem starts of released cards, not yet quit
+};
+
+// Never destroyed: a close may still run while the process ends.
+DeviceCloses& Closes() {
+    static DeviceCloses* closes = new DeviceCloses;
+    return *closes;
+}
+
+void CloseDeviceBehind(SDL_AudioDeviceID device) {
+    SDL_PauseAudioDevice(device, 1);
+    DeviceCloses& closes = Closes();
+    {
+        std::lock_guard<std::mutex> hold(closes.Lock);
+        ++closes.Pending;
+    }
+    std::thread([device, &closes] {
+        SDL_CloseAudioDevice(device);
+        std::lock_guard<std::mutex> hold(closes.Lock);
+        --closes.Pending;
+        closes.Finished.notify_all();
+    }).detach();
+}
+
+void QuitReleasedAudio() {
+    DeviceCloses& closes = Closes();
+    std::unique_lock<std::mutex> hold(closes.Lock);
+    closes.Finished.wait(hold, [&closes] { return closes.Pending == 0; });
+    for (; closes.LeftUp > 0; --closes.LeftUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void LeaveAudioUp() {
+    DeviceCloses& closes = Closes();
+    std::lock_guard<std::mutex> hold(closes.Lock);
+    ++closes.LeftUp;
+}
+
 bool ValidFormat(const SoundFormat* f) {
     if (f->FormatTag != 1 || (f->Channels != 1 && f->Channels != 2)) return false;
     if (f->BitsPerSample != 8 && f->BitsPerSample != 16) return false;
@@ -272,6 +319,7 @@ int CreateSoundCard(SoundCard** result, const SoundCardOptions* options) {
         if (options->Frames != 0) card->Frames = std::clamp(options->Frames, DefaultFrames, MaxFrames);
     }
     if (card->Mode == SoundOutputDevice) {
+        QuitReleasedAudio();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             card->AudioInitialised = true;
             card->Device = OpenDevice(card);
@@ -300,9 +348,9 @@ uint32_t ReleaseSoundCard(SoundCard* card) {
         }
         card->WatcherWake.notify_all();
         card->Watcher.join();
-        if (card->Device != 0) SDL_CloseAudioDevice(card->Device);
+        if (card->Device != 0) CloseDeviceBehind(card->Device);
         card->Device = 0;
-        if (card->AudioInitialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (card->AudioInitialised) LeaveAudioUp();
         card->AudioInitialised = false;
     }
     uint32_t left;
