@@ -31,7 +31,8 @@ int SaveSoundAlone(ResourceId package, ResourceId id, uint32_t) {
 // clang-format off
 const ResourceKindRow ResourceKindTable[] = {
     {MaterialType,        LoadMaterials,        DestroyMaterial,        SaveMaterials},
-    {TextureType,         LoadTextures,         DestroyTexture,         SaveTextures},
+    {TextureType,         LoadTextures,         DestroyTexture,         SaveTextures,
+                          ReadTextureAhead,     DropTexturesReadAhead},
     {EmiterType,          LoadEmiters,          DestroyEmiter,          SaveEmiters},
     {AnimationType,       LoadAnimations,       DestroyAnimation,       SaveAnimations},
     {SpriteType,          LoadSprites,          DestroySprite,          SaveSprites},

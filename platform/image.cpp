@@ -1,10 +1,13 @@
-// Image files to RGBA pixels through stb_image.
+// Image files to RGBA pixels through stb_image, decoded when asked for or ahead on worker threads.
 #include "platform/image.h"
 
 #include "platform/system.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #define STBI_NO_STDIO
@@ -12,7 +15,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-int DecodeImage(const void* bytes, size_t count, ImagePixels* out) {
+namespace {
+
+int DecodeNow(const void* bytes, size_t count, ImagePixels* out) {
     *out = ImagePixels{};
     if (!bytes || count == 0 || count > size_t(INT32_MAX)) return -1;
     // DirectDraw surfaces are not decoded here: content uses PNG, JPEG, BMP or TGA.
@@ -31,6 +36,47 @@ int DecodeImage(const void* bytes, size_t count, ImagePixels* out) {
     return 0;
 }
 
+// A decode started ahead: the worker writes the pixels and the result, read by whoever joins it.
+struct ImageDecode {
+    std::vector<uint8_t> Bytes;
+    ImagePixels Pixels{};
+    int Result = -1;
+    Thread Worker;
+};
+
+void RunDecode(void* argument) {
+    auto* decode = static_cast<ImageDecode*>(argument);
+    decode->Result = DecodeNow(decode->Bytes.data(), decode->Bytes.size(), &decode->Pixels);
+}
+
+std::mutex DecodesMutex;
+// The decodes started and not taken. Never destroyed, so that an exit while one runs does not end in the
+// destructor of a thread nobody joined.
+auto& Decodes = *new std::vector<std::unique_ptr<ImageDecode>>;
+
+// The decode started of these bytes, out of the list; null when there is none.
+std::unique_ptr<ImageDecode> TakeDecode(const void* bytes, size_t count) {
+    if (!bytes || count == 0) return nullptr;
+    std::lock_guard hold(DecodesMutex);
+    for (auto it = Decodes.begin(); it != Decodes.end(); ++it)
+        if ((*it)->Bytes.size() == count && memcmp((*it)->Bytes.data(), bytes, count) == 0) {
+            std::unique_ptr<ImageDecode> decode = std::move(*it);
+            Decodes.erase(it);
+            return decode;
+        }
+    return nullptr;
+}
+
+} // namespace
+
+int DecodeImage(const void* bytes, size_t count, ImagePixels* out) {
+    std::unique_ptr<ImageDecode> decode = TakeDecode(bytes, count);
+    if (!decode) return DecodeNow(bytes, count, out);
+    JoinThread(&decode->Worker);
+    *out = decode->Pixels;
+    return decode->Result;
+}
+
 int DecodeImageFile(const char* path, ImagePixels* out) {
     *out = ImagePixels{};
     if (!path || !path[0]) return -1;
@@ -43,4 +89,37 @@ int FreeImagePixels(ImagePixels* image) {
     if (image->Rgba) stbi_image_free(image->Rgba);
     *image = ImagePixels{};
     return 0;
+}
+
+uint32_t ImageDecodeLimit() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+int StartImageDecode(const void* bytes, size_t count) {
+    if (!bytes || count == 0) return -1;
+    std::lock_guard hold(DecodesMutex);
+    if (Decodes.size() >= ImageDecodeLimit()) return -1;
+    auto decode = std::make_unique<ImageDecode>();
+    decode->Bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);
+    StartThread(&decode->Worker, RunDecode, decode.get());
+    Decodes.push_back(std::move(decode));
+    return 0;
+}
+
+uint32_t DropImageDecodes() {
+    std::vector<std::unique_ptr<ImageDecode>> dropped;
+    {
+        std::lock_guard hold(DecodesMutex);
+        dropped.swap(Decodes);
+    }
+    for (auto& decode : dropped) {
+        JoinThread(&decode->Worker);
+        FreeImagePixels(&decode->Pixels);
+    }
+    return uint32_t(dropped.size());
+}
+
+uint32_t PendingImageDecodes() {
+    std::lock_guard hold(DecodesMutex);
+    return uint32_t(Decodes.size());
 }

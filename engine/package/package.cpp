@@ -590,10 +590,19 @@ int LoadGroups(ResourceId package, const PackageGroupKey* list) {
             if (LoadGroup(package, list->Id, list->Type) != 0) return -1;
         return 0;
     }
-    // By index: a kind's Load may read this package, but never changes its directory.
-    for (uint32_t g = 0; g < p->GroupCount; ++g)
-        if (LoadGroup(package, p->Groups[g].Id, p->Groups[g].Type) != 0) return -1;
-    return 0;
+    // By index: a kind's Load may read this package, but never changes its directory. What a read-ahead
+    // notes of a damaged group is cleared by the LoadGroup that follows; that group's own load says it.
+    int result = 0;
+    for (uint32_t g = 0, ahead = 1; g < p->GroupCount && result == 0; ++g) {
+        for (; ahead < p->GroupCount && ahead <= g + ReadAheadGroups; ++ahead) {
+            const ResourceKindRow* row = FindResourceKind(p->Groups[ahead].Type);
+            if (row && row->ReadAhead && row->ReadAhead(package, p->Groups[ahead].Id) != 0) break;
+        }
+        result = LoadGroup(package, p->Groups[g].Id, p->Groups[g].Type);
+    }
+    for (uint32_t k = 0; k < KindRowCount; ++k)
+        if (KindRows[k].DropReadAhead) KindRows[k].DropReadAhead();
+    return result;
 }
 
 int UnloadGroups(ResourceId package, const PackageGroupKey* list) {

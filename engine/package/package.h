@@ -174,12 +174,18 @@ int SeekGroupStream(ResourceId package, ResourceId id, uint32_t type, uint32_t* 
 // ---- Resource loading and saving -----------------------------------------------------------------------
 
 // One row of the per-type dispatch: the kind's Load (the created id or NoId), its Destroy (the count left or
-// -1) and its Save of one resource on its own (0 or -1).
+// -1) and its Save of one resource on its own (0 or -1). A kind whose Load has slow work that can run beside
+// other loads (a Texture's picture decode) may add a ReadAhead, which LoadGroups calls for the groups that
+// follow the one it loads (0, or -1 when the kind holds as much read ahead as it may: the group is asked
+// again before the next load), and the DropReadAhead that LoadGroups calls at its end for what no Load took.
+// What a read-ahead starts never changes what the Load makes or how it fails.
 struct ResourceKindRow {
     uint32_t Type;
     ResourceId (*Load)(ResourceId package, ResourceId id);
     int64_t (*Destroy)(ResourceId id);
     int (*Save)(ResourceId package, ResourceId id, uint32_t itemFlags);
+    int (*ReadAhead)(ResourceId package, ResourceId id) = nullptr;
+    void (*DropReadAhead)() = nullptr;
 };
 // Installs the table (kept, not copied). Until then, and for a type not in it, every type is unknown.
 void SetResourceKinds(const ResourceKindRow* rows, uint32_t count);
@@ -192,7 +198,9 @@ int UnloadGroup(ResourceId id, uint32_t type);
 // The type's Save row into the package (a kind whose record ignores the flags asked says so in its own row).
 // 0 or -1; an unknown type gives 0.
 int SaveResource(ResourceId package, ResourceId id, uint32_t type, uint32_t itemFlags);
-// Loads the listed groups (null: every group in directory order); the first failure stops with -1.
+// Loads the listed groups (null: every group in directory order); the first failure stops with -1. In
+// directory order the kinds read ahead at most ReadAheadGroups groups past the one loading.
+constexpr uint32_t ReadAheadGroups = 8;
 int LoadGroups(ResourceId package, const PackageGroupKey* list);
 // Unloads the listed groups (null: every group of the directory), going on past failures. 0, or -1 for a
 // package that is not open.

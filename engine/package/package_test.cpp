@@ -6,6 +6,7 @@
 #include "engine/resources.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
+#include "platform/image.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -858,6 +859,127 @@ TEST_F(PackageTest, AGroupWhoseRecordNamesAnotherIdIsRefused) {
     const PackageGroupKey other[] = {{HashName("other"), 2}, {NoId, 0}};
     EXPECT_EQ(LoadGroups(p, other), -1);
     EXPECT_EQ(MaterialRegistry.Count, 0u);
+}
+
+// ---- Reading ahead ---------------------------------------------------------------------------------------
+
+// A kind of pictures: item 0 is an image file, whose decode the read-ahead starts, as many at once as may be
+// held, and the Load takes. The read-ahead notes the groups it started and how far ahead of the loads it
+// was, the Load the picture's first pixel.
+constexpr uint32_t PictureType = 77;
+constexpr ResourceId FirstPicture = 1000;
+uint32_t PictureLoads = 0, FarthestAhead = 0, Drops = 0, Dropped = 0;
+std::vector<uint32_t> FirstPixels, StartedAhead;
+
+ResourceId LoadPicture(ResourceId package, ResourceId id) {
+    void* data = nullptr;
+    uint32_t size = 0;
+    if (ReadItem(package, id, PictureType, 0, &data, &size) != 0) return NoId;
+    ImagePixels pixels;
+    int decoded = DecodeImage(data, size, &pixels);
+    MemFree(&data);
+    if (decoded != 0) {
+        NotePackageFailure("its picture cannot be decoded");
+        return NoId;
+    }
+    FirstPixels.push_back(uint32_t(pixels.Rgba[0]) << 16 | uint32_t(pixels.Rgba[1]) << 8 | pixels.Rgba[2]);
+    FreeImagePixels(&pixels);
+    ++PictureLoads;
+    return id;
+}
+int64_t DestroyPicture(ResourceId) {
+    return 0;
+}
+int ReadPictureAhead(ResourceId package, ResourceId id) {
+    FarthestAhead = std::max(FarthestAhead, id - FirstPicture - PictureLoads);
+    if (PendingImageDecodes() >= ImageDecodeLimit()) return -1;
+    void* data = nullptr;
+    uint32_t size = 0;
+    if (ReadItem(package, id, PictureType, 0, &data, &size) != 0) return 0;
+    if (StartImageDecode(data, size) == 0) StartedAhead.push_back(id - FirstPicture);
+    MemFree(&data);
+    return 0;
+}
+void DropPicturesAhead() {
+    ++Drops;
+    Dropped += DropImageDecodes();
+}
+
+// A one-row 24-bit BMP of width pixels of one colour.
+Bytes Bmp(uint32_t width, uint32_t rgb) {
+    uint32_t row = (3 * width + 3) & ~3u;
+    Bytes b(54 + row, 0);
+    b[0] = 'B', b[1] = 'M';
+    SetWord(b, 2, uint32_t(b.size()));
+    SetWord(b, 10, 54);
+    SetWord(b, 14, 40);
+    SetWord(b, 18, width);
+    SetWord(b, 22, 1);
+    b[26] = 1, b[28] = 24;
+    SetWord(b, 34, row);
+    for (uint32_t x = 0; x < width; ++x)
+        b[54 + 3 * x] = uint8_t(rgb), b[55 + 3 * x] = uint8_t(rgb >> 8), b[56 + 3 * x] = uint8_t(rgb >> 16);
+    return b;
+}
+
+TEST_F(PackageTest, GroupsAreReadAheadWithinTheWindowAndWhatIsLeftIsDropped) {
+    static const ResourceKindRow rows[] = {
+        {PictureType, LoadPicture, DestroyPicture, nullptr, ReadPictureAhead, DropPicturesAhead}};
+    SetResourceKinds(rows, 1);
+    constexpr uint32_t Count = 20; // more than the window
+    auto write = [&](const std::string& path, uint32_t cut) {
+        ResourceId p = Create(path);
+        for (uint32_t i = 0; i < Count; ++i) {
+            Bytes bmp = Bmp(1 + i, 0x010203u * i);
+            if (i == cut) bmp.resize(20);
+            ASSERT_EQ(AppendGroup(p, FirstPicture + i, PictureType), 0);
+            ASSERT_EQ(AppendItem(p, FirstPicture + i, PictureType, bmp.data(), uint32_t(bmp.size()), 0), 0);
+        }
+        ClosePackage(p);
+    };
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < Count; ++i) expected.push_back(0x010203u * i);
+    auto reset = [] {
+        PictureLoads = FarthestAhead = Drops = Dropped = 0;
+        FirstPixels.clear();
+        StartedAhead.clear();
+    };
+
+    // Each group after the first is started ahead once, at most the window ahead; all are taken.
+    write(Path("pictures"), Count);
+    ResourceId p = OpenPackage(Path("pictures").c_str(), FileRead, 1);
+    reset();
+    ASSERT_EQ(LoadGroups(p, nullptr), 0) << Diagnostics;
+    EXPECT_EQ(FirstPixels, expected);
+    std::vector<uint32_t> after(Count - 1);
+    for (uint32_t i = 0; i < Count - 1; ++i) after[i] = i + 1;
+    EXPECT_EQ(StartedAhead, after);
+    EXPECT_LE(FarthestAhead, ReadAheadGroups);
+    EXPECT_EQ(Drops, 1u);
+    EXPECT_EQ(Dropped, 0u);
+    // A list is loaded as it stands.
+    const PackageGroupKey list[] = {{FirstPicture + 3, PictureType}, {FirstPicture, PictureType}, {NoId, 0}};
+    reset();
+    ASSERT_EQ(LoadGroups(p, list), 0);
+    EXPECT_EQ(FirstPixels, (std::vector<uint32_t>{expected[3], expected[0]}));
+    EXPECT_EQ(StartedAhead.size(), 0u);
+    ClosePackage(p);
+
+    // A picture that cannot be decoded stops the load and says so; the decodes after it are dropped.
+    write(Path("cut"), 5);
+    p = OpenPackage(Path("cut").c_str(), FileRead, 1);
+    reset();
+    Diagnostics.clear();
+    EXPECT_EQ(LoadGroups(p, nullptr), -1);
+    EXPECT_EQ(FirstPixels, std::vector<uint32_t>(expected.begin(), expected.begin() + 5));
+    char line[100];
+    snprintf(line, sizeof line, "group unknown 0x%08X (type 77) did not load: its picture cannot be decoded",
+             FirstPicture + 5);
+    EXPECT_NE(Diagnostics.find(line), std::string::npos) << Diagnostics;
+    EXPECT_EQ(Drops, 1u);
+    EXPECT_EQ(Dropped, ImageDecodeLimit() - 1);
+    EXPECT_EQ(PendingImageDecodes(), 0u);
+    ClosePackage(p);
 }
 
 // ---- Streams

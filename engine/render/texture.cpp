@@ -5,6 +5,7 @@
 #include "engine/render/device.h"
 #include "engine/render/state_cache.h"
 #include "engine/timer/clock.h"
+#include "platform/image.h"
 
 #include <cstdio>
 #include <cstring>
@@ -208,6 +209,26 @@ ResourceId LoadTextures(ResourceId package, ResourceId id) {
     if (ReadTextureImage(&item.Image, &record) != 0 || HashName(record.Name) != id) return NoId;
     record.Package = package;
     return CreateTexture(&record);
+}
+
+int ReadTextureAhead(ResourceId package, ResourceId id) {
+    if (!Direct3DDevice) return 0;
+    if (PendingImageDecodes() >= ImageDecodeLimit()) return -1;
+    RecordItem item;
+    Texture record;
+    if (ReadRecordItem(package, id, TextureType, &item) != 0 || ReadTextureImage(&item.Image, &record) != 0 ||
+        (record.Flags & (TextureEmbedded | TextureLazy)) != TextureEmbedded)
+        return 0;
+    void* bytes = nullptr;
+    uint32_t size = 0;
+    if (ReadItem(package, id, TextureType, 1, &bytes, &size) != 0) return 0;
+    StartImageDecode(bytes, size);
+    MemFree(&bytes);
+    return 0;
+}
+
+void DropTexturesReadAhead() {
+    DropImageDecodes();
 }
 
 int SaveTextures(ResourceId package, ResourceId id, uint32_t itemFlags) {

@@ -81,6 +81,13 @@ int ReadTextureImage(ImageReader* image, Texture* texture);
 // embedded bytes); NoId when the registry is not ready or full, the group is missing or the image is bad, or
 // the GPU texture cannot be made (the record then stays registered).
 ResourceId LoadTextures(ResourceId package, ResourceId id);
+// The Texture kind's read-ahead: starts the decode of the embedded picture of a group that will make its GPU
+// texture when it loads (not lazy, and a device to make it on), so the decode runs while earlier groups
+// load; a group that cannot be read is left to its own load to report. 0, or -1 when as many decodes as
+// may be held are held already.
+int ReadTextureAhead(ResourceId package, ResourceId id);
+// Drops the decodes started that no texture took.
+void DropTexturesReadAhead();
 // Writes the Texture as a new group: item 0 the record; with TextureEmbedded, item 1 the whole image file,
 // read now, with the same item flags. 0 or -1 (no such Texture, no Name, a file that cannot be read whole).
 int SaveTextures(ResourceId package, ResourceId id, uint32_t itemFlags);

@@ -5,7 +5,9 @@
 #include "engine/package/package.h"
 #include "engine/render/render_test_fixture.h"
 #include "engine/timer/clock.h"
+#include "platform/image.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -292,6 +294,124 @@ TEST_F(Textures, SavedImageRoundTripsAndRefusesBadOffsets) {
         InitImageReader(&r, image.data(), image.size());
         EXPECT_EQ(ReadTextureImage(&r, &back), -1) << c.offset << " " << c.value;
     }
+}
+
+// ---- Pictures decoded ahead ----------------------------------------------------------------------------
+
+// The Texture's row with and without its read-ahead; the first counts what it held and dropped.
+uint32_t MostPending = 0, Dropped = 0;
+int CountedReadAhead(ResourceId package, ResourceId id) {
+    int result = ReadTextureAhead(package, id);
+    MostPending = std::max(MostPending, PendingImageDecodes());
+    return result;
+}
+void CountedDrop() {
+    Dropped += DropImageDecodes();
+}
+const ResourceKindRow WithReadAhead = {TextureType,  LoadTextures,     DestroyTexture,
+                                       SaveTextures, CountedReadAhead, CountedDrop};
+const ResourceKindRow WithoutReadAhead = {TextureType, LoadTextures, DestroyTexture, SaveTextures};
+
+std::string LoadLines;
+
+// What a load of the package made: its result, the lines it wrote, and each texture's top level as read
+// back (empty without a GPU texture).
+struct PackageLoad {
+    int Result;
+    std::string Lines;
+    std::vector<std::vector<uint8_t>> Texels;
+};
+PackageLoad LoadThrough(const ResourceKindRow* row, const std::string& path, uint32_t count) {
+    SetResourceKinds(row, 1);
+    LoadLines.clear();
+    SetLoadDiagnosticSink([](const char* line) { LoadLines += std::string(line) + "\n"; });
+    ResourceId p = OpenPackage(path.c_str(), FileRead, 1);
+    PackageLoad load{LoadGroups(p, nullptr), "", {}};
+    for (uint32_t i = 0; i < count; ++i) {
+        Texture* t = GetTexture(HashName(("picture " + std::to_string(i)).c_str()));
+        std::vector<uint8_t> texels;
+        GpuLockedRect locked;
+        uint32_t w, h;
+        if (t && t->DeviceTexture && GpuGetLevelDesc(t->DeviceTexture, 0, &w, &h) == GpuOk &&
+            GpuLockRect(t->DeviceTexture, 0, &locked, nullptr, 0) == GpuOk) {
+            auto* bits = static_cast<const uint8_t*>(locked.Bits);
+            texels.assign(bits, bits + size_t(locked.Pitch) * h);
+            GpuUnlockRect(t->DeviceTexture, 0);
+        }
+        load.Texels.push_back(std::move(texels));
+    }
+    UnloadGroups(p, nullptr);
+    ClosePackage(p);
+    SetLoadDiagnosticSink(nullptr);
+    SetResourceKinds(nullptr, 0);
+    load.Lines = LoadLines;
+    return load;
+}
+
+// Twelve embedded pictures, more than the read-ahead window holds, each of its own size and colours; the
+// fourth is lazy and the tenth has the third's very bytes. With cut, the seventh is cut short.
+std::string WritePicturePackage(const std::string& path, bool cut) {
+    EXPECT_NE(EnablePackages(), -1);
+    ResourceId p = OpenPackage(path.c_str(), FileCreateAlways, 0);
+    EXPECT_NE(p, NoId);
+    std::vector<uint8_t> third;
+    for (uint32_t i = 0; i < 12; ++i) {
+        uint32_t w = 24 + 8 * i, h = 40 - 2 * i;
+        std::vector<uint32_t> argb(size_t(w) * h);
+        for (size_t k = 0; k < argb.size(); ++k) argb[k] = 0xFF000000u | uint32_t(k * 2654435761u >> 8) * i;
+        std::vector<uint8_t> png = i == 9 ? third : EncodePng(w, h, argb);
+        if (i == 2) third = png;
+        if (cut && i == 6) png.resize(png.size() / 2);
+        std::string name = "picture " + std::to_string(i);
+        Texture t;
+        InitTextureTemplate(&t);
+        t.Name = name.data();
+        t.Id = HashName(name.c_str());
+        t.Flags = 1 | TextureEmbedded | (i == 3 ? TextureLazy : 0);
+        t.Pool = GpuPoolManaged;
+        ImageWriter image;
+        EXPECT_EQ(WriteTextureImage(&t, &image), 0);
+        EXPECT_EQ(AppendRecordGroup(p, t.Id, TextureType, &image, 0), 0);
+        EXPECT_EQ(AppendItem(p, t.Id, TextureType, png.data(), uint32_t(png.size()), i % 2 ? ItemPacked : 0),
+                  0);
+    }
+    ClosePackage(p);
+    return path;
+}
+
+TEST_F(Textures, PicturesDecodedAheadMakeTheSameTexturesAndFailTheSameWay) {
+    std::string good = WritePicturePackage(Red + ".ahead.opx", false);
+    MostPending = Dropped = 0;
+    PackageLoad ahead = LoadThrough(&WithReadAhead, good, 12);
+    PackageLoad plain = LoadThrough(&WithoutReadAhead, good, 12);
+    EXPECT_EQ(ahead.Result, 0) << ahead.Lines;
+    EXPECT_EQ(plain.Result, 0);
+    EXPECT_EQ(ahead.Lines, "");
+    for (uint32_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(plain.Texels[i].empty(), i == 3) << i; // the lazy one is made on first use
+        EXPECT_EQ(ahead.Texels[i], plain.Texels[i]) << i;
+    }
+    EXPECT_EQ(ahead.Texels[9], ahead.Texels[2]);
+    // Several decodes were held at once, within the window, and every one was taken.
+    EXPECT_GE(MostPending, std::min(2u, ImageDecodeLimit()));
+    EXPECT_LE(MostPending, ImageDecodeLimit());
+    EXPECT_EQ(Dropped, 0u);
+    EXPECT_EQ(PendingImageDecodes(), 0u);
+
+    // A picture that cannot be decoded fails its group's load with the same line, and the decodes started
+    // for the groups after it are dropped.
+    std::string damaged = WritePicturePackage(Red + ".damaged.opx", true);
+    ahead = LoadThrough(&WithReadAhead, damaged, 12);
+    plain = LoadThrough(&WithoutReadAhead, damaged, 12);
+    EXPECT_EQ(ahead.Result, -1);
+    EXPECT_EQ(plain.Result, -1);
+    char line[80];
+    snprintf(line, sizeof line, "group Texture 0x%08X (type 6) did not load", HashName("picture 6"));
+    EXPECT_NE(plain.Lines.find(line), std::string::npos) << plain.Lines;
+    EXPECT_EQ(ahead.Lines, plain.Lines);
+    for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(ahead.Texels[i], plain.Texels[i]) << i;
+    EXPECT_EQ(PendingImageDecodes(), 0u);
+    CloseAllPackages();
 }
 
 } // namespace
