@@ -288,8 +288,8 @@ GpuProgram BuildProgram(const GpuShaderKey& key) {
 
 // The back buffer's row 0 is the top and the window's the bottom, so the present turns it over on its way to
 // the window: one triangle that covers the window, sampling the back buffer upside down. GL's own turned-over
-// blit would do the same, but the software rasteriser builds a dozen shaders for it on its first use, about
-// 30 ms of every start.
+// blit would do the same, but on the software rasteriser its first use costs some 30 ms more than this one
+// small program, at every start.
 const char* const PresentVertexSource = R"(#version 330 core
 out vec2 vUv;
 void main() {
