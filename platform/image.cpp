@@ -101,7 +101,8 @@ int StartImageDecode(const void* bytes, size_t count) {
     if (Decodes.size() >= ImageDecodeLimit()) return -1;
     auto decode = std::make_unique<ImageDecode>();
     decode->Bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);
-    StartThread(&decode->Worker, RunDecode, decode.get());
+    // A decode without its worker would answer -1 for good bytes: without one, nothing is started.
+    if (StartThread(&decode->Worker, RunDecode, decode.get()) != 0) return -1;
     Decodes.push_back(std::move(decode));
     return 0;
 }
