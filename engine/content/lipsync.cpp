@@ -2,11 +2,11 @@
 #include "engine/content/lipsync.h"
 
 #include "engine/anim/animation.h"
-#include "engine/content/content_timers.h"
 #include "engine/package/package.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
+#include "engine/timer/timer.h"
 
 #include <algorithm>
 
@@ -89,11 +89,11 @@ int32_t ShowLipsyncFrame(uint32_t timer) {
     lipsync->FrameIndex += 1;
     if (uint32_t(lipsync->FrameIndex) < lipsync->FrameCount) {
         float delay = float(lipsync->Frames[lipsync->FrameIndex].BeginTime - elapsed);
-        lipsync->Timer = AddResourceTimer(ShowLipsyncFrame, delay, lipsync->Id);
+        lipsync->Timer = AddTimerWithWord(ShowLipsyncFrame, delay, lipsync->Id);
     } else {
         lipsync->FrameIndex = int32_t(lipsync->FrameCount) - 1;
         float delay = float(lipsync->Frames[lipsync->FrameIndex].EndTime - elapsed);
-        lipsync->Timer = AddResourceTimer(EndLipsync, delay, lipsync->Id);
+        lipsync->Timer = AddTimerWithWord(EndLipsync, delay, lipsync->Id);
     }
     return 0;
 }
@@ -108,7 +108,7 @@ int StartLipsync(ResourceId id) {
     if (lipsync->Timer != NoId) RemoveTimer(lipsync->Timer);
     lipsync->StartTime = FrameTime;
     lipsync->FrameIndex = 0;
-    lipsync->Timer = AddResourceTimer(ShowLipsyncFrame, lipsync->Frames[0].BeginTime, id);
+    lipsync->Timer = AddTimerWithWord(ShowLipsyncFrame, lipsync->Frames[0].BeginTime, id);
     return lipsync->Timer == NoId ? -1 : 0;
 }
 

@@ -3,7 +3,6 @@
 #include "engine/content/speech.h"
 
 #include "engine/audio/sound.h"
-#include "engine/content/content_timers.h"
 #include "engine/content/lipsync.h"
 #include "engine/content/text_format_image.h"
 #include "engine/package/package.h"
@@ -11,6 +10,7 @@
 #include "engine/scene/sprite_animation.h"
 #include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
+#include "engine/timer/timer.h"
 
 #include <algorithm>
 
@@ -93,21 +93,21 @@ int32_t AdvanceSpeech(uint32_t timer) {
     if (speech->CurrentVoice < 0 || uint32_t(speech->CurrentVoice) >= speech->VoiceCount) {
         speech->CurrentVoice = -1;
         PlaySpriteAnimation(balloon, BalloonDisappearAnimation, 0.0f, 0.0f);
-        speech->FinishTimer = AddResourceTimer(FinishSpeech, SpeechFadeSeconds, speech->Id);
+        speech->FinishTimer = AddTimerWithWord(FinishSpeech, SpeechFadeSeconds, speech->Id);
         return 0;
     }
     if (speech->CurrentVoice == 0) {
         ShowSprite(balloon, 1);
         PlaySpriteAnimation(balloon, BalloonAppearAnimation, 0.0f, 0.0f);
-        speech->TextTimer = AddResourceTimer(ShowSpeechText, 0.0f, speech->Id);
+        speech->TextTimer = AddTimerWithWord(ShowSpeechText, 0.0f, speech->Id);
     } else {
         PlayLayerAnimation(balloon, 0, BalloonDisappearAnimation, 0.0f, 0.0f);
-        speech->TextTimer = AddResourceTimer(ShowSpeechText, SpeechFadeSeconds, speech->Id);
+        speech->TextTimer = AddTimerWithWord(ShowSpeechText, SpeechFadeSeconds, speech->Id);
     }
     const Voice* voice = CurrentVoiceOf(speech);
     if (Names(voice->LipsyncID)) StartLipsync(voice->LipsyncID);
     if (SoundOf(voice)) PlaySound(voice->SoundID, 0, 0, SoundSpeech);
-    speech->Timer = AddResourceTimer(AdvanceSpeech, GetVoiceTime(voice), speech->Id);
+    speech->Timer = AddTimerWithWord(AdvanceSpeech, GetVoiceTime(voice), speech->Id);
     return 0;
 }
 
@@ -178,7 +178,7 @@ int PlaySpeech(ResourceId id, ResourceId balloon, float delay) {
         speech->FinishTimer = NoId;
     }
     speech->BalloonSprite = balloon;
-    speech->Timer = AddResourceTimer(AdvanceSpeech, delay, id);
+    speech->Timer = AddTimerWithWord(AdvanceSpeech, delay, id);
     return speech->Timer == NoId ? -1 : 0;
 }
 
@@ -214,7 +214,7 @@ int StopSpeech(ResourceId id) {
     StopAllSpriteAnimations(speech->BalloonSprite, 0);
     PlaySpriteAnimation(speech->BalloonSprite, BalloonDisappearAnimation, t - SpeechFadeSeconds, 0.0f);
     if (speech->FinishTimer != NoId) RemoveTimer(speech->FinishTimer);
-    speech->FinishTimer = AddResourceTimer(FinishSpeech, t, id);
+    speech->FinishTimer = AddTimerWithWord(FinishSpeech, t, id);
     return speech->FinishTimer == NoId ? -1 : result;
 }
 

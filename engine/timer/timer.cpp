@@ -31,6 +31,22 @@ uint32_t AddTimer(TimerCallback callback, float delay) {
     return id;
 }
 
+uint32_t AddTimerWithWord(TimerCallback callback, float delay, uintptr_t word) {
+    uint32_t id = AddTimer(callback, delay);
+    if (Timer* timer = GetTimer(id)) timer->UserWord = word;
+    return id;
+}
+
+uintptr_t TimerWord(uint32_t id) {
+    const Timer* timer = GetTimer(id);
+    return timer ? timer->UserWord : 0;
+}
+
+ResourceId TimerResource(uint32_t id) {
+    const Timer* timer = GetTimer(id);
+    return timer ? ResourceId(timer->UserWord) : NoId;
+}
+
 int64_t RemoveTimer(uint32_t id) {
     return RegistryDestroy(&TimerRegistry, id);
 }

@@ -36,6 +36,13 @@ extern uint32_t NextTimerId;
 // The new timer's id, running and due at FrameTime + delay; NoId when the registry is not ready or full, or
 // the delay is not finite.
 uint32_t AddTimer(TimerCallback callback, float delay);
+// A timer that carries a word to its callback from the start (the id of what it advances, a number): its id,
+// or NoId as AddTimer.
+uint32_t AddTimerWithWord(TimerCallback callback, float delay, uintptr_t word);
+// The word a timer carries; 0 when the timer is gone.
+uintptr_t TimerWord(uint32_t id);
+// The resource id a timer carries as its word; NoId when the timer is gone.
+ResourceId TimerResource(uint32_t id);
 // Cancels without calling the callback; the number of timers left, or -1.
 int64_t RemoveTimer(uint32_t id);
 Timer* GetTimer(uint32_t id);

@@ -391,7 +391,6 @@ int32_t DrawHelpPage() {
 int32_t FadeOutHelpPage() {
     if (HelpPage < 0 || HelpPage >= HelpPageCount) return 0;
     PlaySpriteAnimation(HelpPictureIds[HelpPage], HelpFade, 0, 0);
-    uint32_t timer = AddTimer(HideHelpPictureLater, 0.1f);
-    if (Timer* record = GetTimer(timer)) record->UserWord = uintptr_t(HelpPage);
+    AddTimerWithWord(HideHelpPictureLater, 0.1f, uintptr_t(HelpPage));
     return 0;
 }

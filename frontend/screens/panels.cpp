@@ -14,30 +14,18 @@ constexpr float Clear[4] = {1, 1, 1, 0};
 constexpr float ButtonInputDelay = 0.4f;
 constexpr float HideDelay = 0.25f;
 
-// A timer that carries an id to its callback.
-uint32_t AddIdTimer(TimerCallback callback, float delay, ResourceId id) {
-    uint32_t timer = AddTimer(callback, delay);
-    if (Timer* record = GetTimer(timer)) record->UserWord = id;
-    return timer;
-}
-
-ResourceId TimerId(uint32_t timer) {
-    Timer* record = GetTimer(timer);
-    return record ? ResourceId(record->UserWord) : NoId;
-}
-
 int32_t HidePanelLater(uint32_t timer) {
-    ShowSprite(TimerId(timer), 0);
+    ShowSprite(TimerResource(timer), 0);
     return 0;
 }
 
 int32_t EnableButtonLater(uint32_t timer) {
-    SetButtonFlags(TimerId(timer), ButtonShown | ButtonTakesInput);
+    SetButtonFlags(TimerResource(timer), ButtonShown | ButtonTakesInput);
     return 0;
 }
 
 int32_t HideButtonLater(uint32_t timer) {
-    SetButtonVisible(TimerId(timer), 0);
+    SetButtonVisible(TimerResource(timer), 0);
     return 0;
 }
 
@@ -63,7 +51,7 @@ int32_t ShowPanel(ResourceId panel) {
 int32_t HidePanel(ResourceId panel) {
     PlaySpriteAnimation(panel, MenuIds::PanelHideAnim, 0, 0);
     SetSpriteColor(panel, Clear);
-    return AddIdTimer(HidePanelLater, HideDelay, panel) == NoId ? -1 : 0;
+    return AddTimerWithWord(HidePanelLater, HideDelay, panel) == NoId ? -1 : 0;
 }
 
 int32_t ShowButton(ResourceId id, float delay) {
@@ -74,7 +62,7 @@ int32_t ShowButton(ResourceId id, float delay) {
     for (int i = 1; i < 4; ++i) SetSpriteColor(sprites[i], Clear);
     SetButtonVisible(id, 1);
     for (ResourceId sprite : sprites) PlaySpriteAnimation(sprite, MenuIds::ButtonAppearAnim, delay, 0);
-    AddIdTimer(EnableButtonLater, ButtonInputDelay, id);
+    AddTimerWithWord(EnableButtonLater, ButtonInputDelay, id);
     return 0;
 }
 
@@ -88,7 +76,7 @@ int32_t HideButton(ResourceId id) {
     PlaySpriteAnimation(faded, MenuIds::FadeAnim, 0, 0);
     StopSpriteAnimationsOf(button->OverID, MenuIds::HoverIn);
     StopSpriteAnimationsOf(button->OverID, MenuIds::HoverOut);
-    AddIdTimer(HideButtonLater, HideDelay, id);
+    AddTimerWithWord(HideButtonLater, HideDelay, id);
     return 0;
 }
 

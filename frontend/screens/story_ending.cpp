@@ -39,7 +39,7 @@ int32_t StartCreditsLine(uint32_t) {
 }
 
 int32_t ShowCreditPicture(uint32_t timer) {
-    ResourceId picture = ResourceId(MapTimerWord(timer));
+    ResourceId picture = ResourceId(TimerWord(timer));
     ShowSprite(picture, 1);
     PlaySpriteAnimation(picture, CreditAppear, 0, 0);
     return 0;
@@ -66,7 +66,8 @@ int32_t ShowEndingCredits() {
     PlaySpriteAnimation(Overlay, FadeFromBlack, 0, 0);
     ShowSprite(EndingPicture, 1);
     AddTimer(StartCreditsLine, 0.75f);
-    for (int i = 0; i < 4; ++i) AddMapTimer(ShowCreditPicture, 1.0f + 5.0f * float(i), CreditPictures[i]);
+    for (int i = 0; i < 4; ++i)
+        AddTimerWithWord(ShowCreditPicture, 1.0f + 5.0f * float(i), CreditPictures[i]);
     return 0;
 }
 

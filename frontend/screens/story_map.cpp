@@ -103,7 +103,7 @@ int32_t EndOpening(uint32_t) {
 }
 
 int32_t OpeningSecondSpeech(uint32_t timer) {
-    uint32_t chapter = uint32_t(MapTimerWord(timer));
+    uint32_t chapter = uint32_t(TimerWord(timer));
     if (chapter >= 6) return 0;
     ResourceId speech = OpeningSecond[chapter];
     PlaySpeech(speech, Balloon, 0.8f);
@@ -140,7 +140,7 @@ int32_t StopReachedEmiters(uint32_t) {
 }
 
 int32_t StartReachedEmiter(uint32_t timer) {
-    ResourceId emiter = ResourceId(MapTimerWord(timer));
+    ResourceId emiter = ResourceId(TimerWord(timer));
     StartEmiter(emiter);
     ShowEmiter(emiter, 1);
     AddTimer(StopReachedEmiters, 3.0f);
@@ -158,17 +158,6 @@ void PlayOnPart(const RingPart& part, ResourceId animation, float delay, float d
 
 const MapRing MapRings[4] = {
     {0x27b81530, Ring0, 3}, {0x3ea32471, Ring1, 4}, {0x158e77b2, Ring2, 2}, {0x0c9546f3, Ring3, 6}};
-
-uint32_t AddMapTimer(TimerCallback callback, float delay, uintptr_t word) {
-    uint32_t timer = AddTimer(callback, delay);
-    if (Timer* t = GetTimer(timer)) t->UserWord = word;
-    return timer;
-}
-
-uintptr_t MapTimerWord(uint32_t timer) {
-    Timer* t = GetTimer(timer);
-    return t ? t->UserWord : 0;
-}
 
 float SpeechLengthOrZero(ResourceId speech) {
     float length = GetSpeechLength(speech);
@@ -290,8 +279,8 @@ int32_t StartNextStoryLevel() {
     }
     if (position == 0) {
         PlaySpeech(OpeningFirst[chapter], Balloon, 0.3f);
-        CutSceneTimer = AddMapTimer(OpeningSecondSpeech, SpeechLengthOrZero(OpeningFirst[chapter]) + 0.4f,
-                                    uintptr_t(chapter));
+        CutSceneTimer = AddTimerWithWord(
+            OpeningSecondSpeech, SpeechLengthOrZero(OpeningFirst[chapter]) + 0.4f, uintptr_t(chapter));
     } else {
         ResourceId line = position == 4 ? SceneSpeech4[chapter] : SceneSpeech8[chapter];
         PlaySpeech(line, Balloon, 0.3f);
@@ -413,7 +402,7 @@ int32_t PlayTrailLightReached(ResourceId sprite, uint32_t layer, int32_t step) {
     int32_t chapter = step / StoryChapterSteps;
     bool last = step % StoryChapterSteps == 13;
     ResourceId emiter = last ? BigReached : SmallReached;
-    AddMapTimer(StartReachedEmiter, 1.0f, emiter);
+    AddTimerWithWord(StartReachedEmiter, 1.0f, emiter);
     PlaySoundDelayed(last ? BigReachedSound : SmallReachedSound, SoundEffects, 1.0f, 0);
     if (Emiter* e = GetEmiter(emiter); e && chapter >= 0 && chapter < 6) {
         e->Red.Main = ChapterColors[chapter][0];

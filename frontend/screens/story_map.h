@@ -103,9 +103,6 @@ struct MapRing {
 };
 extern const MapRing MapRings[4];
 
-// A timer that carries a word (an id, a chapter) to its callback, and that word; 0 for a timer gone.
-uint32_t AddMapTimer(TimerCallback callback, float delay, uintptr_t word);
-uintptr_t MapTimerWord(uint32_t timer);
 // A speech's length, a missing one counting as a speech of no length, so that a chain waiting on it goes on.
 float SpeechLengthOrZero(ResourceId speech);
 
