@@ -127,26 +127,33 @@ class AudioTest : public ::testing::Test {
         return MakeOggSound(name, file, flags, type);
     }
 
-    // An Animation under a given id with one linear volume curve from 'from' to 'to' over length seconds.
-    ResourceId MakeVolumeCurve(ResourceId id, float from, float to, float length,
-                               uint32_t channel = ChannelVolume) {
+    // An Animation under a given id with one linear curve on the channel through the points.
+    static ResourceId MakeCurveAnimation(ResourceId id, float length, uint32_t channel,
+                                         const std::vector<CurvePoint>& points) {
         Animation animation;
         InitAnimationTemplate(&animation);
         std::string name = "curve " + std::to_string(id);
         animation.Name = const_cast<char*>(name.c_str());
         animation.Length = length;
-        CurveKey keys[2] = {{{0, from}, {}, {}, 1}, {{length, to}, {}, {}, 1}};
-        Curve curve{channel, 2, keys};
+        std::vector<CurveKey> keys;
+        for (CurvePoint p : points) keys.push_back(CurveKey{p, {}, {}, 1});
+        Curve curve{channel, uint32_t(keys.size()), keys.data()};
         animation.CurveCount = 1;
         animation.Curves = &curve;
         ResourceId made = CreateAnimation(&animation);
         EXPECT_NE(made, NoId);
-        // Content names its fades so that they hash to the ids the engine asks for; a test re-keys instead.
+        // Content names its animations so that they hash to the ids the engine asks for; a test re-keys
+        // instead.
         RegistryEntry<Animation>* entry = FindAnimation(made);
         entry->Key = id;
         entry->Rec->Id = id;
         SortAnimations();
         return id;
+    }
+    // An Animation under a given id with one linear volume curve from 'from' to 'to' over length seconds.
+    static ResourceId MakeVolumeCurve(ResourceId id, float from, float to, float length,
+                                      uint32_t channel = ChannelVolume) {
+        return MakeCurveAnimation(id, length, channel, {{0, from}, {length, to}});
     }
 
     int32_t BufferVolume(ResourceId id) {

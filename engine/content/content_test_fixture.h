@@ -94,24 +94,7 @@ class ContentTest : public AudioTest {
     }
     // An Animation under a given id with one linear curve on the diffuse alpha through the keys.
     static ResourceId MakeAnimation(ResourceId id, float length, std::vector<CurvePoint> points) {
-        Animation t;
-        InitAnimationTemplate(&t);
-        std::string name = "animation " + std::to_string(id);
-        t.Name = const_cast<char*>(name.c_str());
-        t.Length = length;
-        std::vector<CurveKey> keys;
-        for (CurvePoint p : points) keys.push_back(CurveKey{p, {}, {}, 1});
-        Curve curve{ChannelDiffuseAlpha, uint32_t(keys.size()), keys.data()};
-        t.CurveCount = 1;
-        t.Curves = &curve;
-        ResourceId made = CreateAnimation(&t);
-        EXPECT_NE(made, NoId);
-        // Content names its animations so that they hash to these ids; a test re-keys instead.
-        RegistryEntry<Animation>* entry = FindAnimation(made);
-        entry->Key = id;
-        entry->Rec->Id = id;
-        SortAnimations();
-        return id;
+        return MakeCurveAnimation(id, length, ChannelDiffuseAlpha, points);
     }
     static ResourceId MakeAnimation(ResourceId id, float length, CurvePoint a, CurvePoint b) {
         return MakeAnimation(id, length, std::vector<CurvePoint>{a, b});

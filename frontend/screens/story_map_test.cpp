@@ -184,20 +184,7 @@ class StoryMapTest : public AudioTest {
     }
     // A ring turns a full turn and a bit over its length, and stands at 1 rad at the end.
     static void MakeRingAnimation(ResourceId id, float length) {
-        Animation t;
-        InitAnimationTemplate(&t);
-        std::string name = "ring " + std::to_string(id);
-        t.Name = name.data();
-        t.Length = length;
-        CurveKey keys[2] = {CurveKey{{0, 0}, {}, {}, 1}, CurveKey{{length, 7.283f}, {}, {}, 1}};
-        Curve curve{5, 2, keys};
-        t.CurveCount = 1;
-        t.Curves = &curve;
-        ResourceId made = CreateAnimation(&t);
-        RegistryEntry<Animation>* entry = FindAnimation(made);
-        entry->Key = id;
-        entry->Rec->Id = id;
-        SortAnimations();
+        MakeCurveAnimation(id, length, 5, {{0, 0}, {length, 7.283f}});
     }
 
     void MakeScene() {
