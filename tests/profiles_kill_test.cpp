@@ -14,6 +14,8 @@
 #include "frontend/profiles/scores.h"
 #include "platform/system.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -44,15 +46,37 @@ fs::path MakeFolder(const char* name) {
     return folder;
 }
 
+// How long the kills wait at most: twice what one save of generation 0 (the file's own) takes here, and at
+// least 4 ms, so that kills within the first save and kills after it both happen however fast the machine
+// or the build (a sanitizer's saves with their syncs take longer than 4 ms).
+useconds_t KillWindow(void (*save)(int32_t generation)) {
+    auto start = std::chrono::steady_clock::now();
+    save(0);
+    auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    return useconds_t(std::max<int64_t>(4000, 2 * took.count()));
+}
+
 // Forks a saver that runs save(generation) for generations first, first + 1, ... until it is killed at a
-// random moment within the first few milliseconds.
-void KillWhileSaving(std::mt19937* random, int32_t first, void (*save)(int32_t generation)) {
+// random moment within the window. The moment counts from the saver's first step, not from the fork, which
+// a loaded machine can make longer than the whole window.
+void KillWhileSaving(std::mt19937* random, useconds_t window, int32_t first,
+                     void (*save)(int32_t generation)) {
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(started[0]);
+        char go = 1;
+        if (write(started[1], &go, 1) != 1) _exit(1);
         for (int32_t generation = first;; ++generation) save(generation);
     }
-    usleep(useconds_t((*random)() % 4000));
+    close(started[1]);
+    char go = 0;
+    EXPECT_EQ(read(started[0], &go, 1), 1);
+    close(started[0]);
+    usleep(useconds_t((*random)() % window));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -104,10 +128,11 @@ TEST(KillWhileSaving, ProfilesFileIsAlwaysWholeOldOrNew) {
     SaveProfiles(0);
 
     std::mt19937 random(1105);
+    const useconds_t window = KillWindow(SaveProfiles);
     int32_t seen = 0;
     int whole = 0, changed = 0;
     for (int trial = 0; trial < Trials; ++trial) {
-        KillWhileSaving(&random, seen + 1, SaveProfiles);
+        KillWhileSaving(&random, window, seen + 1, SaveProfiles);
         Bytes file = ReadBytes(path);
         ResetProfileTable();
         ASSERT_EQ(LoadProfilesFile(), 0) << "trial " << trial;
@@ -158,10 +183,11 @@ TEST(KillWhileSaving, ScoresFileIsAlwaysWholeOldOrNew) {
     SaveScores(0);
 
     std::mt19937 random(1106);
+    const useconds_t window = KillWindow(SaveScores);
     int32_t seen = 0;
     int whole = 0, changed = 0;
     for (int trial = 0; trial < Trials; ++trial) {
-        KillWhileSaving(&random, seen + 1, SaveScores);
+        KillWhileSaving(&random, window, seen + 1, SaveScores);
         // Memory is set apart from the file's first, so a load that takes nothing would be seen.
         StoreWordLE(GetRaw(ScoreTableId)->Bytes + 4, uint32_t(-1));
         ASSERT_EQ(LoadScoresFile(), 0);
