@@ -5,8 +5,12 @@
 // stepped clock, skipping the intro; the figures are the medians of the runs.
 #include "bench/game_run.h"
 #include "engine/timer/clock.h"
-#include "frontend/app/install_rooms.h"
-#include "frontend/app/main_window.h"
+#include "frontend/profiles/profiles.h"
+#include "frontend/program/install_rooms.h"
+#include "frontend/screens/boot.h"
+#include "frontend/screens/intro.h"
+#include "frontend/shell/shell.h"
+#include "frontend/shell/main_window.h"
 #include "platform/system.h"
 #include "platform/window.h"
 

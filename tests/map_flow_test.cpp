@@ -21,17 +21,12 @@ int32_t StandInStart(int32_t mode) {
 struct MapFlow : MenuFlow {
     void EnterBoot() override {
         Starts.clear();
-        Screens[ScreenStoryMap] = {OnStoryMapKey, UpdateStoryMap};
-        MenuExits.EnterStoryMap = EnterStoryMap;
         GameEntries = {};
         GameEntries.StartGame = StandInStart;
-        InstallStoryMapHandlers();
         MenuFlow::EnterBoot();
     }
     void TearDown() override {
         GameEntries = {};
-        MenuExits.EnterStoryMap = nullptr;
-        Screens[ScreenStoryMap] = {};
         MenuFlow::TearDown();
     }
     static bool Speaking(ResourceId speech) {

@@ -9,13 +9,14 @@
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
-#include "frontend/app/main_window.h"
-#include "frontend/app/shell.h"
 #include "frontend/profiles/profiles.h"
+#include "frontend/program/install_rooms.h"
 #include "frontend/screens/boot.h"
 #include "frontend/screens/intro.h"
 #include "frontend/screens/menu.h"
 #include "frontend/screens/story_map.h"
+#include "frontend/shell/main_window.h"
+#include "frontend/shell/shell.h"
 #include "platform/gpu.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -92,9 +93,8 @@ struct MenuFlow : ::testing::Test {
         GpuHooks.Sleep = [](int64_t) {};
         SetDesktopSizeOverride(1600, 1200);
         LoadMode = 1;
-        InstallProfileHooks();
-        Screens[ScreenMainMenu] = {OnMainMenuKey, UpdateMainMenu};
-        Hooks.ShutdownMenus = ShutdownMenus;
+        // The program's own installation, so the fixture cannot drift from what the program runs.
+        InstallRooms();
         ASSERT_EQ(InitApplication(), 0);
         EnterBoot();
     }
@@ -112,14 +112,6 @@ struct MenuFlow : ::testing::Test {
     // The program's own boot: the splash screens, the intro (skipped by Escape once it runs), the loading of
     // the game's packages, then the menu once it takes input.
     void BootIntoMenu() {
-        Screens[ScreenBoot] = {OnBootKey, UpdateBootScreen};
-        Screens[ScreenIntro] = {OnIntroKey, UpdateIntroScreen};
-        Screens[ScreenStoryMap] = {OnStoryMapKey, UpdateStoryMap};
-        MenuExits.EnterStoryMap = EnterStoryMap;
-        InstallStoryMapHandlers();
-        Hooks.StartBoot = StartBoot;
-        Hooks.IntroRunning = [] { return IntroRunning; };
-        StoryMapExits.EndIntro = EndIntro;
         EnterCriticalSection(&EngineLock);
         StartBoot();
         LeaveCriticalSection(&EngineLock);

@@ -7,7 +7,7 @@
 #include "engine/resources.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 #include "frontend/profiles/profile_fixture.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/profiles/score_names_fixture.h"

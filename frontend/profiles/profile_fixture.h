@@ -3,7 +3,7 @@
 
 #include "engine/content/level.h"
 #include "engine/core/memory.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 #include "frontend/profiles/profiles.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "engine/audio/audio.h"
 #include "engine/content/level.h"
 #include "engine/core/memory.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 #include "platform/system.h"
 
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "engine/audio/audio.h"
 #include "engine/content/level.h"
 #include "engine/core/memory.h"
-#include "frontend/app/main_window.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/main_window.h"
+#include "frontend/shell/shell.h"
 #include "frontend/profiles/profile_fixture.h"
 #include "platform/system.h"
 

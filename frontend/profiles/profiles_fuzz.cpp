@@ -9,7 +9,7 @@
 
 #include "engine/content/level.h"
 #include "engine/core/memory.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 #include "frontend/profiles/format_text.h"
 #include "platform/system.h"
 

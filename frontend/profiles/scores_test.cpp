@@ -9,7 +9,7 @@
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 #include "frontend/profiles/score_names_fixture.h"
 #include "platform/system.h"
 

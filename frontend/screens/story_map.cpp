@@ -12,7 +12,7 @@
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"

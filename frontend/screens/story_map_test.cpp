@@ -12,7 +12,7 @@
 #include "engine/scene/emiter.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 #include "frontend/profiles/profile_fixture.h"
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/game_entry.h"

@@ -1,6 +1,6 @@
 // The images built into the executable: the window icon (100), the normal cursor (101), the penalty cursor
 // (102).
-#include "frontend/app/main_window.h"
+#include "frontend/shell/main_window.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The boot flow's load of a large package, group by group, with main-loop steps in between so the window
 // stays responsive and the loading picture cycles.
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 
 #include "engine/core/resource_type.h"
 #include "engine/package/package.h"

@@ -1,10 +1,10 @@
 // The shell in this process: start-up from text definitions, and a shut-down that stops the audio thread
 // and writes the last profiles image whatever failed before it.
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 
 #include "engine/audio/audio.h"
 #include "engine/lifecycle.h"
-#include "frontend/app/main_window.h"
+#include "frontend/shell/main_window.h"
 #include "platform/system.h"
 #include "platform/window.h"
 

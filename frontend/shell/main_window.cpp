@@ -2,7 +2,7 @@
 //
 // Calls into pieces that are not built yet are marked "Waits for": each names the call that goes in its
 // place.
-#include "frontend/app/main_window.h"
+#include "frontend/shell/main_window.h"
 
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
@@ -21,7 +21,7 @@
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
 #include "engine/tracked_window.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The progress load: main-loop steps at the start and every 15 Textures, the loading picture cycling across
 // loads, groups that fail skipped, and a quit reported by a step.
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 
 #include "engine/package/package.h"
 #include "engine/scene/sprite.h"

@@ -2,7 +2,7 @@
 //
 // Calls into pieces that are not built yet are marked "Waits for": each names the call that goes in its
 // place.
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 
 #include "compiler/definition.h"
 #include "engine/audio/audio.h"
@@ -25,7 +25,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
-#include "frontend/app/main_window.h"
+#include "frontend/shell/main_window.h"
 #include "platform/window.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The main window headless: settings and their checks, window modes, the letterbox, and input through the
 // message queue and the main loop.
-#include "frontend/app/main_window.h"
+#include "frontend/shell/main_window.h"
 
 #include "engine/content/button.h"
 #include "engine/core/input.h"
@@ -14,7 +14,7 @@
 #include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
 #include "engine/tracked_window.h"
-#include "frontend/app/shell.h"
+#include "frontend/shell/shell.h"
 
 #include <SDL.h>
 #include <cmath>
