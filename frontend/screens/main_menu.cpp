@@ -59,19 +59,11 @@ int32_t ShowMainPanelAfterMap(uint32_t) {
     return 0;
 }
 
-void HideMenuScene() {
+// The timer that ends the menu's leaving, whether to the map or to a game.
+int32_t HideMenuScene(uint32_t) {
     ShowSprite(Background, 0);
     StopEmiter(MenuEffect);
     ShowEmiter(MenuEffect, 0);
-}
-
-int32_t HideMenuSceneToMap(uint32_t) {
-    HideMenuScene();
-    return 0;
-}
-
-int32_t HideMenuSceneToGame(uint32_t) {
-    HideMenuScene();
     return 0;
 }
 
@@ -127,7 +119,7 @@ int32_t LeaveMainMenuToMap() {
     StopMenuSounds();
     PlaySound(MapTransition, 0, 0, SoundEffects);
     PlaySpriteAnimation(Background, LeaveToMap, 0, 0);
-    AddTimer(HideMenuSceneToMap, MapPanelDelay);
+    AddTimer(HideMenuScene, MapPanelDelay);
     HideGameTypeAndMainPanels();
     MenuInputState = 0;
     return 0;
@@ -138,7 +130,7 @@ int32_t LeaveMainMenuToGame() {
     HideGameTypeAndMainPanels();
     ShowSprite(Overlay, 1);
     PlaySpriteAnimation(Overlay, FadeToBlack, 0, 0);
-    AddTimer(HideMenuSceneToGame, EnterDelay);
+    AddTimer(HideMenuScene, EnterDelay);
     MenuInputState = 0;
     return 0;
 }
