@@ -54,13 +54,18 @@ function(quendril_room target)
                               GTest::gtest_main)
         quendril_discover_tests(${target}_test "${env}" ${target} ${ROOM_TEST_LABELS})
     endif()
-    # Fuzz targets: <name>_fuzz.cpp becomes the program <name>_fuzz, built only by the fuzzing build.
+    quendril_fuzzers(${target} ${ROOM_TEST_DEPS})
+endfunction()
+
+# quendril_fuzzers(<libs...>): each <name>_fuzz.cpp of the folder becomes the program <name>_fuzz, linked with
+# the libraries given, built only by the fuzzing build.
+function(quendril_fuzzers)
     file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
     if(fuzzers AND QUENDRIL_FUZZ)
         foreach(src ${fuzzers})
             get_filename_component(name ${src} NAME_WE)
             add_executable(${name} ${src})
-            target_link_libraries(${name} PRIVATE ${target} ${ROOM_TEST_DEPS})
+            target_link_libraries(${name} PRIVATE ${ARGN})
             target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         endforeach()
     endif()

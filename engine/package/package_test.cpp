@@ -1049,9 +1049,10 @@ TEST_F(PackageTest, GroupStreamsServeItemsOneOnEndToEnd) {
 
 // ---- Fuzz seeds -------------------------------------------------------------------------------------------
 
+// The fuzzer drives the engine's dispatch, so its program and its seeds' folder lie with the engine's.
 TEST_F(PackageTest, WritesTheFuzzSeeds) {
-    std::filesystem::create_directories("package_fuzz_seeds");
-    auto seed = [](const char* name) { return std::string("package_fuzz_seeds/") + name; };
+    std::filesystem::create_directories(PACKAGE_FUZZ_SEEDS);
+    auto seed = [](const char* name) { return std::string(PACKAGE_FUZZ_SEEDS "/") + name; };
     Bytes good = GoodPackage(seed("kinds.opx"));
     PutFile(seed("empty.opx"), {});
     // Every item flag, and a stream group.
