@@ -65,36 +65,14 @@ TEST_F(Packages, EveryIdOfTheTableIsInItsPackageWithItsKind) {
         ASSERT_NE(package, NoId) << PackageFile(row.Package) << " does not open";
         auto type = types.find(row.Kind);
         ASSERT_NE(type, types.end()) << "no group type for " << row.Kind;
-        EXPECT_NE(FindPackageGroup(package, row.Id, type->second), nullptr)
-            << row.Kind << " " << row.Name << " is not in " << row.Package;
+        if (row.InContent)
+            EXPECT_NE(FindPackageGroup(package, row.Id, type->second), nullptr)
+                << row.Kind << " " << row.Name << " is not in " << row.Package;
+        else
+            EXPECT_EQ(FindPackageGroup(package, row.Id, type->second), nullptr)
+                << row.Kind << " " << row.Name << " is in " << row.Package << " now: drop its (to come)";
         EXPECT_EQ(HashName(row.Name), row.Id);
     }
-}
-
-// The ids the rooms below the content name for themselves are the table's: a table row and a constant that
-// drift apart would leave the code looking for what no package holds.
-TEST(ContentIds, TheCodesOwnConstantsAreTheTables) {
-    const std::pair<ResourceId, ResourceId> pairs[] = {
-        {SoundFadeIn, ContentId::SoundFadeIn},
-        {SoundFadeOut, ContentId::SoundFadeOut},
-        {ButtonHoverInPulse, ContentId::ButtonHoverIn},
-        {ButtonHoverOutPulse, ContentId::ButtonHoverOut},
-        {ButtonRefusedSound, ContentId::RefusedPress},
-        {MusicSliderButton, ContentId::MusicSlider},
-        {SpeechSliderButton, ContentId::SpeechSlider},
-        {EffectsSliderButton, ContentId::EffectsSlider},
-        {SpeechSliderSample, ContentId::SpeechSample},
-        {EffectsSliderSample, ContentId::EffectsSample},
-        {SpeakerMouthSprite, ContentId::SpeakerMouth},
-        {MouthRestImage, ContentId::MouthRest},
-        {MouthCrossFadeAnimation, ContentId::MouthCrossFade},
-        {BalloonAppearAnimation, ContentId::BalloonAppear},
-        {BalloonDisappearAnimation, ContentId::BalloonDisappear},
-        {ScoreTableId, ContentId::ScoreTable},
-        {HighScoresImageId, ContentId::HighScoreText},
-        {HighScoresFontId, ContentId::MenuFont},
-    };
-    for (size_t i = 0; i < std::size(pairs); ++i) EXPECT_EQ(pairs[i].first, pairs[i].second) << i;
 }
 
 // strings.txt: UTF-16 little-endian with its mark, key TAB text CR LF per line; the texts only.
@@ -243,6 +221,7 @@ TEST_F(IdTable, ABadRowStopsTheBuildWithItsLineAndReason) {
         {"0x00000001\tSprit\tA\tmenu\tx", "'Sprit' is no kind"},
         {"0x00000001\tSprite\tA_b\tmenu\tx", "is no name"},
         {"0x00000001\tSprite\tA\tmenus\tx", "'menus' is no package"},
+        {"0x00000001\tSprite\tA\tmenus (to come)\tx", "'menus' is no package"},
         {"0x00000001\tLocalizedString\tA\tmenu\tx", "lives in the language package"},
         {"0xa89e597f\tSprite\tOther\tmenu\tx", "is given on line 2 too"},
         {"0x00000001\tSprite\tWindowTitle\tmenu\tx", "is given on line 2 too"},
@@ -262,10 +241,15 @@ TEST_F(IdTable, TheHeaderDefinesAndStringsCarryTheSolvedNames) {
     std::string strings;
     for (char16_t unit : text) strings += char(unit & 0xFF), strings += char(unit >> 8);
     std::string printed;
-    ASSERT_EQ(Run("0xa89e597f\tLocalizedString\tWindowTitle\tlanguage\tthe title\n", &printed, strings), 0)
+    ASSERT_EQ(Run("0xa89e597f\tLocalizedString\tWindowTitle\tlanguage\tthe title\n"
+                  "0x2607fbfd\tSprite\tSplashOne\tsplash (to come)\tnot drawn yet\n",
+                  &printed, strings),
+              0)
         << printed;
-    EXPECT_NE(Slurp(Root / "ids.h").find("constexpr ResourceId WindowTitle = 0xa89e597fu;"),
-              std::string::npos);
+    const std::string header = Slurp(Root / "ids.h");
+    EXPECT_NE(header.find("constexpr ResourceId WindowTitle = 0xa89e597fu;"), std::string::npos);
+    EXPECT_NE(header.find("\"language\", true},"), std::string::npos) << header;
+    EXPECT_NE(header.find("\"splash\", false},"), std::string::npos) << header;
     EXPECT_NE(Slurp(Root / "ids.inc").find("#define WindowTitle = \"WindowTitle_mhkjjhhojojj\""),
               std::string::npos);
     std::u16string want = u"\uFEFFWindowTitle_mhkjjhhojojj\tQuendril \u2013 caf\u00E9\r\nFreeKey\tkept\r\n"

@@ -1,6 +1,7 @@
 // The story map end to end in this process, from the packages the build made, with a stand-in for the game:
 // Story on the menu leads to the map, a new story starts its opening by itself and Escape skips it into the
 // level; and the map in its first and its last chapter's looks, kept as pictures for the README.
+#include "content/ids.h"
 #include "menu_flow_fixture.h"
 
 #include "engine/content/speech.h"
@@ -38,9 +39,9 @@ struct MapFlow : MenuFlow {
 TEST_F(MapFlow, StoryLeadsToTheMapWhereANewStoryStartsItsOpeningAndEscapeSkipsIntoTheLevel) {
     WaitForMenu();
     CreateFirstProfile(u"Ann");
-    Click(MenuIds::Story);
+    Click(ContentId::StoryButton);
     EXPECT_EQ(AppScreen, ScreenStoryMap);
-    EXPECT_EQ(IsSpriteVisible(MapIds::MapPicture), 1);
+    EXPECT_EQ(IsSpriteVisible(ContentId::MapPicture), 1);
     StepFor(2.6);
     EXPECT_EQ(CutSceneStep, 1);
     EXPECT_TRUE(Speaking(MapIds::OpeningFirst[0]));
@@ -68,18 +69,18 @@ TEST_F(MapPictures, TheMapInItsFirstAndLastChapter) {
     WaitForMenu();
     CreateFirstProfile(u"Ann");
     CurrentProfile->StoryLevel = 9;
-    Click(MenuIds::Story);
+    Click(ContentId::StoryButton);
     StepFor(4.0);
-    EXPECT_NE(GetButtonFlags(MapIds::Play) & ButtonShown, 0);
+    EXPECT_NE(GetButtonFlags(ContentId::MapPlayButton) & ButtonShown, 0);
     Keep("map-chapter-1");
-    Click(MapIds::Menu); // the farewell, then the menu takes 2.6 s to arrive
+    Click(ContentId::MapMenuButton); // the farewell, then the menu takes 2.6 s to arrive
     StepFor(8.0);
     CurrentProfile->StoryLevel = 87;
-    Click(MenuIds::Play);
+    Click(ContentId::PlayButton);
     Settle();
-    Click(MenuIds::Story);
+    Click(ContentId::StoryButton);
     StepFor(4.0);
-    EXPECT_EQ(IsSpriteVisible(MapIds::LateLook), 1);
+    EXPECT_EQ(IsSpriteVisible(ContentId::MapFinalLook1), 1);
     Keep("map-chapter-7");
 }
 

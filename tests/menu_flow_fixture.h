@@ -2,6 +2,7 @@
 // menu is entered as the boot does, and window messages are fed in as the player would make them.
 #pragma once
 
+#include "content/ids.h"
 #include "engine/content/button.h"
 #include "engine/core/input.h"
 #include "engine/package/package.h"
@@ -204,18 +205,20 @@ struct MenuFlow : ::testing::Test {
         using namespace MenuIds;
         std::vector<ResourceId> shown;
         for (ResourceId panel :
-             {MainPanel, GameTypePanel, ClassicLockedPanel, OptionsPanel, HighScoresPanel, InfoPanel,
-              QuitPanel, ProfilesPanel, NameEntryPanel, DeletePanel, RenamePanel})
+             {ContentId::MainPanel, ContentId::GameTypePanel, ContentId::ClassicLockedPanel,
+              ContentId::OptionsPanel, ContentId::HighScoresPanel, ContentId::InfoPanel, ContentId::QuitPanel,
+              ContentId::ProfilesPanel, ContentId::NameEntryPanel, ContentId::DeletePanel,
+              ContentId::RenamePanel})
             if (IsSpriteVisible(panel) == 1) shown.push_back(panel);
         return shown;
     }
 
     // Play, a name, OK: the first profile, from a menu without one.
     void CreateFirstProfile(const std::u16string& name) {
-        Click(MenuIds::Play);
+        Click(ContentId::PlayButton);
         Settle();
         Type(name);
-        Click(MenuIds::NameEntryOk);
+        Click(ContentId::NameEntryOkButton);
         Settle();
     }
     fs::path ProfilesFile() const { return Home / "QORVEX" / "profiles.bin"; }

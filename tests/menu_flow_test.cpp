@@ -1,5 +1,6 @@
 // The main menu end to end, headless on a stepped clock: the first profile, options, the profiles panel,
 // high scores, help paging, quit, a close right after a change, and Enter and Escape on every panel.
+#include "content/ids.h"
 #include "menu_flow_fixture.h"
 
 #include "engine/audio/sound.h"
@@ -32,59 +33,60 @@ TEST_F(MenuEntry, TheMenuTakesInputOnceItHasArrived) {
     Key(27);
     StepFor(0.75);
     EXPECT_EQ(MenuInputState, MenuTakesInput);
-    EXPECT_EQ(VisiblePanels(), Panels{MainPanel});
-    EXPECT_EQ(IsSpriteVisible(Background), 1);
-    EXPECT_EQ(IsSpriteVisible(Overlay), 0);
-    Image* welcome = GetImage(WelcomeImage);
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::MainPanel});
+    EXPECT_EQ(IsSpriteVisible(ContentId::MenuBackground), 1);
+    EXPECT_EQ(IsSpriteVisible(ContentId::BlackOverlay), 0);
+    Image* welcome = GetImage(ContentId::WelcomeLine);
     ASSERT_NE(welcome, nullptr);
     EXPECT_GT(welcome->VertexCount, 0); // the line for a menu without a player
     Settle();
     Key(27); // at rest, Escape on the main panel asks whether to quit
     StepFor(0.5);
-    EXPECT_EQ(VisiblePanels(), Panels{QuitPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::QuitPanel});
 }
 
 TEST_F(MenuFlow, TheFirstProfileIsCreatedSavedAndLeadsToTheGameType) {
     EXPECT_FALSE(fs::exists(ProfilesFile()));
     WaitForMenu();
-    Click(Play);
+    Click(ContentId::PlayButton);
     Settle();
-    EXPECT_EQ(VisiblePanels(), Panels{NameEntryPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::NameEntryPanel});
     EXPECT_EQ(TextEntryActive, 1);
     Type(u"Ann");
     EXPECT_EQ(std::u16string(TextEntryBuffer), u"Ann");
-    Click(NameEntryOk);
+    Click(ContentId::NameEntryOkButton);
     Settle();
     ASSERT_NE(ProfileSlots[0], NoId);
     EXPECT_EQ(CurrentProfileId, ProfileSlots[0]);
     EXPECT_EQ(std::u16string(GetProfileName(CurrentProfileId)), u"Ann");
     EXPECT_EQ(TextEntryActive, 0);
-    EXPECT_EQ(VisiblePanels(), Panels{GameTypePanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::GameTypePanel});
     ASSERT_EQ(WriteProfilesFile(), 0);
     EXPECT_EQ(ProfilesHeader(), (std::vector<uint32_t>{1, CurrentProfileId, 3, 0}));
 }
 
 TEST_F(MenuFlow, AnEmptyNameReturnsToTheMainPanelWithoutAProfile) {
     WaitForMenu();
-    Click(Play);
+    Click(ContentId::PlayButton);
     Settle();
-    Click(NameEntryOk);
+    Click(ContentId::NameEntryOkButton);
     Settle();
     EXPECT_EQ(ProfileSlots[0], NoId);
     EXPECT_EQ(CurrentProfileId, NoId);
-    EXPECT_EQ(VisiblePanels(), Panels{MainPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::MainPanel});
 }
 
 TEST_F(MenuFlow, OptionsOkFlipsWindowedWithOneResetAndASliderWritesItsVolume) {
     WaitForMenu();
     int32_t before = WindowedMode;
-    Click(Options);
+    Click(ContentId::OptionsButton);
     Settle();
-    EXPECT_EQ(VisiblePanels(), Panels{OptionsPanel});
-    EXPECT_EQ(GetLayerImage(WindowedBoxSprites[0], 0), before ? CheckBoxChecked : CheckBoxUnchecked);
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::OptionsPanel});
+    EXPECT_EQ(GetLayerImage(WindowedBoxSprites[0], 0),
+              before ? ContentId::CheckBoxChecked : ContentId::CheckBoxUnchecked);
     // Drag the music knob to the left end of its track.
     float x, y;
-    ButtonCentre(MusicSlider, &x, &y);
+    ButtonCentre(ContentId::MusicSlider, &x, &y);
     MoveTo(x, y);
     Post(WM_LBUTTONDOWN, 1, 0);
     MoveTo(SliderTrackCentre - SliderTrackReach, y);
@@ -93,79 +95,80 @@ TEST_F(MenuFlow, OptionsOkFlipsWindowedWithOneResetAndASliderWritesItsVolume) {
     EXPECT_EQ(CategoryVolumes[SoundMusic], 0.0f);
     EXPECT_EQ(ReadSettingInteger("MusicVolume", -1), 0);
 
-    Click(WindowedBox);
-    EXPECT_EQ(GetLayerImage(WindowedBoxSprites[0], 0), before ? CheckBoxUnchecked : CheckBoxChecked);
+    Click(ContentId::WindowedBox);
+    EXPECT_EQ(GetLayerImage(WindowedBoxSprites[0], 0),
+              before ? ContentId::CheckBoxUnchecked : ContentId::CheckBoxChecked);
     uint64_t resets = GpuCallsOf(Direct3DDevice, GpuCallReset);
-    Click(OptionsOk);
+    Click(ContentId::OptionsOkButton);
     Settle();
     EXPECT_EQ(WindowedMode, 1 - before);
     FlushSettings(true);
     EXPECT_EQ(ReadSettingInteger("Windowed", -1), 1 - before);
     EXPECT_EQ(GpuCallsOf(Direct3DDevice, GpuCallReset), resets + 1);
-    EXPECT_EQ(VisiblePanels(), Panels{MainPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::MainPanel});
 }
 
 TEST_F(MenuFlow, OptionsBackKeepsWindowedAndTheVolume) {
     WaitForMenu();
     int32_t before = WindowedMode;
-    Click(Options);
+    Click(ContentId::OptionsButton);
     Settle();
-    Click(WindowedBox);
-    Click(OptionsBack);
+    Click(ContentId::WindowedBox);
+    Click(ContentId::OptionsBackButton);
     Settle();
     EXPECT_EQ(WindowedMode, before);
-    EXPECT_EQ(VisiblePanels(), Panels{MainPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::MainPanel});
 }
 
 TEST_F(MenuFlow, ProfilesAreMadeSelectedRenamedAndDeletedAndTheFileFollows) {
     WaitForMenu();
-    Click(Profiles);
+    Click(ContentId::ProfilesButton);
     Settle();
-    EXPECT_EQ(VisiblePanels(), Panels{ProfilesPanel});
-    EXPECT_EQ(GetButtonState(ProfilesDelete), ButtonInactive);
-    EXPECT_EQ(GetButtonState(ProfilesRename), ButtonInactive);
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::ProfilesPanel});
+    EXPECT_EQ(GetButtonState(ContentId::ProfilesDeleteButton), ButtonInactive);
+    EXPECT_EQ(GetButtonState(ContentId::ProfilesRenameButton), ButtonInactive);
     EXPECT_EQ(GetButtonState(ProfileSlotButtons[0]), ButtonInactive);
     const std::u16string names[6] = {u"Ann", u"Bo", u"Cy", u"Di", u"Ed", u"Flo"};
     for (const std::u16string& name : names) {
-        Click(ProfilesNew);
+        Click(ContentId::ProfilesNewButton);
         Settle();
         Type(name);
-        Click(NameEntryOk);
+        Click(ContentId::NameEntryOkButton);
         Settle();
     }
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(std::u16string(GetProfileName(ProfileSlots[i])), names[i]);
     EXPECT_EQ(CurrentProfileId, ProfileSlots[5]);
-    EXPECT_EQ(GetButtonState(ProfilesNew), ButtonInactive); // all six slots taken
+    EXPECT_EQ(GetButtonState(ContentId::ProfilesNewButton), ButtonInactive); // all six slots taken
     ASSERT_EQ(WriteProfilesFile(), 0);
     EXPECT_EQ(ProfilesHeader()[0], 6u);
 
     // Selecting slot 2 makes it current and keeps the panel.
     Click(ProfileSlotButtons[1]);
     EXPECT_EQ(CurrentProfileId, ProfileSlots[1]);
-    EXPECT_EQ(VisiblePanels(), Panels{ProfilesPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::ProfilesPanel});
     ASSERT_EQ(WriteProfilesFile(), 0);
     EXPECT_EQ(ProfilesHeader()[1], ProfileSlots[1]);
 
     // Rename with an empty buffer keeps the name; with a name, takes it.
-    Click(ProfilesRename);
+    Click(ContentId::ProfilesRenameButton);
     Settle();
     EXPECT_EQ(std::u16string(TextEntryBuffer), u"Bo");
     Type(u"b");
-    Click(RenameOk);
+    Click(ContentId::RenameOkButton);
     Settle();
     EXPECT_EQ(std::u16string(GetProfileName(ProfileSlots[1])), u"Bob");
 
     // Deleting slot 2 moves the later ones up and makes slot 1 current.
     ResourceId third = ProfileSlots[2];
-    Click(ProfilesDelete);
+    Click(ContentId::ProfilesDeleteButton);
     Settle();
-    Click(DeleteYes);
+    Click(ContentId::DeleteYesButton);
     Settle();
     EXPECT_EQ(ProfileSlots[1], third);
     EXPECT_EQ(ProfileSlots[5], NoId);
     EXPECT_EQ(CurrentProfileId, ProfileSlots[0]);
     EXPECT_EQ(CurrentProfile, GetProfile(ProfileSlots[0]));
-    EXPECT_EQ(GetButtonState(ProfilesNew), ButtonNormal);
+    EXPECT_EQ(GetButtonState(ContentId::ProfilesNewButton), ButtonNormal);
     EXPECT_EQ(GetButtonState(ProfileSlotButtons[5]), ButtonInactive);
     ASSERT_EQ(WriteProfilesFile(), 0);
     EXPECT_EQ(ProfilesHeader(), (std::vector<uint32_t>{5, ProfileSlots[0], 3, 0}));
@@ -173,36 +176,36 @@ TEST_F(MenuFlow, ProfilesAreMadeSelectedRenamedAndDeletedAndTheFileFollows) {
 
 TEST_F(MenuFlow, PlayWithSixProfilesAndNoneCurrentOpensTheProfilesPanel) {
     WaitForMenu();
-    Click(Profiles);
+    Click(ContentId::ProfilesButton);
     Settle();
     for (int i = 0; i < 6; ++i) {
-        Click(ProfilesNew);
+        Click(ContentId::ProfilesNewButton);
         Settle();
         Type(u"P");
-        Click(NameEntryOk);
+        Click(ContentId::NameEntryOkButton);
         Settle();
     }
     CurrentProfileId = NoId; // as a profiles file may carry it
-    Click(ProfilesBack);
+    Click(ContentId::ProfilesBackButton);
     Settle();
-    Click(Play);
+    Click(ContentId::PlayButton);
     Settle();
-    EXPECT_EQ(VisiblePanels(), Panels{ProfilesPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::ProfilesPanel});
     EXPECT_EQ(TextEntryActive, 0);
 }
 
 TEST_F(MenuFlow, HighScoresAreDrawnFromTheScoresFile) {
     WaitForMenu();
     EXPECT_TRUE(fs::exists(Home / "QORVEX" / "scores.bin")); // written from the defaults on entry
-    Click(HighScores);
+    Click(ContentId::HighScoresButton);
     Settle();
-    EXPECT_EQ(VisiblePanels(), Panels{HighScoresPanel});
-    Image* text = GetImage(0x47266467);
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::HighScoresPanel});
+    Image* text = GetImage(ContentId::HighScoreText);
     ASSERT_NE(text, nullptr);
     EXPECT_GT(text->VertexCount, 0);
-    Click(HighScoresBack);
+    Click(ContentId::HighScoresBackButton);
     Settle();
-    EXPECT_EQ(VisiblePanels(), Panels{MainPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::MainPanel});
 }
 
 TEST_F(MenuEntry, HelpPagingClampsAtBothEnds) {
@@ -225,20 +228,20 @@ TEST_F(MenuEntry, HelpPagingClampsAtBothEnds) {
         EXPECT_EQ(DrawHelpPage(), 0);
         LeaveCriticalSection(&EngineLock);
         EXPECT_EQ(HelpPage, c.Shown);
-        EXPECT_EQ(GetButtonState(HelpPrevious), int64_t(c.Previous)) << c.Page;
-        EXPECT_EQ(GetButtonState(HelpNext), int64_t(c.Next)) << c.Page;
+        EXPECT_EQ(GetButtonState(ContentId::HelpPreviousButton), int64_t(c.Previous)) << c.Page;
+        EXPECT_EQ(GetButtonState(ContentId::HelpNextButton), int64_t(c.Next)) << c.Page;
         EXPECT_EQ(IsSpriteVisible(HelpPictureIds[c.Shown]), 1);
-        Image* caption = GetImage(HelpCaptionImage);
+        Image* caption = GetImage(ContentId::HelpCaption);
         ASSERT_NE(caption, nullptr);
         EXPECT_GT(caption->VertexCount, 0);
         // The page number is the format with its two integers: the same glyphs as the text laid out here.
-        Image* number = GetImage(HelpNumberImage);
+        Image* number = GetImage(ContentId::HelpPageNumber);
         ASSERT_NE(number, nullptr);
         std::vector<float> shown;
         for (int32_t i = 0; i < number->VertexCount; ++i) shown.push_back(number->Vertices[i].x);
         TextFormatting format{16, 0xFFFFE060u, -256, -128, 256, 256, 0x8A, 0, 0};
-        EmptyTextImage(HelpCaptionImage);
-        LayoutText(MenuFont, HelpCaptionImage, c.Number, &format);
+        EmptyTextImage(ContentId::HelpCaption);
+        LayoutText(ContentId::MenuFont, ContentId::HelpCaption, c.Number, &format);
         std::vector<float> expected;
         for (int32_t i = 0; i < caption->VertexCount; ++i) expected.push_back(caption->Vertices[i].x);
         EXPECT_FALSE(shown.empty());
@@ -248,11 +251,11 @@ TEST_F(MenuEntry, HelpPagingClampsAtBothEnds) {
 
 TEST_F(MenuFlow, QuitYesEndsTheLoop) {
     WaitForMenu();
-    Click(Quit);
+    Click(ContentId::QuitButton);
     Settle();
-    EXPECT_EQ(VisiblePanels(), Panels{QuitPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::QuitPanel});
     float x, y;
-    ButtonCentre(QuitYes, &x, &y);
+    ButtonCentre(ContentId::QuitYesButton, &x, &y);
     MoveTo(x, y);
     Post(WM_LBUTTONDOWN, 1, 0);
     PostMessage(MainWindow, WM_LBUTTONUP, 0, 0);
@@ -263,7 +266,7 @@ TEST_F(MenuFlow, QuitYesEndsTheLoop) {
 
 TEST_F(MenuFlow, ACloseRightAfterAProfileChangeWritesTheFileBeforeTheEnd) {
     WaitForMenu();
-    Click(Play);
+    Click(ContentId::PlayButton);
     Settle();
     Type(u"Zed");
     // OK by Enter, then the close in the very next step.
@@ -290,47 +293,77 @@ void OpenWith(MenuFlow* flow, ResourceId button) {
     flow->Settle();
 }
 void OpenNameEntry(MenuFlow* flow) {
-    OpenWith(flow, Play);
+    OpenWith(flow, ContentId::PlayButton);
     flow->Type(u"Kim");
 }
 void OpenWithAProfile(MenuFlow* flow, ResourceId button) {
     OpenNameEntry(flow);
-    flow->Click(NameEntryOk); // the game-type panel
+    flow->Click(ContentId::NameEntryOkButton); // the game-type panel
     flow->Settle();
-    flow->Click(GameTypeBack);
+    flow->Click(ContentId::GameTypeBackButton);
     flow->Settle();
-    flow->Click(Profiles);
+    flow->Click(ContentId::ProfilesButton);
     flow->Settle();
     if (button != NoId) OpenWith(flow, button);
 }
 
 const KeyCase KeyCases[] = {
-    {"main Enter", [](MenuFlow*) {}, 13, {MainPanel}},
-    {"main Escape", [](MenuFlow*) {}, 27, {QuitPanel}},
-    {"quit Enter", [](MenuFlow* f) { OpenWith(f, Quit); }, 13, {QuitPanel}}, // Yes: the loop ends
-    {"quit Escape", [](MenuFlow* f) { OpenWith(f, Quit); }, 27, {MainPanel}},
-    {"options Enter", [](MenuFlow* f) { OpenWith(f, Options); }, 13, {MainPanel}},
-    {"options Escape", [](MenuFlow* f) { OpenWith(f, Options); }, 27, {MainPanel}},
-    {"high scores Enter", [](MenuFlow* f) { OpenWith(f, HighScores); }, 13, {MainPanel}},
-    {"high scores Escape", [](MenuFlow* f) { OpenWith(f, HighScores); }, 27, {MainPanel}},
-    {"information Enter", [](MenuFlow* f) { OpenWith(f, Info); }, 13, {MainPanel}},
-    {"information Escape", [](MenuFlow* f) { OpenWith(f, Info); }, 27, {MainPanel}},
-    {"name entry Enter", OpenNameEntry, 13, {GameTypePanel}},
-    {"name entry Escape", OpenNameEntry, 27, {MainPanel}},
-    {"game type Enter",
-     [](MenuFlow* f) { OpenNameEntry(f), f->Click(NameEntryOk), f->Settle(); },
+    {"main Enter", [](MenuFlow*) {}, 13, {ContentId::MainPanel}},
+    {"main Escape", [](MenuFlow*) {}, 27, {ContentId::QuitPanel}},
+    {"quit Enter",
+     [](MenuFlow* f) { OpenWith(f, ContentId::QuitButton); },
      13,
-     {GameTypePanel}},
-    {"game type Escape",
-     [](MenuFlow* f) { OpenNameEntry(f), f->Click(NameEntryOk), f->Settle(); },
+     {ContentId::QuitPanel}}, // Yes: the loop ends
+    {"quit Escape", [](MenuFlow* f) { OpenWith(f, ContentId::QuitButton); }, 27, {ContentId::MainPanel}},
+    {"options Enter", [](MenuFlow* f) { OpenWith(f, ContentId::OptionsButton); }, 13, {ContentId::MainPanel}},
+    {"options Escape",
+     [](MenuFlow* f) { OpenWith(f, ContentId::OptionsButton); },
      27,
-     {MainPanel}},
-    {"profiles Enter", [](MenuFlow* f) { OpenWithAProfile(f, NoId); }, 13, {ProfilesPanel}},
-    {"profiles Escape", [](MenuFlow* f) { OpenWithAProfile(f, NoId); }, 27, {MainPanel}},
-    {"delete Enter", [](MenuFlow* f) { OpenWithAProfile(f, ProfilesDelete); }, 13, {ProfilesPanel}},
-    {"delete Escape", [](MenuFlow* f) { OpenWithAProfile(f, ProfilesDelete); }, 27, {ProfilesPanel}},
-    {"rename Enter", [](MenuFlow* f) { OpenWithAProfile(f, ProfilesRename); }, 13, {ProfilesPanel}},
-    {"rename Escape", [](MenuFlow* f) { OpenWithAProfile(f, ProfilesRename); }, 27, {ProfilesPanel}},
+     {ContentId::MainPanel}},
+    {"high scores Enter",
+     [](MenuFlow* f) { OpenWith(f, ContentId::HighScoresButton); },
+     13,
+     {ContentId::MainPanel}},
+    {"high scores Escape",
+     [](MenuFlow* f) { OpenWith(f, ContentId::HighScoresButton); },
+     27,
+     {ContentId::MainPanel}},
+    {"information Enter",
+     [](MenuFlow* f) { OpenWith(f, ContentId::InfoButton); },
+     13,
+     {ContentId::MainPanel}},
+    {"information Escape",
+     [](MenuFlow* f) { OpenWith(f, ContentId::InfoButton); },
+     27,
+     {ContentId::MainPanel}},
+    {"name entry Enter", OpenNameEntry, 13, {ContentId::GameTypePanel}},
+    {"name entry Escape", OpenNameEntry, 27, {ContentId::MainPanel}},
+    {"game type Enter",
+     [](MenuFlow* f) { OpenNameEntry(f), f->Click(ContentId::NameEntryOkButton), f->Settle(); },
+     13,
+     {ContentId::GameTypePanel}},
+    {"game type Escape",
+     [](MenuFlow* f) { OpenNameEntry(f), f->Click(ContentId::NameEntryOkButton), f->Settle(); },
+     27,
+     {ContentId::MainPanel}},
+    {"profiles Enter", [](MenuFlow* f) { OpenWithAProfile(f, NoId); }, 13, {ContentId::ProfilesPanel}},
+    {"profiles Escape", [](MenuFlow* f) { OpenWithAProfile(f, NoId); }, 27, {ContentId::MainPanel}},
+    {"delete Enter",
+     [](MenuFlow* f) { OpenWithAProfile(f, ContentId::ProfilesDeleteButton); },
+     13,
+     {ContentId::ProfilesPanel}},
+    {"delete Escape",
+     [](MenuFlow* f) { OpenWithAProfile(f, ContentId::ProfilesDeleteButton); },
+     27,
+     {ContentId::ProfilesPanel}},
+    {"rename Enter",
+     [](MenuFlow* f) { OpenWithAProfile(f, ContentId::ProfilesRenameButton); },
+     13,
+     {ContentId::ProfilesPanel}},
+    {"rename Escape",
+     [](MenuFlow* f) { OpenWithAProfile(f, ContentId::ProfilesRenameButton); },
+     27,
+     {ContentId::ProfilesPanel}},
 };
 
 struct MenuKeys : MenuFlow, ::testing::WithParamInterface<KeyCase> {};
@@ -381,7 +414,7 @@ TEST_F(MenuShots, TheMainMenuAndTheOptionsPanel) {
     WaitForMenu();
     StepFor(1.0);
     Capture(fs::path(folder) / "menu.bmp");
-    Click(MenuIds::Options);
+    Click(ContentId::OptionsButton);
     StepFor(1.5);
     Capture(fs::path(folder) / "options.bmp");
 }
@@ -407,22 +440,22 @@ TEST_F(MenuFlow, ClassicIsLockedBeforeStoryStep28AndStartsAfterTheMenuLeavesFrom
     CreateFirstProfile(u"Ivo");
     ASSERT_NE(CurrentProfile, nullptr);
     CurrentProfile->StoryLevel = 27;
-    Click(Classic);
+    Click(ContentId::ClassicButton);
     Settle();
-    EXPECT_EQ(VisiblePanels(), Panels{ClassicLockedPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::ClassicLockedPanel});
     EXPECT_EQ(CurrentProfile->ClassicUnlocked, 0);
-    Click(ClassicLockedOk);
+    Click(ContentId::ClassicLockedOkButton);
     Settle();
-    EXPECT_EQ(VisiblePanels(), Panels{GameTypePanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::GameTypePanel});
 
     CurrentProfile->StoryLevel = 28;
-    Click(Classic); // the click's own steps take 0.3 s of the 0.75 s
+    Click(ContentId::ClassicButton); // the click's own steps take 0.3 s of the 0.75 s
     EXPECT_EQ(CurrentProfile->ClassicUnlocked, 1);
     EXPECT_EQ(MenuInputState, 0);
     EXPECT_EQ(StartedGameMode, -1);
     StepFor(0.5);
     EXPECT_EQ(StartedGameMode, 1);
-    EXPECT_EQ(IsSpriteVisible(Background), 0);
+    EXPECT_EQ(IsSpriteVisible(ContentId::MenuBackground), 0);
     GameEntries = {};
 }
 
@@ -430,12 +463,13 @@ TEST_F(MenuFlow, AGreyedWindowedBoxCountsAsUncheckedAndCannotBeToggled) {
     WaitForMenu();
     WindowedUnavailable = 1;
     ASSERT_EQ(WindowedMode, 1);
-    Click(Options);
+    Click(ContentId::OptionsButton);
     Settle();
-    EXPECT_EQ(GetLayerImage(WindowedBoxSprites[0], 0), CheckBoxGreyed);
-    Click(WindowedBox);
-    for (ResourceId sprite : WindowedBoxSprites) EXPECT_EQ(GetLayerImage(sprite, 0), CheckBoxGreyed);
-    Click(OptionsOk);
+    EXPECT_EQ(GetLayerImage(WindowedBoxSprites[0], 0), ContentId::CheckBoxGreyed);
+    Click(ContentId::WindowedBox);
+    for (ResourceId sprite : WindowedBoxSprites)
+        EXPECT_EQ(GetLayerImage(sprite, 0), ContentId::CheckBoxGreyed);
+    Click(ContentId::OptionsOkButton);
     Settle();
     EXPECT_EQ(WindowedMode, 0);
     FlushSettings(true);
@@ -444,12 +478,12 @@ TEST_F(MenuFlow, AGreyedWindowedBoxCountsAsUncheckedAndCannotBeToggled) {
 
 TEST_F(MenuFlow, ANameTooWideForItsLineShrinksUntilItFits) {
     WaitForMenu();
-    Click(Play);
+    Click(ContentId::PlayButton);
     Settle();
     Type(u"WWWWWWWWWWWWWWWWWWWWWWWWWWWW");
     StepFor(0.5);
     TextFormatting format{24, 0x60000000u, -164, -29, 384, 64, 4, 0, 0};
-    float width = MeasureText(MenuFont, TextEntryBuffer, &format);
+    float width = MeasureText(ContentId::MenuFont, TextEntryBuffer, &format);
     EXPECT_LE(width, 330.0f);
     size_t length = std::u16string(TextEntryBuffer).size();
     EXPECT_GT(length, 5u);
@@ -474,22 +508,22 @@ TEST_F(MenuFlow, DeletingAProfileDestroysItsSavedBoards) {
     ResourceId board = CreateLevel(&level);
     LeaveCriticalSection(&EngineLock);
     ASSERT_NE(board, NoId);
-    Click(GameTypeBack);
+    Click(ContentId::GameTypeBackButton);
     Settle();
-    Click(Profiles);
+    Click(ContentId::ProfilesButton);
     Settle();
-    Click(ProfilesDelete);
+    Click(ContentId::ProfilesDeleteButton);
     Settle();
-    Click(DeleteYes);
+    Click(ContentId::DeleteYesButton);
     Settle();
     EXPECT_EQ(CurrentProfileId, NoId);
     EXPECT_EQ(FindLevel(board), nullptr);
     // With no player left, Play asks for a name again.
-    Click(ProfilesBack);
+    Click(ContentId::ProfilesBackButton);
     Settle();
-    Click(Play);
+    Click(ContentId::PlayButton);
     Settle();
-    EXPECT_EQ(VisiblePanels(), Panels{NameEntryPanel});
+    EXPECT_EQ(VisiblePanels(), Panels{ContentId::NameEntryPanel});
 }
 
 } // namespace

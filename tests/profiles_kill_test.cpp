@@ -1,17 +1,18 @@
 // The player's files under a hard kill: a process saves profiles.bin (or scores.bin) over and over and is
 // killed with SIGKILL at a random moment, a thousand times. After every kill the file on disk must be a
 // whole one, the old or a newer, never a cut or a mixed one, and nothing may have been set aside.
+#include "content/ids.h"
 #include "engine/content/level.h"
 #include "engine/core/memory.h"
 #include "engine/package/package.h"
 #include "engine/resources.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
-#include "frontend/shell/shell.h"
 #include "frontend/profiles/profile_fixture.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/profiles/score_names_fixture.h"
 #include "frontend/profiles/scores.h"
+#include "frontend/shell/shell.h"
 #include "platform/system.h"
 
 #include <algorithm>
@@ -167,7 +168,7 @@ TEST(KillWhileSaving, ProfilesFileIsAlwaysWholeOldOrNew) {
 // ---- scores.bin ----------------------------------------------------------------------------------------
 
 void SaveScores(int32_t generation) {
-    uint8_t* table = GetRaw(ScoreTableId)->Bytes;
+    uint8_t* table = GetRaw(ContentId::ScoreTable)->Bytes;
     for (uint32_t e = 0; e < ScoreEntryCount; ++e) StoreWordLE(table + 8 * e + 4, uint32_t(generation));
     SaveScoresFile();
 }
@@ -189,10 +190,10 @@ TEST(KillWhileSaving, ScoresFileIsAlwaysWholeOldOrNew) {
     for (int trial = 0; trial < Trials; ++trial) {
         KillWhileSaving(&random, window, seen + 1, SaveScores);
         // Memory is set apart from the file's first, so a load that takes nothing would be seen.
-        StoreWordLE(GetRaw(ScoreTableId)->Bytes + 4, uint32_t(-1));
+        StoreWordLE(GetRaw(ContentId::ScoreTable)->Bytes + 4, uint32_t(-1));
         ASSERT_EQ(LoadScoresFile(), 0);
         ASSERT_FALSE(fs::exists(path + ".bad")) << "trial " << trial;
-        const uint8_t* loaded = GetRaw(ScoreTableId)->Bytes;
+        const uint8_t* loaded = GetRaw(ContentId::ScoreTable)->Bytes;
         int32_t generation = int32_t(LoadWordLE(loaded + 4));
         for (uint32_t e = 0; e < ScoreEntryCount; ++e)
             ASSERT_EQ(int32_t(LoadWordLE(loaded + 8 * e + 4)), generation) << "trial " << trial;

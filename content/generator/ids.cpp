@@ -21,7 +21,11 @@ namespace {
 struct Row {
     uint32_t Id;
     std::string Kind, Name, Package, What, Solved;
+    bool InContent = true;
 };
+
+// A package cell with this ending marks an id the code already names but no package defines yet.
+const std::string ToCome = " (to come)";
 
 const std::set<std::string> Kinds = {
     "Texture", "Material", "Pass",  "Image",  "Sprite", "Animation", "Emiter",  "Button",
@@ -61,6 +65,11 @@ std::vector<Row> ReadTable(const std::string& path) {
             Fail(path, line, "'" + cells[0] + "' is no id (0x and eight hex digits)");
         row.Id = uint32_t(id);
         row.Kind = cells[1], row.Name = cells[2], row.Package = cells[3], row.What = cells[4];
+        if (row.Package.size() > ToCome.size() &&
+            row.Package.compare(row.Package.size() - ToCome.size(), ToCome.size(), ToCome) == 0) {
+            row.Package.resize(row.Package.size() - ToCome.size());
+            row.InContent = false;
+        }
         if (!Kinds.count(row.Kind)) Fail(path, line, "'" + row.Kind + "' is no kind of resource");
         if (!IsIdentifier(row.Name)) Fail(path, line, "'" + row.Name + "' is no name (letters and digits)");
         if (!Packages.count(row.Package)) Fail(path, line, "'" + row.Package + "' is no package");
@@ -102,13 +111,17 @@ std::string Header(const std::vector<Row>& rows) {
                  row.Kind.c_str());
         text += line;
     }
-    text += "} // namespace ContentId\n\n"
-            "// Every row of the table: its id, kind, solved name and the package that defines it.\n"
-            "struct ContentIdRow {\n    ResourceId Id;\n    const char* Kind;\n    const char* Name;\n"
-            "    const char* Package;\n};\n\ninline constexpr ContentIdRow ContentIdTable[] = {\n";
+    text +=
+        "} // namespace ContentId\n\n"
+        "// Every row of the table: its id, kind, solved name, the package that defines it, and whether the\n"
+        "// package does yet (false for an id the code names ahead of its content).\n"
+        "struct ContentIdRow {\n    ResourceId Id;\n    const char* Kind;\n    const char* Name;\n"
+        "    const char* Package;\n    bool InContent;\n};\n\n"
+        "inline constexpr ContentIdRow ContentIdTable[] = {\n";
     for (const Row& row : rows)
         text += "    {0x" + (std::stringstream() << std::hex << row.Id).str() + "u, \"" + row.Kind +
-                "\", \"" + row.Solved + "\", \"" + row.Package + "\"},\n";
+                "\", \"" + row.Solved + "\", \"" + row.Package + "\", " + (row.InContent ? "true" : "false") +
+                "},\n";
     return text + "};\n";
 }
 

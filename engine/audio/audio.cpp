@@ -1,6 +1,7 @@
 // The audio device and the audio thread: start-up, the per-tick service of the sounds, and shut-down.
 #include "engine/audio/audio.h"
 
+#include "content/ids.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
 
@@ -177,7 +178,7 @@ int AnimateSound(Sound* sound) {
         } else {
             t = instance.PauseTime - instance.StartTime;
         }
-        if (instance.AnimationID == SoundFadeOut) fadingOut = true;
+        if (instance.AnimationID == ContentId::SoundFadeOut) fadingOut = true;
         float volume = 1.0f;
         EvaluateAnimation(instance.AnimationID, ChannelVolume, float(t), &volume);
         sound->CurrentVolume *= volume;
@@ -189,7 +190,8 @@ int AnimateSound(Sound* sound) {
     if (sound->FadeTimer != NoId && sound->FadeCurve && !fadingOut) {
         bool startsLater = false;
         for (uint32_t i = 0; i < sound->InstanceCount; ++i)
-            if (sound->Instances[i].AnimationID == SoundFadeOut && sound->Instances[i].StartTime > clock)
+            if (sound->Instances[i].AnimationID == ContentId::SoundFadeOut &&
+                sound->Instances[i].StartTime > clock)
                 startsLater = true;
         if (!startsLater) sound->CurrentVolume = 0.0f;
     }

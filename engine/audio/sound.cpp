@@ -1,6 +1,7 @@
 // The Sound kind: decoding through vorbisfile into sound-card buffers, playing, fading, delayed copies.
 #include "engine/audio/sound.h"
 
+#include "content/ids.h"
 #include "engine/audio/audio.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
@@ -47,7 +48,7 @@ void CancelFadeOut(Sound* sound) {
     sound->FadeTimer = NoId;
     sound->FadeCurve = 0;
     for (uint32_t i = 0; i < sound->InstanceCount;) {
-        if (sound->Instances[i].AnimationID == SoundFadeOut)
+        if (sound->Instances[i].AnimationID == ContentId::SoundFadeOut)
             RemoveAnimationInstanceAt(&sound->Instances, &sound->InstanceCount, i);
         else
             ++i;
@@ -69,7 +70,7 @@ int StartFadeOut(Sound* sound, TimerCallback then) {
     if (timer == NoId) return -1;
     GetTimer(timer)->UserWord = sound->Id;
     sound->FadeTimer = timer;
-    sound->FadeCurve = PlaySoundAnimation(sound->Id, SoundFadeOut, 0.0f, 0.0f) != NoId ? 1 : 0;
+    sound->FadeCurve = PlaySoundAnimation(sound->Id, ContentId::SoundFadeOut, 0.0f, 0.0f) != NoId ? 1 : 0;
     return 0;
 }
 
@@ -416,7 +417,7 @@ int PlaySound(ResourceId id, uint32_t loop, uint32_t fadeIn, uint32_t category) 
         if (FillSoundBuffer(sound, sound->BufferBytes) != 0) return -1;
     }
     if (fadeIn) {
-        PlaySoundAnimation(id, SoundFadeIn, 0.0f, 0.0f);
+        PlaySoundAnimation(id, ContentId::SoundFadeIn, 0.0f, 0.0f);
         sound->CurrentVolume = 0.0f;
     }
     sound->Category = category;
@@ -472,7 +473,7 @@ int ResumeSound(ResourceId id, uint32_t fadeIn) {
     sound->Paused = 0;
     uint32_t flags = sound->Loop || sound->Streaming ? uint32_t(SoundPlayLooping) : 0u;
     if (PlaySoundBuffer(sound->Buffer, flags) != 0) return -1;
-    if (fadeIn) PlaySoundAnimation(id, SoundFadeIn, 0.0f, 0.0f);
+    if (fadeIn) PlaySoundAnimation(id, ContentId::SoundFadeIn, 0.0f, 0.0f);
     return 0;
 }
 

@@ -90,8 +90,6 @@ extern uint32_t NextSoundInstanceId;
 constexpr uint32_t SoundImageSize = 972;
 constexpr uint32_t SoundRingBytes = 65536;
 constexpr uint32_t NoStopPosition = 0xFFFFFFFFu;
-constexpr ResourceId SoundFadeIn = 0x91872fbau;
-constexpr ResourceId SoundFadeOut = 0x12e8b92du;
 constexpr float SoundFadeSeconds = 0.5f;
 constexpr double SoundIdleSeconds = 10.0;
 

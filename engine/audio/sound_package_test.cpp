@@ -1,4 +1,5 @@
 // Sounds built into a package, embedded whole or streamed from items, play what their files play.
+#include "content/ids.h"
 #include "engine/audio/audio_fixture.h"
 #include "engine/package/package.h"
 
@@ -160,7 +161,7 @@ TEST_F(SoundPackageTest, StreamCallbacksSeekTellAndRead) {
 TEST_F(AudioTest, WritesTheFuzzSeeds) {
     std::filesystem::create_directories("sound_image_fuzz_seeds");
     std::filesystem::create_directories("sound_ogg_fuzz_seeds");
-    ResourceId fade = MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.5f);
+    ResourceId fade = MakeVolumeCurve(ContentId::SoundFadeOut, 1.0f, 0.0f, 0.5f);
     struct Seed {
         const char* Name;
         const char* File;

@@ -1,5 +1,6 @@
 // Sounds heard through the mixer: one-shots, the stream boundary, looping rings, fades, pause and resume,
 // delayed copies, idle release, category volumes, and the saved image.
+#include "content/ids.h"
 #include "engine/audio/audio_fixture.h"
 
 #include <cstring>
@@ -87,7 +88,7 @@ TEST_F(AudioTest, NonLoopingStreamStopsOnItsOwn) {
 }
 
 TEST_F(AudioTest, FadeOutFollowsItsCurveTickByTickThenStops) {
-    MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.5f);
+    MakeVolumeCurve(ContentId::SoundFadeOut, 1.0f, 0.0f, 0.5f);
     ResourceId id = MakeSound("fading", OggFiles::LoopStereo);
     ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
     Play(2205);
@@ -114,7 +115,7 @@ TEST_F(AudioTest, FadeOutFollowsItsCurveTickByTickThenStops) {
 }
 
 TEST_F(AudioTest, SoundStartedAgainDuringItsFadeOutKeepsPlaying) {
-    MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.5f);
+    MakeVolumeCurve(ContentId::SoundFadeOut, 1.0f, 0.0f, 0.5f);
     ResourceId id = MakeSound("screen music", OggFiles::LoopStereo);
     ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
     Play(2205);
@@ -129,7 +130,7 @@ TEST_F(AudioTest, SoundStartedAgainDuringItsFadeOutKeepsPlaying) {
 }
 
 TEST_F(AudioTest, SoundResumedDuringItsFadingPauseKeepsPlaying) {
-    MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.5f);
+    MakeVolumeCurve(ContentId::SoundFadeOut, 1.0f, 0.0f, 0.5f);
     ResourceId id = MakeSound("paused music", OggFiles::LoopStereo);
     ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
     Play(2205);
@@ -150,7 +151,7 @@ TEST_F(AudioTest, SoundResumedDuringItsFadingPauseKeepsPlaying) {
 }
 
 TEST_F(AudioTest, FadeOutThatEndsBeforeItsTimerStaysSilent) {
-    MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.2f); // shorter than the 0.5 s before the stop
+    MakeVolumeCurve(ContentId::SoundFadeOut, 1.0f, 0.0f, 0.2f); // shorter than the 0.5 s before the stop
     ResourceId id = MakeSound("short fade", OggFiles::LoopStereo);
     ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
     Play(2205);
@@ -163,7 +164,7 @@ TEST_F(AudioTest, FadeOutThatEndsBeforeItsTimerStaysSilent) {
 
 // A second fading request while a fade runs: the first fade's curve and its end time hold.
 TEST_F(AudioTest, SecondFadingRequestKeepsTheFirstFadeAndItsTime) {
-    MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.5f);
+    MakeVolumeCurve(ContentId::SoundFadeOut, 1.0f, 0.0f, 0.5f);
     struct Case {
         const char* name;
         int (*first)(ResourceId, uint32_t);
@@ -217,7 +218,7 @@ TEST_F(AudioTest, FadingStopWithoutFadeAnimationPlaysOnUntilItsTime) {
 
 // A stop without fade during a fade ends the fade too: a replay right after is not faded by its curve.
 TEST_F(AudioTest, ImmediateStopDuringAFadeDropsItsCurve) {
-    MakeVolumeCurve(SoundFadeOut, 1.0f, 0.0f, 0.5f);
+    MakeVolumeCurve(ContentId::SoundFadeOut, 1.0f, 0.0f, 0.5f);
     ResourceId id = MakeSound("cut short", OggFiles::LoopStereo);
     ASSERT_EQ(PlaySound(id, 1, 0, SoundMusic), 0);
     Play(2205);

@@ -2,6 +2,7 @@
 // handling with the volume sliders, and the record image.
 #include "engine/content/button.h"
 
+#include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/core/input.h"
 #include "engine/core/settings.h"
@@ -72,7 +73,8 @@ int ContinuePulse(ResourceId spriteId, ResourceId pulse) {
     float delay = 0;
     for (uint32_t i = 0; i < sprite->InstanceCount; ++i) {
         const AnimationInstance& running = sprite->Instances[i];
-        if (running.AnimationID == ButtonHoverInPulse || running.AnimationID == ButtonHoverOutPulse) {
+        if (running.AnimationID == ContentId::ButtonHoverIn ||
+            running.AnimationID == ContentId::ButtonHoverOut) {
             delay = float(FrameTime - running.EndTime);
             if (StopSpriteAnimation(spriteId, running.Id) != 0) return -1;
             break;
@@ -82,7 +84,7 @@ int ContinuePulse(ResourceId spriteId, ResourceId pulse) {
 }
 
 bool IsSlider(ResourceId id) {
-    return id == MusicSliderButton || id == SpeechSliderButton || id == EffectsSliderButton;
+    return id == ContentId::MusicSlider || id == ContentId::SpeechSlider || id == ContentId::EffectsSlider;
 }
 
 // The knob follows the pointer along the track and sets its category's volume and setting.
@@ -100,8 +102,8 @@ void DragSlider(const Button* slider) {
     float volume = (x + SliderTrackReach) / (2 * SliderTrackReach);
     uint32_t category = SoundMusic;
     const char* key = "MusicVolume";
-    if (slider->Id == SpeechSliderButton) category = SoundSpeech, key = "SpeechVolume";
-    if (slider->Id == EffectsSliderButton) category = SoundEffects, key = "FXVolume";
+    if (slider->Id == ContentId::SpeechSlider) category = SoundSpeech, key = "SpeechVolume";
+    if (slider->Id == ContentId::EffectsSlider) category = SoundEffects, key = "FXVolume";
     CategoryVolumes[category] = volume;
     // Ties to even, in the default rounding mode. The file is written a few times a second while the
     // drag goes on, and at the end of the step that releases it at the latest.
@@ -199,13 +201,15 @@ int SetButtonState(ResourceId id, uint32_t state) {
     case ButtonNormal:
         if (ShowLook(button, ButtonNormal) != 0) return -1;
         if (old == ButtonInactive)
-            return PlaySpriteAnimation(button->InactiveID, ButtonHoverOutPulse, 0, 0) == 0xFFFFFFFFu ? -1 : 0;
-        return ContinuePulse(button->OverID, ButtonHoverOutPulse);
+            return PlaySpriteAnimation(button->InactiveID, ContentId::ButtonHoverOut, 0, 0) == 0xFFFFFFFFu
+                       ? -1
+                       : 0;
+        return ContinuePulse(button->OverID, ContentId::ButtonHoverOut);
     case ButtonOver:
         if (old != ButtonNormal) return ShowLook(button, ButtonOver);
         PlayEffect(button->OverSoundID);
         if (ShowLook(button, ButtonOver) != 0) return -1;
-        return ContinuePulse(button->OverID, ButtonHoverInPulse);
+        return ContinuePulse(button->OverID, ContentId::ButtonHoverIn);
     case ButtonPushed:
         PlayEffect(button->ClickSoundID);
         return ShowLook(button, ButtonPushed);
@@ -230,14 +234,15 @@ int UpdateButtons() {
     if (MouseLeftState == ButtonPressed && HoveredButton != NoId) {
         ButtonIsPressed = 1;
         if (GetButton(HoveredButton)->State == ButtonInactive)
-            PlayEffect(ButtonRefusedSound);
+            PlayEffect(ContentId::RefusedPress);
         else if (SetButtonState(HoveredButton, ButtonPushed) != 0)
             return -1;
     }
     if (MouseLeftState == ButtonReleased && HoveredButton != NoId && ButtonIsPressed) {
         ButtonIsPressed = 0;
-        if (HoveredButton == SpeechSliderButton) PlaySound(SpeechSliderSample, 0, 0, SoundSpeech);
-        if (HoveredButton == EffectsSliderButton) PlaySound(EffectsSliderSample, 0, 0, SoundEffects);
+        if (HoveredButton == ContentId::SpeechSlider) PlaySound(ContentId::SpeechSample, 0, 0, SoundSpeech);
+        if (HoveredButton == ContentId::EffectsSlider)
+            PlaySound(ContentId::EffectsSample, 0, 0, SoundEffects);
         // A Button hidden, or no longer taking input, since the press calls nothing: its panel has gone.
         const Button* released = GetButton(HoveredButton);
         bool live = (released->Flags & (ButtonShown | ButtonTakesInput)) == (ButtonShown | ButtonTakesInput);

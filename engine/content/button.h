@@ -43,16 +43,9 @@ extern Registry<ButtonKind> ButtonRegistry;
 extern ResourceId HoveredButton;
 extern int32_t ButtonIsPressed;
 
-// The pulses a hover plays on the Over sprite (in when the pointer arrives, out when it leaves), the sound of
-// a press on an Inactive Button, and the three volume sliders with the samples two of them play on release.
-constexpr ResourceId ButtonHoverInPulse = 0x3e31488f;
-constexpr ResourceId ButtonHoverOutPulse = 0x44f4cb69;
-constexpr ResourceId ButtonRefusedSound = 0x1723ec6e;
-constexpr ResourceId MusicSliderButton = 0x6997b5b2;
-constexpr ResourceId SpeechSliderButton = 0xf417dc5a;
-constexpr ResourceId EffectsSliderButton = 0xaf51a6b6;
-constexpr ResourceId SpeechSliderSample = 0x2f470584;
-constexpr ResourceId EffectsSliderSample = 0x2e7f2498;
+// A hover plays ContentId::ButtonHoverIn on the Over sprite when the pointer arrives and ButtonHoverOut when it
+// leaves; a press on an Inactive Button sounds RefusedPress; the three volume sliders are MusicSlider,
+// SpeechSlider and EffectsSlider, and the last two play SpeechSample and EffectsSample on release.
 // The sliders' track in virtual-screen units: its centre and the knob's reach either side.
 constexpr float SliderTrackCentre = 642;
 constexpr float SliderTrackReach = 120;

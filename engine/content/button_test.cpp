@@ -2,6 +2,7 @@
 // after showing, the volume sliders and config.ini, refusals, and the saved image.
 #include "engine/content/button.h"
 
+#include "content/ids.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_fixture.h"
 #include "engine/core/input.h"
@@ -60,8 +61,8 @@ class ButtonTest : public SceneFixture {
         ASSERT_EQ(StartClock(), 0); // the audio clock reads it; the frames step FrameTime themselves
         FrameTime = 1000;
         ASSERT_EQ(InitAudio(nullptr), 0);
-        ASSERT_EQ(HashName(HoverInName), ButtonHoverInPulse);
-        ASSERT_EQ(HashName(HoverOutName), ButtonHoverOutPulse);
+        ASSERT_EQ(HashName(HoverInName), ContentId::ButtonHoverIn);
+        ASSERT_EQ(HashName(HoverOutName), ContentId::ButtonHoverOut);
         MakeAnimation(HoverInName, {{ChannelDiffuseAlpha, {{0, 0}, {0.5f, 1}}}}, 0.5f);
         MakeAnimation(HoverOutName, {{ChannelDiffuseAlpha, {{0, 1}, {0.5f, 0}}}}, 0.5f);
         folder = std::filesystem::temp_directory_path() / ("quendril-buttons-" + std::to_string(getpid()));
@@ -150,8 +151,8 @@ class ButtonTest : public SceneFixture {
     static ResourceId PulseOn(ResourceId sprite, double* start = nullptr) {
         const Sprite* s = GetSprite(sprite);
         for (uint32_t i = 0; i < s->InstanceCount; ++i)
-            if (s->Instances[i].AnimationID == ButtonHoverInPulse ||
-                s->Instances[i].AnimationID == ButtonHoverOutPulse) {
+            if (s->Instances[i].AnimationID == ContentId::ButtonHoverIn ||
+                s->Instances[i].AnimationID == ContentId::ButtonHoverOut) {
                 if (start) *start = s->Instances[i].StartTime;
                 return s->Instances[i].AnimationID;
             }
@@ -176,7 +177,7 @@ TEST_F(ButtonTest, HoverPressAndReleaseGoThroughTheLooks) {
     EXPECT_EQ(button->State, uint32_t(ButtonOver));
     EXPECT_EQ(Alphas(b), OverLook);
     EXPECT_EQ(SoundsAsked(), std::vector<ResourceId>{button->OverSoundID});
-    EXPECT_EQ(PulseOn(button->OverID), ButtonHoverInPulse);
+    EXPECT_EQ(PulseOn(button->OverID), ContentId::ButtonHoverIn);
 
     ASSERT_EQ(Frame(150, 120, ButtonUp), 0); // staying over: no sound again
     EXPECT_TRUE(SoundsAsked().empty());
@@ -196,7 +197,7 @@ TEST_F(ButtonTest, HoverPressAndReleaseGoThroughTheLooks) {
     EXPECT_EQ(HoveredButton, NoId);
     EXPECT_EQ(button->State, uint32_t(ButtonNormal));
     EXPECT_EQ(Alphas(b), NormalLook);
-    EXPECT_EQ(PulseOn(button->OverID), ButtonHoverOutPulse);
+    EXPECT_EQ(PulseOn(button->OverID), ContentId::ButtonHoverOut);
 }
 
 TEST_F(ButtonTest, AReleaseCallsTheHandlerOnlyOfALiveButtonPressedBefore) {
@@ -246,7 +247,7 @@ TEST_F(ButtonTest, AnInactiveButtonIsHoveredButRefusesPresses) {
     Frame(150, 120, ButtonUp);
     EXPECT_EQ(HoveredButton, b);
     Frame(150, 120, ButtonPressed);
-    EXPECT_EQ(SoundsAsked(), std::vector<ResourceId>{ButtonRefusedSound});
+    EXPECT_EQ(SoundsAsked(), std::vector<ResourceId>{ContentId::RefusedPress});
     Frame(150, 120, ButtonReleased);
     Frame(300, 300, ButtonUp);
     EXPECT_EQ(HandlerCalls, 0);
@@ -254,7 +255,7 @@ TEST_F(ButtonTest, AnInactiveButtonIsHoveredButRefusesPresses) {
     EXPECT_EQ(Alphas(b), InactiveLook);
     // Leaving Inactive for Normal fades the Inactive sprite out.
     ASSERT_EQ(SetButtonState(b, ButtonNormal), 0);
-    EXPECT_EQ(PulseOn(GetButton(b)->InactiveID), ButtonHoverOutPulse);
+    EXPECT_EQ(PulseOn(GetButton(b)->InactiveID), ContentId::ButtonHoverOut);
 }
 
 TEST_F(ButtonTest, OverlappingButtonsAndABrokenOne) {
@@ -307,14 +308,14 @@ TEST_F(ButtonTest, AHoverOutStartsAsFarInAsTheHoverInHadLeft) {
     ResourceId over = GetButton(b)->OverID;
     Frame(150, 120, ButtonUp, 0);
     double inStart = 0, outStart = 0;
-    ASSERT_EQ(PulseOn(over, &inStart), ButtonHoverInPulse);
+    ASSERT_EQ(PulseOn(over, &inStart), ContentId::ButtonHoverIn);
     Frame(300, 300, ButtonUp, 0.125); // 0.375 s of the 0.5 s pulse left
-    ASSERT_EQ(PulseOn(over, &outStart), ButtonHoverOutPulse);
+    ASSERT_EQ(PulseOn(over, &outStart), ContentId::ButtonHoverOut);
     EXPECT_NEAR(outStart, FrameTime - 0.375, 1e-6);
     EXPECT_EQ(GetSprite(over)->InstanceCount, 1u); // replaced, not added
     // Once the pulse has run out, the next one starts from its beginning.
     Frame(150, 120, ButtonUp, 1.0);
-    ASSERT_EQ(PulseOn(over, &inStart), ButtonHoverInPulse);
+    ASSERT_EQ(PulseOn(over, &inStart), ContentId::ButtonHoverIn);
     EXPECT_NEAR(inStart, FrameTime, 1e-6);
 }
 
@@ -324,7 +325,7 @@ TEST_F(ButtonTest, SlidersSetTheirVolumesAndTheSettings) {
     float at[9] = {1, 1, 1, 0, 0, 0, SliderTrackCentre, 300, 0};
     SetSpriteTransform(track, at);
     ResourceId sampleSound = MakeOggSound(SpeechSampleName, OggFiles::ShortMono);
-    ASSERT_EQ(sampleSound, SpeechSliderSample);
+    ASSERT_EQ(sampleSound, ContentId::SpeechSample);
     struct Case {
         const char* slider;
         const char* key;
@@ -364,8 +365,8 @@ TEST_F(ButtonTest, SlidersSetTheirVolumesAndTheSettings) {
             EXPECT_NEAR(t[6], c.volume * 240 - 120, 1e-4);
         }
         Frame(client(c.toX), y, ButtonReleased);
-        EXPECT_EQ(GetSound(SpeechSliderSample)->Playing, c.category == SoundSpeech ? 1u : 0u);
-        StopSound(SpeechSliderSample, 0);
+        EXPECT_EQ(GetSound(ContentId::SpeechSample)->Playing, c.category == SoundSpeech ? 1u : 0u);
+        StopSound(ContentId::SpeechSample, 0);
         ASSERT_EQ(FlushSettings(true), 0);
         EXPECT_EQ(ReadSettingInteger(c.key, -1), c.setting);
         SoundsAsked();

@@ -3,6 +3,7 @@
 // mouth sprite, and the balloon and mouth Animations under the ids the engine asks for.
 #pragma once
 
+#include "content/ids.h"
 #include "engine/anim/animation.h"
 #include "engine/audio/audio_fixture.h"
 #include "engine/content/label.h"
@@ -47,8 +48,8 @@ class ContentTest : public AudioTest {
         ASSERT_NE(font, NoId);
         balloonText = MakeImage("balloon text");
         balloon = MakeSprite("balloon", {balloonText}, false);
-        MakeAnimation(BalloonAppearAnimation, 0.25f, {0, 0}, {0.25f, 1});
-        MakeAnimation(BalloonDisappearAnimation, 0.25f, {0, 1}, {0.25f, 0});
+        MakeAnimation(ContentId::BalloonAppear, 0.25f, {0, 0}, {0.25f, 1});
+        MakeAnimation(ContentId::BalloonDisappear, 0.25f, {0, 1}, {0.25f, 0});
     }
     void TearDown() override {
         EXPECT_EQ(DestroyAllSpeeches(), 0);

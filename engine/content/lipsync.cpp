@@ -1,6 +1,7 @@
 // The Lipsync kind on the registry, its record image and the timer chain that moves the mouth.
 #include "engine/content/lipsync.h"
 
+#include "content/ids.h"
 #include "engine/anim/animation.h"
 #include "engine/package/package.h"
 #include "engine/scene/sprite.h"
@@ -70,17 +71,18 @@ int32_t ShowLipsyncFrame(uint32_t timer) {
     lipsync->Timer = NoId;
     if (lipsync->FrameIndex < 0 || uint32_t(lipsync->FrameIndex) >= lipsync->FrameCount) return 0;
     const Frame& frame = lipsync->Frames[lipsync->FrameIndex];
-    if (!GetSprite(SpeakerMouthSprite)) return 0;
-    if (SetLayerImage(SpeakerMouthSprite, 0, GetLayerImage(SpeakerMouthSprite, 1)) != 0) return 0;
+    if (!GetSprite(ContentId::SpeakerMouth)) return 0;
+    if (SetLayerImage(ContentId::SpeakerMouth, 0, GetLayerImage(ContentId::SpeakerMouth, 1)) != 0) return 0;
     // A frame that ends before it begins fades in at once.
     float d = std::max(0.0f, frame.EndTime - frame.BeginTime);
-    if (SetLayerImage(SpeakerMouthSprite, 1, frame.ImageID) != 0) return 0;
-    StopAllLayerAnimations(SpeakerMouthSprite, 1);
+    if (SetLayerImage(ContentId::SpeakerMouth, 1, frame.ImageID) != 0) return 0;
+    StopAllLayerAnimations(ContentId::SpeakerMouth, 1);
     // The instance takes the Animation's length as it stands, which the previous frame set; this frame's
     // length then goes into the shared Animation for the next one.
-    if (PlayLayerAnimation(SpeakerMouthSprite, 1, MouthCrossFadeAnimation, 0.0f, 0.0f) == NoId) return 0;
-    Animation* fade = GetAnimation(MouthCrossFadeAnimation);
-    Curve* alpha = FindCurve(MouthCrossFadeAnimation, ChannelDiffuseAlpha);
+    if (PlayLayerAnimation(ContentId::SpeakerMouth, 1, ContentId::MouthCrossFade, 0.0f, 0.0f) == NoId)
+        return 0;
+    Animation* fade = GetAnimation(ContentId::MouthCrossFade);
+    Curve* alpha = FindCurve(ContentId::MouthCrossFade, ChannelDiffuseAlpha);
     if (!fade || !alpha || alpha->KeyCount < 2 || !alpha->Keys) return 0;
     fade->Length = d;
     alpha->Keys[1].Point.Time = d;
@@ -118,8 +120,8 @@ int StopLipsync(ResourceId id) {
     // From EndLipsync this is the running timer itself, which the timer pass then finds gone.
     if (lipsync->Timer != NoId) RemoveTimer(lipsync->Timer);
     lipsync->Timer = NoId;
-    SetLayerImage(SpeakerMouthSprite, 0, NoId);
-    SetLayerImage(SpeakerMouthSprite, 1, MouthRestImage);
+    SetLayerImage(ContentId::SpeakerMouth, 0, NoId);
+    SetLayerImage(ContentId::SpeakerMouth, 1, ContentId::MouthRest);
     return 0;
 }
 

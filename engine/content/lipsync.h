@@ -8,11 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-// The mouth: layer 0 shows the previous picture, layer 1 the current one, faded in by the cross-fade
-// Animation's curve on the layer's diffuse alpha; at rest layer 1 shows the rest picture.
-constexpr ResourceId SpeakerMouthSprite = 0x56CB8901;
-constexpr ResourceId MouthRestImage = 0x5162246F;
-constexpr ResourceId MouthCrossFadeAnimation = 0x824B80E7;
+// The mouth (ContentId::SpeakerMouth): layer 0 shows the previous picture, layer 1 the current one, faded in
+// by the curve of MouthCrossFade on the layer's diffuse alpha; at rest layer 1 shows MouthRest.
 
 struct Frame {
     float BeginTime; // seconds after StartTime

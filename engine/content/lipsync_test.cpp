@@ -1,5 +1,6 @@
 // Lip-syncs on a stepped clock: frames land on the mouth's layers at their times measured from the start,
 // the shared cross-fade takes each frame's length, the mouth rests at the end, and the record image.
+#include "content/ids.h"
 #include "engine/content/content_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@ class LipsyncTest : public ContentTest {
     ResourceId mouth = NoId;
     void SetUp() override {
         ContentTest::SetUp();
-        mouth = MakeSpriteAs(SpeakerMouthSprite, {NoId, MouthRestImage});
-        MakeAnimation(MouthCrossFadeAnimation, 0.5f, {0, 0}, {0.5f, 1});
+        mouth = MakeSpriteAs(ContentId::SpeakerMouth, {NoId, ContentId::MouthRest});
+        MakeAnimation(ContentId::MouthCrossFade, 0.5f, {0, 0}, {0.5f, 1});
     }
     ResourceId MakeLipsync(const char* name, std::vector<Frame> frames) {
         Lipsync t;
@@ -22,9 +23,9 @@ class LipsyncTest : public ContentTest {
         t.Frames = frames.empty() ? nullptr : frames.data();
         return CreateLipsync(&t);
     }
-    float FadeLength() { return GetAnimation(MouthCrossFadeAnimation)->Length; }
+    float FadeLength() { return GetAnimation(ContentId::MouthCrossFade)->Length; }
     float FadeKeyTime() {
-        return FindCurve(MouthCrossFadeAnimation, ChannelDiffuseAlpha)->Keys[1].Point.Time;
+        return FindCurve(ContentId::MouthCrossFade, ChannelDiffuseAlpha)->Keys[1].Point.Time;
     }
 };
 
@@ -38,15 +39,15 @@ TEST_F(LipsyncTest, FramesLandAtTheirTimesFromTheStartHoweverLateTheStepsCome) {
         ResourceId under, shown;
         float fade; // the cross-fade's length after the step
     } steps[] = {
-        {0.1, NoId, MouthRestImage, 0.5f},
-        {0.1875, MouthRestImage, 0xA1, 0.25f}, // late: the next frame is still due at 0.375
-        {0.3671875, MouthRestImage, 0xA1, 0.25f},
+        {0.1, NoId, ContentId::MouthRest, 0.5f},
+        {0.1875, ContentId::MouthRest, 0xA1, 0.25f}, // late: the next frame is still due at 0.375
+        {0.3671875, ContentId::MouthRest, 0xA1, 0.25f},
         {0.375, 0xA1, 0xA2, 0.25f},
         {0.6875, 0xA1, 0xA2, 0.25f},
         {0.875, 0xA2, 0xA3, 0.25f}, // very late; the rest is still due at 1.0
         {0.984375, 0xA2, 0xA3, 0.25f},
-        {1.0, NoId, MouthRestImage, 0.25f},
-        {2.0, NoId, MouthRestImage, 0.25f},
+        {1.0, NoId, ContentId::MouthRest, 0.25f},
+        {2.0, NoId, ContentId::MouthRest, 0.25f},
     };
     for (const Expect& e : steps) {
         StepAt(e.at);
@@ -65,7 +66,7 @@ TEST_F(LipsyncTest, StopRestsTheMouthAndAStopBeforeAnyStartRemovesNothing) {
     ASSERT_EQ(StopLipsync(id), 0);
     EXPECT_EQ(TimerRegistry.Count, timers);
     EXPECT_EQ(GetLayerImage(mouth, 0), NoId);
-    EXPECT_EQ(GetLayerImage(mouth, 1), MouthRestImage);
+    EXPECT_EQ(GetLayerImage(mouth, 1), ContentId::MouthRest);
 
     StepAt(0);
     ASSERT_EQ(StartLipsync(id), 0);
@@ -73,9 +74,9 @@ TEST_F(LipsyncTest, StopRestsTheMouthAndAStopBeforeAnyStartRemovesNothing) {
     EXPECT_EQ(GetLayerImage(mouth, 1), 0xA1u);
     ASSERT_EQ(StopLipsync(id), 0);
     EXPECT_EQ(GetLipsync(id)->Timer, NoId);
-    EXPECT_EQ(GetLayerImage(mouth, 1), MouthRestImage);
+    EXPECT_EQ(GetLayerImage(mouth, 1), ContentId::MouthRest);
     StepAt(0.6);
-    EXPECT_EQ(GetLayerImage(mouth, 1), MouthRestImage);
+    EXPECT_EQ(GetLayerImage(mouth, 1), ContentId::MouthRest);
 
     EXPECT_EQ(StartLipsync(MakeLipsync("silent", {})), 0);
     EXPECT_EQ(StartLipsync(0x1234), -1);
@@ -85,8 +86,8 @@ TEST_F(LipsyncTest, StopRestsTheMouthAndAStopBeforeAnyStartRemovesNothing) {
 }
 
 TEST_F(LipsyncTest, ACrossFadeWithoutASecondKeyEndsTheChainQuietly) {
-    DestroyAnimation(MouthCrossFadeAnimation);
-    MakeAnimation(MouthCrossFadeAnimation, 0.5f, std::vector<CurvePoint>{{0, 1}});
+    DestroyAnimation(ContentId::MouthCrossFade);
+    MakeAnimation(ContentId::MouthCrossFade, 0.5f, std::vector<CurvePoint>{{0, 1}});
     ResourceId id = MakeLipsync("line", {{0, 0.25f, 0xA1}, {0.25f, 0.5f, 0xA2}});
     StepAt(0);
     ASSERT_EQ(StartLipsync(id), 0);

@@ -2,6 +2,7 @@
 // line's subtitle in the balloon, plays its sound and lip-sync, and moves on when the line's time is up.
 #include "engine/content/speech.h"
 
+#include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/content/lipsync.h"
 #include "engine/content/text_format_image.h"
@@ -80,7 +81,7 @@ int32_t ShowSpeechText(uint32_t timer) {
     shadow.Y += 2;
     LayoutText(speech->FontID, image, text, &shadow);
     LayoutText(speech->FontID, image, text, &speech->Format);
-    PlayLayerAnimation(speech->BalloonSprite, 0, BalloonAppearAnimation, 0.0f, 0.0f);
+    PlayLayerAnimation(speech->BalloonSprite, 0, ContentId::BalloonAppear, 0.0f, 0.0f);
     return 0;
 }
 
@@ -92,16 +93,16 @@ int32_t AdvanceSpeech(uint32_t timer) {
     ResourceId balloon = speech->BalloonSprite;
     if (speech->CurrentVoice < 0 || uint32_t(speech->CurrentVoice) >= speech->VoiceCount) {
         speech->CurrentVoice = -1;
-        PlaySpriteAnimation(balloon, BalloonDisappearAnimation, 0.0f, 0.0f);
+        PlaySpriteAnimation(balloon, ContentId::BalloonDisappear, 0.0f, 0.0f);
         speech->FinishTimer = AddTimerWithWord(FinishSpeech, SpeechFadeSeconds, speech->Id);
         return 0;
     }
     if (speech->CurrentVoice == 0) {
         ShowSprite(balloon, 1);
-        PlaySpriteAnimation(balloon, BalloonAppearAnimation, 0.0f, 0.0f);
+        PlaySpriteAnimation(balloon, ContentId::BalloonAppear, 0.0f, 0.0f);
         speech->TextTimer = AddTimerWithWord(ShowSpeechText, 0.0f, speech->Id);
     } else {
-        PlayLayerAnimation(balloon, 0, BalloonDisappearAnimation, 0.0f, 0.0f);
+        PlayLayerAnimation(balloon, 0, ContentId::BalloonDisappear, 0.0f, 0.0f);
         speech->TextTimer = AddTimerWithWord(ShowSpeechText, SpeechFadeSeconds, speech->Id);
     }
     const Voice* voice = CurrentVoiceOf(speech);
@@ -212,7 +213,7 @@ int StopSpeech(ResourceId id) {
         t = std::clamp(float(FrameTime - oldest), 0.0f, SpeechFadeSeconds);
     }
     StopAllSpriteAnimations(speech->BalloonSprite, 0);
-    PlaySpriteAnimation(speech->BalloonSprite, BalloonDisappearAnimation, t - SpeechFadeSeconds, 0.0f);
+    PlaySpriteAnimation(speech->BalloonSprite, ContentId::BalloonDisappear, t - SpeechFadeSeconds, 0.0f);
     if (speech->FinishTimer != NoId) RemoveTimer(speech->FinishTimer);
     speech->FinishTimer = AddTimerWithWord(FinishSpeech, t, id);
     return speech->FinishTimer == NoId ? -1 : result;

@@ -10,10 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-// Played on the balloon: appear on the sprite when the passage starts and on layer 0 when a subtitle is
-// shown; disappear when a subtitle goes and when the passage ends.
-constexpr ResourceId BalloonAppearAnimation = 0xAB841E65;
-constexpr ResourceId BalloonDisappearAnimation = 0x9BF46ECC;
+// Played on the balloon: ContentId::BalloonAppear on the sprite when the passage starts and on layer 0 when a
+// subtitle is shown; BalloonDisappear when a subtitle goes and when the passage ends.
 
 // One line. An id of NoId or of 0 (the definition's default) means none.
 struct Voice {

@@ -1,5 +1,6 @@
 // The speech player on a stepped clock: line times, a narrated line with its sound, subtitle and mouth,
 // speeches back to back on one balloon, stops, lengths, and the record image.
+#include "content/ids.h"
 #include "engine/content/content_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -126,8 +127,8 @@ TEST_F(SpeechTest, TwoSpeechesBackToBackOnOneBalloonKeepItShown) {
 TEST_F(SpeechTest, StopSpeechStopsSoundTextAndMouth) {
     ResourceId sound = MakeSound("line", OggFiles::LoopStereo);
     ResourceId string = MakeString("hello", u"HELLO");
-    ResourceId mouth = MakeSpriteAs(SpeakerMouthSprite, {NoId, NoId});
-    MakeAnimation(MouthCrossFadeAnimation, 0.1f, {0, 0}, {0.1f, 1});
+    ResourceId mouth = MakeSpriteAs(ContentId::SpeakerMouth, {NoId, NoId});
+    MakeAnimation(ContentId::MouthCrossFade, 0.1f, {0, 0}, {0.1f, 1});
     Frame frames[2] = {{0.0f, 0.3f, 0x501}, {0.3f, 0.9f, 0x502}};
     Lipsync lt;
     InitLipsyncTemplate(&lt);
@@ -147,7 +148,7 @@ TEST_F(SpeechTest, StopSpeechStopsSoundTextAndMouth) {
     EXPECT_EQ(GetSpeech(id)->CurrentVoice, -1);
     EXPECT_EQ(GetSpeech(id)->Timer, NoId);
     EXPECT_EQ(GetLipsync(lips)->Timer, NoId);
-    EXPECT_EQ(GetLayerImage(mouth, 1), MouthRestImage);
+    EXPECT_EQ(GetLayerImage(mouth, 1), ContentId::MouthRest);
     EXPECT_EQ(GetLayerImage(mouth, 0), NoId);
     EXPECT_LE(TimerRegistry.Count, timers); // the step and the mouth's frame went, the finish and fade came
     StepAt(0.24);

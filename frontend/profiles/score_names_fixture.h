@@ -2,6 +2,7 @@
 // score table, and default lists made from them.
 #pragma once
 
+#include "content/ids.h"
 #include "engine/core/record_image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
@@ -33,11 +34,11 @@ inline bool MakeScoreDefaults(const std::u16string& prefix) {
         int32_t score = e == 19 ? -5 : int32_t(1000 * (10 - e % 10));
         StoreWordLE(bytes + 8 * e + 4, uint32_t(score));
     }
-    DestroyRaw(ScoreTableId);
+    DestroyRaw(ContentId::ScoreTable);
     Raw table;
     InitRawTemplate(&table);
     table.Name = const_cast<char*>(ScoreTableName);
     table.ByteCount = ScoreTableSize;
     table.Bytes = bytes;
-    return CreateRaw(&table) == ScoreTableId && made;
+    return CreateRaw(&table) == ContentId::ScoreTable && made;
 }

@@ -2,22 +2,25 @@
 // high-score panel.
 #include "frontend/profiles/scores.h"
 
+#include "content/ids.h"
 #include "engine/package/package.h"
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
-#include "frontend/shell/shell.h"
 #include "frontend/profiles/format_text.h"
+#include "frontend/shell/shell.h"
 #include "platform/system.h"
 
 #include <cstdio>
 #include <string>
 
 const ResourceId ScoreNameIds[ScoreEntryCount] = {
-    0xb78df933u, 0x9ca0aaf0u, 0x85bb9bb1u, 0xcafa0d76u, 0xd3e13c37u, 0xf8cc6ff4u, 0xe1d75eb5u,
-    0x664f427au, 0x7f54733bu, 0xaf54a245u, 0x197612e4u, 0x325b4127u, 0x2b407066u, 0x6401e6a1u,
-    0x7d1ad7e0u, 0x56378423u, 0x4f2cb562u, 0xc8b4a9adu, 0xd1af98ecu, 0x01af4992u};
+    ContentId::ScoreName1,  ContentId::ScoreName2,  ContentId::ScoreName3,  ContentId::ScoreName4,
+    ContentId::ScoreName5,  ContentId::ScoreName6,  ContentId::ScoreName7,  ContentId::ScoreName8,
+    ContentId::ScoreName9,  ContentId::ScoreName10, ContentId::ScoreName11, ContentId::ScoreName12,
+    ContentId::ScoreName13, ContentId::ScoreName14, ContentId::ScoreName15, ContentId::ScoreName16,
+    ContentId::ScoreName17, ContentId::ScoreName18, ContentId::ScoreName19, ContentId::ScoreName20};
 int32_t ScoresDirty = 0;
 
 namespace {
@@ -53,9 +56,9 @@ int StageScores(ResourceId package, StagedScores* staged) {
             return -1;
         staged->HasName[i] = true;
     }
-    if (ReadRecordItem(package, ScoreTableId, RawType, &staged->TableItem) != 0 ||
+    if (ReadRecordItem(package, ContentId::ScoreTable, RawType, &staged->TableItem) != 0 ||
         ReadRawImage(&staged->TableItem.Image, &staged->Table) != 0 ||
-        HashName(staged->Table.Name) != ScoreTableId || staged->Table.ByteCount != ScoreTableSize ||
+        HashName(staged->Table.Name) != ContentId::ScoreTable || staged->Table.ByteCount != ScoreTableSize ||
         !staged->Table.Bytes)
         return -1;
     for (uint32_t e = 0; e < ScoreEntryCount; ++e)
@@ -66,7 +69,7 @@ int StageScores(ResourceId package, StagedScores* staged) {
 // The staged lists replace those in memory, in the file's order.
 void ApplyScores(const StagedScores& staged) {
     for (ResourceId id : ScoreNameIds) DestroyLocalizedString(id);
-    DestroyRaw(ScoreTableId);
+    DestroyRaw(ContentId::ScoreTable);
     for (uint32_t i = 0; i < ScoreEntryCount; ++i)
         if (staged.HasName[i]) CreateLocalizedString(&staged.Names[i]);
     CreateRaw(&staged.Table);
@@ -118,7 +121,8 @@ int SaveScoresFile() {
     for (ResourceId id : ScoreNameIds)
         if (GetLocalizedString(id) && SaveResource(package, id, LocalizedStringType, ScoresItemFlags) != 0)
             good = false;
-    if (GetRaw(ScoreTableId) && SaveResource(package, ScoreTableId, RawType, ScoresItemFlags) != 0)
+    if (GetRaw(ContentId::ScoreTable) &&
+        SaveResource(package, ContentId::ScoreTable, RawType, ScoresItemFlags) != 0)
         good = false;
     Package* written = GetPackage(package);
     good = good && written && FlushFile(written->File) == 0;
@@ -134,11 +138,11 @@ int SaveScoresFile() {
 }
 
 int DrawHighScores() {
-    Image* image = GetImage(HighScoresImageId);
+    Image* image = GetImage(ContentId::HighScoreText);
     if (!image) return -1;
     image->VertexCount = 0;
     MemFree(&image->Vertices);
-    Raw* table = GetRaw(ScoreTableId);
+    Raw* table = GetRaw(ContentId::ScoreTable);
     if (!table || table->ByteCount != ScoreTableSize || !table->Bytes) return -1;
     constexpr uint32_t EntriesPerList = ScoreEntryCount / 2;
     for (uint32_t list = 0; list < 2; ++list) {
@@ -151,11 +155,11 @@ int DrawHighScores() {
             char16_t text[256];
             FormatText(text, 256, u"%d. %s", line, 2);
             format.Flags = TextItalic | TextLeft << TextEndAlignShift | TextLeft;
-            LayoutText(HighScoresFontId, HighScoresImageId, text, &format);
+            LayoutText(ContentId::MenuFont, ContentId::HighScoreText, text, &format);
             FormatArgument score = FormatNumber(int32_t(LoadWordLE(entry + 4)));
             FormatText(text, 256, u"%d", &score, 1);
             format.Flags = TextItalic | TextRight << TextEndAlignShift | TextRight;
-            LayoutText(HighScoresFontId, HighScoresImageId, text, &format);
+            LayoutText(ContentId::MenuFont, ContentId::HighScoreText, text, &format);
         }
     }
     return 0;

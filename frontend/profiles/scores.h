@@ -8,7 +8,6 @@
 
 // The Raw of 20 entries {name string id u32, score i32}: 0 to 9 the story list, 10 to 19 the classic list,
 // each best first.
-constexpr ResourceId ScoreTableId = 0x6789b6a7u;
 constexpr uint32_t ScoreEntryCount = 20;
 constexpr uint32_t ScoreEntrySize = 8;
 constexpr uint32_t ScoreTableSize = ScoreEntryCount * ScoreEntrySize;
@@ -16,8 +15,6 @@ constexpr uint32_t ScoreTableSize = ScoreEntryCount * ScoreEntrySize;
 extern const ResourceId ScoreNameIds[ScoreEntryCount];
 
 // The high-score panel's text image and its font.
-constexpr ResourceId HighScoresImageId = 0x47266467u;
-constexpr ResourceId HighScoresFontId = 0x1d79f6a0u;
 
 // Set while the lists in memory hold scores that the last save could not write; the menu then keeps them
 // and saves again instead of reading the older file back.

@@ -6,13 +6,14 @@
 // checks on them instead of failing the item CRCs. Selector 0 to 19 is a name string, 20 the table.
 #include "frontend/profiles/scores.h"
 
+#include "content/ids.h"
 #include "engine/core/memory.h"
 #include "engine/package/package.h"
 #include "engine/resources.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
-#include "frontend/shell/shell.h"
 #include "frontend/profiles/score_names_fixture.h"
+#include "frontend/shell/shell.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,7 @@ std::string Folder() {
 }
 
 void CheckLists() {
-    Raw* table = GetRaw(ScoreTableId);
+    Raw* table = GetRaw(ContentId::ScoreTable);
     if (!table || table->ByteCount != ScoreTableSize || !table->Bytes) abort();
     for (uint32_t e = 0; e < ScoreEntryCount; ++e) {
         ResourceId name = LoadWordLE(table->Bytes + 8 * e);
@@ -48,7 +49,9 @@ void WriteGroups(const std::string& path, const uint8_t* data, size_t size) {
         size_t length = size_t(data[at + 1]) | size_t(data[at + 2]) << 8;
         at += 3;
         if (length > size - at) length = size - at;
-        ResourceId id = selector < 20 ? ScoreNameIds[selector] : selector == 20 ? ScoreTableId : selector;
+        ResourceId id = selector < 20    ? ScoreNameIds[selector]
+                        : selector == 20 ? ContentId::ScoreTable
+                                         : selector;
         uint32_t type = selector == 20 ? RawType : LocalizedStringType;
         AppendGroup(package, id, type);
         AppendItem(package, id, type, data + at, uint32_t(length), 7);

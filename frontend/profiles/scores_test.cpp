@@ -2,6 +2,7 @@
 // aside without touching memory, and a failed save keeps memory until a save succeeds.
 #include "frontend/profiles/scores.h"
 
+#include "content/ids.h"
 #include "engine/core/memory.h"
 #include "engine/package/package.h"
 #include "engine/resources.h"
@@ -9,8 +10,8 @@
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
-#include "frontend/shell/shell.h"
 #include "frontend/profiles/score_names_fixture.h"
+#include "frontend/shell/shell.h"
 #include "platform/system.h"
 
 #include <algorithm>
@@ -47,7 +48,8 @@ struct Lists {
 Lists Memory() {
     Lists lists;
     for (ResourceId id : ScoreNameIds) lists.Names.push_back(GetText(id) ? GetText(id) : u"-");
-    if (Raw* table = GetRaw(ScoreTableId)) lists.Table.assign(table->Bytes, table->Bytes + table->ByteCount);
+    if (Raw* table = GetRaw(ContentId::ScoreTable))
+        lists.Table.assign(table->Bytes, table->Bytes + table->ByteCount);
     return lists;
 }
 
@@ -98,7 +100,7 @@ TEST_F(ScoresFile, TheFirstRunWritesTwentyOneGroupsWithItemFlagsSeven) {
     ASSERT_EQ(p->GroupCount, 21u);
     for (uint32_t g = 0; g < 21; ++g) {
         const PackageGroup& group = p->Groups[g];
-        EXPECT_EQ(group.Id, g < 20 ? ScoreNameIds[g] : ScoreTableId);
+        EXPECT_EQ(group.Id, g < 20 ? ScoreNameIds[g] : ContentId::ScoreTable);
         EXPECT_EQ(group.Type, g < 20 ? LocalizedStringType : RawType);
         ASSERT_EQ(group.ItemCount, 1u);
         EXPECT_EQ(group.Items[0].Flags, 7u);
@@ -108,7 +110,7 @@ TEST_F(ScoresFile, TheFirstRunWritesTwentyOneGroupsWithItemFlagsSeven) {
 
 TEST_F(ScoresFile, SavedListsLoadBackOverOthersInMemory) {
     ASSERT_EQ(SetText(ScoreNameIds[3], u"Zoë with a long name of many letters"), 0);
-    StoreWordLE(GetRaw(ScoreTableId)->Bytes + 4, uint32_t(-123456));
+    StoreWordLE(GetRaw(ContentId::ScoreTable)->Bytes + 4, uint32_t(-123456));
     Lists saved = Memory();
     ASSERT_EQ(SaveScoresFile(), 0);
 
@@ -206,7 +208,7 @@ void PutTable(ResourceId package, uint32_t bytes, ResourceId firstName, const ch
     raw.Bytes = table.data();
     ImageWriter image;
     ASSERT_EQ(WriteRawImage(&raw, &image), 0);
-    ASSERT_EQ(AppendRecordGroup(package, ScoreTableId, RawType, &image, 7), 0);
+    ASSERT_EQ(AppendRecordGroup(package, ContentId::ScoreTable, RawType, &image, 7), 0);
 }
 
 TEST_F(ScoresFile, APackageWhoseTableOrNamesFailTheChecksIsSetAside) {
@@ -320,11 +322,11 @@ class HighScoresPanel : public ScoresFile {
         font.LineHeight = 16;
         font.CharacterCount = uint32_t(glyphs.size());
         font.Characters = glyphs.data();
-        ASSERT_EQ(CreateFont(&font), HighScoresFontId);
+        ASSERT_EQ(CreateFont(&font), ContentId::MenuFont);
         Image image;
         InitImageTemplate(&image);
         image.Name = const_cast<char*>("HighScoresText_jmhmnkhmjihj");
-        ASSERT_EQ(CreateImage(&image), HighScoresImageId);
+        ASSERT_EQ(CreateImage(&image), ContentId::HighScoreText);
     }
     void TearDown() override {
         DestroyAllFonts();
@@ -333,7 +335,7 @@ class HighScoresPanel : public ScoresFile {
     }
     // The characters drawn, in the order they were laid out, and the top of each quad.
     std::u16string Drawn(std::vector<float>* tops = nullptr) const {
-        const Image* image = GetImage(HighScoresImageId);
+        const Image* image = GetImage(ContentId::HighScoreText);
         std::u16string text;
         for (int32_t q = 0; q + 6 <= image->VertexCount; q += 6) {
             float u = image->Vertices[q].u, top = image->Vertices[q].y;
@@ -380,14 +382,14 @@ TEST_F(HighScoresPanel, EachEntryIsItsRankAndNameThenItsScore) {
 
 TEST_F(HighScoresPanel, ATableOfAnotherSizeDrawsNothing) {
     ASSERT_EQ(DrawHighScores(), 0);
-    ASSERT_GT(GetImage(HighScoresImageId)->VertexCount, 0);
-    GetRaw(ScoreTableId)->ByteCount = 152;
+    ASSERT_GT(GetImage(ContentId::HighScoreText)->VertexCount, 0);
+    GetRaw(ContentId::ScoreTable)->ByteCount = 152;
     EXPECT_EQ(DrawHighScores(), -1);
-    EXPECT_EQ(GetImage(HighScoresImageId)->VertexCount, 0);
-    GetRaw(ScoreTableId)->ByteCount = 160;
-    DestroyRaw(ScoreTableId);
+    EXPECT_EQ(GetImage(ContentId::HighScoreText)->VertexCount, 0);
+    GetRaw(ContentId::ScoreTable)->ByteCount = 160;
+    DestroyRaw(ContentId::ScoreTable);
     EXPECT_EQ(DrawHighScores(), -1);
-    DestroyImage(HighScoresImageId);
+    DestroyImage(ContentId::HighScoreText);
     EXPECT_EQ(DrawHighScores(), -1);
 }
 
@@ -417,7 +419,7 @@ TEST_F(ScoresFile, WritesTheFuzzSeeds) {
         add(i, image);
     }
     ImageWriter table;
-    ASSERT_EQ(WriteRawImage(GetRaw(ScoreTableId), &table), 0);
+    ASSERT_EQ(WriteRawImage(GetRaw(ContentId::ScoreTable), &table), 0);
     add(20, table);
     WriteBytes("scores_fuzz_seeds/groups.bin", form);
 }

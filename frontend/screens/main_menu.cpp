@@ -1,6 +1,7 @@
 // The main menu screen: entering it (from the boot, the intro, a game or the story map) and leaving it
 // (towards the map or a classic game), its per-frame step with the welcome and name-entry lines, its key
 // handler with the Enter and Escape lists, the binding of every button handler, and the help pages.
+#include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
 #include "engine/content/text_format_image.h"
@@ -12,12 +13,12 @@
 #include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
-#include "frontend/shell/main_window.h"
-#include "frontend/shell/shell.h"
 #include "frontend/profiles/format_text.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/menu.h"
+#include "frontend/shell/main_window.h"
+#include "frontend/shell/shell.h"
 
 #include <cmath>
 
@@ -27,9 +28,10 @@ int32_t MenuInputState = 0;
 int32_t HelpPage = 0, HelpFirstPage = 0, HelpLastPage = 8;
 MenuExitTable MenuExits = {};
 
-const ResourceId HelpPictureIds[HelpPageCount] = {0x80fb7f03, 0xabd62cc0, 0xb2cd1d81, 0xfd8c8b46,
-                                                  0xe497ba07, 0xcfbae9c4, 0xd6a1d885, 0x5139c44a,
-                                                  0x4822f50b, 0x94cd73bb, 0x8dd642fa, 0xa6fb1139};
+const ResourceId HelpPictureIds[HelpPageCount] = {
+    ContentId::HelpPicture1, ContentId::HelpPicture2,  ContentId::HelpPicture3,  ContentId::HelpPicture4,
+    ContentId::HelpPicture5, ContentId::HelpPicture6,  ContentId::HelpPicture7,  ContentId::HelpPicture8,
+    ContentId::HelpPicture9, ContentId::HelpPicture10, ContentId::HelpPicture11, ContentId::HelpPicture12};
 
 namespace {
 
@@ -37,13 +39,13 @@ constexpr float EnterDelay = 0.75f;
 constexpr float MapMusicDelay = 2.0f, MapPanelDelay = 2.6f;
 
 void StartMenuSounds() {
-    PlaySound(Music, 1, 0, SoundMusic);
-    PlaySound(Ambience, 1, 1, SoundEffects);
+    PlaySound(ContentId::MenuMusic, 1, 0, SoundMusic);
+    PlaySound(ContentId::MenuAmbience, 1, 1, SoundEffects);
 }
 
 int32_t FinishEnterMainMenu(uint32_t) {
     StartMenuSounds();
-    ShowSprite(Overlay, 0);
+    ShowSprite(ContentId::BlackOverlay, 0);
     MenuInputState = MenuTakesInput;
     return 0;
 }
@@ -61,15 +63,15 @@ int32_t ShowMainPanelAfterMap(uint32_t) {
 
 // The timer that ends the menu's leaving, whether to the map or to a game.
 int32_t HideMenuScene(uint32_t) {
-    ShowSprite(Background, 0);
-    StopEmiter(MenuEffect);
-    ShowEmiter(MenuEffect, 0);
+    ShowSprite(ContentId::MenuBackground, 0);
+    StopEmiter(ContentId::MenuDust);
+    ShowEmiter(ContentId::MenuDust, 0);
     return 0;
 }
 
 void StartMenuEffect() {
-    StartEmiter(MenuEffect);
-    ShowEmiter(MenuEffect, 1);
+    StartEmiter(ContentId::MenuDust);
+    ShowEmiter(ContentId::MenuDust, 1);
 }
 
 void HideGameTypeAndMainPanels() {
@@ -78,8 +80,8 @@ void HideGameTypeAndMainPanels() {
 }
 
 void StopMenuSounds() {
-    StopSound(Music, 1);
-    StopSound(Ambience, 1);
+    StopSound(ContentId::MenuMusic, 1);
+    StopSound(ContentId::MenuAmbience, 1);
 }
 
 } // namespace
@@ -87,13 +89,13 @@ void StopMenuSounds() {
 int32_t EnterMainMenu() {
     LoadScoresFile();
     ShowOsCursor();
-    ResumeEmiter(CursorTrail);
-    ShowEmiter(CursorTrail, 1);
-    ShowSprite(CursorTrailSprite, 1);
+    ResumeEmiter(ContentId::CursorTrail);
+    ShowEmiter(ContentId::CursorTrail, 1);
+    ShowSprite(ContentId::CursorTrailSprite, 1);
     StartMenuEffect();
-    ShowSprite(Overlay, 1);
-    PlaySpriteAnimation(Overlay, FadeFromBlack, 0, 0);
-    ShowSprite(Background, 1);
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeFromBlack, 0, 0);
+    ShowSprite(ContentId::MenuBackground, 1);
     ShowMenuPanel(MainMenuPanel);
     AppScreen = ScreenMainMenu;
     MenuInputState = 0;
@@ -105,9 +107,9 @@ int32_t EnterMainMenuFromMap() {
     LoadScoresFile();
     ShowOsCursor();
     StartMenuEffect();
-    PlaySound(MapTransition, 0, 0, SoundEffects);
-    PlaySpriteAnimation(Background, ArriveFromMap, 0, 0);
-    ShowSprite(Background, 1);
+    PlaySound(ContentId::MapTransition, 0, 0, SoundEffects);
+    PlaySpriteAnimation(ContentId::MenuBackground, ContentId::MenuArriveFromMap, 0, 0);
+    ShowSprite(ContentId::MenuBackground, 1);
     AppScreen = ScreenMainMenu;
     MenuInputState = 0;
     AddTimer(StartMenuMusic, MapMusicDelay);
@@ -117,8 +119,8 @@ int32_t EnterMainMenuFromMap() {
 
 int32_t LeaveMainMenuToMap() {
     StopMenuSounds();
-    PlaySound(MapTransition, 0, 0, SoundEffects);
-    PlaySpriteAnimation(Background, LeaveToMap, 0, 0);
+    PlaySound(ContentId::MapTransition, 0, 0, SoundEffects);
+    PlaySpriteAnimation(ContentId::MenuBackground, ContentId::MenuLeaveToMap, 0, 0);
     AddTimer(HideMenuScene, MapPanelDelay);
     HideGameTypeAndMainPanels();
     MenuInputState = 0;
@@ -128,8 +130,8 @@ int32_t LeaveMainMenuToMap() {
 int32_t LeaveMainMenuToGame() {
     StopMenuSounds();
     HideGameTypeAndMainPanels();
-    ShowSprite(Overlay, 1);
-    PlaySpriteAnimation(Overlay, FadeToBlack, 0, 0);
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeToBlack, 0, 0);
     AddTimer(HideMenuScene, EnterDelay);
     MenuInputState = 0;
     return 0;
@@ -142,22 +144,22 @@ int32_t ShutdownMenus() {
 // ---- The per-frame step ---------------------------------------------------------------------------------
 
 int32_t DrawWelcomeLine() {
-    if (EmptyTextImage(WelcomeImage) != 0) return -1;
+    if (EmptyTextImage(ContentId::WelcomeLine) != 0) return -1;
     char16_t line[258];
     if (CurrentProfileId != NoId) {
-        const char16_t* format = GetText(WelcomeFormat);
+        const char16_t* format = GetText(ContentId::WelcomeFormat);
         const char16_t* name = GetProfileName(CurrentProfileId);
         if (!format || !name) return -1;
         FormatArgument argument = FormatString(name);
         if (FormatText(line, sizeof line / sizeof *line, format, &argument, 1) < 0) return -1;
     } else {
-        const char16_t* text = GetText(WelcomeNoProfile);
+        const char16_t* text = GetText(ContentId::WelcomeNoPlayer);
         if (!text) return -1;
         FormatArgument argument = FormatString(text);
         FormatText(line, sizeof line / sizeof *line, u"%s", &argument, 1);
     }
     TextFormatting format{14, 0xFFFFE946u, -257, -257, 512, 512, 0xC0, 0, 0};
-    return LayoutText(MenuFont, WelcomeImage, line, &format) == -1 ? -1 : 0;
+    return LayoutText(ContentId::MenuFont, ContentId::WelcomeLine, line, &format) == -1 ? -1 : 0;
 }
 
 namespace {
@@ -165,23 +167,23 @@ namespace {
 constexpr float NameEntryLimit = 330;
 
 int32_t DrawNameEntryLine() {
-    if (EmptyTextImage(NameEntryImage) != 0) return -1;
+    if (EmptyTextImage(ContentId::NameEntryLine) != 0) return -1;
     TextFormatting format{24, 0x60000000u, -164, -29, 384, 64, 4, 0, 0};
     size_t length = 0;
     while (length < TextEntryCapacity - 1 && TextEntryBuffer[length]) ++length;
     // One character per frame goes, so a name too wide for its line shrinks until it fits.
-    if (length > 0 && MeasureText(MenuFont, TextEntryBuffer, &format) > NameEntryLimit)
+    if (length > 0 && MeasureText(ContentId::MenuFont, TextEntryBuffer, &format) > NameEntryLimit)
         TextEntryBuffer[--length] = 0;
     // The caret blinks at 1.5 Hz: a third of a second on, a third off.
     bool caret = int64_t(std::nearbyint(FrameTime * 3)) % 2 == 0;
     char16_t line[130];
     FormatArgument argument = FormatString(TextEntryBuffer);
     if (FormatText(line, sizeof line / sizeof *line, caret ? u"%s_" : u"%s", &argument, 1) < 0) return -1;
-    if (LayoutText(MenuFont, NameEntryImage, line, &format) == -1) return -1;
+    if (LayoutText(ContentId::MenuFont, ContentId::NameEntryLine, line, &format) == -1) return -1;
     format.X = -167;
     format.Y = -32;
     format.Color = 0xFFFFE060u;
-    return LayoutText(MenuFont, NameEntryImage, line, &format) == -1 ? -1 : 0;
+    return LayoutText(ContentId::MenuFont, ContentId::NameEntryLine, line, &format) == -1 ? -1 : 0;
 }
 
 } // namespace
@@ -202,21 +204,25 @@ struct KeyChoice {
 };
 
 constexpr KeyChoice EnterChoices[] = {
-    {OptionsOk, OptionsPanel}, {HighScoresBack, HighScoresPanel}, {InfoBack, InfoPanel},
-    {QuitYes, QuitPanel},      {NameEntryOk, NameEntryPanel},     {DeleteYes, DeletePanel},
-    {RenameOk, RenamePanel},
+    {ContentId::OptionsOkButton, ContentId::OptionsPanel},
+    {ContentId::HighScoresBackButton, ContentId::HighScoresPanel},
+    {ContentId::InfoBackButton, ContentId::InfoPanel},
+    {ContentId::QuitYesButton, ContentId::QuitPanel},
+    {ContentId::NameEntryOkButton, ContentId::NameEntryPanel},
+    {ContentId::DeleteYesButton, ContentId::DeletePanel},
+    {ContentId::RenameOkButton, ContentId::RenamePanel},
 };
 constexpr KeyChoice EscapeChoices[] = {
-    {Quit, MainPanel},
-    {GameTypeBack, GameTypePanel},
-    {OptionsBack, OptionsPanel},
-    {HighScoresBack, HighScoresPanel},
-    {InfoBack, InfoPanel},
-    {QuitNo, QuitPanel},
-    {ProfilesBack, ProfilesPanel},
-    {NameEntryCancel, NameEntryPanel},
-    {DeleteNo, DeletePanel},
-    {RenameCancel, RenamePanel},
+    {ContentId::QuitButton, ContentId::MainPanel},
+    {ContentId::GameTypeBackButton, ContentId::GameTypePanel},
+    {ContentId::OptionsBackButton, ContentId::OptionsPanel},
+    {ContentId::HighScoresBackButton, ContentId::HighScoresPanel},
+    {ContentId::InfoBackButton, ContentId::InfoPanel},
+    {ContentId::QuitNoButton, ContentId::QuitPanel},
+    {ContentId::ProfilesBackButton, ContentId::ProfilesPanel},
+    {ContentId::NameEntryCancelButton, ContentId::NameEntryPanel},
+    {ContentId::DeleteNoButton, ContentId::DeletePanel},
+    {ContentId::RenameCancelButton, ContentId::RenamePanel},
 };
 
 // Presses the first Button of the list that takes input on a panel that has come to rest.
@@ -235,7 +241,7 @@ int32_t OnMainMenuKey(uint32_t key, int32_t released) {
     if (released != 0) return 0;
     switch (key) {
     case 8: {
-        PlaySoundDelayed(TypingClick, SoundEffects, 0, 0);
+        PlaySoundDelayed(ContentId::TypingClick, SoundEffects, 0, 0);
         size_t length = 0;
         while (length < TextEntryCapacity - 1 && TextEntryBuffer[length]) ++length;
         if (length > 0) TextEntryBuffer[length - 1] = 0;
@@ -256,39 +262,39 @@ int32_t OnMainMenuKey(uint32_t key, int32_t released) {
 // ---- Bindings ------------------------------------------------------------------------------------------
 
 const ButtonBinding MenuBindings[MenuBindingCount] = {
-    {Play, OnMainMenuPlay},
-    {Options, OnMainMenuOptions},
-    {HighScores, OnMainMenuHighScores},
-    {Info, OnMainMenuInfo},
-    {Quit, OnMainMenuQuit},
-    {Profiles, OnMainMenuProfiles},
-    {Story, OnGameTypeStory},
-    {Classic, OnGameTypeClassic},
-    {GameTypeBack, OnGameTypeBack},
-    {OptionsBack, OnOptionsBack},
-    {OptionsOk, OnOptionsOk},
-    {WindowedBox, OnOptionsWindowed},
-    {HighScoresBack, OnHighScoresBack},
-    {InfoBack, OnInfoBack},
-    {QuitYes, OnQuitYes},
-    {QuitNo, OnQuitNo},
-    {ProfilesNew, OnProfilesNew},
-    {ProfilesDelete, OnProfilesDelete},
-    {ProfilesRename, OnProfilesRename},
-    {ProfilesBack, OnProfilesBack},
+    {ContentId::PlayButton, OnMainMenuPlay},
+    {ContentId::OptionsButton, OnMainMenuOptions},
+    {ContentId::HighScoresButton, OnMainMenuHighScores},
+    {ContentId::InfoButton, OnMainMenuInfo},
+    {ContentId::QuitButton, OnMainMenuQuit},
+    {ContentId::ProfilesButton, OnMainMenuProfiles},
+    {ContentId::StoryButton, OnGameTypeStory},
+    {ContentId::ClassicButton, OnGameTypeClassic},
+    {ContentId::GameTypeBackButton, OnGameTypeBack},
+    {ContentId::OptionsBackButton, OnOptionsBack},
+    {ContentId::OptionsOkButton, OnOptionsOk},
+    {ContentId::WindowedBox, OnOptionsWindowed},
+    {ContentId::HighScoresBackButton, OnHighScoresBack},
+    {ContentId::InfoBackButton, OnInfoBack},
+    {ContentId::QuitYesButton, OnQuitYes},
+    {ContentId::QuitNoButton, OnQuitNo},
+    {ContentId::ProfilesNewButton, OnProfilesNew},
+    {ContentId::ProfilesDeleteButton, OnProfilesDelete},
+    {ContentId::ProfilesRenameButton, OnProfilesRename},
+    {ContentId::ProfilesBackButton, OnProfilesBack},
     {ProfileSlotButtons[0], OnProfileSlot1},
     {ProfileSlotButtons[1], OnProfileSlot2},
     {ProfileSlotButtons[2], OnProfileSlot3},
     {ProfileSlotButtons[3], OnProfileSlot4},
     {ProfileSlotButtons[4], OnProfileSlot5},
     {ProfileSlotButtons[5], OnProfileSlot6},
-    {NameEntryOk, OnNewProfileOk},
-    {NameEntryCancel, OnNewProfileCancel},
-    {DeleteYes, OnDeleteProfileYes},
-    {DeleteNo, OnDeleteProfileNo},
-    {RenameOk, OnRenameProfileOk},
-    {RenameCancel, OnRenameProfileCancel},
-    {ClassicLockedOk, OnClassicLockedOk},
+    {ContentId::NameEntryOkButton, OnNewProfileOk},
+    {ContentId::NameEntryCancelButton, OnNewProfileCancel},
+    {ContentId::DeleteYesButton, OnDeleteProfileYes},
+    {ContentId::DeleteNoButton, OnDeleteProfileNo},
+    {ContentId::RenameOkButton, OnRenameProfileOk},
+    {ContentId::RenameCancelButton, OnRenameProfileCancel},
+    {ContentId::ClassicLockedOkButton, OnClassicLockedOk},
 };
 
 // In the order the game's handlers are listed: in-game menu, the seven tools, pause (Resume, Restart,
@@ -296,14 +302,38 @@ const ButtonBinding MenuBindings[MenuBindingCount] = {
 // leave Yes and No, level failed Retry and Quit, results Continue, map Menu and Play, restart refused OK,
 // hidden-object hint, Skip, classic finished OK.
 ButtonBinding GameBindings[GameBindingCount] = {
-    {0x9131e751, nullptr}, {0x4b2b803d, nullptr}, {0xcc674eb6, nullptr}, {0x75a40643, nullptr},
-    {0xfd748dd5, nullptr}, {0x68fed9a3, nullptr}, {0x2f3ecb81, nullptr}, {0xce1743e4, nullptr},
-    {0x20bd82c7, nullptr}, {0x672abeb1, nullptr}, {0x8aa5f149, nullptr}, {0x2722480a, nullptr},
-    {0x1f660416, nullptr}, {0x06aa480e, nullptr}, {0x9ec4247a, nullptr}, {0xc2792c25, nullptr},
-    {0xb05dafab, nullptr}, {0x1ac4d566, nullptr}, {0x26fa8d9f, nullptr}, {0xc46d7624, nullptr},
-    {0x9c331bfc, nullptr}, {0x78299eb0, nullptr}, {0x30d93f5f, nullptr}, {0x06894f5e, nullptr},
-    {0x21746c52, nullptr}, {0x4abfae42, nullptr}, {0xffecd606, nullptr}, {0xbd7dc28e, nullptr},
-    {0x98134ade, nullptr}, {0x04a14ab0, nullptr}, {0xd8bbf729, nullptr}, {0x3b63be17, nullptr},
+    {ContentId::InGameMenuButton, nullptr},
+    {ContentId::ToolHammerButton, nullptr},
+    {ContentId::ToolSwapButton, nullptr},
+    {ContentId::ToolBombButton, nullptr},
+    {ContentId::ToolFireButton, nullptr},
+    {ContentId::ToolBoltButton, nullptr},
+    {ContentId::ToolShuffleButton, nullptr},
+    {ContentId::ToolColourButton, nullptr},
+    {ContentId::PauseResumeButton, nullptr},
+    {ContentId::PauseRestartButton, nullptr},
+    {ContentId::PauseOptionsButton, nullptr},
+    {ContentId::PauseHelpButton, nullptr},
+    {ContentId::PauseMainMenuButton, nullptr},
+    {ContentId::TipOkButton, nullptr},
+    {ContentId::TipShowTipsBox, nullptr},
+    {ContentId::RestartYesButton, nullptr},
+    {ContentId::RestartNoButton, nullptr},
+    {ContentId::HelpCloseButton, nullptr},
+    {ContentId::HelpPreviousButton, nullptr},
+    {ContentId::HelpNextButton, nullptr},
+    {ContentId::HelpTipsBox, nullptr},
+    {ContentId::LeaveGameYesButton, nullptr},
+    {ContentId::LeaveGameNoButton, nullptr},
+    {ContentId::FailedRetryButton, nullptr},
+    {ContentId::FailedQuitButton, nullptr},
+    {ContentId::ResultsContinueButton, nullptr},
+    {ContentId::MapMenuButton, nullptr},
+    {ContentId::MapPlayButton, nullptr},
+    {ContentId::RestartRefusedOkButton, nullptr},
+    {ContentId::HintButton, nullptr},
+    {ContentId::SkipButton, nullptr},
+    {ContentId::ClassicFinishedOkButton, nullptr},
 };
 
 void BindButtonHandlers() {
@@ -312,11 +342,14 @@ void BindButtonHandlers() {
         ResourceId Animation;
     };
     static constexpr LayerLoop loops[] = {
-        {0, 0x56aa69b8},  {1, 0x56aa69b8},  {3, 0xc1733eb3},  {6, 0x98b691be},  {7, 0xb39bc27d},
-        {8, 0xaa80f33c},  {9, 0xe5c165fb},  {10, 0xfcda54ba}, {11, 0xd7f70779}, {12, 0x01c1dd5d},
-        {13, 0x2aec8e9e}, {17, 0xab670dcb}, {18, 0xa2e67dc5}, {19, 0x89cb2e06}, {20, 0x90d01f47},
+        {0, ContentId::MenuLoopLanterns}, {1, ContentId::MenuLoopLanterns}, {3, ContentId::MenuLoopCrystal},
+        {6, ContentId::MenuLoopStone1},   {7, ContentId::MenuLoopStone2},   {8, ContentId::MenuLoopStone3},
+        {9, ContentId::MenuLoopStone4},   {10, ContentId::MenuLoopStone5},  {11, ContentId::MenuLoopStone6},
+        {12, ContentId::MenuLoopStone7},  {13, ContentId::MenuLoopSparkle}, {17, ContentId::MenuLoopShaft1},
+        {18, ContentId::MenuLoopShaft2},  {19, ContentId::MenuLoopShaft3},  {20, ContentId::MenuLoopCave},
     };
-    for (const LayerLoop& loop : loops) PlayLayerAnimation(Background, loop.Layer, loop.Animation, 0, 0);
+    for (const LayerLoop& loop : loops)
+        PlayLayerAnimation(ContentId::MenuBackground, loop.Layer, loop.Animation, 0, 0);
     for (const ButtonBinding& binding : MenuBindings) SetButtonHandler(binding.Button, binding.Handler);
     for (const ButtonBinding& binding : GameBindings)
         if (binding.Handler) SetButtonHandler(binding.Button, binding.Handler);
@@ -331,9 +364,12 @@ struct HelpCaption {
     float X, Width;
 };
 constexpr HelpCaption HelpCaptions[HelpPageCount] = {
-    {0x35c7436b, -295, 380}, {0x1eea10a8, -95, 380},  {0x07f121e9, -295, 380}, {0x48b0b72e, -95, 380},
-    {0x51ab866f, -235, 520}, {0x7a86d5ac, -235, 520}, {0x639de4ed, -95, 380},  {0xe405f822, -295, 380},
-    {0xfd1ec963, -95, 380},  {0x2d1e181d, -295, 380}, {0x3405295c, -95, 380},  {0x1f287a9f, -295, 380},
+    {ContentId::HelpCaption1, -295, 380}, {ContentId::HelpCaption2, -95, 380},
+    {ContentId::HelpCaption3, -295, 380}, {ContentId::HelpCaption4, -95, 380},
+    {ContentId::HelpCaption5, -235, 520}, {ContentId::HelpCaption6, -235, 520},
+    {ContentId::HelpCaption7, -95, 380},  {ContentId::HelpCaption8, -295, 380},
+    {ContentId::HelpCaption9, -95, 380},  {ContentId::HelpCaption10, -295, 380},
+    {ContentId::HelpCaption11, -95, 380}, {ContentId::HelpCaption12, -295, 380},
 };
 
 void SetButtonStateIfOther(ResourceId button, uint32_t state) {
@@ -352,37 +388,37 @@ int32_t HideHelpPictureLater(uint32_t timer) {
 int32_t DrawHelpPage() {
     bool last = HelpPage >= HelpLastPage;
     if (last) HelpPage = HelpLastPage;
-    SetButtonStateIfOther(HelpNext, last ? ButtonInactive : ButtonNormal);
+    SetButtonStateIfOther(ContentId::HelpNextButton, last ? ButtonInactive : ButtonNormal);
     bool first = HelpPage <= HelpFirstPage;
     if (first) HelpPage = HelpFirstPage;
-    SetButtonStateIfOther(HelpPrevious, first ? ButtonInactive : ButtonNormal);
+    SetButtonStateIfOther(ContentId::HelpPreviousButton, first ? ButtonInactive : ButtonNormal);
     // A range set outside the twelve pages must not index past them.
     if (HelpPage < 0 || HelpPage >= HelpPageCount) return -1;
     ResourceId picture = HelpPictureIds[HelpPage];
     ShowSprite(picture, 1);
-    PlaySpriteAnimation(picture, HelpAppear, 0, 0);
+    PlaySpriteAnimation(picture, ContentId::HelpPictureAppear, 0, 0);
 
-    if (EmptyTextImage(HelpCaptionImage) != 0) return -1;
+    if (EmptyTextImage(ContentId::HelpCaption) != 0) return -1;
     const HelpCaption& caption = HelpCaptions[HelpPage];
     if (const char16_t* text = GetText(caption.String)) {
         TextFormatting format{16, 0xFFFFFFFFu, caption.X, -170, caption.Width, 340, 0xD7, 0, 0};
-        if (LayoutText(MenuFont, HelpCaptionImage, text, &format) == -1) return -1;
+        if (LayoutText(ContentId::MenuFont, ContentId::HelpCaption, text, &format) == -1) return -1;
     }
 
-    if (EmptyTextImage(HelpNumberImage) != 0) return -1;
-    const char16_t* numberFormat = GetText(HelpNumberFormat);
+    if (EmptyTextImage(ContentId::HelpPageNumber) != 0) return -1;
+    const char16_t* numberFormat = GetText(ContentId::HelpPageNumberFormat);
     if (!numberFormat) return -1;
     FormatArgument numbers[2] = {FormatNumber(HelpPage - HelpFirstPage + 1),
                                  FormatNumber(HelpLastPage - HelpFirstPage + 1)};
     char16_t number[32];
     if (FormatText(number, sizeof number / sizeof *number, numberFormat, numbers, 2) < 0) return -1;
     TextFormatting format{16, 0xFFFFE060u, -256, -128, 256, 256, 0x8A, 0, 0};
-    return LayoutText(MenuFont, HelpNumberImage, number, &format) == -1 ? -1 : 0;
+    return LayoutText(ContentId::MenuFont, ContentId::HelpPageNumber, number, &format) == -1 ? -1 : 0;
 }
 
 int32_t FadeOutHelpPage() {
     if (HelpPage < 0 || HelpPage >= HelpPageCount) return 0;
-    PlaySpriteAnimation(HelpPictureIds[HelpPage], HelpFade, 0, 0);
+    PlaySpriteAnimation(HelpPictureIds[HelpPage], ContentId::HelpPictureFade, 0, 0);
     AddTimerWithWord(HideHelpPictureLater, 0.1f, uintptr_t(HelpPage));
     return 0;
 }

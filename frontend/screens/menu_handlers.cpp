@@ -1,6 +1,7 @@
 // The handlers of the main menu's panels: each hides the panel its Button belongs to, changes what the
 // Button stands for (the profile table, the Windowed setting, the quit flag) and shows the next panel or
 // hands over to the story map or a game.
+#include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
 #include "engine/content/level.h"
@@ -11,12 +12,12 @@
 #include "engine/scene/font.h"
 #include "engine/scene/sprite.h"
 #include "engine/timer/timer.h"
-#include "frontend/shell/main_window.h"
-#include "frontend/shell/shell.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
+#include "frontend/shell/main_window.h"
+#include "frontend/shell/shell.h"
 
 #include <cstring>
 
@@ -33,25 +34,25 @@ void EmptyEntry() {
 
 void ShowGameTypeEmiter(int show) {
     if (show)
-        ResumeEmiter(GameTypeEmiter);
+        ResumeEmiter(ContentId::GameTypeSparkles);
     else
-        PauseEmiter(GameTypeEmiter);
-    ShowEmiter(GameTypeEmiter, show);
+        PauseEmiter(ContentId::GameTypeSparkles);
+    ShowEmiter(ContentId::GameTypeSparkles, show);
 }
 
 void ShowOptionsPanel() {
     ShowMenuPanel(OptionsMenuPanel);
-    RevealSprite(OptionsExtra1);
-    RevealSprite(OptionsExtra2);
-    SetSliderKnob(MusicSlider, CategoryVolumes[SoundMusic]);
-    SetSliderKnob(SpeechSlider, CategoryVolumes[SoundSpeech]);
-    SetSliderKnob(EffectsSlider, CategoryVolumes[SoundEffects]);
+    RevealSprite(ContentId::OptionsTracks);
+    RevealSprite(ContentId::OptionsLabels);
+    SetSliderKnob(ContentId::MusicSlider, CategoryVolumes[SoundMusic]);
+    SetSliderKnob(ContentId::SpeechSlider, CategoryVolumes[SoundSpeech]);
+    SetSliderKnob(ContentId::EffectsSlider, CategoryVolumes[SoundEffects]);
 }
 
 void HideOptionsPanel() {
     HideMenuPanel(OptionsMenuPanel);
-    FadeOutSprite(OptionsExtra1);
-    FadeOutSprite(OptionsExtra2);
+    FadeOutSprite(ContentId::OptionsTracks);
+    FadeOutSprite(ContentId::OptionsLabels);
 }
 
 void SetWindowedBoxLook(ResourceId image) {
@@ -116,26 +117,26 @@ int32_t DrawProfileSlots() {
         const char16_t* name = GetProfileName(ProfileSlots[i]);
         if (!name) return -1;
         TextFormatting format{24, 0x60000000u, -163, -32, 384, 64, 4, 0, 0};
-        if (LayoutText(MenuFont, ProfileSlotImages[i], name, &format) == -1) return -1;
+        if (LayoutText(ContentId::MenuFont, ProfileSlotImages[i], name, &format) == -1) return -1;
         format.X = -166;
         format.Y = -35;
         format.Color = ProfileSlots[i] == CurrentProfileId ? 0xff10a020u : 0xffffe060u;
-        if (LayoutText(MenuFont, ProfileSlotImages[i], name, &format) == -1) return -1;
+        if (LayoutText(ContentId::MenuFont, ProfileSlotImages[i], name, &format) == -1) return -1;
     }
     return 0;
 }
 
 int32_t SetProfileButtonStates() {
-    SetButtonState(ProfilesNew, ButtonInactive);
-    SetButtonState(ProfilesDelete, ButtonInactive);
-    SetButtonState(ProfilesRename, ButtonInactive);
+    SetButtonState(ContentId::ProfilesNewButton, ButtonInactive);
+    SetButtonState(ContentId::ProfilesDeleteButton, ButtonInactive);
+    SetButtonState(ContentId::ProfilesRenameButton, ButtonInactive);
     for (uint32_t i = 0; i < ProfileCount; ++i) {
         if (ProfileSlots[i] != NoId) {
-            SetButtonState(ProfilesDelete, ButtonNormal);
-            SetButtonState(ProfilesRename, ButtonNormal);
+            SetButtonState(ContentId::ProfilesDeleteButton, ButtonNormal);
+            SetButtonState(ContentId::ProfilesRenameButton, ButtonNormal);
             SetButtonState(ProfileSlotButtons[i], ButtonNormal);
         } else {
-            SetButtonState(ProfilesNew, ButtonNormal);
+            SetButtonState(ContentId::ProfilesNewButton, ButtonNormal);
             SetButtonState(ProfileSlotButtons[i], ButtonInactive);
         }
     }
@@ -185,16 +186,16 @@ int OnMainMenuPlay() {
     }
     EmptyEntry();
     TextEntryActive = 1;
-    SetButtonHandler(NameEntryOk, OnFirstProfileOk);
-    SetButtonHandler(NameEntryCancel, OnFirstProfileCancel);
+    SetButtonHandler(ContentId::NameEntryOkButton, OnFirstProfileOk);
+    SetButtonHandler(ContentId::NameEntryCancelButton, OnFirstProfileCancel);
     ShowMenuPanel(NameEntryMenuPanel);
     return 0;
 }
 
 int OnMainMenuOptions() {
-    ResourceId look = WindowedUnavailable ? CheckBoxGreyed
-                      : WindowedMode      ? CheckBoxChecked
-                                          : CheckBoxUnchecked;
+    ResourceId look = WindowedUnavailable ? ContentId::CheckBoxGreyed
+                      : WindowedMode      ? ContentId::CheckBoxChecked
+                                          : ContentId::CheckBoxUnchecked;
     SetWindowedBoxLook(look);
     HideMenuPanel(MainMenuPanel);
     ShowOptionsPanel();
@@ -263,21 +264,22 @@ int OnGameTypeBack() {
 
 int OnOptionsWindowed() {
     ResourceId look = GetLayerImage(WindowedBoxSprites[0], 0);
-    if (look == CheckBoxChecked)
-        SetWindowedBoxLook(CheckBoxUnchecked);
-    else if (look != CheckBoxGreyed)
-        SetWindowedBoxLook(CheckBoxChecked);
+    if (look == ContentId::CheckBoxChecked)
+        SetWindowedBoxLook(ContentId::CheckBoxUnchecked);
+    else if (look != ContentId::CheckBoxGreyed)
+        SetWindowedBoxLook(ContentId::CheckBoxChecked);
     return 0;
 }
 
 int OnOptionsBack() {
-    StopSound(SpeechSample, 0);
-    StopSound(EffectsSample, 0);
+    StopSound(ContentId::SpeechSample, 0);
+    StopSound(ContentId::EffectsSample, 0);
     if (AppScreen == ScreenMainMenu) {
         ShowMenuPanel(MainMenuPanel);
     } else {
         ShowMenuPanel(PauseMenuPanel);
-        SetButtonState(PauseRestart, LevelType == 0 ? ButtonNormal : ButtonInactive); // story boards only
+        SetButtonState(ContentId::PauseRestartButton,
+                       LevelType == 0 ? ButtonNormal : ButtonInactive); // story boards only
     }
     HideOptionsPanel();
     return 0;
@@ -285,7 +287,7 @@ int OnOptionsBack() {
 
 int OnOptionsOk() {
     OnOptionsBack();
-    int32_t chosen = GetLayerImage(WindowedBoxSprites[0], 0) == CheckBoxChecked ? 1 : 0;
+    int32_t chosen = GetLayerImage(WindowedBoxSprites[0], 0) == ContentId::CheckBoxChecked ? 1 : 0;
     if (chosen != WindowedMode) {
         WindowedMode = chosen;
         WriteSettingInteger("Windowed", chosen);
@@ -324,8 +326,8 @@ int OnQuitNo() {
 
 int OnProfilesNew() {
     TextEntryActive = 1;
-    SetButtonHandler(NameEntryOk, OnNewProfileOk);
-    SetButtonHandler(NameEntryCancel, OnNewProfileCancel);
+    SetButtonHandler(ContentId::NameEntryOkButton, OnNewProfileOk);
+    SetButtonHandler(ContentId::NameEntryCancelButton, OnNewProfileCancel);
     EmptyEntry();
     HideMenuPanel(ProfilesMenuPanel);
     ShowMenuPanel(NameEntryMenuPanel);

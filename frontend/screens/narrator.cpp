@@ -1,6 +1,7 @@
 // The story map's narrator: the comment on every arrival and return, chosen by the event and by how the
 // last level went, with the turns of each table kept in the profile; the idle chatter; the figure's poses
 // and gestures.
+#include "content/ids.h"
 #include "frontend/screens/story_map.h"
 
 #include "engine/audio/sound.h"
@@ -17,7 +18,7 @@ using namespace MapIds;
 
 double ChatterTime = 0;
 int32_t ChatterDelay = 0;
-ResourceId NarratorPose = PoseA;
+ResourceId NarratorPose = ContentId::NarratorPoseLow;
 float NarratorPoseTime = 0, NarratorGestureTime = 0;
 
 namespace {
@@ -38,33 +39,51 @@ enum TurnWord {
     TurnIdle = 12,
 };
 
-constexpr ResourceId ExcellentEarly[] = {0x39534592, 0x127e1651, 0x0b652710};
-constexpr ResourceId Excellent[] = {0x4424b1d7, 0x5d3f8096, 0x7612d355, 0x6f09e214, 0xe891fedb};
-constexpr ResourceId Good[] = {0xf18acf9a, 0x218a1ee4, 0x38912fa5, 0x13bc7c66, 0x0aa74d27, 0x45e6dbe0,
-                               0x5cfdeaa1, 0x77d0b962, 0x6ecb8823, 0xe95394ec, 0xf048a5ad, 0x23cca0bd};
-constexpr ResourceId Fair[] = {0x3ad791fc, 0x11fac23f, 0x08e1f37e, 0x47a065b9};
-constexpr ResourceId Poor[] = {0x5ebb54f8, 0x7596073b};
-constexpr ResourceId ChapterEnd[] = {0x6c8d367a, 0xeb152ab5, 0xf20e1bf4};
-constexpr ResourceId LastChapterEnd[] = {0xc4d19342, 0x1b685c93, 0x0c1348d0};
-constexpr ResourceId ChapterLine[6] = {0x220eca8a, 0x3b15fbcb, 0x1038a808,
-                                       0x09239949, 0x46620f8e, 0x5f793ecf};
-constexpr ResourceId ClassicOpened = 0xae5637b7;
-constexpr ResourceId SceneDone0[6] = {0x89cdd06e, 0xd6377b33, 0x29a2bfa6, 0xb637eb06, 0x0914ded2, 0x90dba598};
-constexpr ResourceId SceneDone4[6] = {0xdf9777e8, 0x806ddcb5, 0x7ff81820, 0xe06d4c80, 0x5f4e7954, 0xc681021e};
-constexpr ResourceId SceneDone8[6] = {0xeda1156a, 0xb25bbe37, 0x4dce7aa2, 0xd25b2e02, 0x6d781bd6, 0xf4b7609c};
-constexpr ResourceId LastChapterScene[5] = {0x558f876a, 0x7ea2d4a9, 0x67b9e5e8, 0x28f8732f, 0x31e3426e};
-constexpr ResourceId LevelQuit[] = {0xd15b6648, 0xfa76358b, 0xe36d04ca};
-constexpr ResourceId GameOver = 0x09053f54;
-constexpr ResourceId LeftByPause[] = {0x63fcf78b, 0x48d1a448, 0x51ca9509};
-constexpr ResourceId WelcomeEarly[] = {0x9dafd813, 0xb6828bd0, 0xaf99ba91};
-constexpr ResourceId WelcomeLater[] = {0xe0d82c56, 0xf9c31d17, 0xd2ee4ed4};
-constexpr ResourceId IdlePuzzle[] = {0x471bfc9d, 0x5e00cddc};
-constexpr ResourceId IdleEarly[] = {0x8fafc9e7, 0xa4829a24, 0xf2d83da2, 0xebc30ce3,
-                                    0xc0ee5f20, 0xd9f56e61, 0x5e6d72ae};
-constexpr ResourceId IdleLater[] = {0x8fafc9e7, 0xa4829a24, 0xbd99ab65, 0xf2d83da2,
-                                    0xebc30ce3, 0xc0ee5f20, 0xd9f56e61, 0x5e6d72ae};
-constexpr ResourceId RewardAt4[6] = {0x76efd937, 0x44d9bbb5, 0x12831c33, 0x20b57eb1, 0xbe36533f, 0x772db300};
-constexpr ResourceId RewardAt8[6] = {0x6ff4e876, 0x5dc28af4, 0x0b982d72, 0x39ae4ff0, 0xa72d627e, 0x6e368241};
+constexpr ResourceId ExcellentEarly[] = {ContentId::ExcellentEarly1, ContentId::ExcellentEarly2,
+                                         ContentId::ExcellentEarly3};
+constexpr ResourceId Excellent[] = {ContentId::Excellent1, ContentId::Excellent2, ContentId::Excellent3,
+                                    ContentId::Excellent4, ContentId::Excellent5};
+constexpr ResourceId Good[] = {ContentId::Good1, ContentId::Good2,  ContentId::Good3,  ContentId::Good4,
+                               ContentId::Good5, ContentId::Good6,  ContentId::Good7,  ContentId::Good8,
+                               ContentId::Good9, ContentId::Good10, ContentId::Good11, ContentId::Good12};
+constexpr ResourceId Fair[] = {ContentId::Fair1, ContentId::Fair2, ContentId::Fair3, ContentId::Fair4};
+constexpr ResourceId Poor[] = {ContentId::Poor1, ContentId::Poor2};
+constexpr ResourceId ChapterEnd[] = {ContentId::ChapterEnd1, ContentId::ChapterEnd2, ContentId::ChapterEnd3};
+constexpr ResourceId LastChapterEnd[] = {ContentId::LastChapterEnd1, ContentId::LastChapterEnd2,
+                                         ContentId::LastChapterEnd3};
+constexpr ResourceId ChapterLine[6] = {ContentId::ChapterLine1, ContentId::ChapterLine2,
+                                       ContentId::ChapterLine3, ContentId::ChapterLine4,
+                                       ContentId::ChapterLine5, ContentId::ChapterLine6};
+constexpr ResourceId SceneDone0[6] = {ContentId::SceneDoneStart1, ContentId::SceneDoneStart2,
+                                      ContentId::SceneDoneStart3, ContentId::SceneDoneStart4,
+                                      ContentId::SceneDoneStart5, ContentId::SceneDoneStart6};
+constexpr ResourceId SceneDone4[6] = {ContentId::SceneDoneAt4Chapter1, ContentId::SceneDoneAt4Chapter2,
+                                      ContentId::SceneDoneAt4Chapter3, ContentId::SceneDoneAt4Chapter4,
+                                      ContentId::SceneDoneAt4Chapter5, ContentId::SceneDoneAt4Chapter6};
+constexpr ResourceId SceneDone8[6] = {ContentId::SceneDoneAt8Chapter1, ContentId::SceneDoneAt8Chapter2,
+                                      ContentId::SceneDoneAt8Chapter3, ContentId::SceneDoneAt8Chapter4,
+                                      ContentId::SceneDoneAt8Chapter5, ContentId::SceneDoneAt8Chapter6};
+constexpr ResourceId LastChapterScene[5] = {ContentId::LastChapterScene1, ContentId::LastChapterScene2,
+                                            ContentId::LastChapterScene3, ContentId::LastChapterScene4,
+                                            ContentId::LastChapterScene5};
+constexpr ResourceId LevelQuit[] = {ContentId::LevelQuit1, ContentId::LevelQuit2, ContentId::LevelQuit3};
+constexpr ResourceId LeftByPause[] = {ContentId::LeftByPause1, ContentId::LeftByPause2,
+                                      ContentId::LeftByPause3};
+constexpr ResourceId WelcomeEarly[] = {ContentId::WelcomeEarly1, ContentId::WelcomeEarly2,
+                                       ContentId::WelcomeEarly3};
+constexpr ResourceId WelcomeLater[] = {ContentId::WelcomeLater1, ContentId::WelcomeLater2,
+                                       ContentId::WelcomeLater3};
+constexpr ResourceId IdlePuzzle[] = {ContentId::IdlePuzzle1, ContentId::IdlePuzzle2};
+constexpr ResourceId IdleEarly[] = {ContentId::Idle1, ContentId::Idle2, ContentId::Idle4, ContentId::Idle5,
+                                    ContentId::Idle6, ContentId::Idle7, ContentId::Idle8};
+constexpr ResourceId IdleLater[] = {ContentId::Idle1, ContentId::Idle2, ContentId::Idle3, ContentId::Idle4,
+                                    ContentId::Idle5, ContentId::Idle6, ContentId::Idle7, ContentId::Idle8};
+constexpr ResourceId RewardAt4[6] = {ContentId::SceneReward4Chapter1, ContentId::SceneReward4Chapter2,
+                                     ContentId::SceneReward4Chapter3, ContentId::SceneReward4Chapter4,
+                                     ContentId::SceneReward4Chapter5, ContentId::SceneReward4Chapter6};
+constexpr ResourceId RewardAt8[6] = {ContentId::SceneReward8Chapter1, ContentId::SceneReward8Chapter2,
+                                     ContentId::SceneReward8Chapter3, ContentId::SceneReward8Chapter4,
+                                     ContentId::SceneReward8Chapter5, ContentId::SceneReward8Chapter6};
 
 // The rings' decoration animations restarted so that they come to rest 4 s from now, when the puzzle is near.
 constexpr float RingRestDelay[4] = {-135.85f, -269.11f, -609.22f, -1342.45f};
@@ -75,7 +94,7 @@ template <uint32_t N> ResourceId Turn(int32_t word, const ResourceId (&table)[N]
 }
 
 void Say(ResourceId line, float delay) {
-    PlaySpeech(line, Balloon, delay);
+    PlaySpeech(line, ContentId::NarratorBalloon, delay);
 }
 
 int32_t StartPuzzleLater(uint32_t) {
@@ -89,7 +108,7 @@ void CommentLevelDone(int32_t step) {
     int32_t* turns = CurrentProfile->NarratorTurns;
     if (chapter < 6) {
         if (step == 28)
-            Say(ClassicOpened, 1.0f);
+            Say(ContentId::ClassicOpened, 1.0f);
         else if (position == 13) {
             ResourceId line =
                 chapter == 5 ? Turn(TurnChapterEnd, LastChapterEnd) : Turn(TurnChapterEnd, ChapterEnd);
@@ -164,9 +183,9 @@ void CommentFromMenu(int32_t step) {
 }
 
 int32_t EndSceneReward(uint32_t) {
-    StopEmiter(RewardEmiter);
-    ShowEmiter(RewardEmiter, 0);
-    ShowSprite(RewardSprite, 0);
+    StopEmiter(ContentId::SceneRewardSparks);
+    ShowEmiter(ContentId::SceneRewardSparks, 0);
+    ShowSprite(ContentId::SceneRewardSprite, 0);
     return 0;
 }
 
@@ -199,7 +218,7 @@ int32_t PlayNarratorComment(int32_t event) {
         UpdateTrailLights(step, 0);
         break;
     case MapGameOver:
-        Say(GameOver, 1.0f);
+        Say(ContentId::GameOverLine, 1.0f);
         UpdateTrailLights(step, 0);
         break;
     case MapLeftByPause:
@@ -221,12 +240,12 @@ int32_t PlayNarratorComment(int32_t event) {
 }
 
 int32_t ShowSceneReward(ResourceId image) {
-    PlaySoundDelayed(RewardSound, SoundEffects, 2.0f, 0);
-    ShowSprite(RewardSprite, 1);
-    SetLayerImage(RewardSprite, 0, image);
-    PlayLayerAnimation(RewardSprite, 0, RewardAnim, 0, 0);
-    StartEmiter(RewardEmiter);
-    ShowEmiter(RewardEmiter, 1);
+    PlaySoundDelayed(ContentId::SceneRewardSound, SoundEffects, 2.0f, 0);
+    ShowSprite(ContentId::SceneRewardSprite, 1);
+    SetLayerImage(ContentId::SceneRewardSprite, 0, image);
+    PlayLayerAnimation(ContentId::SceneRewardSprite, 0, ContentId::SceneRewardAppear, 0, 0);
+    StartEmiter(ContentId::SceneRewardSparks);
+    ShowEmiter(ContentId::SceneRewardSparks, 1);
     AddTimer(EndSceneReward, 10.0f);
     return 0;
 }
@@ -250,11 +269,14 @@ int32_t PlayIdleChatter() {
 int32_t AnimateNarratorIdle() {
     if (FrameTime >= NarratorPoseTime) {
         NarratorPoseTime = float(FrameTime + 1 + Random(3));
-        NarratorPose = Random(100) >= 70 ? PoseB : PoseA;
-        SetLayerImage(Narrator, 0, NarratorPose);
+        NarratorPose = Random(100) >= 70 ? ContentId::NarratorPoseRaised : ContentId::NarratorPoseLow;
+        SetLayerImage(ContentId::MapNarrator, 0, NarratorPose);
     }
-    if (FrameTime >= NarratorGestureTime && IsSpriteAnimating(Narrator) == 0) {
-        PlayLayerAnimation(Narrator, 0, NarratorPose == PoseB ? GestureB : GestureA, 0, 0);
+    if (FrameTime >= NarratorGestureTime && IsSpriteAnimating(ContentId::MapNarrator) == 0) {
+        PlayLayerAnimation(ContentId::MapNarrator, 0,
+                           NarratorPose == ContentId::NarratorPoseRaised ? ContentId::NarratorSwing
+                                                                         : ContentId::NarratorNod,
+                           0, 0);
         NarratorGestureTime = float(FrameTime + 2 + Random(7));
     }
     return 0;

@@ -1,5 +1,6 @@
 // The panel and button helpers through which every menu and in-game panel is shown and hidden: their show
 // and hide motions, the delay before a shown Button takes input, the delayed hiding, and the slider knobs.
+#include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
 #include "engine/scene/sprite.h"
@@ -42,14 +43,14 @@ void StopSpriteAnimationsOf(ResourceId spriteId, ResourceId animation) {
 
 int32_t ShowPanel(ResourceId panel) {
     ShowSprite(panel, 1);
-    PlaySpriteAnimation(panel, MenuIds::PanelShowAnim, 0, 0);
+    PlaySpriteAnimation(panel, ContentId::PanelShow, 0, 0);
     SetSpriteColor(panel, Opaque);
-    PlaySoundDelayed(MenuIds::PanelSound, SoundEffects, 0, 0);
+    PlaySoundDelayed(ContentId::PanelSound, SoundEffects, 0, 0);
     return 0;
 }
 
 int32_t HidePanel(ResourceId panel) {
-    PlaySpriteAnimation(panel, MenuIds::PanelHideAnim, 0, 0);
+    PlaySpriteAnimation(panel, ContentId::PanelHide, 0, 0);
     SetSpriteColor(panel, Clear);
     return AddTimerWithWord(HidePanelLater, HideDelay, panel) == NoId ? -1 : 0;
 }
@@ -61,7 +62,7 @@ int32_t ShowButton(ResourceId id, float delay) {
     SetSpriteColor(sprites[0], Opaque);
     for (int i = 1; i < 4; ++i) SetSpriteColor(sprites[i], Clear);
     SetButtonVisible(id, 1);
-    for (ResourceId sprite : sprites) PlaySpriteAnimation(sprite, MenuIds::ButtonAppearAnim, delay, 0);
+    for (ResourceId sprite : sprites) PlaySpriteAnimation(sprite, ContentId::ButtonAppear, delay, 0);
     AddTimerWithWord(EnableButtonLater, ButtonInputDelay, id);
     return 0;
 }
@@ -73,9 +74,9 @@ int32_t HideButton(ResourceId id) {
         SetSpriteColor(sprite, Clear);
     SetButtonFlags(id, ButtonShown);
     ResourceId faded = button->State == ButtonInactive ? button->InactiveID : button->NormalID;
-    PlaySpriteAnimation(faded, MenuIds::FadeAnim, 0, 0);
-    StopSpriteAnimationsOf(button->OverID, MenuIds::HoverIn);
-    StopSpriteAnimationsOf(button->OverID, MenuIds::HoverOut);
+    PlaySpriteAnimation(faded, ContentId::ButtonFadeOut, 0, 0);
+    StopSpriteAnimationsOf(button->OverID, ContentId::ButtonHoverIn);
+    StopSpriteAnimationsOf(button->OverID, ContentId::ButtonHoverOut);
     AddTimerWithWord(HideButtonLater, HideDelay, id);
     return 0;
 }
@@ -87,7 +88,7 @@ int32_t RevealSprite(ResourceId sprite) {
 }
 
 int32_t FadeOutSprite(ResourceId sprite) {
-    PlaySpriteAnimation(sprite, MenuIds::FadeAnim, 0, 0);
+    PlaySpriteAnimation(sprite, ContentId::ButtonFadeOut, 0, 0);
     SetSpriteColor(sprite, Clear);
     return 0;
 }
@@ -119,44 +120,56 @@ int32_t HideMenuPanel(const MenuPanel& panel) {
 
 namespace {
 using namespace MenuIds;
-constexpr PanelButton MainButtons[] = {{Play, -0.9f},  {Options, -0.85f}, {HighScores, -0.8f},
-                                       {Info, -0.75f}, {Quit, -0.7f},     {Profiles, -0.65f}};
-constexpr PanelButton GameTypeButtons[] = {{Story, -0.9f}, {Classic, -0.85f}, {GameTypeBack, -0.8f}};
-constexpr PanelButton ClassicLockedButtons[] = {{ClassicLockedOk, -0.9f}};
-constexpr PanelButton OptionsButtons[] = {{OptionsBack, -0.9f},  {OptionsOk, -0.9f},
-                                          {WindowedBox, -0.9f},  {MusicSlider, -0.9f},
-                                          {SpeechSlider, -0.9f}, {EffectsSlider, -0.9f}};
-constexpr PanelButton HighScoresButtons[] = {{HighScoresBack, -0.9f}};
-constexpr PanelButton InfoButtons[] = {{InfoBack, -0.9f}};
-constexpr PanelButton QuitButtons[] = {{QuitYes, -0.9f}, {QuitNo, -0.9f}};
-constexpr PanelButton ProfilesButtons[] = {{ProfilesNew, -0.875f},         {ProfilesDelete, -0.825f},
-                                           {ProfilesRename, -0.775f},      {ProfilesBack, -0.675f},
-                                           {ProfileSlotButtons[0], -0.9f}, {ProfileSlotButtons[1], -0.85f},
-                                           {ProfileSlotButtons[2], -0.8f}, {ProfileSlotButtons[3], -0.75f},
-                                           {ProfileSlotButtons[4], -0.7f}, {ProfileSlotButtons[5], -0.65f}};
-constexpr PanelButton NameEntryButtons[] = {{NameEntryOk, -0.9f}, {NameEntryCancel, -0.9f}};
-constexpr PanelButton DeleteButtons[] = {{DeleteYes, -0.9f}, {DeleteNo, -0.9f}};
-constexpr PanelButton RenameButtons[] = {{RenameOk, -0.9f}, {RenameCancel, -0.9f}};
-constexpr PanelButton PauseButtons[] = {{0x20bd82c7, -0.9f},
-                                        {PauseRestart, -0.85f},
-                                        {0x8aa5f149, -0.8f},
-                                        {0x2722480a, -0.75f},
-                                        {0x1f660416, -0.7f}};
+constexpr PanelButton MainButtons[] = {
+    {ContentId::PlayButton, -0.9f},  {ContentId::OptionsButton, -0.85f}, {ContentId::HighScoresButton, -0.8f},
+    {ContentId::InfoButton, -0.75f}, {ContentId::QuitButton, -0.7f},     {ContentId::ProfilesButton, -0.65f}};
+constexpr PanelButton GameTypeButtons[] = {{ContentId::StoryButton, -0.9f},
+                                           {ContentId::ClassicButton, -0.85f},
+                                           {ContentId::GameTypeBackButton, -0.8f}};
+constexpr PanelButton ClassicLockedButtons[] = {{ContentId::ClassicLockedOkButton, -0.9f}};
+constexpr PanelButton OptionsButtons[] = {
+    {ContentId::OptionsBackButton, -0.9f}, {ContentId::OptionsOkButton, -0.9f},
+    {ContentId::WindowedBox, -0.9f},       {ContentId::MusicSlider, -0.9f},
+    {ContentId::SpeechSlider, -0.9f},      {ContentId::EffectsSlider, -0.9f}};
+constexpr PanelButton HighScoresButtons[] = {{ContentId::HighScoresBackButton, -0.9f}};
+constexpr PanelButton InfoButtons[] = {{ContentId::InfoBackButton, -0.9f}};
+constexpr PanelButton QuitButtons[] = {{ContentId::QuitYesButton, -0.9f}, {ContentId::QuitNoButton, -0.9f}};
+constexpr PanelButton ProfilesButtons[] = {{ContentId::ProfilesNewButton, -0.875f},
+                                           {ContentId::ProfilesDeleteButton, -0.825f},
+                                           {ContentId::ProfilesRenameButton, -0.775f},
+                                           {ContentId::ProfilesBackButton, -0.675f},
+                                           {ProfileSlotButtons[0], -0.9f},
+                                           {ProfileSlotButtons[1], -0.85f},
+                                           {ProfileSlotButtons[2], -0.8f},
+                                           {ProfileSlotButtons[3], -0.75f},
+                                           {ProfileSlotButtons[4], -0.7f},
+                                           {ProfileSlotButtons[5], -0.65f}};
+constexpr PanelButton NameEntryButtons[] = {{ContentId::NameEntryOkButton, -0.9f},
+                                            {ContentId::NameEntryCancelButton, -0.9f}};
+constexpr PanelButton DeleteButtons[] = {{ContentId::DeleteYesButton, -0.9f},
+                                         {ContentId::DeleteNoButton, -0.9f}};
+constexpr PanelButton RenameButtons[] = {{ContentId::RenameOkButton, -0.9f},
+                                         {ContentId::RenameCancelButton, -0.9f}};
+constexpr PanelButton PauseButtons[] = {{ContentId::PauseResumeButton, -0.9f},
+                                        {ContentId::PauseRestartButton, -0.85f},
+                                        {ContentId::PauseOptionsButton, -0.8f},
+                                        {ContentId::PauseHelpButton, -0.75f},
+                                        {ContentId::PauseMainMenuButton, -0.7f}};
 
 template <size_t N> constexpr MenuPanel Panel(ResourceId sprite, const PanelButton (&buttons)[N]) {
     return MenuPanel{sprite, buttons, uint32_t(N)};
 }
 } // namespace
 
-const MenuPanel MainMenuPanel = Panel(MainPanel, MainButtons);
-const MenuPanel GameTypeMenuPanel = Panel(GameTypePanel, GameTypeButtons);
-const MenuPanel ClassicLockedMenuPanel = Panel(ClassicLockedPanel, ClassicLockedButtons);
-const MenuPanel OptionsMenuPanel = Panel(OptionsPanel, OptionsButtons);
-const MenuPanel HighScoresMenuPanel = Panel(HighScoresPanel, HighScoresButtons);
-const MenuPanel InfoMenuPanel = Panel(InfoPanel, InfoButtons);
-const MenuPanel QuitMenuPanel = Panel(QuitPanel, QuitButtons);
-const MenuPanel ProfilesMenuPanel = Panel(ProfilesPanel, ProfilesButtons);
-const MenuPanel NameEntryMenuPanel = Panel(NameEntryPanel, NameEntryButtons);
-const MenuPanel DeleteMenuPanel = Panel(DeletePanel, DeleteButtons);
-const MenuPanel RenameMenuPanel = Panel(RenamePanel, RenameButtons);
-const MenuPanel PauseMenuPanel = Panel(PausePanel, PauseButtons);
+const MenuPanel MainMenuPanel = Panel(ContentId::MainPanel, MainButtons);
+const MenuPanel GameTypeMenuPanel = Panel(ContentId::GameTypePanel, GameTypeButtons);
+const MenuPanel ClassicLockedMenuPanel = Panel(ContentId::ClassicLockedPanel, ClassicLockedButtons);
+const MenuPanel OptionsMenuPanel = Panel(ContentId::OptionsPanel, OptionsButtons);
+const MenuPanel HighScoresMenuPanel = Panel(ContentId::HighScoresPanel, HighScoresButtons);
+const MenuPanel InfoMenuPanel = Panel(ContentId::InfoPanel, InfoButtons);
+const MenuPanel QuitMenuPanel = Panel(ContentId::QuitPanel, QuitButtons);
+const MenuPanel ProfilesMenuPanel = Panel(ContentId::ProfilesPanel, ProfilesButtons);
+const MenuPanel NameEntryMenuPanel = Panel(ContentId::NameEntryPanel, NameEntryButtons);
+const MenuPanel DeleteMenuPanel = Panel(ContentId::DeletePanel, DeleteButtons);
+const MenuPanel RenameMenuPanel = Panel(ContentId::RenamePanel, RenameButtons);
+const MenuPanel PauseMenuPanel = Panel(ContentId::PausePanel, PauseButtons);

@@ -1,6 +1,7 @@
 // The ring-dial puzzle between the sixth and the seventh chapter: the map's four rings, picked by the
 // distance of a press from their common centre, dragged round it and snapped to sixths of a turn of the
 // ring outside; solved when all four are left at zero, which opens the last chapter.
+#include "content/ids.h"
 #include "frontend/screens/story_map.h"
 
 #include "engine/audio/sound.h"
@@ -26,7 +27,8 @@ int32_t RingSnapPlayed = 0, RingsAligned = 0;
 namespace {
 
 constexpr float Pi = 3.14159265358979f;
-constexpr ResourceId DragSounds[4] = {0xd970c512, 0xf25d96d1, 0xeb46a790, 0xa4073157};
+constexpr ResourceId DragSounds[4] = {ContentId::RingDrag0, ContentId::RingDrag1, ContentId::RingDrag2,
+                                      ContentId::RingDrag3};
 constexpr float TurnFactor[4] = {0.3f, 0.28f, 0.26f, 0.24f};
 constexpr float StepLimit[4] = {0.03f, 0.025f, 0.015f, 0.01f};
 constexpr float SnapTolerance[4] = {0.032f, 0.014f, 0.008f, 0.006f};
@@ -35,9 +37,10 @@ constexpr float SnapTolerance[4] = {0.032f, 0.014f, 0.008f, 0.006f};
 constexpr float SnapOffsets[13] = {0,       1.047f,  2.094f,  3.142f,  4.189f,  5.236f, 6.283f,
                                    -1.047f, -2.094f, -3.142f, -4.189f, -5.236f, -6.283f};
 
-constexpr ResourceId SolvedSparkles[12] = {0xfb6e76ba, 0xe27547fb, 0xc9581438, 0xd0432579,
-                                           0x9f02b3be, 0x861982ff, 0xd68dbe99, 0xcf968fd8,
-                                           0xe4bbdc1b, 0xfda0ed5a, 0xb2e17b9d, 0xabfa4adc};
+constexpr ResourceId SolvedSparkles[12] = {
+    ContentId::DoorSparkle1, ContentId::DoorSparkle2,  ContentId::DoorSparkle3,  ContentId::DoorSparkle4,
+    ContentId::DoorSparkle5, ContentId::DoorSparkle6,  ContentId::DoorSparkle7,  ContentId::DoorSparkle8,
+    ContentId::DoorSparkle9, ContentId::DoorSparkle10, ContentId::DoorSparkle11, ContentId::DoorSparkle12};
 
 float RingAngle(int ring) {
     Sprite* sprite = GetSprite(MapRings[ring].Parts[0].Sprite);
@@ -55,19 +58,19 @@ void SetRingAngle(int ring, float angle) {
 }
 
 int32_t ShowMenuLater(uint32_t) {
-    return ShowButton(Menu, -0.9f);
+    return ShowButton(ContentId::MapMenuButton, -0.9f);
 }
 
 int32_t ShowMapButtonsLater(uint32_t) {
-    ShowButton(Menu, -0.9f);
-    ShowButton(Play, -0.9f);
+    ShowButton(ContentId::MapMenuButton, -0.9f);
+    ShowButton(ContentId::MapPlayButton, -0.9f);
     return 0;
 }
 
 int32_t SayPuzzleSolved(uint32_t) {
-    ShowSprite(EarlyGround, 0);
-    PlaySpeech(PuzzleSolved, Balloon, 0);
-    AddTimer(ShowMapButtonsLater, SpeechLengthOrZero(PuzzleSolved));
+    ShowSprite(ContentId::MapChapterLook1, 0);
+    PlaySpeech(ContentId::PuzzleSolvedLine, ContentId::NarratorBalloon, 0);
+    AddTimer(ShowMapButtonsLater, SpeechLengthOrZero(ContentId::PuzzleSolvedLine));
     return 0;
 }
 
@@ -96,8 +99,8 @@ int32_t StartRingPuzzle() {
     if (CurrentProfile) CurrentProfile->NarratorTurns[12] = 0;
     MapState = 3;
     RingsAligned = 0;
-    PlaySpeech(PuzzleStart, Balloon, 0.5f);
-    AddTimer(ShowMenuLater, 0.5f + SpeechLengthOrZero(PuzzleStart));
+    PlaySpeech(ContentId::PuzzleStartLine, ContentId::NarratorBalloon, 0.5f);
+    AddTimer(ShowMenuLater, 0.5f + SpeechLengthOrZero(ContentId::PuzzleStartLine));
     return 0;
 }
 
@@ -151,7 +154,7 @@ int32_t UpdateRingPuzzle() {
         SetRingAngle(ring, t);
         if (snapped) {
             if (RingSnapPlayed == 0) {
-                if (!pressed) PlaySoundDelayed(SnapClick, SoundEffects, 0, 0);
+                if (!pressed) PlaySoundDelayed(ContentId::RingSnapClick, SoundEffects, 0, 0);
                 RingSnapPlayed = 1;
             }
         } else
@@ -170,20 +173,20 @@ int32_t SolveRingPuzzle() {
     if (CurrentProfile) CurrentProfile->StoryLevel = RingPuzzleStep + 1;
     SaveProfilesSnapshot();
     MapState = 1;
-    HideButton(Menu);
+    HideButton(ContentId::MapMenuButton);
     ShowLateMapLook(false);
-    PlaySpriteAnimation(0x4f710fc4, 0xb9091da6, 1.5f, 0);
-    PlaySpriteAnimation(0x42aed626, 0x839aeff3, 1.5f, 0);
-    for (ResourceId sprite : SolvedSparkles) PlayLayerAnimation(sprite, 0, 0x906496d9, -1.0f, 0);
-    PlayLayerAnimation(0xddda47e8, 2, 0xbdbb0d6c, -1.0f, 0);
-    PlayLayerAnimation(0xc6e46595, 2, 0xbdbb0d6c, -1.0f, 0);
-    for (ResourceId sprite : {ResourceId(0x37d1d5d3), ResourceId(0x18316711)}) {
-        PlayLayerAnimation(sprite, 0, 0x7b690a5e, -1.0f, 0);
+    PlaySpriteAnimation(ContentId::DoorFlashWideSprite, ContentId::DoorFlashWide, 1.5f, 0);
+    PlaySpriteAnimation(ContentId::DoorFlashCoreSprite, ContentId::DoorFlashCore, 1.5f, 0);
+    for (ResourceId sprite : SolvedSparkles) PlayLayerAnimation(sprite, 0, ContentId::DoorSparkle, -1.0f, 0);
+    PlayLayerAnimation(ContentId::MapChapterLook3, 2, ContentId::DoorOuterGlow, -1.0f, 0);
+    PlayLayerAnimation(ContentId::MapChapterLook2, 2, ContentId::DoorOuterGlow, -1.0f, 0);
+    for (ResourceId sprite : {ResourceId(ContentId::MapFinalLook2), ResourceId(ContentId::MapFinalLook3)}) {
+        PlayLayerAnimation(sprite, 0, ContentId::DoorLateGlow, -1.0f, 0);
         ShowSprite(sprite, 1);
     }
-    PlayLayerAnimation(0xc6e46595, 0, 0x6126fb4b, 1.5f, 0);
-    PlaySoundDelayed(0x0ef57bab, SoundEffects, 0.8f, 0);
-    PlaySoundDelayed(0x85b329d3, SoundEffects, 1.5f, 0);
+    PlayLayerAnimation(ContentId::MapChapterLook2, 0, ContentId::DoorInnerGlow, 1.5f, 0);
+    PlaySoundDelayed(ContentId::DoorRumbleSound, SoundEffects, 0.8f, 0);
+    PlaySoundDelayed(ContentId::DoorOpenSound, SoundEffects, 1.5f, 0);
     AddTimer(SayPuzzleSolved, 3.5f);
     return 0;
 }

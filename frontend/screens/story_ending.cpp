@@ -1,6 +1,7 @@
 // The end of the story: the narrator's last line on the map, the fade into the ending picture with its four
 // credit pictures and the credits line, then the story total into its high-score list, the story started
 // again and the main menu.
+#include "content/ids.h"
 #include "frontend/screens/story_map.h"
 
 #include "engine/audio/sound.h"
@@ -23,17 +24,19 @@ int32_t EndingCreditsAfterFade(uint32_t timer) {
 }
 
 int32_t FadeOutMap(uint32_t) {
-    for (ResourceId sound : {LoopA, LoopB, EarlyLoop, FinishedLoop}) StopSound(sound, 1);
-    ShowSprite(Overlay, 1);
-    PlaySpriteAnimation(Overlay, FadeToBlack, 0, 0);
+    for (ResourceId sound :
+         {ContentId::MapAirLoop, ContentId::MapDripLoop, ContentId::MapRiverLoop, ContentId::MapHeartLoop})
+        StopSound(sound, 1);
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeToBlack, 0, 0);
     MapState = 0;
     AddTimer(EndingCreditsAfterFade, 0.75f);
     return 0;
 }
 
 int32_t StartCreditsLine(uint32_t) {
-    ShowSprite(Overlay, 0);
-    PlaySpeech(CreditsLine, Balloon, 0.5f);
+    ShowSprite(ContentId::BlackOverlay, 0);
+    PlaySpeech(ContentId::CreditsLine, ContentId::NarratorBalloon, 0.5f);
     AddTimer(FinishStory, 21.0f);
     return 0;
 }
@@ -41,13 +44,13 @@ int32_t StartCreditsLine(uint32_t) {
 int32_t ShowCreditPicture(uint32_t timer) {
     ResourceId picture = ResourceId(TimerWord(timer));
     ShowSprite(picture, 1);
-    PlaySpriteAnimation(picture, CreditAppear, 0, 0);
+    PlaySpriteAnimation(picture, ContentId::CreditAppear, 0, 0);
     return 0;
 }
 
 int32_t LeaveEndingForMenu(uint32_t) {
     for (ResourceId picture : CreditPictures) ShowSprite(picture, 0);
-    ShowSprite(EndingPicture, 0);
+    ShowSprite(ContentId::StoryEndingPicture, 0);
     EnterMainMenu();
     return 0;
 }
@@ -55,16 +58,16 @@ int32_t LeaveEndingForMenu(uint32_t) {
 } // namespace
 
 int32_t PlayStoryEnding(float delay) {
-    PlaySpeech(FinalLine, Balloon, delay);
+    PlaySpeech(ContentId::FinalLine, ContentId::NarratorBalloon, delay);
     // The fade waits for the final line; without one it comes a second after the line would have started.
-    AddTimer(FadeOutMap, SpeechLengthOrZero(FinalLine) + 1.0f + delay);
+    AddTimer(FadeOutMap, SpeechLengthOrZero(ContentId::FinalLine) + 1.0f + delay);
     return 0;
 }
 
 int32_t ShowEndingCredits() {
-    ShowSprite(Overlay, 1);
-    PlaySpriteAnimation(Overlay, FadeFromBlack, 0, 0);
-    ShowSprite(EndingPicture, 1);
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeFromBlack, 0, 0);
+    ShowSprite(ContentId::StoryEndingPicture, 1);
     AddTimer(StartCreditsLine, 0.75f);
     for (int i = 0; i < 4; ++i)
         AddTimerWithWord(ShowCreditPicture, 1.0f + 5.0f * float(i), CreditPictures[i]);
@@ -81,9 +84,9 @@ int32_t FinishStory(uint32_t) {
         for (int32_t& tool : p->Tools) tool = 0;
     }
     SaveProfilesSnapshot();
-    ShowSprite(Overlay, 1);
-    PlaySpriteAnimation(Overlay, CreditAppear, 0, 0);
-    StopSound(Music, 1);
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::CreditAppear, 0, 0);
+    StopSound(ContentId::MapMusic, 1);
     AddTimer(LeaveEndingForMenu, 1.5f);
     return 0;
 }

@@ -3,6 +3,7 @@
 // carries the ring angles across menus and runs, and the trail of lights.
 #include "frontend/screens/story_map.h"
 
+#include "content/ids.h"
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
@@ -12,10 +13,10 @@
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
-#include "frontend/shell/shell.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
+#include "frontend/shell/shell.h"
 
 using namespace MapIds;
 
@@ -26,11 +27,16 @@ StoryMapExitTable StoryMapExits = {};
 
 namespace {
 
-constexpr RingPart Ring0[] = {{0x26d67ef3, -1}, {0xddda47e8, 0}, {0xc6e46595, 0}};
-constexpr RingPart Ring1[] = {{0xf0d66605, -1}, {0xc82a056a, -1}, {0xddda47e8, 1}, {0xc6e46595, 1}};
-constexpr RingPart Ring2[] = {{0x7e5961e6, -1}, {0xf9c21ff7, -1}};
-constexpr RingPart Ring3[] = {{0xb2f36178, -1}, {0x5fb51443, -1}, {0xddda47e8, 2},
-                              {0xc6e46595, 2},  {0x3369e6e8, -1}, {0x7b244997, -1}};
+constexpr RingPart Ring0[] = {
+    {ContentId::MapRing0, -1}, {ContentId::MapChapterLook3, 0}, {ContentId::MapChapterLook2, 0}};
+constexpr RingPart Ring1[] = {{ContentId::MapRing1, -1},
+                              {ContentId::MapRing1Shadow, -1},
+                              {ContentId::MapChapterLook3, 1},
+                              {ContentId::MapChapterLook2, 1}};
+constexpr RingPart Ring2[] = {{ContentId::MapRing2, -1}, {ContentId::MapRing2Shadow, -1}};
+constexpr RingPart Ring3[] = {{ContentId::MapRing3, -1},       {ContentId::MapRing3Shadow, -1},
+                              {ContentId::MapChapterLook3, 2}, {ContentId::MapChapterLook2, 2},
+                              {ContentId::MapRing3Notch, -1},  {ContentId::MapRing3Rim, -1}};
 
 constexpr uint32_t VkReturn = 0x0D, VkEscape = 0x1B, VkSpace = 0x20, VkF1 = 0x70, VkF2 = 0x71;
 
@@ -50,28 +56,30 @@ void ShowEmiterRunning(ResourceId emiter) {
 void ShowMapScene() {
     ShowEmiterRunning(Emiters[0]);
     ShowEmiterRunning(Emiters[1]);
-    ShowSprite(MapPicture, 1);
-    ShowSprite(SecondMap, 1);
+    ShowSprite(ContentId::MapPicture, 1);
+    ShowSprite(ContentId::MapSecond, 1);
     if (Step() <= RingPuzzleStep) {
         for (ResourceId sprite : EarlyLookShown) ShowSprite(sprite, 1);
         for (ResourceId sprite : EarlyLookHidden) ShowSprite(sprite, 0);
     } else {
         ShowLateMapLook(Step() == StoryEndingStep);
-        ShowSprite(EarlyGround, 0);
+        ShowSprite(ContentId::MapChapterLook1, 0);
     }
 }
 
 void StopMapSounds() {
-    for (ResourceId sound : {Music, LoopA, LoopB, EarlyLoop, FinishedLoop}) StopSound(sound, 1);
+    for (ResourceId sound : {ContentId::MapMusic, ContentId::MapAirLoop, ContentId::MapDripLoop,
+                             ContentId::MapRiverLoop, ContentId::MapHeartLoop})
+        StopSound(sound, 1);
 }
 
 int32_t StartMapSounds(uint32_t) {
-    PlaySound(Music, 1, 1, SoundMusic);
-    PlaySound(LoopA, 1, 1, SoundEffects);
-    PlaySound(LoopB, 1, 1, SoundEffects);
-    if (Step() < RingPuzzleStep) PlaySound(EarlyLoop, 1, 1, SoundEffects);
+    PlaySound(ContentId::MapMusic, 1, 1, SoundMusic);
+    PlaySound(ContentId::MapAirLoop, 1, 1, SoundEffects);
+    PlaySound(ContentId::MapDripLoop, 1, 1, SoundEffects);
+    if (Step() < RingPuzzleStep) PlaySound(ContentId::MapRiverLoop, 1, 1, SoundEffects);
     if (Step() == StoryEndingStep) {
-        PlaySound(FinishedLoop, 1, 1, SoundEffects);
+        PlaySound(ContentId::MapHeartLoop, 1, 1, SoundEffects);
         StartEmiter(Emiters[4]);
         ShowEmiter(Emiters[4], 1);
     }
@@ -80,7 +88,7 @@ int32_t StartMapSounds(uint32_t) {
 
 int32_t EndReturn(uint32_t timer) {
     StartMapSounds(timer);
-    ShowSprite(Overlay, 0);
+    ShowSprite(ContentId::BlackOverlay, 0);
     MapState = 1;
     return 0;
 }
@@ -106,18 +114,18 @@ int32_t OpeningSecondSpeech(uint32_t timer) {
     uint32_t chapter = uint32_t(TimerWord(timer));
     if (chapter >= 6) return 0;
     ResourceId speech = OpeningSecond[chapter];
-    PlaySpeech(speech, Balloon, 0.8f);
+    PlaySpeech(speech, ContentId::NarratorBalloon, 0.8f);
     CutSceneTimer = AddTimer(EndOpening, SpeechLengthOrZero(speech) + 1.0f);
     LeaveStoryMapQuickly();
     AddTimer(StartUnderSpeech, 0.5f);
-    HideButton(Skip);
+    HideButton(ContentId::SkipButton);
     CutSceneStep = 2;
     return 0;
 }
 
 int32_t EndSceneSpeech(uint32_t) {
     CutSceneStep = 0;
-    HideButton(Skip);
+    HideButton(ContentId::SkipButton);
     LeaveStoryMap();
     AddTimer(StartStoryGame, 0.75f);
     return 0;
@@ -125,14 +133,14 @@ int32_t EndSceneSpeech(uint32_t) {
 
 int32_t EndMapForMenu(uint32_t timer) {
     HideStoryMapScene(timer);
-    StopAllSpriteAnimations(MapPicture, 1);
+    StopAllSpriteAnimations(ContentId::MapPicture, 1);
     return 0;
 }
 
 int32_t StartReachedEmiter(uint32_t timer);
 
 int32_t StopReachedEmiters(uint32_t) {
-    for (ResourceId emiter : {SmallReached, BigReached}) {
+    for (ResourceId emiter : {ContentId::TrailSmallBurst, ContentId::TrailBigBurst}) {
         StopEmiter(emiter);
         ShowEmiter(emiter, 0);
     }
@@ -156,8 +164,10 @@ void PlayOnPart(const RingPart& part, ResourceId animation, float delay, float d
 
 } // namespace
 
-const MapRing MapRings[4] = {
-    {0x27b81530, Ring0, 3}, {0x3ea32471, Ring1, 4}, {0x158e77b2, Ring2, 2}, {0x0c9546f3, Ring3, 6}};
+const MapRing MapRings[4] = {{ContentId::MapRing0Turn, Ring0, 3},
+                             {ContentId::MapRing1Turn, Ring1, 4},
+                             {ContentId::MapRing2Turn, Ring2, 2},
+                             {ContentId::MapRing3Turn, Ring3, 6}};
 
 float SpeechLengthOrZero(ResourceId speech) {
     float length = GetSpeechLength(speech);
@@ -171,12 +181,12 @@ int32_t InitStoryMap() {
 void ShowLateMapLook(bool finished) {
     ShowEmiterRunning(Emiters[2]);
     ShowEmiterRunning(Emiters[3]);
-    ShowSprite(LateLook, 1);
-    PlayLayerAnimation(LateLook, 1, LateLookAnimA, 0, 0);
-    PlayLayerAnimation(LateLook, 2, LateLookAnimB, 0, 0);
-    PlayLayerAnimation(LateLook, 4, LateLookAnimA, 0, 0);
-    PlayLayerAnimation(LateLook, 5, LateLookAnimB, 0, 0);
-    ShowSprite(FinishedLook, finished ? 1 : 0);
+    ShowSprite(ContentId::MapFinalLook1, 1);
+    PlayLayerAnimation(ContentId::MapFinalLook1, 1, ContentId::MapFinalGlowA, 0, 0);
+    PlayLayerAnimation(ContentId::MapFinalLook1, 2, ContentId::MapFinalGlowB, 0, 0);
+    PlayLayerAnimation(ContentId::MapFinalLook1, 4, ContentId::MapFinalGlowA, 0, 0);
+    PlayLayerAnimation(ContentId::MapFinalLook1, 5, ContentId::MapFinalGlowB, 0, 0);
+    ShowSprite(ContentId::MapFinishedLook, finished ? 1 : 0);
 }
 
 int32_t EnterStoryMap(int32_t event) {
@@ -185,7 +195,7 @@ int32_t EnterStoryMap(int32_t event) {
     ArmIdleChatter(30, 35);
     PlayNarratorComment(event);
     AnimateMapDecor();
-    PlaySpriteAnimation(MapPicture, MapEntryAnim, 0, 0);
+    PlaySpriteAnimation(ContentId::MapPicture, ContentId::MapArrive, 0, 0);
     ShowMapScene();
     AppScreen = ScreenStoryMap;
     MapState = 0;
@@ -204,8 +214,8 @@ int32_t EnableStoryMap(uint32_t) {
     else if (step == StoryEndingStep)
         PlayStoryEnding(1.0f);
     else {
-        ShowButton(Play, -0.9f);
-        ShowButton(Menu, -0.9f);
+        ShowButton(ContentId::MapPlayButton, -0.9f);
+        ShowButton(ContentId::MapMenuButton, -0.9f);
     }
     return 0;
 }
@@ -214,26 +224,26 @@ int32_t ReturnToStoryMap(int32_t event) {
     if (CurrentProfile) CurrentProfile->MapClockLast = float(FrameTime);
     ArmIdleChatter(30, 35);
     if (Step() >= RingPuzzleStep) {
-        StopAllSpriteAnimations(MapPicture, 1);
+        StopAllSpriteAnimations(ContentId::MapPicture, 1);
         AnimateMapDecor();
     }
     PlayNarratorComment(event);
-    ShowSprite(Overlay, 1);
-    PlaySpriteAnimation(Overlay, FadeFromBlack, 0, 0);
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeFromBlack, 0, 0);
     ShowMapScene();
     AppScreen = ScreenStoryMap;
     MapState = 0;
     AddTimer(EndReturn, 0.75f);
     if (Step() != RingPuzzleStep && Step() != StoryEndingStep) {
-        ShowButton(Play, -0.9f);
-        ShowButton(Menu, -0.9f);
+        ShowButton(ContentId::MapPlayButton, -0.9f);
+        ShowButton(ContentId::MapMenuButton, -0.9f);
     }
     return 0;
 }
 
 int32_t HideStoryMapScene(uint32_t) {
-    ShowSprite(MapPicture, 0);
-    ShowSprite(SecondMap, 0);
+    ShowSprite(ContentId::MapPicture, 0);
+    ShowSprite(ContentId::MapSecond, 0);
     for (int i = 0; i < 4; ++i) PauseEmiter(Emiters[i]);
     StopEmiter(Emiters[4]);
     for (ResourceId emiter : Emiters) ShowEmiter(emiter, 0);
@@ -242,16 +252,16 @@ int32_t HideStoryMapScene(uint32_t) {
 
 int32_t LeaveStoryMap() {
     StopMapSounds();
-    ShowSprite(Overlay, 1);
-    PlaySpriteAnimation(Overlay, FadeToBlack, 0, 0);
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeToBlack, 0, 0);
     AddTimer(HideStoryMapScene, 0.75f);
     MapState = 0;
     return 0;
 }
 
 int32_t LeaveStoryMapQuickly() {
-    ShowSprite(Overlay, 1);
-    PlaySpriteAnimation(Overlay, QuickFade, 0, 0);
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::QuickFadeIn, 0, 0);
     AddTimer(HideStoryMapScene, 0.5f);
     StopMapSounds();
     return 0;
@@ -259,9 +269,9 @@ int32_t LeaveStoryMapQuickly() {
 
 int32_t LeaveStoryMapForMenu() {
     StopMapSounds();
-    HideButton(Menu);
-    HideButton(Play);
-    PlaySpriteAnimation(MapPicture, MapMenuFade, 0, 0);
+    HideButton(ContentId::MapMenuButton);
+    HideButton(ContentId::MapPlayButton);
+    PlaySpriteAnimation(ContentId::MapPicture, ContentId::MapLeaveForMenu, 0, 0);
     MapState = 0;
     AddTimer(EndMapForMenu, 2.6f);
     return 0;
@@ -278,16 +288,16 @@ int32_t StartNextStoryLevel() {
         return 0;
     }
     if (position == 0) {
-        PlaySpeech(OpeningFirst[chapter], Balloon, 0.3f);
+        PlaySpeech(OpeningFirst[chapter], ContentId::NarratorBalloon, 0.3f);
         CutSceneTimer = AddTimerWithWord(
             OpeningSecondSpeech, SpeechLengthOrZero(OpeningFirst[chapter]) + 0.4f, uintptr_t(chapter));
     } else {
         ResourceId line = position == 4 ? SceneSpeech4[chapter] : SceneSpeech8[chapter];
-        PlaySpeech(line, Balloon, 0.3f);
+        PlaySpeech(line, ContentId::NarratorBalloon, 0.3f);
         CutSceneTimer = AddTimer(EndSceneSpeech, SpeechLengthOrZero(line) + 0.3f);
     }
     CutSceneStep = 1;
-    ShowButton(Skip, -0.9f);
+    ShowButton(ContentId::SkipButton, -0.9f);
     MapState = 1;
     return 0;
 }
@@ -337,11 +347,11 @@ int32_t OnStoryMapKey(uint32_t key, int32_t released) {
 }
 
 int32_t AnimateMapDecor() {
-    PlayLayerAnimation(MapPicture, 1, MapLoopAnim, 0, 0);
-    for (ResourceId sprite : DecorSprites) PlaySpriteAnimation(sprite, DecorAnim, 0, 0);
-    PlaySpriteAnimation(SecondMap, SecondMapAnim, 0, 0);
-    PlayLayerAnimation(SecondMap, 1, SecondMapLayerAnim, 0, 0);
-    PlayLayerAnimation(SecondMap, 2, SecondMapLayerAnim, -2.0f, 0);
+    PlayLayerAnimation(ContentId::MapPicture, 1, ContentId::MapLayerLoop, 0, 0);
+    for (ResourceId sprite : DecorSprites) PlaySpriteAnimation(sprite, ContentId::MapLookShimmer, 0, 0);
+    PlaySpriteAnimation(ContentId::MapSecond, ContentId::MapSecondBreathe, 0, 0);
+    PlayLayerAnimation(ContentId::MapSecond, 1, ContentId::MapSecondLayerGlow, 0, 0);
+    PlayLayerAnimation(ContentId::MapSecond, 2, ContentId::MapSecondLayerGlow, -2.0f, 0);
     if (!CurrentProfile) return 0;
     Profile& p = *CurrentProfile;
     if (p.MapClock == 0 && p.MapClockLast == 0) p.MapClock = p.MapClockLast = float(FrameTime);
@@ -396,14 +406,16 @@ int32_t UpdateTrailLights(int32_t progress, int32_t animate) {
 }
 
 int32_t PlayTrailLightReached(ResourceId sprite, uint32_t layer, int32_t step) {
-    PlayLayerAnimation(sprite, layer, ReachedAnim, 0, 0);
+    PlayLayerAnimation(sprite, layer, ContentId::TrailLightReached, 0, 0);
     float transform[9];
-    if (GetLayerTransform(sprite, layer, transform) == 0) SetLayerTransform(ReachedSprite, 0, transform);
+    if (GetLayerTransform(sprite, layer, transform) == 0)
+        SetLayerTransform(ContentId::TrailReachedSprite, 0, transform);
     int32_t chapter = step / StoryChapterSteps;
     bool last = step % StoryChapterSteps == 13;
-    ResourceId emiter = last ? BigReached : SmallReached;
+    ResourceId emiter = last ? ContentId::TrailBigBurst : ContentId::TrailSmallBurst;
     AddTimerWithWord(StartReachedEmiter, 1.0f, emiter);
-    PlaySoundDelayed(last ? BigReachedSound : SmallReachedSound, SoundEffects, 1.0f, 0);
+    PlaySoundDelayed(last ? ContentId::TrailChapterSound : ContentId::TrailReachedSound, SoundEffects, 1.0f,
+                     0);
     if (Emiter* e = GetEmiter(emiter); e && chapter >= 0 && chapter < 6) {
         e->Red.Main = ChapterColors[chapter][0];
         e->Green.Main = ChapterColors[chapter][1];
@@ -414,8 +426,8 @@ int32_t PlayTrailLightReached(ResourceId sprite, uint32_t layer, int32_t step) {
 
 int OnStoryMapPlay() {
     StopAllSpeeches();
-    HideButton(Menu);
-    HideButton(Play);
+    HideButton(ContentId::MapMenuButton);
+    HideButton(ContentId::MapPlayButton);
     StartNextStoryLevel();
     return 0;
 }
@@ -431,11 +443,11 @@ int32_t EndFarewell(uint32_t) {
 int OnStoryMapMenu() {
     MapState = 0;
     StopAllSpeeches();
-    HideButton(Menu);
-    HideButton(Play);
+    HideButton(ContentId::MapMenuButton);
+    HideButton(ContentId::MapPlayButton);
     if (!CurrentProfile) return 0;
     ResourceId line = TakeNarratorTurn(&CurrentProfile->NarratorTurns[9], Farewell, 6);
-    PlaySpeech(line, Balloon, 0.3f);
+    PlaySpeech(line, ContentId::NarratorBalloon, 0.3f);
     AddTimer(EndFarewell, SpeechLengthOrZero(line) + 0.3f);
     return 0;
 }
@@ -447,7 +459,7 @@ int OnSkip() {
         CutSceneStep = 0;
         RemoveTimer(CutSceneTimer);
         StopAllSpeeches();
-        HideButton(Skip);
+        HideButton(ContentId::SkipButton);
         LeaveStoryMap();
         AddTimer(StartStoryGame, 0.75f);
     }
@@ -456,8 +468,8 @@ int OnSkip() {
 
 void InstallStoryMapHandlers() {
     for (ButtonBinding& binding : GameBindings) {
-        if (binding.Button == Play) binding.Handler = OnStoryMapPlay;
-        if (binding.Button == Menu) binding.Handler = OnStoryMapMenu;
-        if (binding.Button == Skip) binding.Handler = OnSkip;
+        if (binding.Button == ContentId::MapPlayButton) binding.Handler = OnStoryMapPlay;
+        if (binding.Button == ContentId::MapMenuButton) binding.Handler = OnStoryMapMenu;
+        if (binding.Button == ContentId::SkipButton) binding.Handler = OnSkip;
     }
 }

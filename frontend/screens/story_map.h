@@ -3,6 +3,7 @@
 // sixth and the seventh chapter, and the ending with its credits.
 #pragma once
 
+#include "content/ids.h"
 #include "engine/core/base.h"
 #include "engine/timer/timer.h"
 
@@ -48,47 +49,34 @@ struct StoryMapExitTable {
 extern StoryMapExitTable StoryMapExits;
 
 // ---- Content the map looks up -------------------------------------------------------------------------
+// The content the map takes by number or in turn: its looks, emitters, trail sprites, the speeches of each
+// chapter and the credits; every other id is named by its ContentId.
 namespace MapIds {
-constexpr ResourceId MapPicture = 0x68a62ce4, MapEntryAnim = 0x7cab5fd0, MapLoopAnim = 0x9a219f73,
-                     MapMenuFade = 0xbf621d1b;
-constexpr ResourceId SecondMap = 0xc0f26ea1, SecondMapAnim = 0x22308510, SecondMapLayerAnim = 0xd4e9775d;
-constexpr ResourceId Overlay = 0xbfe4d48a, FadeToBlack = 0x8904f55e, FadeFromBlack = 0x1909ec7a,
-                     QuickFade = 0x6428aa48;
-constexpr ResourceId Balloon = 0x18123d98;
-constexpr ResourceId EarlyLookShown[3] = {0x4f8f228d, 0xc6e46595, 0xddda47e8};
-constexpr ResourceId EarlyLookHidden[3] = {0x10edabc1, 0x37d1d5d3, 0x18316711};
-constexpr ResourceId LateLook = 0x10edabc1, LateLookAnimA = 0xc47ac79b, LateLookAnimB = 0xef579458,
-                     EarlyGround = 0x4f8f228d, FinishedLook = 0xf594e3aa;
-constexpr ResourceId Emiters[5] = {0x2d641385, 0xcc85d0d1, 0x1f70e1e5, 0x5c185760, 0x77f2f734};
-constexpr ResourceId Music = 0xf797f5c6, LoopA = 0x4d551e53, LoopB = 0x0599a609, EarlyLoop = 0x3104b188,
-                     FinishedLoop = 0x55524dfb;
-constexpr ResourceId Play = 0xbd7dc28e, Menu = 0xffecd606, Skip = 0xd8bbf729;
-constexpr ResourceId DecorAnim = 0x61411c0c;
-constexpr ResourceId DecorSprites[4] = {0xddda47e8, 0xc6e46595, 0x37d1d5d3, 0x18316711};
-constexpr ResourceId TrailSprites[2] = {0x5c34ffbd, 0x964afd41};
-constexpr ResourceId ReachedSprite = 0x7d3c020f, ReachedAnim = 0x2f6fd5eb, SmallReached = 0x9e27edcc,
-                     SmallReachedSound = 0xf9672778, BigReached = 0xfbcbe891, BigReachedSound = 0xa9c4dc14;
-constexpr ResourceId OpeningFirst[6] = {0x06218abd, 0x13a45d5f, 0x933eaf50,
-                                        0x457799ec, 0xc476ac14, 0x52e6cbe1};
-constexpr ResourceId OpeningSecond[6] = {0x2d0cd97e, 0x38890e9c, 0xb813fc93,
-                                         0x6e5aca2f, 0xef5bffd7, 0x79cb9822};
-constexpr ResourceId SceneSpeech4[6] = {0x90d6e12f, 0xcf2c4a72, 0x30b98ee7,
-                                        0xaf2cda47, 0x100fef93, 0x89c094d9};
-constexpr ResourceId SceneSpeech8[6] = {0xc68c46a9, 0x9976edf4, 0x66e32961,
-                                        0xf9767dc1, 0x46554815, 0xdf9a335f};
-constexpr ResourceId Farewell[6] = {0x1e8b03ce, 0x0790328f, 0x2cbd614c, 0x35a6500d, 0xb23e4cc2, 0xab257d83};
-// The narrator figure.
-constexpr ResourceId Narrator = 0x112fdd74, PoseA = 0x80ed4673, PoseB = 0x2a8c6b00, GestureA = 0x362ada6f,
-                     GestureB = 0x9b7cf8ae;
-// The reward after a hidden-object scene.
-constexpr ResourceId RewardSprite = 0x754f215e, RewardAnim = 0xe7bf0ae6, RewardEmiter = 0x8057d0d1,
-                     RewardSound = 0xd82fe1bc;
-// The puzzle.
-constexpr ResourceId PuzzleStart = 0x752d9e1f, PuzzleSolved = 0xa00ec0fa, SnapClick = 0xd5f3e67e;
-// The ending.
-constexpr ResourceId FinalLine = 0xe51b19d0, CreditsLine = 0xe33f81f8, EndingPicture = 0xde067e93,
-                     CreditAppear = 0x9e49ea66;
-constexpr ResourceId CreditPictures[4] = {0xc522b1ba, 0xee0fe279, 0xf714d338, 0xb85545ff};
+constexpr ResourceId EarlyLookShown[3] = {ContentId::MapChapterLook1, ContentId::MapChapterLook2,
+                                          ContentId::MapChapterLook3};
+constexpr ResourceId EarlyLookHidden[3] = {ContentId::MapFinalLook1, ContentId::MapFinalLook2,
+                                           ContentId::MapFinalLook3};
+constexpr ResourceId Emiters[5] = {ContentId::MapEmbers, ContentId::MapMist, ContentId::MapSparkles,
+                                   ContentId::MapHeartGlow, ContentId::MapFinished};
+constexpr ResourceId DecorSprites[4] = {ContentId::MapChapterLook3, ContentId::MapChapterLook2,
+                                        ContentId::MapFinalLook2, ContentId::MapFinalLook3};
+constexpr ResourceId TrailSprites[2] = {ContentId::MapTrailA, ContentId::MapTrailB};
+constexpr ResourceId OpeningFirst[6] = {ContentId::OpeningSpeech1A, ContentId::OpeningSpeech2A,
+                                        ContentId::OpeningSpeech3A, ContentId::OpeningSpeech4A,
+                                        ContentId::OpeningSpeech5A, ContentId::OpeningSpeech6A};
+constexpr ResourceId OpeningSecond[6] = {ContentId::OpeningSpeech1B, ContentId::OpeningSpeech2B,
+                                         ContentId::OpeningSpeech3B, ContentId::OpeningSpeech4B,
+                                         ContentId::OpeningSpeech5B, ContentId::OpeningSpeech6B};
+constexpr ResourceId SceneSpeech4[6] = {ContentId::ScenePrelude1At4, ContentId::ScenePrelude2At4,
+                                        ContentId::ScenePrelude3At4, ContentId::ScenePrelude4At4,
+                                        ContentId::ScenePrelude5At4, ContentId::ScenePrelude6At4};
+constexpr ResourceId SceneSpeech8[6] = {ContentId::ScenePrelude1At8, ContentId::ScenePrelude2At8,
+                                        ContentId::ScenePrelude3At8, ContentId::ScenePrelude4At8,
+                                        ContentId::ScenePrelude5At8, ContentId::ScenePrelude6At8};
+constexpr ResourceId Farewell[6] = {ContentId::Farewell1, ContentId::Farewell2, ContentId::Farewell3,
+                                    ContentId::Farewell4, ContentId::Farewell5, ContentId::Farewell6};
+constexpr ResourceId CreditPictures[4] = {ContentId::StoryCredit1, ContentId::StoryCredit2,
+                                          ContentId::StoryCredit3, ContentId::StoryCredit4};
 } // namespace MapIds
 
 // A ring's sprite, or one layer of a sprite (Layer >= 0).

@@ -3,6 +3,7 @@
 // pointer, the ending, and the ring angles carried across a trip to the menu and a restart.
 #include "frontend/screens/story_map.h"
 
+#include "content/ids.h"
 #include "engine/audio/audio_fixture.h"
 #include "engine/content/button.h"
 #include "engine/content/speech.h"
@@ -12,10 +13,10 @@
 #include "engine/scene/emiter.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
-#include "frontend/shell/shell.h"
 #include "frontend/profiles/profile_fixture.h"
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/game_entry.h"
+#include "frontend/shell/shell.h"
 
 #include <filesystem>
 #include <string>
@@ -189,37 +190,119 @@ class StoryMapTest : public AudioTest {
 
     void MakeScene() {
         for (ResourceId id :
-             {MapPicture, SecondMap, Overlay, Balloon, LateLook, FinishedLook, Narrator, RewardSprite,
-              ReachedSprite, EndingPicture, ResourceId(0x26d67ef3), ResourceId(0xf0d66605),
-              ResourceId(0xc82a056a), ResourceId(0x7e5961e6), ResourceId(0xf9c21ff7), ResourceId(0xb2f36178),
-              ResourceId(0x5fb51443), ResourceId(0x3369e6e8), ResourceId(0x7b244997)})
+             {ContentId::MapPicture, ContentId::MapSecond, ContentId::BlackOverlay,
+              ContentId::NarratorBalloon, ContentId::MapFinalLook1, ContentId::MapFinishedLook,
+              ContentId::MapNarrator, ContentId::SceneRewardSprite, ContentId::TrailReachedSprite,
+              ContentId::StoryEndingPicture, ResourceId(ContentId::MapRing0), ResourceId(ContentId::MapRing1),
+              ResourceId(ContentId::MapRing1Shadow), ResourceId(ContentId::MapRing2),
+              ResourceId(ContentId::MapRing2Shadow), ResourceId(ContentId::MapRing3),
+              ResourceId(ContentId::MapRing3Shadow), ResourceId(ContentId::MapRing3Notch),
+              ResourceId(ContentId::MapRing3Rim)})
             MakeSprite(id, 6);
         for (ResourceId id : EarlyLookShown) MakeSprite(id, 6);
         for (ResourceId id : EarlyLookHidden) MakeSprite(id, 6);
         for (ResourceId id : CreditPictures) MakeSprite(id, 1);
         for (ResourceId id : TrailSprites) MakeSprite(id, 33);
         for (ResourceId id : Emiters) MakeEmiter(id);
-        for (ResourceId id : {SmallReached, BigReached, RewardEmiter}) MakeEmiter(id);
-        for (ResourceId id : {MapIds::Play, Menu, Skip}) MakeButton(id);
+        for (ResourceId id :
+             {ContentId::TrailSmallBurst, ContentId::TrailBigBurst, ContentId::SceneRewardSparks})
+            MakeEmiter(id);
+        for (ResourceId id : {ContentId::MapPlayButton, ContentId::MapMenuButton, ContentId::SkipButton})
+            MakeButton(id);
         const float lengths[4] = {139.85f, 273.11f, 613.22f, 1346.45f};
         for (int r = 0; r < 4; ++r) MakeRingAnimation(MapRings[r].Animation, lengths[r]);
         for (const ResourceId* table : {OpeningFirst, OpeningSecond, SceneSpeech4, SceneSpeech8, Farewell})
             for (int i = 0; i < 6; ++i) MakeSpeech(table[i]);
         for (ResourceId id : AllNarratorLines) MakeSpeech(id);
-        for (ResourceId id : {PuzzleStart, PuzzleSolved, FinalLine, CreditsLine}) MakeSpeech(id);
+        for (ResourceId id : {ContentId::PuzzleStartLine, ContentId::PuzzleSolvedLine, ContentId::FinalLine,
+                              ContentId::CreditsLine})
+            MakeSpeech(id);
     }
-    static constexpr ResourceId AllNarratorLines[] = {
-        0x39534592, 0x127e1651, 0x0b652710, 0x4424b1d7, 0x5d3f8096, 0x7612d355, 0x6f09e214, 0xe891fedb,
-        0xf18acf9a, 0x218a1ee4, 0x38912fa5, 0x13bc7c66, 0x0aa74d27, 0x45e6dbe0, 0x5cfdeaa1, 0x77d0b962,
-        0x6ecb8823, 0xe95394ec, 0xf048a5ad, 0x23cca0bd, 0x3ad791fc, 0x11fac23f, 0x08e1f37e, 0x47a065b9,
-        0x5ebb54f8, 0x7596073b, 0x6c8d367a, 0xeb152ab5, 0xf20e1bf4, 0xc4d19342, 0x1b685c93, 0x0c1348d0,
-        0x220eca8a, 0x3b15fbcb, 0x1038a808, 0x09239949, 0x46620f8e, 0x5f793ecf, 0xae5637b7, 0x89cdd06e,
-        0xd6377b33, 0x29a2bfa6, 0xb637eb06, 0x0914ded2, 0x90dba598, 0xdf9777e8, 0x806ddcb5, 0x7ff81820,
-        0xe06d4c80, 0x5f4e7954, 0xc681021e, 0xeda1156a, 0xb25bbe37, 0x4dce7aa2, 0xd25b2e02, 0x6d781bd6,
-        0xf4b7609c, 0x558f876a, 0x7ea2d4a9, 0x67b9e5e8, 0x28f8732f, 0x31e3426e, 0xd15b6648, 0xfa76358b,
-        0xe36d04ca, 0x09053f54, 0x63fcf78b, 0x48d1a448, 0x51ca9509, 0x9dafd813, 0xb6828bd0, 0xaf99ba91,
-        0xe0d82c56, 0xf9c31d17, 0xd2ee4ed4, 0x471bfc9d, 0x5e00cddc, 0x8fafc9e7, 0xa4829a24, 0xf2d83da2,
-        0xebc30ce3, 0xc0ee5f20, 0xd9f56e61, 0x5e6d72ae, 0xbd99ab65};
+    static constexpr ResourceId AllNarratorLines[] = {ContentId::ExcellentEarly1,
+                                                      ContentId::ExcellentEarly2,
+                                                      ContentId::ExcellentEarly3,
+                                                      ContentId::Excellent1,
+                                                      ContentId::Excellent2,
+                                                      ContentId::Excellent3,
+                                                      ContentId::Excellent4,
+                                                      ContentId::Excellent5,
+                                                      ContentId::Good1,
+                                                      ContentId::Good2,
+                                                      ContentId::Good3,
+                                                      ContentId::Good4,
+                                                      ContentId::Good5,
+                                                      ContentId::Good6,
+                                                      ContentId::Good7,
+                                                      ContentId::Good8,
+                                                      ContentId::Good9,
+                                                      ContentId::Good10,
+                                                      ContentId::Good11,
+                                                      ContentId::Good12,
+                                                      ContentId::Fair1,
+                                                      ContentId::Fair2,
+                                                      ContentId::Fair3,
+                                                      ContentId::Fair4,
+                                                      ContentId::Poor1,
+                                                      ContentId::Poor2,
+                                                      ContentId::ChapterEnd1,
+                                                      ContentId::ChapterEnd2,
+                                                      ContentId::ChapterEnd3,
+                                                      ContentId::LastChapterEnd1,
+                                                      ContentId::LastChapterEnd2,
+                                                      ContentId::LastChapterEnd3,
+                                                      ContentId::ChapterLine1,
+                                                      ContentId::ChapterLine2,
+                                                      ContentId::ChapterLine3,
+                                                      ContentId::ChapterLine4,
+                                                      ContentId::ChapterLine5,
+                                                      ContentId::ChapterLine6,
+                                                      ContentId::ClassicOpened,
+                                                      ContentId::SceneDoneStart1,
+                                                      ContentId::SceneDoneStart2,
+                                                      ContentId::SceneDoneStart3,
+                                                      ContentId::SceneDoneStart4,
+                                                      ContentId::SceneDoneStart5,
+                                                      ContentId::SceneDoneStart6,
+                                                      ContentId::SceneDoneAt4Chapter1,
+                                                      ContentId::SceneDoneAt4Chapter2,
+                                                      ContentId::SceneDoneAt4Chapter3,
+                                                      ContentId::SceneDoneAt4Chapter4,
+                                                      ContentId::SceneDoneAt4Chapter5,
+                                                      ContentId::SceneDoneAt4Chapter6,
+                                                      ContentId::SceneDoneAt8Chapter1,
+                                                      ContentId::SceneDoneAt8Chapter2,
+                                                      ContentId::SceneDoneAt8Chapter3,
+                                                      ContentId::SceneDoneAt8Chapter4,
+                                                      ContentId::SceneDoneAt8Chapter5,
+                                                      ContentId::SceneDoneAt8Chapter6,
+                                                      ContentId::LastChapterScene1,
+                                                      ContentId::LastChapterScene2,
+                                                      ContentId::LastChapterScene3,
+                                                      ContentId::LastChapterScene4,
+                                                      ContentId::LastChapterScene5,
+                                                      ContentId::LevelQuit1,
+                                                      ContentId::LevelQuit2,
+                                                      ContentId::LevelQuit3,
+                                                      ContentId::GameOverLine,
+                                                      ContentId::LeftByPause1,
+                                                      ContentId::LeftByPause2,
+                                                      ContentId::LeftByPause3,
+                                                      ContentId::WelcomeEarly1,
+                                                      ContentId::WelcomeEarly2,
+                                                      ContentId::WelcomeEarly3,
+                                                      ContentId::WelcomeLater1,
+                                                      ContentId::WelcomeLater2,
+                                                      ContentId::WelcomeLater3,
+                                                      ContentId::IdlePuzzle1,
+                                                      ContentId::IdlePuzzle2,
+                                                      ContentId::Idle1,
+                                                      ContentId::Idle2,
+                                                      ContentId::Idle4,
+                                                      ContentId::Idle5,
+                                                      ContentId::Idle6,
+                                                      ContentId::Idle7,
+                                                      ContentId::Idle8,
+                                                      ContentId::Idle3};
 
     // One main-loop step at the next frame: the timers, then the map's step while the map is the screen.
     void Frame1() {
@@ -277,9 +360,10 @@ TEST_F(StoryMapTest, ANewStoryStartsItsOpeningByItselfAndSkipStartsTheLevel) {
     StepFor(0.125);
     EXPECT_EQ(CutSceneStep, 1);
     EXPECT_TRUE(Said(OpeningFirst[0]));
-    EXPECT_TRUE(Shown(Skip));
-    EXPECT_FALSE(Shown(MapIds::Play));
-    for (ResourceId id : {0x9dafd813u, 0xe0d82c56u}) EXPECT_FALSE(Said(id)) << "no welcome line at step 0";
+    EXPECT_TRUE(Shown(ContentId::SkipButton));
+    EXPECT_FALSE(Shown(ContentId::MapPlayButton));
+    for (ResourceId id : {ContentId::WelcomeEarly1, ContentId::WelcomeLater1})
+        EXPECT_FALSE(Said(id)) << "no welcome line at step 0";
     OnStoryMapKey(0x1B, 0); // Escape skips
     EXPECT_EQ(CutSceneStep, 0);
     StepFor(0.7);
@@ -292,7 +376,7 @@ TEST_F(StoryMapTest, AChapterOpeningPlaysBothSpeechesAndStartsTheSceneUnderTheSe
     player->StoryLevel = 14;
     EnterStoryMap(MapFromMenu);
     StepFor(2.625);
-    EXPECT_TRUE(Shown(MapIds::Play));
+    EXPECT_TRUE(Shown(ContentId::MapPlayButton));
     OnStoryMapKey(0x0D, 0); // Enter presses Play
     EXPECT_TRUE(Said(OpeningFirst[1]));
     EXPECT_EQ(CutSceneStep, 1);
@@ -351,22 +435,22 @@ TEST_F(StoryMapTest, ReturnsSayALineOfTheirTableAndAdvanceItsTurn) {
         ResourceId line;
     };
     const Case cases[] = {
-        {"excellent early", 2, MapBoardDone, 80, 0, 0, 0, 1, 0x39534592},
-        {"excellent late", 10, MapBoardDone, 80, 0, 1, 0, 1, 0x4424b1d7},
-        {"good, the 13th wraps", 20, MapBoardDone, 50, 0, 2, 12, 0, 0x23cca0bd},
-        {"good, a word of 40", 20, MapBoardDone, 50, 0, 2, 40, 0, 0x23cca0bd},
-        {"fair", 20, MapBoardDone, 10, 0, 3, 1, 2, 0x11fac23f},
-        {"poor", 20, MapBoardDone, 9, 0, 4, 0, 1, 0x5ebb54f8},
-        {"classic opened", 28, MapBoardDone, 90, 0, 5, 0, 0, 0xae5637b7},
-        {"chapter end", 14, MapBoardDone, 90, 0, 5, 2, 0, 0xf20e1bf4},
-        {"quit, a word of -1", 20, MapLevelQuit, 0, 0, 7, -1, 0, 0xe36d04ca},
-        {"game over", 14, MapGameOver, 0, 0, 7, 0, 0, 0x09053f54},
-        {"left a board by pause", 20, MapLeftByPause, 0, 0, 8, 1, 2, 0x48d1a448},
-        {"left a scene by pause", 20, MapLeftByPause, 0, 1, 8, 2, 1, 0x63fcf78b},
-        {"welcome back early", 20, MapFromMenu, 0, 0, 10, 0, 1, 0x9dafd813},
-        {"welcome back late", 50, MapFromMenu, 0, 0, 11, 2, 0, 0xd2ee4ed4},
-        {"scene done at 0", 15, MapSceneDone, 0, 1, 0, 0, 0, 0xd6377b33},
-        {"chapter 7 scene", 87, MapSceneDone, 0, 1, 0, 0, 0, 0x7ea2d4a9},
+        {"excellent early", 2, MapBoardDone, 80, 0, 0, 0, 1, ContentId::ExcellentEarly1},
+        {"excellent late", 10, MapBoardDone, 80, 0, 1, 0, 1, ContentId::Excellent1},
+        {"good, the 13th wraps", 20, MapBoardDone, 50, 0, 2, 12, 0, ContentId::Good12},
+        {"good, a word of 40", 20, MapBoardDone, 50, 0, 2, 40, 0, ContentId::Good12},
+        {"fair", 20, MapBoardDone, 10, 0, 3, 1, 2, ContentId::Fair2},
+        {"poor", 20, MapBoardDone, 9, 0, 4, 0, 1, ContentId::Poor1},
+        {"classic opened", 28, MapBoardDone, 90, 0, 5, 0, 0, ContentId::ClassicOpened},
+        {"chapter end", 14, MapBoardDone, 90, 0, 5, 2, 0, ContentId::ChapterEnd3},
+        {"quit, a word of -1", 20, MapLevelQuit, 0, 0, 7, -1, 0, ContentId::LevelQuit3},
+        {"game over", 14, MapGameOver, 0, 0, 7, 0, 0, ContentId::GameOverLine},
+        {"left a board by pause", 20, MapLeftByPause, 0, 0, 8, 1, 2, ContentId::LeftByPause2},
+        {"left a scene by pause", 20, MapLeftByPause, 0, 1, 8, 2, 1, ContentId::LeftByPause1},
+        {"welcome back early", 20, MapFromMenu, 0, 0, 10, 0, 1, ContentId::WelcomeEarly1},
+        {"welcome back late", 50, MapFromMenu, 0, 0, 11, 2, 0, ContentId::WelcomeLater3},
+        {"scene done at 0", 15, MapSceneDone, 0, 1, 0, 0, 0, ContentId::SceneDoneStart2},
+        {"chapter 7 scene", 87, MapSceneDone, 0, 1, 0, 0, 0, ContentId::LastChapterScene2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -388,20 +472,21 @@ TEST_F(StoryMapTest, ReturnsSayALineOfTheirTableAndAdvanceItsTurn) {
 TEST_F(StoryMapTest, ChapterSixsEndStartsThePuzzleAndTheLastSceneStartsTheEnding) {
     player->StoryLevel = RingPuzzleStep;
     ReturnToStoryMap(MapBoardDone);
-    EXPECT_TRUE(Said(0xc4d19342)); // the chapter 6 end line, whatever the result
-    EXPECT_FALSE(Shown(MapIds::Play));
+    EXPECT_TRUE(Said(ContentId::LastChapterEnd1)); // the chapter 6 end line, whatever the result
+    EXPECT_FALSE(Shown(ContentId::MapPlayButton));
     StepFor(0.75);
     EXPECT_EQ(MapState, 1);
     StepFor(0.25); // the line's length (none here) and a second
     EXPECT_EQ(MapState, 3);
-    EXPECT_TRUE(Said(PuzzleStart));
+    EXPECT_TRUE(Said(ContentId::PuzzleStartLine));
     EXPECT_EQ(player->NarratorTurns[12], 0);
 
     StopAllSpeeches();
     player->StoryLevel = StoryEndingStep;
     ReturnToStoryMap(MapSceneDone);
-    EXPECT_TRUE(Said(FinalLine));
-    for (ResourceId line : {0x558f876au, 0x31e3426eu}) EXPECT_FALSE(Said(line));
+    EXPECT_TRUE(Said(ContentId::FinalLine));
+    for (ResourceId line : {ContentId::LastChapterScene1, ContentId::LastChapterScene5})
+        EXPECT_FALSE(Said(line));
 }
 
 TEST_F(StoryMapTest, TheNarratorIdlesWithPosesAndGesturesAndChattersWhenLeftAlone) {
@@ -413,20 +498,21 @@ TEST_F(StoryMapTest, TheNarratorIdlesWithPosesAndGesturesAndChattersWhenLeftAlon
     ResourceId last = NoId;
     for (int n = 0; n < 64 * 25; ++n) {
         Frame1();
-        if (GetLayerImage(Narrator, 0) != last) ++poses, last = GetLayerImage(Narrator, 0);
+        if (GetLayerImage(ContentId::MapNarrator, 0) != last)
+            ++poses, last = GetLayerImage(ContentId::MapNarrator, 0);
         // A gesture starts only while none runs, and only at its time.
-        Sprite* figure = GetSprite(Narrator);
+        Sprite* figure = GetSprite(ContentId::MapNarrator);
         if (figure->Layers[0].InstanceCount) EXPECT_LE(figure->Layers[0].InstanceCount, 1u);
         if (NarratorGestureTime > FrameTime + 8.01) ADD_FAILURE() << "a gesture more than 8 s ahead";
         if (NarratorPoseTime > FrameTime + 3.01) ADD_FAILURE() << "a pose more than 3 s ahead";
     }
     EXPECT_GE(poses, 1);
-    EXPECT_FALSE(Said(0x8fafc9e7));
+    EXPECT_FALSE(Said(ContentId::Idle1));
     // 30 to 34 s after the arming the first idle line of the early list comes, the turn moves on and the
     // next is armed 20 to 24 s ahead.
     double armed = FrameTime - 25;
     int n = 0;
-    while (!Said(0x8fafc9e7) && n++ < 64 * 12) Frame1();
+    while (!Said(ContentId::Idle1) && n++ < 64 * 12) Frame1();
     EXPECT_GE(FrameTime, armed + 30 - 1e-6);
     EXPECT_LT(FrameTime, armed + 35);
     EXPECT_EQ(player->NarratorTurns[12], 1);
@@ -458,15 +544,15 @@ TEST_F(StoryMapTest, TheTrailLightsProgressAndTheReachedEffectTakesTheChapterCol
     EXPECT_EQ(TrailLightOf(18, &sprite, &layer), -1);
 
     UpdateTrailLights(14, 1); // step 13 just done: the big effect in brown
-    EXPECT_FLOAT_EQ(GetEmiter(BigReached)->Red.Main, 0.529f);
+    EXPECT_FLOAT_EQ(GetEmiter(ContentId::TrailBigBurst)->Red.Main, 0.529f);
     StepFor(1.0);
-    EXPECT_TRUE(IsEmiterShown(BigReached));
-    EXPECT_FALSE(IsEmiterShown(SmallReached));
+    EXPECT_TRUE(IsEmiterShown(ContentId::TrailBigBurst));
+    EXPECT_FALSE(IsEmiterShown(ContentId::TrailSmallBurst));
     UpdateTrailLights(16, 1); // step 15: the small one in yellow
-    EXPECT_FLOAT_EQ(GetEmiter(SmallReached)->Green.Main, 0.7f);
+    EXPECT_FLOAT_EQ(GetEmiter(ContentId::TrailSmallBurst)->Green.Main, 0.7f);
     StepFor(5.0);
-    EXPECT_FALSE(IsEmiterShown(BigReached));
-    EXPECT_FALSE(IsEmiterShown(SmallReached));
+    EXPECT_FALSE(IsEmiterShown(ContentId::TrailBigBurst));
+    EXPECT_FALSE(IsEmiterShown(ContentId::TrailSmallBurst));
 }
 
 TEST_F(StoryMapTest, KeysTakeEffectOnlyWhenTheMapTakesInput) {
@@ -555,8 +641,8 @@ TEST_F(RingPuzzleTest, ScriptedDragsSolveThePuzzleOnTheLastReleaseAndSaveStep85)
     EnterStoryMap(MapFromMenu);
     StepFor(2.625);
     ASSERT_EQ(MapState, 3);
-    EXPECT_TRUE(Said(PuzzleStart));
-    EXPECT_FALSE(Shown(MapIds::Play));
+    EXPECT_TRUE(Said(ContentId::PuzzleStartLine));
+    EXPECT_FALSE(Shown(ContentId::MapPlayButton));
     SetAngles(0.2f, -0.3f, 0.25f, 0.4f);
     EXPECT_TRUE(DialToZero(3, 235));
     EXPECT_EQ(Angle(3), 0.0f);
@@ -569,14 +655,14 @@ TEST_F(RingPuzzleTest, ScriptedDragsSolveThePuzzleOnTheLastReleaseAndSaveStep85)
     Frame1();
     EXPECT_EQ(player->StoryLevel, RingPuzzleStep + 1);
     EXPECT_EQ(MapState, 1);
-    EXPECT_TRUE(IsSpriteVisible(LateLook));
-    EXPECT_FALSE(Said(PuzzleSolved));
+    EXPECT_TRUE(IsSpriteVisible(ContentId::MapFinalLook1));
+    EXPECT_FALSE(Said(ContentId::PuzzleSolvedLine));
     EXPECT_EQ(Reloaded().StoryLevel, RingPuzzleStep + 1) << "saved before the solved line";
     StepFor(3.5);
-    EXPECT_TRUE(Said(PuzzleSolved));
+    EXPECT_TRUE(Said(ContentId::PuzzleSolvedLine));
     StepFor(1.5);
-    EXPECT_TRUE(Shown(MapIds::Play));
-    EXPECT_TRUE(Shown(Menu));
+    EXPECT_TRUE(Shown(ContentId::MapPlayButton));
+    EXPECT_TRUE(Shown(ContentId::MapMenuButton));
 }
 
 TEST_F(RingPuzzleTest, RingsFollowThePointerByTheirFactorLimitAndSnap) {
@@ -652,10 +738,10 @@ TEST_F(StoryMapTest, TheEndingChainInsertsTheScoreResetsTheStoryAndReturnsToTheM
         player->ClassicUnlocked = 1;
         EnterStoryMap(MapFromMenu);
         StepFor(2.625);
-        EXPECT_TRUE(Said(FinalLine));
-        EXPECT_FALSE(Shown(MapIds::Play));
+        EXPECT_TRUE(Said(ContentId::FinalLine));
+        EXPECT_FALSE(Shown(ContentId::MapPlayButton));
         StepFor(1.0 + 1.0 + 0.75 + 1.0);
-        EXPECT_TRUE(IsSpriteVisible(EndingPicture));
+        EXPECT_TRUE(IsSpriteVisible(ContentId::StoryEndingPicture));
         EXPECT_TRUE(IsSpriteVisible(CreditPictures[0]));
         EXPECT_FALSE(IsSpriteVisible(CreditPictures[3]));
         EXPECT_EQ(MapState, 0);
@@ -673,7 +759,7 @@ TEST_F(StoryMapTest, TheEndingChainInsertsTheScoreResetsTheStoryAndReturnsToTheM
         EXPECT_EQ(saved.ClassicLevel, 17);
         EXPECT_EQ(saved.ClassicUnlocked, 1);
         StepFor(1.5);
-        EXPECT_FALSE(IsSpriteVisible(EndingPicture));
+        EXPECT_FALSE(IsSpriteVisible(ContentId::StoryEndingPicture));
         EXPECT_EQ(AppScreen, ScreenMainMenu);
     }
 }
@@ -690,7 +776,7 @@ TEST_F(StoryMapTest, TheRingAnglesSurviveATripToTheMenuAndARestart) {
     StepFor(10.0);
     OnStoryMapMenu();
     StepFor(5.0);
-    StopAllSpriteAnimations(MapPicture, 1);
+    StopAllSpriteAnimations(ContentId::MapPicture, 1);
     for (const MapRing& ring : MapRings) StopAllSpriteAnimations(ring.Parts[0].Sprite, 0);
     AppScreen = ScreenMainMenu;
     StepFor(100.0);         // in the menus the rings do not turn

@@ -4,6 +4,7 @@
 // place.
 #include "frontend/shell/main_window.h"
 
+#include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
 #include "engine/core/base.h"
@@ -56,14 +57,8 @@ constexpr uint32_t FullScreenStyle = WS_POPUP | WS_VISIBLE;
 // The OpenGL device draws through the main window on whichever display holds it: it offers one adapter.
 constexpr int32_t AdapterCount = 1;
 
-constexpr ResourceId AllowedNameCharactersId = 0x71cda226;
-constexpr ResourceId TypingClickId = 0x65c9c676;
-constexpr ResourceId MenuMusicId = 0xecf8f09c;
-constexpr ResourceId MapMusicId = 0xf797f5c6;
-constexpr ResourceId InGameMenuButtonId = 0x9131e751;
-constexpr ResourceId CursorTrailEmiterId = 0x5b8bfbdc;
-constexpr ResourceId WindowedBoxSprites[4] = {0xa0ab671d, 0xf48c074a, 0xf0695a25, 0xd375a145};
-constexpr ResourceId CheckedImageId = 0x84f3f456, UncheckedImageId = 0x8547ce2f;
+constexpr ResourceId WindowedBoxSprites[4] = {ContentId::WindowedBoxNormal, ContentId::WindowedBoxOver,
+                                              ContentId::WindowedBoxPushed, ContentId::WindowedBoxInactive};
 
 bool IsBuildMode() {
     return LoadMode >= 2 && LoadMode <= 8;
@@ -93,14 +88,14 @@ void ResetAndLetterbox() {
 
 // A typed character: clicked when allowed, kept when the buffer has room.
 void TypeCharacter(char16_t unit) {
-    const char16_t* allowed = GetText(AllowedNameCharactersId);
+    const char16_t* allowed = GetText(ContentId::NameCharacters);
     if (!allowed) return;
     bool found = false;
     for (const char16_t* p = allowed; *p; ++p)
         if (*p == unit) found = true;
     if (!found) return;
     EnterCriticalSection(&EngineLock);
-    PlaySoundDelayed(TypingClickId, 1, 0.0f, 0);
+    PlaySoundDelayed(ContentId::TypingClick, 1, 0.0f, 0);
     LeaveCriticalSection(&EngineLock);
     int length = 0;
     while (length < TextEntryCapacity - 1 && TextEntryBuffer[length]) ++length;
@@ -118,9 +113,9 @@ int32_t HideOsCursorTimer(uint32_t) {
 ResourceId ScreenMusic() {
     switch (AppScreen) {
     case ScreenMainMenu:
-        return MenuMusicId;
+        return ContentId::MenuMusic;
     case ScreenStoryMap:
-        return MapMusicId;
+        return ContentId::MapMusic;
     case ScreenGame:
         return Hooks.CurrentMusic ? Hooks.CurrentMusic() : NoId;
     default:
@@ -292,7 +287,7 @@ int UpdateInput() {
     float x = (float(MouseX) - ScreenTransform.OffsetX) / ScreenTransform.ScaleX;
     float y = (float(MouseY) - ScreenTransform.OffsetY) / ScreenTransform.ScaleY;
     if (Hooks.ProfilesReady && Hooks.ProfilesReady()) {
-        if (Emiter* trail = GetEmiter(CursorTrailEmiterId)) {
+        if (Emiter* trail = GetEmiter(ContentId::CursorTrail)) {
             trail->PositionX.Main = x;
             trail->PositionY.Main = y;
         }
@@ -311,7 +306,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
         } else {
             PauseScreenMusic();
             if (InPlay() && KeyHandler) {
-                CallButtonHandler(InGameMenuButtonId); // its handler pauses the game
+                CallButtonHandler(ContentId::InGameMenuButton); // its handler pauses the game
             }
         }
         return 0;
@@ -439,7 +434,7 @@ int ResetDisplayMode() {
     LeaveCriticalSection(&EngineLock);
     RecreateDefaultPoolTextures();
     EnterCriticalSection(&EngineLock);
-    ResourceId box = WindowedMode ? CheckedImageId : UncheckedImageId;
+    ResourceId box = WindowedMode ? ContentId::CheckBoxChecked : ContentId::CheckBoxUnchecked;
     for (ResourceId sprite : WindowedBoxSprites) SetLayerImage(sprite, 0, box);
     return 0;
 }

@@ -2,6 +2,7 @@
 // message queue and the main loop.
 #include "frontend/shell/main_window.h"
 
+#include "content/ids.h"
 #include "engine/content/button.h"
 #include "engine/core/input.h"
 #include "engine/core/memory.h"
@@ -255,8 +256,9 @@ TEST_F(MainWindowTest, ActivationResetsOnlyInFullScreenAndTheBoxShowsTheMode) {
     PostMessage(MainWindow, WM_SYSCOMMAND, SC_MAXIMIZE_CAPTION, 0);
     DispatchAll();
     EXPECT_EQ(GpuCallsOf(Direct3DDevice, GpuCallReset), resets + 1);
-    for (ResourceId box : {0xa0ab671du, 0xf48c074au, 0xf0695a25u, 0xd375a145u})
-        EXPECT_EQ(GetLayerImage(box, 0), 0x8547ce2fu); // unchecked: full screen
+    for (ResourceId box : {ContentId::WindowedBoxNormal, ContentId::WindowedBoxOver,
+                           ContentId::WindowedBoxPushed, ContentId::WindowedBoxInactive})
+        EXPECT_EQ(GetLayerImage(box, 0), ContentId::CheckBoxUnchecked); // unchecked: full screen
     PostMessage(MainWindow, WM_ACTIVATE, WA_INACTIVE, 0);
     PostMessage(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
     DispatchAll();
@@ -265,7 +267,8 @@ TEST_F(MainWindowTest, ActivationResetsOnlyInFullScreenAndTheBoxShowsTheMode) {
     WindowedMode = 1;
     EXPECT_EQ(ResetDisplayMode(), 0);
     LeaveCriticalSection(&EngineLock);
-    EXPECT_EQ(GetLayerImage(0xa0ab671d, 0), 0x84f3f456u); // checked: windowed
+    EXPECT_EQ(GetLayerImage(ContentId::WindowedBoxNormal, 0),
+              ContentId::CheckBoxChecked); // checked: windowed
     EXPECT_EQ(BackBufferWidth, 1024);
     DestroyAllSprites();
 }
@@ -293,7 +296,7 @@ TEST_F(MainWindowTest, LosingFocusInPlayPressesTheInGameMenuButton) {
         *looks[i] = CreateSprite(&s);
     }
     ResourceId menu = CreateButton(&t);
-    ASSERT_EQ(menu, 0x9131e751u);
+    ASSERT_EQ(menu, ContentId::InGameMenuButton);
     SetButtonHandler(menu, PressMenu);
     Hooks.InPlay = [] { return Playing; };
     KeyHandler = [](uint32_t, int32_t) -> int32_t { return 0; };
@@ -332,7 +335,7 @@ TEST_F(MainWindowTest, TextEntryKeepsAllowedCharactersUpTo127) {
     char name[] = "NameCharacters_ojokokkhjhj";
     char16_t allowed[] = u"AB\u00e9";
     LocalizedString characters{name, 0, 0, allowed};
-    ASSERT_EQ(CreateLocalizedString(&characters), 0x71cda226u);
+    ASSERT_EQ(CreateLocalizedString(&characters), ContentId::NameCharacters);
     TextEntryActive = 1;
     TextEntryBuffer[0] = 0;
     PostMessage(MainWindow, WM_CHAR, u'z', 0); // not allowed: ignored
@@ -413,8 +416,8 @@ TEST_F(MainWindowTest, TheCursorTrailFollowsThePointer) {
     Emiter trail;
     InitEmiterTemplate(&trail);
     trail.Name = const_cast<char*>("CursorTrail_mlikjhjhijjj");
-    ASSERT_EQ(CreateEmiter(&trail), 0x5b8bfbdcu);
-    Emiter* e = GetEmiter(0x5b8bfbdc);
+    ASSERT_EQ(CreateEmiter(&trail), ContentId::CursorTrail);
+    Emiter* e = GetEmiter(ContentId::CursorTrail);
     ScreenTransform = {0.5f, 0.5f, 1, 0, 0, 0, 100, 20, 0};
     MouseX = 300;
     MouseY = 220;

@@ -1,5 +1,6 @@
 // The boot flow's load of a large package, group by group, with main-loop steps in between so the window
 // stays responsive and the loading picture cycles.
+#include "content/ids.h"
 #include "frontend/shell/shell.h"
 
 #include "engine/core/resource_type.h"
@@ -9,13 +10,14 @@
 
 #include <chrono>
 
-const ResourceId ProgressImages[ProgressImageCount] = {0x797a66a8u, 0x5257356bu, 0x4b4c042au, 0x040d92edu};
+const ResourceId ProgressImages[ProgressImageCount] = {
+    ContentId::LoadingProgress1, ContentId::LoadingProgress2, ContentId::LoadingProgress3,
+    ContentId::LoadingProgress4};
 uint32_t ProgressTextureCount = 0;
 uint32_t ProgressImageIndex = 1;
 
 namespace {
 constexpr uint32_t TexturesPerProgressStep = 15;
-constexpr ResourceId ProgressSprite = 0xdea2d0a8u;
 
 // The load runs inside a timer callback, with the EngineLock held, and a group of a large package takes a
 // while: every 20 ms between two groups the lock is let go for a millisecond, so the audio thread, waiting
@@ -47,7 +49,7 @@ int LoadPackageWithProgress(ResourceId package, int (*step)()) {
                 QuitRequested = 1;
                 return 1;
             }
-            SetLayerImage(ProgressSprite, 1, ProgressImages[ProgressImageIndex]);
+            SetLayerImage(ContentId::LoadingPicture, 1, ProgressImages[ProgressImageIndex]);
             ProgressImageIndex = (ProgressImageIndex + 1) % ProgressImageCount;
         }
         LoadGroup(package, key.Id, key.Type); // a group that fails is skipped

@@ -1,5 +1,6 @@
 // The progress load: main-loop steps at the start and every 15 Textures, the loading picture cycling across
 // loads, groups that fail skipped, and a quit reported by a step.
+#include "content/ids.h"
 #include "frontend/shell/shell.h"
 
 #include "engine/package/package.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr ResourceId LoadingSprite = 0xdea2d0a8u; // "LoadingPicture_iijnkkokjmj"
-
 std::vector<ResourceId> Loads;
 std::vector<ResourceId> SeenAtSteps; // the loading picture each step found
 int QuitAtStep = -1;
@@ -25,7 +24,7 @@ ResourceId CountLoad(ResourceId, ResourceId id) {
 }
 
 int FakeStep() {
-    SeenAtSteps.push_back(GetLayerImage(LoadingSprite, 1));
+    SeenAtSteps.push_back(GetLayerImage(ContentId::LoadingPicture, 1));
     return int(SeenAtSteps.size()) == QuitAtStep ? 1 : 0;
 }
 
@@ -43,7 +42,7 @@ TEST(ProgressLoad, StepsTheMainLoopEveryFifteenTexturesAndCyclesThePicture) {
     for (Layer& layer : layers) InitLayerTemplate(&layer);
     sprite.LayerCount = 2;
     sprite.Layers = layers;
-    ASSERT_EQ(CreateSprite(&sprite), LoadingSprite);
+    ASSERT_EQ(CreateSprite(&sprite), ContentId::LoadingPicture);
 
     std::string path = "progress_" + std::to_string(getpid()) + ".opx";
     ResourceId p = OpenPackage(path.c_str(), FileCreateAlways, 0);
@@ -56,20 +55,21 @@ TEST(ProgressLoad, StepsTheMainLoopEveryFifteenTexturesAndCyclesThePicture) {
     }
     ProgressTextureCount = 0;
     ProgressImageIndex = 1;
-    ResourceId initial = GetLayerImage(LoadingSprite, 1);
+    ResourceId initial = GetLayerImage(ContentId::LoadingPicture, 1);
 
     EXPECT_EQ(LoadPackageWithProgress(p, FakeStep), 0);
     // At the start, after the 15th and after the 30th texture; each pumped step moves the picture on.
-    EXPECT_EQ(SeenAtSteps, (std::vector<ResourceId>{initial, initial, 0x5257356bu}));
-    EXPECT_EQ(GetLayerImage(LoadingSprite, 1), 0x4b4c042au);
+    EXPECT_EQ(SeenAtSteps, (std::vector<ResourceId>{initial, initial, ContentId::LoadingProgress2}));
+    EXPECT_EQ(GetLayerImage(ContentId::LoadingPicture, 1), ContentId::LoadingProgress3);
     EXPECT_EQ(Loads.size(), 32u);
     EXPECT_EQ(ProgressTextureCount, 1u);
 
     // The count and the picture run on into the next load; after the fourth picture comes the first.
     SeenAtSteps.clear();
     EXPECT_EQ(LoadPackageWithProgress(p, FakeStep), 0);
-    EXPECT_EQ(SeenAtSteps, (std::vector<ResourceId>{0x4b4c042au, 0x4b4c042au, 0x040d92edu}));
-    EXPECT_EQ(GetLayerImage(LoadingSprite, 1), 0x797a66a8u);
+    EXPECT_EQ(SeenAtSteps, (std::vector<ResourceId>{ContentId::LoadingProgress3, ContentId::LoadingProgress3,
+                                                    ContentId::LoadingProgress4}));
+    EXPECT_EQ(GetLayerImage(ContentId::LoadingPicture, 1), ContentId::LoadingProgress1);
 
     // A quit reported by a pumped step ends the load at once, and so does one reported by the first step.
     for (int quitAt : {2, 1}) {

@@ -5,6 +5,7 @@
 #include "frontend/shell/shell.h"
 
 #include "compiler/definition.h"
+#include "content/ids.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
@@ -58,10 +59,6 @@ ResourceId PackageHandles[7] = {NoId, NoId, NoId, NoId, NoId, NoId, NoId};
 namespace {
 
 constexpr size_t PathBlock = 260;
-constexpr ResourceId WindowTitleId = 0xa89e597f;
-constexpr ResourceId KeptAsFileTextureId = 0x19c98250;
-constexpr ResourceId CursorTrailEmiterId = 0x5b8bfbdc;
-constexpr ResourceId CursorTrailSpriteId = 0xd9edef42;
 constexpr uint32_t BuildItemFlags = 2; // packed, neither scrambled nor checked
 
 // Diagnostics for smoke tests and the start-up benchmark, from the environment: QUENDRIL_FRAMES=n ends the
@@ -301,7 +298,7 @@ int InitApplication() {
     else
         BuildPackage();
     Started = true;
-    const char16_t* title = GetText(WindowTitleId);
+    const char16_t* title = GetText(ContentId::WindowTitle);
     int result = 0;
     if (title)
         SetWindowText(MainWindow, title);
@@ -417,7 +414,7 @@ void FailCreateSound() {
 
 void EmbedTextureFiles() {
     for (uint32_t i = 0; i < TextureRegistry.Count; ++i)
-        if (TextureRegistry.Entries[i].Key != KeptAsFileTextureId)
+        if (TextureRegistry.Entries[i].Key != ContentId::KeptOnDisk)
             TextureRegistry.Entries[i].Rec->Flags |= TextureEmbedded;
 }
 
@@ -446,9 +443,9 @@ int RunApplication(int argc, const char* const* argv) {
     LeaveCriticalSection(&EngineLock);
     while (StepMainLoop() == 0) {
     }
-    StopEmiter(CursorTrailEmiterId);
-    ShowEmiter(CursorTrailEmiterId, 0);
-    ShowSprite(CursorTrailSpriteId, 0);
+    StopEmiter(ContentId::CursorTrail);
+    ShowEmiter(ContentId::CursorTrail, 0);
+    ShowSprite(ContentId::CursorTrailSprite, 0);
     ShutdownApplication();
     return 0;
 }

@@ -90,7 +90,7 @@ bool StartupComplete();
 
 // Loads every group of an open package in directory order, skipping those that fail, with a main-loop step
 // first and after every 15 Texture groups, which also moves the loading picture (layer 1 of sprite
-// 0xdea2d0a8) to the next of ProgressImages. 0; 1 when a step reported that the program is to end
+// LoadingPicture) to the next of ProgressImages. 0; 1 when a step reported that the program is to end
 // (QuitRequested is set and loading stops); -1 for a package that is not open. The step is the main loop's
 // unless a test gives its own.
 int LoadPackageWithProgress(ResourceId package, int (*step)() = StepMainLoop);
@@ -109,6 +109,6 @@ extern uint32_t ProgressImageIndex;
 // 0, or -1 when the block cannot be had or the text does not fit.
 int AllocFormattedString(char** slot, const char* format, const char* argument, size_t size);
 
-// Every Texture but 0x19c98250 is to be carried in the package; every Sound too.
+// Every Texture but KeptOnDisk is to be carried in the package; every Sound too.
 void EmbedTextureFiles();
 void EmbedSoundFiles();
