@@ -9,8 +9,8 @@
 #include "frontend/program/install_rooms.h"
 #include "frontend/screens/boot.h"
 #include "frontend/screens/intro.h"
-#include "frontend/shell/shell.h"
 #include "frontend/shell/main_window.h"
+#include "frontend/shell/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -48,7 +48,7 @@ int RunInside() {
         FakeCounter += 1000000000 / 64;
         if (StepMainLoop() != 0) return 1;
         if (AppScreen == ScreenIntro && !skipped) {
-            PostMessage(MainWindow, WM_KEYDOWN, 27, 0);
+            PostMessage(MainWindow, WM_KEYDOWN, VK_ESCAPE, 0);
             skipped = true;
         }
     }

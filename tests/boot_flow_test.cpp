@@ -14,8 +14,8 @@
 #include "frontend/program/install_rooms.h"
 #include "frontend/screens/boot.h"
 #include "frontend/screens/intro.h"
-#include "frontend/shell/shell.h"
 #include "frontend/shell/main_window.h"
+#include "frontend/shell/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -162,13 +162,13 @@ double ThroughTheSplashScreens(bool pressKeys) {
     EXPECT_EQ(IsSpriteVisible(SplashOne), 1);
     EXPECT_EQ(IsSpriteVisible(SplashTwo), 0);
     if (pressKeys) {
-        for (uint32_t key : {13u, 27u, 32u, 65u}) Key(key);
+        for (uintptr_t key : {VK_RETURN, VK_ESCAPE, VK_SPACE, uintptr_t('A')}) Key(key);
         Click(944, 730);
     }
     EXPECT_TRUE(StepUntil([] { return IsSpriteVisible(SplashTwo) == 1; }, 3.0));
     EXPECT_EQ(IsSpriteVisible(SplashOne), 0);
     if (pressKeys) {
-        for (uint32_t key : {13u, 27u, 32u}) Key(key);
+        for (uintptr_t key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) Key(key);
         Click(512, 384);
     }
     // 0.26 + 2.5 + 0.25, then 0.26 + 2.5 + 0.25: the intro starts six seconds in, a step or two per timer late.
@@ -242,16 +242,16 @@ TEST(InsideTheProgram, DISABLED_SkippingTheIntroWithSpace) {
     Speech* line = GetSpeech(IntroLine1);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->CurrentVoice, 0);
-    PostMessage(MainWindow, WM_KEYDOWN, 32, 0);
+    PostMessage(MainWindow, WM_KEYDOWN, VK_SPACE, 0);
     Step();
     EXPECT_EQ(IntroRunning, 0);
     EXPECT_EQ(line->CurrentVoice, -1);
     EXPECT_EQ(GetSound(IntroMusic)->Playing, 0u);
     EXPECT_EQ(IntroStepTimer, NoId);
     // A second press does nothing.
-    PostMessage(MainWindow, WM_KEYUP, 32, 0);
+    PostMessage(MainWindow, WM_KEYUP, VK_SPACE, 0);
     Step();
-    Key(32);
+    Key(VK_SPACE);
     FromTheIntroToTheMenu(true);
     EndProgram();
 }
@@ -288,7 +288,7 @@ TEST(InsideTheProgram, DISABLED_TextDefinitionsWithABrokenMenuFileReachTheMenu) 
     // Skipped in scene 8, whose emitters and sparkles only its own end would stop.
     EXPECT_TRUE(StepUntil([&] { return Seconds() >= started + 70; }, 80));
     EXPECT_EQ(IsEmiterShown(IntroMagicRed), 1);
-    Key(27);
+    Key(VK_ESCAPE);
     EXPECT_EQ(IntroRunning, 0);
     FromTheIntroToTheMenu(false);
     EXPECT_NE(GetSprite(IntroSparkles), nullptr); // still registered: nothing was unloaded
@@ -300,7 +300,7 @@ TEST(InsideTheProgram, DISABLED_TextDefinitionsWithABrokenMenuFileReachTheMenu) 
 TEST(InsideTheProgram, DISABLED_ClosingTheWindowDuringTheDataLoadEndsTheProgram) {
     StartProgram(1);
     ThroughTheSplashScreens(false);
-    Key(13);
+    Key(VK_RETURN);
     auto loadIsDue = [] {
         for (uint32_t i = 0; i < TimerRegistry.Count; ++i) {
             Timer* timer = TimerRegistry.Entries[i].Rec;

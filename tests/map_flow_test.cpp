@@ -47,7 +47,7 @@ TEST_F(MapFlow, StoryLeadsToTheMapWhereANewStoryStartsItsOpeningAndEscapeSkipsIn
     EXPECT_TRUE(Speaking(MapIds::OpeningFirst[0]));
     EXPECT_GT(GetSpeechLength(MapIds::OpeningFirst[0]), 2.0f); // voiced
     StepFor(1.0);
-    Key(27);
+    Key(VK_ESCAPE);
     StepFor(0.8);
     EXPECT_EQ(Starts, std::vector<int32_t>{0});
     EXPECT_EQ(AppScreen, ScreenGame);

@@ -119,7 +119,7 @@ struct MenuFlow : ::testing::Test {
         for (int i = 0; i < 64 * 30 && !(AppScreen == ScreenIntro && IntroRunning); ++i) Step();
         ASSERT_EQ(AppScreen, ScreenIntro);
         StepFor(1.0);
-        Key(27);
+        Key(VK_ESCAPE);
         for (int i = 0; i < 64 * 30 && !(AppScreen == ScreenMainMenu && MenuInputState == MenuTakesInput);
              ++i)
             Step();

@@ -30,7 +30,7 @@ TEST_F(MenuEntry, TheMenuTakesInputOnceItHasArrived) {
     EXPECT_EQ(AppScreen, ScreenMainMenu);
     EXPECT_EQ(MenuInputState, 0);
     // Escape while the main panel still arrives does nothing.
-    Key(27);
+    Key(VK_ESCAPE);
     StepFor(0.75);
     EXPECT_EQ(MenuInputState, MenuTakesInput);
     EXPECT_EQ(VisiblePanels(), Panels{ContentId::MainPanel});
@@ -40,7 +40,7 @@ TEST_F(MenuEntry, TheMenuTakesInputOnceItHasArrived) {
     ASSERT_NE(welcome, nullptr);
     EXPECT_GT(welcome->VertexCount, 0); // the line for a menu without a player
     Settle();
-    Key(27); // at rest, Escape on the main panel asks whether to quit
+    Key(VK_ESCAPE); // at rest, Escape on the main panel asks whether to quit
     StepFor(0.5);
     EXPECT_EQ(VisiblePanels(), Panels{ContentId::QuitPanel});
 }
@@ -270,7 +270,7 @@ TEST_F(MenuFlow, ACloseRightAfterAProfileChangeWritesTheFileBeforeTheEnd) {
     Settle();
     Type(u"Zed");
     // OK by Enter, then the close in the very next step.
-    Post(WM_KEYDOWN, 13);
+    Post(WM_KEYDOWN, VK_RETURN);
     ResourceId id = CurrentProfileId;
     ASSERT_NE(id, NoId);
     PostMessage(MainWindow, WM_CLOSE, 0, 0);
@@ -308,61 +308,67 @@ void OpenWithAProfile(MenuFlow* flow, ResourceId button) {
 }
 
 const KeyCase KeyCases[] = {
-    {"main Enter", [](MenuFlow*) {}, 13, {ContentId::MainPanel}},
-    {"main Escape", [](MenuFlow*) {}, 27, {ContentId::QuitPanel}},
+    {"main Enter", [](MenuFlow*) {}, VK_RETURN, {ContentId::MainPanel}},
+    {"main Escape", [](MenuFlow*) {}, VK_ESCAPE, {ContentId::QuitPanel}},
     {"quit Enter",
      [](MenuFlow* f) { OpenWith(f, ContentId::QuitButton); },
-     13,
+     VK_RETURN,
      {ContentId::QuitPanel}}, // Yes: the loop ends
-    {"quit Escape", [](MenuFlow* f) { OpenWith(f, ContentId::QuitButton); }, 27, {ContentId::MainPanel}},
-    {"options Enter", [](MenuFlow* f) { OpenWith(f, ContentId::OptionsButton); }, 13, {ContentId::MainPanel}},
+    {"quit Escape",
+     [](MenuFlow* f) { OpenWith(f, ContentId::QuitButton); },
+     VK_ESCAPE,
+     {ContentId::MainPanel}},
+    {"options Enter",
+     [](MenuFlow* f) { OpenWith(f, ContentId::OptionsButton); },
+     VK_RETURN,
+     {ContentId::MainPanel}},
     {"options Escape",
      [](MenuFlow* f) { OpenWith(f, ContentId::OptionsButton); },
-     27,
+     VK_ESCAPE,
      {ContentId::MainPanel}},
     {"high scores Enter",
      [](MenuFlow* f) { OpenWith(f, ContentId::HighScoresButton); },
-     13,
+     VK_RETURN,
      {ContentId::MainPanel}},
     {"high scores Escape",
      [](MenuFlow* f) { OpenWith(f, ContentId::HighScoresButton); },
-     27,
+     VK_ESCAPE,
      {ContentId::MainPanel}},
     {"information Enter",
      [](MenuFlow* f) { OpenWith(f, ContentId::InfoButton); },
-     13,
+     VK_RETURN,
      {ContentId::MainPanel}},
     {"information Escape",
      [](MenuFlow* f) { OpenWith(f, ContentId::InfoButton); },
-     27,
+     VK_ESCAPE,
      {ContentId::MainPanel}},
-    {"name entry Enter", OpenNameEntry, 13, {ContentId::GameTypePanel}},
-    {"name entry Escape", OpenNameEntry, 27, {ContentId::MainPanel}},
+    {"name entry Enter", OpenNameEntry, VK_RETURN, {ContentId::GameTypePanel}},
+    {"name entry Escape", OpenNameEntry, VK_ESCAPE, {ContentId::MainPanel}},
     {"game type Enter",
      [](MenuFlow* f) { OpenNameEntry(f), f->Click(ContentId::NameEntryOkButton), f->Settle(); },
-     13,
+     VK_RETURN,
      {ContentId::GameTypePanel}},
     {"game type Escape",
      [](MenuFlow* f) { OpenNameEntry(f), f->Click(ContentId::NameEntryOkButton), f->Settle(); },
-     27,
+     VK_ESCAPE,
      {ContentId::MainPanel}},
-    {"profiles Enter", [](MenuFlow* f) { OpenWithAProfile(f, NoId); }, 13, {ContentId::ProfilesPanel}},
-    {"profiles Escape", [](MenuFlow* f) { OpenWithAProfile(f, NoId); }, 27, {ContentId::MainPanel}},
+    {"profiles Enter", [](MenuFlow* f) { OpenWithAProfile(f, NoId); }, VK_RETURN, {ContentId::ProfilesPanel}},
+    {"profiles Escape", [](MenuFlow* f) { OpenWithAProfile(f, NoId); }, VK_ESCAPE, {ContentId::MainPanel}},
     {"delete Enter",
      [](MenuFlow* f) { OpenWithAProfile(f, ContentId::ProfilesDeleteButton); },
-     13,
+     VK_RETURN,
      {ContentId::ProfilesPanel}},
     {"delete Escape",
      [](MenuFlow* f) { OpenWithAProfile(f, ContentId::ProfilesDeleteButton); },
-     27,
+     VK_ESCAPE,
      {ContentId::ProfilesPanel}},
     {"rename Enter",
      [](MenuFlow* f) { OpenWithAProfile(f, ContentId::ProfilesRenameButton); },
-     13,
+     VK_RETURN,
      {ContentId::ProfilesPanel}},
     {"rename Escape",
      [](MenuFlow* f) { OpenWithAProfile(f, ContentId::ProfilesRenameButton); },
-     27,
+     VK_ESCAPE,
      {ContentId::ProfilesPanel}},
 };
 
@@ -492,7 +498,7 @@ TEST_F(MenuFlow, ANameTooWideForItsLineShrinksUntilItFits) {
     Type(u"W");
     StepFor(0.1);
     EXPECT_EQ(std::u16string(TextEntryBuffer).size(), length);
-    for (size_t i = 0; i < length + 2; ++i) Key(8);
+    for (size_t i = 0; i < length + 2; ++i) Key(VK_BACK);
     EXPECT_EQ(TextEntryBuffer[0], 0);
 }
 

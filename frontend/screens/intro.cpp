@@ -12,11 +12,11 @@
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
-#include "frontend/shell/main_window.h"
-#include "frontend/shell/shell.h"
 #include "frontend/screens/boot.h"
 #include "frontend/screens/menu.h"
 #include "frontend/screens/story_map.h"
+#include "frontend/shell/main_window.h"
+#include "frontend/shell/shell.h"
 
 #include <initializer_list>
 
@@ -31,7 +31,6 @@ namespace {
 constexpr uint32_t EffectsCategory = 1;
 constexpr float OpeningFade = 0.75f;
 constexpr float CurtainHold = 0.5f; // from the curtain's close to the next scene
-constexpr uint32_t KeyEnter = 13, KeyEscape = 27, KeySpace = 32;
 constexpr uint32_t TrailLayers = 33;
 constexpr float TrailLightGap = 0.05f;
 
@@ -522,6 +521,6 @@ int UpdateIntroScreen() {
 
 int32_t OnIntroKey(uint32_t key, int32_t released) {
     if (!IntroRunning || released) return 0;
-    if (key == KeyEnter || key == KeyEscape || key == KeySpace) EndIntro();
+    if (key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) EndIntro();
     return 0;
 }

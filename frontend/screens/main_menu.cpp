@@ -240,17 +240,17 @@ template <size_t N> void PressFirstReady(const KeyChoice (&choices)[N]) {
 int32_t OnMainMenuKey(uint32_t key, int32_t released) {
     if (released != 0) return 0;
     switch (key) {
-    case 8: {
+    case VK_BACK: {
         PlaySoundDelayed(ContentId::TypingClick, SoundEffects, 0, 0);
         size_t length = 0;
         while (length < TextEntryCapacity - 1 && TextEntryBuffer[length]) ++length;
         if (length > 0) TextEntryBuffer[length - 1] = 0;
         break;
     }
-    case 13:
+    case VK_RETURN:
         PressFirstReady(EnterChoices);
         break;
-    case 27:
+    case VK_ESCAPE:
         PressFirstReady(EscapeChoices);
         break;
     default:

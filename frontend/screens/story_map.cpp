@@ -17,6 +17,7 @@
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
 #include "frontend/shell/shell.h"
+#include "platform/window.h"
 
 using namespace MapIds;
 
@@ -37,8 +38,6 @@ constexpr RingPart Ring2[] = {{ContentId::MapRing2, -1}, {ContentId::MapRing2Sha
 constexpr RingPart Ring3[] = {{ContentId::MapRing3, -1},       {ContentId::MapRing3Shadow, -1},
                               {ContentId::MapChapterLook3, 2}, {ContentId::MapChapterLook2, 2},
                               {ContentId::MapRing3Notch, -1},  {ContentId::MapRing3Rim, -1}};
-
-constexpr uint32_t VkReturn = 0x0D, VkEscape = 0x1B, VkSpace = 0x20, VkF1 = 0x70, VkF2 = 0x71;
 
 // Each chapter's colour for the reached effect.
 constexpr float ChapterColors[6][3] = {{0.529f, 0.231f, 0.113f}, {0.7f, 0.7f, 0.1f},     {0.4f, 0.4f, 0.4f},
@@ -324,18 +323,18 @@ int32_t UpdateStoryMap() {
 int32_t OnStoryMapKey(uint32_t key, int32_t released) {
     if (MapState != 1 || released || !CurrentProfile) return 0;
     int32_t step = Step();
-    if (key == VkReturn || key == VkEscape || key == VkSpace) {
+    if (key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
         if (step == RingPuzzleStep || step >= StoryEndingStep) return 0;
         if (CutSceneStep == 0) {
-            if (key == VkReturn) OnStoryMapPlay();
-            if (key == VkEscape) OnStoryMapMenu();
+            if (key == VK_RETURN) OnStoryMapPlay();
+            if (key == VK_ESCAPE) OnStoryMapMenu();
         } else if (CutSceneStep == 1)
             OnSkip();
         return 0;
     }
-    if ((key == VkF1 || key == VkF2) && CurrentProfile->DebugKeys) {
-        int32_t next = key == VkF1 ? step - 1 : step + 1;
-        if (key == VkF1 ? step <= 0 : step >= 83) return 0;
+    if ((key == VK_F1 || key == VK_F2) && CurrentProfile->DebugKeys) {
+        int32_t next = key == VK_F1 ? step - 1 : step + 1;
+        if (key == VK_F1 ? step <= 0 : step >= 83) return 0;
         GameMode = 0;
         if (GameEntries.DeleteLevelSave) GameEntries.DeleteLevelSave();
         CurrentProfile->StoryLevel = next;

@@ -17,6 +17,7 @@
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/shell/shell.h"
+#include "platform/window.h"
 
 #include <filesystem>
 #include <string>
@@ -364,7 +365,7 @@ TEST_F(StoryMapTest, ANewStoryStartsItsOpeningByItselfAndSkipStartsTheLevel) {
     EXPECT_FALSE(Shown(ContentId::MapPlayButton));
     for (ResourceId id : {ContentId::WelcomeEarly1, ContentId::WelcomeLater1})
         EXPECT_FALSE(Said(id)) << "no welcome line at step 0";
-    OnStoryMapKey(0x1B, 0); // Escape skips
+    OnStoryMapKey(VK_ESCAPE, 0); // Escape skips
     EXPECT_EQ(CutSceneStep, 0);
     StepFor(0.7);
     EXPECT_TRUE(GameCalls.empty());
@@ -377,14 +378,14 @@ TEST_F(StoryMapTest, AChapterOpeningPlaysBothSpeechesAndStartsTheSceneUnderTheSe
     EnterStoryMap(MapFromMenu);
     StepFor(2.625);
     EXPECT_TRUE(Shown(ContentId::MapPlayButton));
-    OnStoryMapKey(0x0D, 0); // Enter presses Play
+    OnStoryMapKey(VK_RETURN, 0); // Enter presses Play
     EXPECT_TRUE(Said(OpeningFirst[1]));
     EXPECT_EQ(CutSceneStep, 1);
     StepFor(0.5);
     EXPECT_EQ(CutSceneStep, 2);
     EXPECT_TRUE(Said(OpeningSecond[1]));
-    OnStoryMapKey(0x1B, 0); // the second speech cannot be skipped
-    OnStoryMapKey(0x20, 0);
+    OnStoryMapKey(VK_ESCAPE, 0); // the second speech cannot be skipped
+    OnStoryMapKey(VK_SPACE, 0);
     EXPECT_EQ(CutSceneStep, 2);
     StepFor(0.55);
     EXPECT_EQ(GameCalls, std::vector<std::string>{"StartGameUnderSpeech"});
@@ -563,9 +564,9 @@ TEST_F(StoryMapTest, KeysTakeEffectOnlyWhenTheMapTakesInput) {
         bool farewell;
     };
     const Case cases[] = {
-        {84, 1, 0, 0x1B, 84, false}, {91, 1, 0, 0x1B, 91, false}, {20, 0, 0, 0x1B, 20, false},
-        {20, 1, 0, 0x1B, 20, true},  {82, 1, 1, 0x71, 83, false}, {83, 1, 1, 0x71, 83, false},
-        {0, 1, 1, 0x70, 0, false},   {20, 1, 1, 0x70, 19, false}, {20, 1, 0, 0x70, 20, false},
+        {84, 1, 0, VK_ESCAPE, 84, false}, {91, 1, 0, VK_ESCAPE, 91, false}, {20, 0, 0, VK_ESCAPE, 20, false},
+        {20, 1, 0, VK_ESCAPE, 20, true},  {82, 1, 1, VK_F2, 83, false},     {83, 1, 1, VK_F2, 83, false},
+        {0, 1, 1, VK_F1, 0, false},       {20, 1, 1, VK_F1, 19, false},     {20, 1, 0, VK_F1, 20, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
