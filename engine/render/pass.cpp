@@ -3,6 +3,7 @@
 
 #include "engine/package/package.h"
 #include "engine/render/device.h"
+#include "engine/render/texture.h"
 
 #include <cstring>
 

@@ -4,8 +4,6 @@
 #include "engine/render/state_cache.h"
 
 #include "engine/render/device.h"
-#include "engine/render/texture.h"
-#include "engine/timer/clock.h"
 
 ResourceId CurrentPass = NoId;
 uint32_t RenderStateCache[RenderStateSlotCount];
@@ -159,23 +157,6 @@ int ResetStateCache() {
                 return -1;
         }
     CurrentPass = NoId;
-    return 0;
-}
-
-int SetTextureCached(ResourceId id, uint32_t sampler) {
-    int row = RowOfSampler(sampler);
-    if (row < 0 || !Direct3DDevice) return -1;
-    if (TextureCache[row] == id) return 0;
-    GpuTexture* deviceTexture = nullptr;
-    if (id != NoId) {
-        Texture* texture = GetTexture(id);
-        if (!texture) return -1;
-        if (!texture->DeviceTexture && CreateDeviceTexture(id) != 0) return -1;
-        texture->LastUse = FrameTime;
-        deviceTexture = texture->DeviceTexture;
-    }
-    if (GpuSetTexture(Direct3DDevice, sampler, deviceTexture) != GpuOk) return -1;
-    TextureCache[row] = id;
     return 0;
 }
 

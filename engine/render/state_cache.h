@@ -53,13 +53,11 @@ void InvalidateCurrentPass();
 int SetRenderStateCached(uint32_t state, uint32_t value);
 int SetTextureStageStateCached(uint32_t stage, uint32_t state, uint32_t value);
 int SetSamplerStateCached(uint32_t sampler, uint32_t state, uint32_t value);
-// Binds a Texture (or NoId for none) to a sampler (0-15 or 257-260) unless the cache says it is bound; the
-// GPU texture is made when missing and the Texture's last use moves to FrameTime. 0 or -1.
-int SetTextureCached(ResourceId id, uint32_t sampler);
 // Every texture row := NoId. 0.
 int ClearTextureCache();
 // Whether some sampler row holds the Texture.
 bool IsTextureBound(ResourceId id);
 // Every sampler that holds the Texture (NoId: any Texture) is emptied on the device and in the cache, so a
-// Texture made again under the same id is bound afresh.
+// Texture made again under the same id is bound afresh. The Textures call it as they are destroyed; the
+// cache knows their ids only.
 void UnbindTexture(ResourceId id);

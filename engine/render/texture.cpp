@@ -115,6 +115,23 @@ int CreateDeviceTexture(ResourceId id) {
     return result == GpuOk ? 0 : -1;
 }
 
+int SetTextureCached(ResourceId id, uint32_t sampler) {
+    int row = RowOfSampler(sampler);
+    if (row < 0 || !Direct3DDevice) return -1;
+    if (TextureCache[row] == id) return 0;
+    GpuTexture* deviceTexture = nullptr;
+    if (id != NoId) {
+        Texture* texture = GetTexture(id);
+        if (!texture) return -1;
+        if (!texture->DeviceTexture && CreateDeviceTexture(id) != 0) return -1;
+        texture->LastUse = FrameTime;
+        deviceTexture = texture->DeviceTexture;
+    }
+    if (GpuSetTexture(Direct3DDevice, sampler, deviceTexture) != GpuOk) return -1;
+    TextureCache[row] = id;
+    return 0;
+}
+
 int ReleaseIdleTextures() {
     for (uint32_t i = 0; i < TextureRegistry.Count; ++i) {
         Texture* texture = TextureRegistry.Entries[i].Rec;

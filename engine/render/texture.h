@@ -61,6 +61,9 @@ int SortTextures();
 int EnableTextures();
 // Makes the GPU texture from the file or the embedded item. 0 or -1.
 int CreateDeviceTexture(ResourceId id);
+// Binds a Texture (or NoId for none) to a sampler (0-15 or 257-260) unless the state cache says it is bound;
+// the GPU texture is made when missing and the Texture's last use moves to FrameTime. 0 or -1.
+int SetTextureCached(ResourceId id, uint32_t sampler);
 // Releases idle-release textures unused for 15 s that no sampler holds now. 0.
 int ReleaseIdleTextures();
 // Before a device reset: every default-pool GPU texture. 0, or -1 when some reported references left
