@@ -36,20 +36,43 @@ void SortRange(RenderEntry* entries, int64_t first, int64_t last) {
 
 } // namespace
 
+// The smaller side of each partition is sorted by a call and the larger by the next turn of the loop, so the
+// calls nest at most log2(n) deep whatever Sorts content gives. The two sides share no entry, so the order
+// is the one sorting both by calls would give.
 void QuickSortRenderEntries(RenderEntry* entries, int64_t first, int64_t last) {
-    const uint32_t pivot = entries[first + (last - first) / 2].Sort;
-    int64_t i = first, j = last;
-    do {
-        while (entries[i].Sort > pivot) ++i;
-        while (entries[j].Sort < pivot) --j;
-        if (i <= j) {
-            std::swap(entries[i], entries[j]);
-            ++i;
-            --j;
+    for (;;) {
+        const uint32_t pivot = entries[first + (last - first) / 2].Sort;
+        int64_t i = first, j = last;
+        do {
+            while (entries[i].Sort > pivot) ++i;
+            while (entries[j].Sort < pivot) --j;
+            if (i <= j) {
+                std::swap(entries[i], entries[j]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        const bool left = j > first, right = i < last;
+        if (left && right) {
+            if (j - first < last - i) {
+                SortRange(entries, first, j);
+                first = i;
+            } else {
+                SortRange(entries, i, last);
+                last = j;
+            }
+        } else if (left) {
+            last = j;
+        } else if (right) {
+            first = i;
+        } else {
+            return;
         }
-    } while (i <= j);
-    if (j > first) SortRange(entries, first, j);
-    if (i < last) SortRange(entries, i, last);
+        if (last - first <= InsertionSortSpan) {
+            InsertionSortRenderEntries(entries, first, last);
+            return;
+        }
+    }
 }
 
 void InsertionSortRenderEntries(RenderEntry* entries, int64_t first, int64_t last) {

@@ -49,7 +49,7 @@ int DrawScene(ResourceId view);
 int PresentFrame(ResourceId view);
 
 // Both inclusive; first <= last. Ranges of more than 33 entries are partitioned again, shorter ones go to
-// the insertion sort.
+// the insertion sort. Its calls nest no deeper than log2 of the length, whatever the Sorts.
 void QuickSortRenderEntries(RenderEntry* entries, int64_t first, int64_t last);
 // Never moves an entry past an equal one.
 void InsertionSortRenderEntries(RenderEntry* entries, int64_t first, int64_t last);
