@@ -147,7 +147,8 @@ struct CellHit {
     int32_t OldLayer, NewLayer;
     int32_t OldAttribute, NewAttribute;
 };
-// The story board's DestroyStone change to a cell's record; byHammer breaks any tile to plain.
+// The story board's DestroyStone change to a cell's record; byHammer breaks any tile to plain. Only a hit
+// other than HitNothing is a removal (ComboStep, points).
 int HitCell(Block* cell, int byHammer, CellHit* hit);
 // UpdateCells's change to a Busy cell whose animations have ended: it turns free, or Empty (no stone, no
 // attribute) when it was Marked. 1 when the cell changed.

@@ -163,15 +163,14 @@ int StepBoard(Level* level, uint32_t* seed, ComboState* combo, double now, Board
     step->Runs = ScanRuns(level, nullptr, 0);
     for (int i = 0; i < count; ++i) {
         Block* cell = &level->Blocks[i];
-        if (!IsMarkedForDestruction(cell) || cell->Stone >= StoneHammer) continue;
+        if (!IsMarkedForDestruction(cell)) continue;
+        CellHit hit;
+        int kind = HitCell(cell, 0, &hit);
+        if (kind == HitNothing) continue;
         int shown = ComboStep(combo, now);
         if (shown > step->ComboShown) step->ComboShown = shown;
         step->Points += StonePoints(combo->ComboLevel);
-        CellHit hit;
-        if (HitCell(cell, 0, &hit) == HitStone)
-            ++step->Removed;
-        else
-            ++step->Unlocked;
+        ++(kind == HitStone ? step->Removed : step->Unlocked);
     }
     step->Moves = PlanDropAndRefill(level, seed, nullptr, 0);
     return step->Settled || step->Runs || step->Moves ? 1 : 0;
