@@ -168,6 +168,36 @@ bool IsMarkedForDestruction(const Block* cell) {
     return (cell->Flags & (BlockPlayable | BlockMarked | BlockBusy)) == (BlockPlayable | BlockMarked);
 }
 
+namespace {
+
+// How many Playable cells pass the test.
+int CountPlayable(const Level* level, bool (*test)(const Block*)) {
+    if (!HasBoardCells(level)) return 0;
+    int count = 0;
+    for (int i = 0; i < level->Width * level->Height; ++i) {
+        const Block* cell = &level->Blocks[i];
+        if ((cell->Flags & BlockPlayable) && test(cell)) ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+bool BoardHasBusyOrMarked(const Level* level) {
+    return CountPlayable(level,
+                         [](const Block* cell) { return (cell->Flags & (BlockBusy | BlockMarked)) != 0; });
+}
+
+bool IsBoardSettled(const Level* level) {
+    return HasBoardCells(level) && !CountPlayable(level, [](const Block* cell) {
+               return (cell->Flags & (BlockBusy | BlockMarked | BlockEmpty)) != 0;
+           });
+}
+
+int CountBreakableTiles(const Level* level) {
+    return CountPlayable(level, [](const Block* cell) { return cell->Layer > 25; });
+}
+
 ComboState FreshCombo() {
     return ComboState{0.0, 1, 1};
 }

@@ -116,6 +116,14 @@ float RunMiddleShift(const ScanRun* run);
 // Playable, Marked and not Busy: a cell the scan or a swap hands to the destruction.
 bool IsMarkedForDestruction(const Block* cell);
 
+// True while some Playable cell is Busy or Marked: a stone moving, falling or being destroyed (the level's
+// end waits for it).
+bool BoardHasBusyOrMarked(const Level* level);
+// True when no Playable cell is Busy, Marked or Empty: every stone has landed and nothing waits to fall.
+bool IsBoardSettled(const Level* level);
+// The Playable cells whose tile still has to break (tiles above 25).
+int CountBreakableTiles(const Level* level);
+
 // The chain of removals: each removal within ComboWindow of the one before counts toward the next level.
 constexpr float ComboWindow = 1.75f;
 constexpr int ComboRemovalsPerLevel = 15;

@@ -261,6 +261,22 @@ TEST(BoardHover, AnUnhoveredCellIsLeftAsItIs) {
     EXPECT_EQ(cell->Flags & BlockHovered, 0u);
 }
 
+TEST(BoardState, SettledBusyAndTilesLeft) {
+    MapBoard board;
+    ASSERT_EQ(ReadBoardMap(&board, "RG#/BE.", nullptr, "689/.45"), 0);
+    EXPECT_FALSE(IsBoardSettled(&board.Board)); // the empty cell waits for a stone
+    EXPECT_FALSE(BoardHasBusyOrMarked(&board.Board));
+    EXPECT_EQ(CountBreakableTiles(&board.Board), 2); // 26 and 28; the gap's 29 is no cell to break
+    board.Cells[5].Flags &= ~BlockEmpty;
+    board.Cells[5].Stone = StoneRed;
+    EXPECT_TRUE(IsBoardSettled(&board.Board));
+    board.Cells[2].Flags |= BlockBusy; // the gap is no Playable cell
+    EXPECT_TRUE(IsBoardSettled(&board.Board));
+    board.Cells[1].Flags |= BlockMarked;
+    EXPECT_TRUE(BoardHasBusyOrMarked(&board.Board));
+    EXPECT_FALSE(IsBoardSettled(&board.Board));
+}
+
 TEST(BoardGeometry, CellCentres) {
     EXPECT_FLOAT_EQ(BoardCellCentre(0, 1, 0), 0.5f);
     EXPECT_FLOAT_EQ(BoardCellCentre(0, 8, 0), -3.5f * CellSize + 0.5f);
