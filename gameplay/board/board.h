@@ -146,7 +146,7 @@ constexpr int StonePoints(int comboLevel) {
 // stay).
 int32_t TileAfterHit(int32_t layer);
 // What a destruction did to a cell.
-constexpr int HitNothing = 0;   // a bonus stone, black stone or chapter item: left alone
+constexpr int HitNothing = 0;   // a bonus stone or chapter item (8 and up): left alone; black goes
 constexpr int HitStone = 1;     // the stone goes: the cell is Busy and Marked, its tile broken
 constexpr int HitAttribute = 2; // the attribute loses a level and the stone stays
 struct CellHit {
