@@ -15,6 +15,8 @@
 #include "frontend/screens/game_entry.h"
 #include "platform/gpu.h"
 
+#include <cmath>
+
 namespace menu_flow {
 namespace {
 
@@ -76,7 +78,7 @@ TEST_F(MenuFlow, AnEmptyNameReturnsToTheMainPanelWithoutAProfile) {
     EXPECT_EQ(VisiblePanels(), Panels{ContentId::MainPanel});
 }
 
-TEST_F(MenuFlow, OptionsOkFlipsWindowedWithOneResetAndASliderWritesItsVolume) {
+TEST_F(MenuFlow, OptionsOkFlipsWindowedWithOneResetAndTheSlidersWriteTheirVolumes) {
     WaitForMenu();
     int32_t before = WindowedMode;
     Click(ContentId::OptionsButton);
@@ -94,6 +96,18 @@ TEST_F(MenuFlow, OptionsOkFlipsWindowedWithOneResetAndASliderWritesItsVolume) {
     FlushSettings(true);
     EXPECT_EQ(CategoryVolumes[SoundMusic], 0.0f);
     EXPECT_EQ(ReadSettingInteger("MusicVolume", -1), 0);
+    EXPECT_EQ(GetSound(ContentId::SpeechSample)->Playing, 0u);
+    // The speech knob to three quarters of its track: let go, it speaks its sample.
+    ButtonCentre(ContentId::SpeechSlider, &x, &y);
+    MoveTo(x, y);
+    Post(WM_LBUTTONDOWN, 1, 0);
+    MoveTo(SliderTrackCentre + SliderTrackReach / 2, y);
+    Post(WM_LBUTTONUP, 0, 0);
+    FlushSettings(true);
+    EXPECT_NEAR(CategoryVolumes[SoundSpeech], 0.75f, 0.01f); // the pointer lands on whole client pixels
+    EXPECT_EQ(ReadSettingInteger("SpeechVolume", -1),
+              int32_t(std::nearbyint(CategoryVolumes[SoundSpeech] * 1000)));
+    EXPECT_EQ(GetSound(ContentId::SpeechSample)->Playing, 1u);
 
     Click(ContentId::WindowedBox);
     EXPECT_EQ(GetLayerImage(WindowedBoxSprites[0], 0),

@@ -1,11 +1,10 @@
 // The Button kind: the four looks, the state changes with their sounds and pulses, the per-frame pointer
-// handling with the volume sliders, and the record image.
+// handling with the sliders' drag, and the record image.
 #include "engine/content/button.h"
 
 #include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/core/input.h"
-#include "engine/core/settings.h"
 #include "engine/package/package.h"
 #include "engine/render/screen.h"
 #include "engine/scene/sprite.h"
@@ -17,6 +16,7 @@
 Registry<ButtonKind> ButtonRegistry;
 ResourceId HoveredButton = NoId;
 int32_t ButtonIsPressed = 0;
+ButtonSliderHooks ButtonSliders = {};
 
 namespace {
 
@@ -84,10 +84,10 @@ int ContinuePulse(ResourceId spriteId, ResourceId pulse) {
 }
 
 bool IsSlider(ResourceId id) {
-    return id == ContentId::MusicSlider || id == ContentId::SpeechSlider || id == ContentId::EffectsSlider;
+    return ButtonSliders.IsSlider && ButtonSliders.IsSlider(id);
 }
 
-// The knob follows the pointer along the track and sets its category's volume and setting.
+// The knob follows the pointer along the track and reports the value it stands at.
 void DragSlider(const Button* slider) {
     float x = (float(MouseX) - ScreenTransform.OffsetX) / ScreenTransform.ScaleX - SliderTrackCentre;
     x = std::fmin(std::fmax(x, -SliderTrackReach), SliderTrackReach);
@@ -99,16 +99,7 @@ void DragSlider(const Button* slider) {
         transform[6] = x; // OffsetX
         SetSpriteTransform(sprite, transform);
     }
-    float volume = (x + SliderTrackReach) / (2 * SliderTrackReach);
-    uint32_t category = SoundMusic;
-    const char* key = "MusicVolume";
-    if (slider->Id == ContentId::SpeechSlider) category = SoundSpeech, key = "SpeechVolume";
-    if (slider->Id == ContentId::EffectsSlider) category = SoundEffects, key = "FXVolume";
-    CategoryVolumes[category] = volume;
-    // Ties to even, in the default rounding mode. The file is written a few times a second while the
-    // drag goes on, and at the end of the step that releases it at the latest.
-    WriteSettingIntegerSoon(key, int32_t(std::nearbyint(volume * 1000)));
-    RefreshSoundVolumes(0);
+    if (ButtonSliders.Moved) ButtonSliders.Moved(slider->Id, (x + SliderTrackReach) / (2 * SliderTrackReach));
 }
 
 } // namespace
@@ -240,9 +231,7 @@ int UpdateButtons() {
     }
     if (MouseLeftState == ButtonReleased && HoveredButton != NoId && ButtonIsPressed) {
         ButtonIsPressed = 0;
-        if (HoveredButton == ContentId::SpeechSlider) PlaySound(ContentId::SpeechSample, 0, 0, SoundSpeech);
-        if (HoveredButton == ContentId::EffectsSlider)
-            PlaySound(ContentId::EffectsSample, 0, 0, SoundEffects);
+        if (ButtonSliders.Released && IsSlider(HoveredButton)) ButtonSliders.Released(HoveredButton);
         // A Button hidden, or no longer taking input, since the press calls nothing: its panel has gone.
         const Button* released = GetButton(HoveredButton);
         bool live = (released->Flags & (ButtonShown | ButtonTakesInput)) == (ButtonShown | ButtonTakesInput);

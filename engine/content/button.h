@@ -1,5 +1,5 @@
 // Buttons: clickable elements of four sprites (normal, hovered, pushed, inactive) with a click sound, a
-// hover sound and a handler, driven every frame by the pointer; three of them are the volume sliders.
+// hover sound and a handler, driven every frame by the pointer; some of them are sliders.
 #pragma once
 
 #include "engine/core/record_image.h"
@@ -44,11 +44,21 @@ extern ResourceId HoveredButton;
 extern int32_t ButtonIsPressed;
 
 // A hover plays ContentId::ButtonHoverIn on the Over sprite when the pointer arrives and ButtonHoverOut when it
-// leaves; a press on an Inactive Button sounds RefusedPress; the three volume sliders are MusicSlider,
-// SpeechSlider and EffectsSlider, and the last two play SpeechSample and EffectsSample on release.
+// leaves; a press on an Inactive Button sounds RefusedPress.
 // The sliders' track in virtual-screen units: its centre and the knob's reach either side.
 constexpr float SliderTrackCentre = 642;
 constexpr float SliderTrackReach = 120;
+
+// The sliders are the Buttons IsSlider names. While one is pressed its knob (the Button's four sprites)
+// follows the pointer along the track, and Moved gets the value the knob stands at, 0 at the track's left end
+// and 1 at its right, on every frame of the drag; Released is called when the press ends, before the handler.
+// The shell installs them (the volume sliders and what they set); with no IsSlider no Button is a slider.
+struct ButtonSliderHooks {
+    bool (*IsSlider)(ResourceId button);
+    void (*Moved)(ResourceId slider, float value);
+    void (*Released)(ResourceId slider);
+};
+extern ButtonSliderHooks ButtonSliders;
 
 // All zero, then Id NoId, Flags ButtonShown, State Normal, both sounds NoId. 0.
 int InitButtonTemplate(Button* button);

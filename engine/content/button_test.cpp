@@ -1,12 +1,11 @@
 // Buttons driven by scripted mouse states frame by frame: looks, sounds, pulses, handlers, the input delay
-// after showing, the volume sliders and config.ini, refusals, and the saved image.
+// after showing, the sliders' drag and what they report, refusals, and the saved image.
 #include "engine/content/button.h"
 
 #include "content/ids.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_fixture.h"
 #include "engine/core/input.h"
-#include "engine/core/settings.h"
 #include "engine/package/package.h"
 #include "engine/render/screen.h"
 #include "engine/scene/image.h"
@@ -14,11 +13,11 @@
 #include "engine/scene/sprite_test_fixture.h"
 #include "engine/timer/timer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,10 +25,6 @@ namespace {
 // Names made for the ids the Buttons look up (tools/name_solver).
 constexpr const char* HoverInName = "HoverInmlhmlkjmkohj";
 constexpr const char* HoverOutName = "HoverOutmomjnikihihh";
-constexpr const char* MusicSliderName = "MusicSliderkkmikhmliljh";
-constexpr const char* SpeechSliderName = "SpeechSlidernohnhohlkijj";
-constexpr const char* EffectsSliderName = "FxSliderjomljmjhjljh";
-constexpr const char* SpeechSampleName = "SpeechSamplelmiimikmohj";
 
 int HandlerCalls = 0;
 int CountCall() {
@@ -45,8 +40,6 @@ int EnableInput(uint32_t timer) {
 
 class ButtonTest : public SceneFixture {
   protected:
-    std::string folder;
-    char configBlock[260] = {};
     std::vector<ResourceId> images;
 
     void SetUp() override {
@@ -65,24 +58,16 @@ class ButtonTest : public SceneFixture {
         ASSERT_EQ(HashName(HoverOutName), ContentId::ButtonHoverOut);
         MakeAnimation(HoverInName, {{ChannelDiffuseAlpha, {{0, 0}, {0.5f, 1}}}}, 0.5f);
         MakeAnimation(HoverOutName, {{ChannelDiffuseAlpha, {{0, 1}, {0.5f, 0}}}}, 0.5f);
-        folder = std::filesystem::temp_directory_path() / ("quendril-buttons-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        std::string path = folder + "/config.ini";
-        std::filesystem::remove(path);
-        path.copy(configBlock, sizeof configBlock - 1);
-        ConfigPath = configBlock;
         MouseX = MouseY = 0;
         MouseLeftState = ButtonUp;
         HandlerCalls = 0;
     }
     void TearDown() override {
+        ButtonSliders = {};
         EXPECT_EQ(DestroyAllButtons(), 0);
         EXPECT_EQ(ShutdownAudio(), 0);
         EXPECT_EQ(DestroyAllTimers(), 0);
         EXPECT_EQ(DestroyAllImages(), 0);
-        FlushSettings(true);
-        ConfigPath = nullptr;
-        std::filesystem::remove_all(folder);
         SceneFixture::TearDown();
     }
 
@@ -319,57 +304,97 @@ TEST_F(ButtonTest, AHoverOutStartsAsFarInAsTheHoverInHadLeft) {
     EXPECT_NEAR(inStart, FrameTime, 1e-6);
 }
 
-TEST_F(ButtonTest, SlidersSetTheirVolumesAndTheSettings) {
+// The sliders a test names, and what they report, in order: a move's value, or a release.
+std::vector<ResourceId> TestSliders;
+struct SliderReport {
+    ResourceId Slider;
+    float Value; // -1 for the release
+    bool operator==(const SliderReport&) const = default;
+};
+std::vector<SliderReport> SliderReports;
+bool IsTestSlider(ResourceId button) {
+    return std::find(TestSliders.begin(), TestSliders.end(), button) != TestSliders.end();
+}
+void RecordSliderMove(ResourceId slider, float value) {
+    SliderReports.push_back({slider, value});
+}
+void RecordSliderRelease(ResourceId slider) {
+    SliderReports.push_back({slider, -1});
+}
+
+TEST_F(ButtonTest, SlidersFollowThePointerAndReportTheirValues) {
     // The knobs hang under a parent at the track's centre; the knob is the Button, so its area moves with it.
-    ResourceId track = MakeSprite("track", NoId);
-    float at[9] = {1, 1, 1, 0, 0, 0, SliderTrackCentre, 300, 0};
-    SetSpriteTransform(track, at);
-    ResourceId sampleSound = MakeOggSound(SpeechSampleName, OggFiles::ShortMono);
-    ASSERT_EQ(sampleSound, ContentId::SpeechSample);
+    auto knobOnTrack = [&](const char* name, float y) {
+        float at[9] = {1, 1, 1, 0, 0, 0, SliderTrackCentre, y, 0};
+        ResourceId track = MakeSprite((std::string(name) + " track").c_str(), NoId);
+        SetSpriteTransform(track, at);
+        return MakeButton(name, -10, -10, 10, 10, 6, track);
+    };
+    ResourceId first = knobOnTrack("first slider", 300), second = knobOnTrack("second slider", 400);
+    ResourceId plain = knobOnTrack("plain", 500);
+    TestSliders = {first, second};
+    SliderReports.clear();
+    ButtonSliders = {IsTestSlider, RecordSliderMove, RecordSliderRelease};
     struct Case {
-        const char* slider;
-        const char* key;
-        uint32_t category;
+        ResourceId slider;
         float scale, offset; // the letterbox
         float toX;           // virtual-screen x the pointer is dragged to
-        float volume;
-        int32_t setting;
+        float value;
     } cases[] = {
-        {MusicSliderName, "MusicVolume", SoundMusic, 1, 0, SliderTrackCentre - 60, 0.25f, 250},
-        {MusicSliderName, "MusicVolume", SoundMusic, 2, 100, SliderTrackCentre - 60, 0.25f, 250},
-        {MusicSliderName, "MusicVolume", SoundMusic, 1, 0, 0, 0, 0},
-        {MusicSliderName, "MusicVolume", SoundMusic, 1, 0, 1024, 1, 1000},
-        {SpeechSliderName, "SpeechVolume", SoundSpeech, 1, 0, SliderTrackCentre + 30, 0.625f, 625},
-        {EffectsSliderName, "FXVolume", SoundEffects, 2, 0, SliderTrackCentre + 0.5f, 120.5f / 240, 502},
+        {first, 1, 0, SliderTrackCentre - 60, 0.25f},
+        {first, 2, 100, SliderTrackCentre - 60, 0.25f},
+        {first, 1, 0, 0, 0},
+        {first, 1, 0, 1024, 1},
+        {second, 1, 0, SliderTrackCentre + 30, 0.625f},
+        {second, 2, 0, SliderTrackCentre + 0.5f, 120.5f / 240},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.slider) + " to " + std::to_string(c.toX));
-        ResourceId slider = HashName(c.slider);
-        if (!GetButton(slider)) {
-            ASSERT_EQ(MakeButton(c.slider, -10, -10, 10, 10, 6, track), slider);
-        }
+        SCOPED_TRACE(std::to_string(c.slider) + " to " + std::to_string(c.toX));
         ScreenTransform = {c.scale, c.scale, 1, 0, 0, 0, c.offset, c.offset, 0};
         // Grab the knob where it stands, drag, let go.
         float knob[9];
-        GetSpriteTransform(GetButton(slider)->NormalID, knob);
+        GetSpriteTransform(GetButton(c.slider)->NormalID, knob);
+        float from = (knob[6] + SliderTrackReach) / (2 * SliderTrackReach);
         auto client = [&](float virtualX) { return int32_t(std::lround(c.offset + c.scale * virtualX)); };
-        int32_t y = int32_t(std::lround(c.offset + c.scale * 300));
+        int32_t y = int32_t(std::lround(c.offset + c.scale * (c.slider == first ? 300 : 400)));
+        SliderReports.clear();
         Frame(client(SliderTrackCentre + knob[6]), y, ButtonUp);
-        ASSERT_EQ(HoveredButton, slider);
+        ASSERT_EQ(HoveredButton, c.slider);
         Frame(client(SliderTrackCentre + knob[6]), y, ButtonPressed);
         Frame(client(c.toX), y, ButtonHeld);
-        EXPECT_FLOAT_EQ(CategoryVolumes[c.category], c.volume);
-        for (ResourceId s : {GetButton(slider)->NormalID, GetButton(slider)->InactiveID}) {
+        for (ResourceId s : {GetButton(c.slider)->NormalID, GetButton(c.slider)->InactiveID}) {
             float t[9];
             GetSpriteTransform(s, t);
-            EXPECT_NEAR(t[6], c.volume * 240 - 120, 1e-4);
+            EXPECT_NEAR(t[6], c.value * 240 - 120, 1e-4);
         }
         Frame(client(c.toX), y, ButtonReleased);
-        EXPECT_EQ(GetSound(ContentId::SpeechSample)->Playing, c.category == SoundSpeech ? 1u : 0u);
-        StopSound(ContentId::SpeechSample, 0);
-        ASSERT_EQ(FlushSettings(true), 0);
-        EXPECT_EQ(ReadSettingInteger(c.key, -1), c.setting);
+        Frame(client(c.toX), y, ButtonUp);
+        ASSERT_EQ(SliderReports.size(), 3u);
+        EXPECT_EQ(SliderReports[0].Slider, c.slider);
+        EXPECT_NEAR(SliderReports[0].Value, from, 1e-5); // the press: where the knob stood
+        EXPECT_EQ(SliderReports[1].Slider, c.slider);
+        EXPECT_FLOAT_EQ(SliderReports[1].Value, c.value);
+        EXPECT_EQ(SliderReports[2], (SliderReport{c.slider, -1}));
         SoundsAsked();
+    }
+
+    // A Button the hooks do not name, and every Button with no hooks, stays where it is and reports nothing.
+    ScreenTransform = {1, 1, 1, 0, 0, 0, 0, 0, 0};
+    for (ButtonSliderHooks hooks : {ButtonSliders, ButtonSliderHooks{}}) {
+        ButtonSliders = hooks;
+        ResourceId button = hooks.IsSlider ? plain : first;
+        float before[9], after[9];
+        GetSpriteTransform(GetButton(button)->NormalID, before);
+        int32_t x = int32_t(SliderTrackCentre + before[6]), y = button == plain ? 500 : 300;
+        SliderReports.clear();
+        Frame(x, y, ButtonUp);
+        ASSERT_EQ(HoveredButton, button);
+        Frame(x, y, ButtonPressed);
+        Frame(x + 50, y, ButtonHeld);
+        Frame(x + 50, y, ButtonReleased);
+        GetSpriteTransform(GetButton(button)->NormalID, after);
+        EXPECT_EQ(after[6], before[6]);
+        EXPECT_TRUE(SliderReports.empty());
     }
 }
 

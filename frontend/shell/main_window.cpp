@@ -77,6 +77,45 @@ float ReadVolume(const char* key) {
     return float(value) / 1000.0f;
 }
 
+// The options panels' volume sliders: each sets its category's volume and its setting in thousandths, and two
+// speak or sound a sample of their category when let go.
+struct VolumeSlider {
+    ResourceId Button;
+    uint32_t Category;
+    const char* Key;
+    ResourceId ReleaseSample; // NoId none
+};
+constexpr VolumeSlider VolumeSliderTable[] = {
+    {ContentId::MusicSlider, SoundMusic, "MusicVolume", NoId},
+    {ContentId::SpeechSlider, SoundSpeech, "SpeechVolume", ContentId::SpeechSample},
+    {ContentId::EffectsSlider, SoundEffects, "FXVolume", ContentId::EffectsSample},
+};
+
+const VolumeSlider* FindVolumeSlider(ResourceId button) {
+    for (const VolumeSlider& slider : VolumeSliderTable)
+        if (slider.Button == button) return &slider;
+    return nullptr;
+}
+
+bool IsVolumeSlider(ResourceId button) {
+    return FindVolumeSlider(button) != nullptr;
+}
+
+void SetVolumeFromSlider(ResourceId button, float value) {
+    const VolumeSlider* slider = FindVolumeSlider(button);
+    if (!slider) return;
+    CategoryVolumes[slider->Category] = value;
+    // Ties to even, in the default rounding mode. The file is written a few times a second while the drag
+    // goes on, and at the end of the step that releases it at the latest.
+    WriteSettingIntegerSoon(slider->Key, int32_t(std::nearbyint(value * 1000)));
+    RefreshSoundVolumes(0);
+}
+
+void PlaySliderSample(ResourceId button) {
+    const VolumeSlider* slider = FindVolumeSlider(button);
+    if (slider && slider->ReleaseSample != NoId) PlaySound(slider->ReleaseSample, 0, 0, slider->Category);
+}
+
 bool InPlay() {
     return Hooks.InPlay && Hooks.InPlay();
 }
@@ -124,6 +163,8 @@ ResourceId ScreenMusic() {
 }
 
 } // namespace
+
+const ButtonSliderHooks VolumeSliders = {IsVolumeSlider, SetVolumeFromSlider, PlaySliderSample};
 
 bool IsPlainFolderName(const char* name) {
     if (!name || !name[0]) return false;

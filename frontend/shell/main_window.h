@@ -2,6 +2,7 @@
 // between windowed and full screen, the frame's draw call, the system cursor, and the music while inactive.
 #pragma once
 
+#include "engine/content/button.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -26,6 +27,11 @@ extern int32_t OsCursorVisible;
 extern uint32_t CursorTimer;
 
 extern const char* const MainWindowClass; // "QorVex_Main_Window_Class"
+
+// The Button sliders of the options panels, which start-up installs: the music, speech and effects sliders
+// set their category's volume and their setting ("MusicVolume", "SpeechVolume", "FXVolume", the value in
+// thousandths, rounded to even), and the speech and effects sliders play their sample when let go.
+extern const ButtonSliderHooks VolumeSliders;
 
 // Reads "Language", "Windowed", "Slow", "Adapter" and the three volumes, with their checks.
 void ReadStartupSettings();

@@ -3,6 +3,7 @@
 #include "frontend/shell/main_window.h"
 
 #include "content/ids.h"
+#include "engine/audio/sound.h"
 #include "engine/content/button.h"
 #include "engine/core/input.h"
 #include "engine/core/memory.h"
@@ -177,6 +178,41 @@ TEST_F(MainWindowTest, SettingsAreCheckedWhenRead) {
     EXPECT_EQ(BackBufferWidth, 1280);
     EXPECT_EQ(BackBufferHeight, 1024);
     SlowFactor = 0;
+}
+
+// What a volume slider's drag sets: its category's volume, and its setting in thousandths, rounded to even.
+TEST_F(MainWindowTest, VolumeSlidersSetTheirVolumesAndTheSettings) {
+    struct Case {
+        ResourceId slider;
+        float value;
+        uint32_t category;
+        const char* key;
+        int32_t setting;
+    } cases[] = {
+        {ContentId::MusicSlider, 0.25f, SoundMusic, "MusicVolume", 250},
+        {ContentId::MusicSlider, 0, SoundMusic, "MusicVolume", 0},
+        {ContentId::MusicSlider, 1, SoundMusic, "MusicVolume", 1000},
+        {ContentId::SpeechSlider, 0.625f, SoundSpeech, "SpeechVolume", 625},
+        {ContentId::EffectsSlider, 120.5f / 240, SoundEffects, "FXVolume", 502},
+        {ContentId::EffectsSlider, 0.0005f, SoundEffects, "FXVolume", 0}, // half-way: to even
+        {ContentId::EffectsSlider, 0.0015f, SoundEffects, "FXVolume", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + std::string(" ") + std::to_string(c.value));
+        for (float& volume : CategoryVolumes) volume = 0.75f;
+        ASSERT_TRUE(VolumeSliders.IsSlider(c.slider));
+        VolumeSliders.Moved(c.slider, c.value);
+        for (uint32_t category = 0; category < SoundCategoryCount; ++category)
+            EXPECT_FLOAT_EQ(CategoryVolumes[category], category == c.category ? c.value : 0.75f);
+        ASSERT_EQ(FlushSettings(true), 0);
+        EXPECT_EQ(Setting(c.key), c.setting);
+    }
+    // Any other Button is no slider, and its report would set nothing.
+    EXPECT_FALSE(VolumeSliders.IsSlider(ContentId::WindowedBox));
+    for (float& volume : CategoryVolumes) volume = 0.75f;
+    VolumeSliders.Moved(ContentId::WindowedBox, 0.5f);
+    for (float volume : CategoryVolumes) EXPECT_EQ(volume, 0.75f);
+    for (float& volume : CategoryVolumes) volume = 1;
 }
 
 TEST_F(MainWindowTest, LetterboxTable) {

@@ -291,6 +291,7 @@ int InitApplication() {
         LeaveCriticalSection(&EngineLock);
         return -1;
     }
+    ButtonSliders = VolumeSliders;
     if (LoadMode == 0)
         LoadTextDefinitions();
     else if (LoadMode == 1)
