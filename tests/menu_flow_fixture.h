@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -73,8 +74,10 @@ struct MenuFlow : ::testing::Test {
             fs::copy_file(entry.path(), temporary, fs::copy_options::overwrite_existing);
             fs::rename(temporary, target);
         }
-        Home = fs::temp_directory_path() / ("quendril-menu-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/', which would make the home a folder inside another.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        Home = fs::temp_directory_path() / ("quendril-menu-" + std::to_string(getpid()) + "-" + test);
         fs::remove_all(Home);
         fs::create_directories(Home);
         setenv("XDG_DATA_HOME", Home.c_str(), 1);

@@ -275,6 +275,26 @@ TEST(Program, EverySettingsFileGivesAStartWithSaneValues) {
     }
 }
 
+// A save killed between its temporary file and the rename leaves that file; the next start removes it and
+// keeps the player's own files.
+TEST(Program, AStartRemovesTheTemporaryFilesOfSavesCutShort) {
+    ProgramFolder folder("stale");
+    folder.CopyContent();
+    fs::path settings = folder.Home / "QORVEX";
+    fs::create_directories(settings);
+    std::ofstream(folder.Config()) << "[Settings]\nWindowed=1\nWidth=640\nHeight=480\n";
+    for (const char* name : {"profiles.bin.tmp", "scores.bin.tmp", "config.ini.tmp"})
+        std::ofstream(settings / name) << "half a save";
+    std::ofstream(settings / "notes.tmp") << "not ours";
+    folder.Environment["QUENDRIL_FRAMES"] = "1";
+    Outcome outcome = folder.Run({}, 30);
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Stderr;
+    for (const char* name : {"profiles.bin.tmp", "scores.bin.tmp", "config.ini.tmp"})
+        EXPECT_FALSE(fs::exists(settings / name)) << name;
+    EXPECT_TRUE(fs::exists(settings / "notes.tmp"));
+    EXPECT_NE(Slurp(folder.Config()).find("Width=640"), std::string::npos);
+}
+
 bool WindowIsUp(const ProgramFolder& folder) {
     return fs::exists(folder.Config());
 }

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,12 @@ std::string Folder() {
     struct stat info;
     std::string base = stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp";
     return base + "/profiles_fuzz_" + std::to_string(getpid());
+}
+
+// The folder of this process's files, and everything in it.
+void RemoveFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(Folder(), error);
 }
 
 std::vector<uint8_t> Wrap(const uint8_t* data, size_t size) {
@@ -75,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string path = folder + "/profiles.bin";
     static bool ready = [] {
         mkdir(folder.c_str(), 0755);
+        atexit(RemoveFolder); // the runs' files go with the process
         ProfilesPath = path.data();
         return true;
     }();

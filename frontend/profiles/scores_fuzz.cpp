@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,12 @@ std::string Folder() {
     struct stat info;
     std::string base = stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp";
     return base + "/scores_fuzz_" + std::to_string(getpid());
+}
+
+// The folder of this process's files, and everything in it.
+void RemoveFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(Folder(), error);
 }
 
 void CheckLists() {
@@ -68,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         SetLoadDiagnosticSink([](const char*) {}); // damaged files are the point here
         mkdir(folder.c_str(), 0755);
+        atexit(RemoveFolder); // the runs' files go with the process
         ScoresPath = path.data();
         InstallResourceKinds();
         EnablePackages();

@@ -170,6 +170,15 @@ void SetAsideUnreadableSettings() {
         fprintf(stderr, "%s cannot be read whole, nor set aside\n", ConfigPath);
 }
 
+// A save cut short between its temporary file's creation and the rename leaves that file behind; nothing
+// writes the player's files this early, so what is there now is such a leftover.
+void RemoveStaleTemporaryFiles() {
+    for (const char* path : {ConfigPath, ProfilesPath, ScoresPath}) {
+        std::string temporary = NativePath(path) + ".tmp";
+        remove(temporary.c_str());
+    }
+}
+
 struct BuildMode {
     int DefinitionFile; // index into DefinitionFiles
     int PackageFile;    // index into PackageFiles
@@ -263,6 +272,7 @@ int InitApplication() {
         AllocFormattedString(&ScoresPath, "%s/scores.bin", SettingsFolder, PathBlock) != 0)
         return -1;
     CreateFolder(SettingsFolder);
+    RemoveStaleTemporaryFiles();
     SetAsideUnreadableSettings();
 
     int window = InitMainWindow();
