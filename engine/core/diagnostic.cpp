@@ -30,6 +30,8 @@ void ReportLoadFailure(const char* format, ...) {
     Sink(line.c_str());
 }
 
-void SetLoadDiagnosticSink(LoadDiagnosticFn sink) {
+LoadDiagnosticFn SetLoadDiagnosticSink(LoadDiagnosticFn sink) {
+    LoadDiagnosticFn previous = Sink == PrintToStderr ? nullptr : Sink;
     Sink = sink ? sink : PrintToStderr;
+    return previous;
 }

@@ -9,8 +9,8 @@
 void ReportLoadFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 using LoadDiagnosticFn = void (*)(const char* line);
-// Replaces stderr as the place of the lines; null restores it.
-void SetLoadDiagnosticSink(LoadDiagnosticFn sink);
+// Replaces stderr as the place of the lines; null restores it. The sink it replaced (null for stderr).
+LoadDiagnosticFn SetLoadDiagnosticSink(LoadDiagnosticFn sink);
 
 // The text of a printf format with its arguments.
 std::string FormatText(const char* format, va_list args);

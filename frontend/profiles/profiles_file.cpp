@@ -3,6 +3,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/content/level.h"
+#include "engine/core/diagnostic.h"
 #include "engine/core/memory.h"
 #include "frontend/shell/shell.h"
 #include "platform/system.h"
@@ -67,6 +68,18 @@ bool ReadSavedBoard(RecordFile* file, const Profile* profile, bool classic, Reso
     return id == SavedBoardId(profile->Name, classic);
 }
 
+// A file that does not load is moved out of the way of the next save, and the player told once.
+void KeepAside(const char* what) {
+    if (SetFileAside(ProfilesPath) == 0)
+        ReportLoadFailure(
+            "The players' file %s %s: it is kept aside as %s.bad, and the game starts with no players.",
+            ProfilesPath, what, ProfilesPath);
+    else
+        ReportLoadFailure(
+            "The players' file %s %s, nor could it be kept aside: the game starts with no players.",
+            ProfilesPath, what);
+}
+
 } // namespace
 
 ResourceId ReadProfile(RecordFile* file) {
@@ -104,7 +117,8 @@ int LoadProfilesFile() {
     if (good && LoadWordLE(header + 8) != ProfilesFileVersion) {
         // Another version is not ours to read, nor to overwrite.
         CloseFile(file.File);
-        SetFileAside(ProfilesPath);
+        KeepAside(size >= int64_t(ProfilesHeaderSize) ? "was written by another version of the game"
+                                                      : "could not be read");
         return 0;
     }
     if (good) {
@@ -134,7 +148,7 @@ int LoadProfilesFile() {
     }
     for (uint32_t i = 0; i < boardCount; ++i) DestroyLevel(boards[i]);
     CurrentProfileId = NoId;
-    if (setAside) SetFileAside(ProfilesPath);
+    if (setAside) KeepAside("could not be read");
     return -1;
 }
 

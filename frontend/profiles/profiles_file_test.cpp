@@ -4,10 +4,11 @@
 
 #include "engine/audio/audio.h"
 #include "engine/content/level.h"
+#include "engine/core/diagnostic.h"
 #include "engine/core/memory.h"
+#include "frontend/profiles/profile_fixture.h"
 #include "frontend/shell/main_window.h"
 #include "frontend/shell/shell.h"
-#include "frontend/profiles/profile_fixture.h"
 #include "platform/system.h"
 
 #include <atomic>
@@ -25,6 +26,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The lines the loader says about the player's file.
+std::vector<std::string> Said;
+void Hear(const char* line) {
+    Said.push_back(line);
+}
 
 Bytes ReadBytes(const fs::path& path) {
     Bytes bytes;
@@ -96,6 +103,8 @@ class ProfilesFile : public ::testing::Test {
         EnableProfiles();
         EnableLevels();
         ProfilesLoaded = 1;
+        Said.clear();
+        SetLoadDiagnosticSink(Hear);
     }
     void TearDown() override {
         ResetProfileTable();
@@ -103,6 +112,7 @@ class ProfilesFile : public ::testing::Test {
         DestroyAllLevels();
         ProfilesPath = nullptr;
         ProfilesLoaded = 0;
+        SetLoadDiagnosticSink(nullptr);
         fs::remove_all(folder);
         EXPECT_EQ(LiveBlockCount.load(), blocks);
     }
@@ -232,6 +242,14 @@ void ExpectRefusedAndAside(int result, int expected, const std::string& path, co
     for (ResourceId slot : ProfileSlots) EXPECT_EQ(slot, NoId) << what;
     EXPECT_EQ(ReadBytes(path + ".bad"), damaged) << what;
     EXPECT_FALSE(fs::exists(path)) << what;
+    // One line in plain words: which file, where it went, and what the game starts with.
+    ASSERT_EQ(Said.size(), 1u) << what;
+    const char* kind = expected == 0 && damaged.size() >= 16 ? " was written by another version of the game: "
+                                                             : " could not be read: ";
+    EXPECT_EQ(Said[0], "The players' file " + path + kind + "it is kept aside as " + path +
+                           ".bad, and the game starts with no players.")
+        << what;
+    Said.clear();
 }
 
 struct Damage {

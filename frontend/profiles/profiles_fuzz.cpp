@@ -8,6 +8,7 @@
 #include "frontend/profiles/profiles.h"
 
 #include "engine/content/level.h"
+#include "engine/core/diagnostic.h"
 #include "engine/core/memory.h"
 #include "frontend/shell/shell.h"
 
@@ -81,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string folder = Folder();
     static std::string path = folder + "/profiles.bin";
     static bool ready = [] {
+        SetLoadDiagnosticSink([](const char*) {}); // damaged files are the point here
         mkdir(folder.c_str(), 0755);
         atexit(RemoveFolder); // the runs' files go with the process
         ProfilesPath = path.data();

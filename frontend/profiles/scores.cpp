@@ -3,6 +3,7 @@
 #include "frontend/profiles/scores.h"
 
 #include "content/ids.h"
+#include "engine/core/diagnostic.h"
 #include "engine/package/package.h"
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
@@ -75,6 +76,23 @@ void ApplyScores(const StagedScores& staged) {
     CreateRaw(&staged.Table);
 }
 
+// The first line the package reader had to say about the file, held back so that the player reads one line
+// about it in plain words.
+std::string HeldBackLine;
+void HoldBackLine(const char* line) {
+    if (HeldBackLine.empty()) HeldBackLine = line;
+}
+
+// What the reader said after the file's name, for the player's line.
+std::string ReaderReason() {
+    std::string reason = HeldBackLine;
+    std::string prefix = std::string(ScoresPath) + ": ";
+    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+    return reason.empty() ? "its lists are not whole" : reason;
+}
+
+bool ScoresReadOnce = false; // a file's lists, or the game's own, have been in memory for a menu entry
+
 } // namespace
 
 int LoadScoresFile() {
@@ -84,25 +102,49 @@ int LoadScoresFile() {
         SaveScoresFile();
         return 0;
     }
+    bool first = !ScoresReadOnce;
+    ScoresReadOnce = true;
+    HeldBackLine.clear();
+    LoadDiagnosticFn sink = SetLoadDiagnosticSink(HoldBackLine);
     ResourceId package = OpenPackage(ScoresPath, FileRead, 0);
+    bool damaged = true;
     if (package == NoId) {
         if (!FileExists(ScoresPath)) {
+            SetLoadDiagnosticSink(sink);
             SaveScoresFile();
             return 0;
         }
-        // A file we may not read is left alone; one that reads but is no package is damaged.
+        // A file we may not read is left alone, and the reader's line says why; one that reads but is no
+        // package is damaged.
         int file = OpenFile(ScoresPath, FileRead);
-        if (file < 0) return 0;
-        CloseFile(file);
+        damaged = file >= 0;
+        if (file >= 0) CloseFile(file);
     } else {
         StagedScores staged;
-        bool good = StageScores(package, &staged) == 0;
-        if (good) ApplyScores(staged);
+        damaged = StageScores(package, &staged) != 0;
+        if (!damaged) ApplyScores(staged);
         ClosePackage(package);
-        if (good) return 0;
     }
+    SetLoadDiagnosticSink(sink);
+    if (!damaged) {
+        if (!HeldBackLine.empty()) ReportLoadFailure("%s", HeldBackLine.c_str());
+        return 0;
+    }
+    const char* instead =
+        first ? "the high scores start from the game's own lists" : "the high scores shown so far are kept";
     // Kept for whoever wants to look at it, and never overwritten by the rewrite from memory.
-    if (SetFileAside(ScoresPath) == 0) SaveScoresFile();
+    if (SetFileAside(ScoresPath) == 0) {
+        ReportLoadFailure(
+            "The high scores file %s could not be read: it is kept aside as %s.bad, and %s. (What "
+            "was wrong: %s.)",
+            ScoresPath, ScoresPath, instead, ReaderReason().c_str());
+        SaveScoresFile();
+    } else {
+        ReportLoadFailure(
+            "The high scores file %s could not be read, nor could it be kept aside: %s. (What was "
+            "wrong: %s.)",
+            ScoresPath, instead, ReaderReason().c_str());
+    }
     return 0;
 }
 

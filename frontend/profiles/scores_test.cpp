@@ -3,6 +3,7 @@
 #include "frontend/profiles/scores.h"
 
 #include "content/ids.h"
+#include "engine/core/diagnostic.h"
 #include "engine/core/memory.h"
 #include "engine/package/package.h"
 #include "engine/resources.h"
@@ -39,6 +40,12 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(out.good());
 }
 
+// The lines the loader says about the player's file.
+std::vector<std::string> Said;
+void Hear(const char* line) {
+    Said.push_back(line);
+}
+
 // What the lists in memory say: each name's text (or "-" when missing), then the table's bytes.
 struct Lists {
     std::vector<std::u16string> Names;
@@ -69,6 +76,8 @@ class ScoresFile : public ::testing::Test {
         EnableLocalizedStrings();
         EnableRaws();
         MakeDefaults(u"Default");
+        Said.clear();
+        SetLoadDiagnosticSink(Hear);
     }
     void TearDown() override {
         DestroyAllLocalizedStrings();
@@ -76,6 +85,7 @@ class ScoresFile : public ::testing::Test {
         CloseAllPackages();
         ScoresPath = nullptr;
         ScoresDirty = 0;
+        SetLoadDiagnosticSink(nullptr);
         fs::remove_all(folder);
         EXPECT_EQ(LiveBlockCount.load(), blocks);
     }
@@ -142,6 +152,14 @@ void ExpectSetAsideAndRewritten(const fs::path& path, const fs::path& aside,
     ASSERT_NE(package, NoId) << what;
     EXPECT_EQ(GetPackage(package)->GroupCount, 21u) << what;
     ClosePackage(package);
+    // One line in plain words: which file, why, where it went, and what the lists are now.
+    ASSERT_EQ(Said.size(), 1u) << what;
+    std::string start = "The high scores file " + path.string() + " could not be read: it is kept aside as " +
+                        aside.string() + ", and the high scores ";
+    EXPECT_EQ(Said[0].compare(0, start.size(), start), 0) << Said[0];
+    EXPECT_NE(Said[0].find(". (What was wrong: "), std::string::npos) << Said[0];
+    EXPECT_EQ(Said[0].find(path.string() + ": "), std::string::npos) << Said[0];
+    Said.clear();
 }
 
 TEST_F(ScoresFile, ATruncatedFileIsSetAsideAndMemoryKept) {
