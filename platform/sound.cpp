@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -148,6 +149,22 @@ void AudioCallback(void* user, Uint8* stream, int length) {
     auto* card = static_cast<SoundCard*>(user);
     std::lock_guard<std::mutex> hold(card->Lock);
     MixLocked(card, reinterpret_cast<int16_t*>(stream), uint32_t(length) / (SoundOutputChannels * 2));
+}
+
+// Without a sound card, ALSA's library prints its own failure (eight lines) at every try to open one, and a
+// try is made every two seconds; our one line says it already. ALSA's printing is turned off before SDL
+// uses it, through the library SDL loads itself, so nothing changes where ALSA is not installed.
+void AlsaQuiet(const char*, int, const char*, int, const char*, ...) {}
+void QuietAlsaErrors() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(AlsaQuiet);
+    // The library stays loaded: its handler is ours for the process's life.
 }
 
 SDL_AudioDeviceID OpenDevice(SoundCard* card) {
@@ -319,6 +336,7 @@ int CreateSoundCard(SoundCard** result, const SoundCardOptions* options) {
         if (options->Frames != 0) card->Frames = std::clamp(options->Frames, DefaultFrames, MaxFrames);
     }
     if (card->Mode == SoundOutputDevice) {
+        QuietAlsaErrors();
         QuitReleasedAudio();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             card->AudioInitialised = true;

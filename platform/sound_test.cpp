@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -373,6 +377,40 @@ TEST(SoundCard, WithoutADeviceTheOutputIsSilentButRuns) {
         setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
+}
+
+// Without a sound card the player reads one line, and the tries to open one every two seconds say nothing.
+TEST(SoundCard, AMissingDeviceIsToldOnceAndTheRetriesAreQuiet) {
+    const char* saved = getenv("SDL_AUDIODRIVER");
+    std::string keep = saved ? saved : "";
+    // ALSA with no card is what a machine without sound has; where a card exists there is nothing to see.
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    fflush(stderr);
+    FILE* capture = tmpfile();
+    ASSERT_NE(capture, nullptr);
+    int stderrCopy = dup(2);
+    dup2(fileno(capture), 2);
+    SoundCard* card = nullptr;
+    SoundCardOptions options{SoundOutputDevice, 0};
+    int created = CreateSoundCard(&card, &options);
+    bool device = created == 0 && SoundCardHasDevice(card) == 1;
+    if (created == 0 && !device) std::this_thread::sleep_for(std::chrono::milliseconds(4500)); // two retries
+    if (created == 0) ReleaseSoundCard(card);
+    fflush(stderr);
+    dup2(stderrCopy, 2);
+    close(stderrCopy);
+    std::string said;
+    rewind(capture);
+    for (int c; (c = fgetc(capture)) != EOF;) said += char(c);
+    fclose(capture);
+    if (saved)
+        setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(created, 0);
+    if (device) GTEST_SKIP() << "this machine has a sound card";
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("playing silently"), std::string::npos) << said;
 }
 
 } // namespace
