@@ -315,7 +315,8 @@ TEST(Program, AWindowedRunShowsTheSplashLetterboxed) {
     EXPECT_NE(BmpPixel(frame, 150, 300), 0x000000u); // the backdrop
     uint32_t stone = BmpPixel(frame, 490, 260);      // the stone's bright upper facet
     EXPECT_GT(stone & 0xFF, 0xC0u) << std::hex << stone;
-    EXPECT_NE(Slurp(folder.Config()).find("Left=100"), std::string::npos);
+    // The window is as wide as the desktop: it stands at its left edge, wholly on it.
+    EXPECT_NE(Slurp(folder.Config()).find("Left=0"), std::string::npos);
 }
 
 TEST(Program, ARunFromTheContentEndsCleanlyOnAClose) {

@@ -268,10 +268,10 @@ int ApplyWindowMode() {
         AdjustWindowRectEx(&rect, style, WS_EX_CONTROLPARENT);
         outerWidth = rect.Right - rect.Left;
         outerHeight = rect.Bottom - rect.Top;
-        // The window's title bar stays on the desktop, so a position saved on a larger desktop cannot hide
-        // it.
-        if (left < 0 || left > desktopWidth - 64) left = 100;
-        if (top < 0 || top > desktopHeight - 64) top = 100;
+        // The whole window lies on the desktop's usable area, its size clamped above already: a place saved
+        // on a larger desktop, or one too near an edge for the window's size, moves it in.
+        left = std::clamp(left, usable.Left, usable.Right - width);
+        top = std::clamp(top, usable.Top, usable.Bottom - height);
         WindowLeft = left;
         WindowTop = top;
         WriteSettingInteger("Left", left);

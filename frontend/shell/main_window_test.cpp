@@ -129,6 +129,41 @@ TEST_F(MainWindowTest, ADesktopNoLargerThanTheWindowStillOpensAWindow) {
     EXPECT_FALSE(GetWindowStyle(MainWindow) & WS_POPUP);
 }
 
+// The size is clamped to the desktop first, then Left and Top so that the whole window lies on it; the
+// place in use is written back.
+TEST_F(MainWindowTest, AWindowLiesWhollyOnTheDesktop) {
+    struct Case {
+        int32_t desktopWidth, desktopHeight;
+        const char* config;
+        int32_t left, top, width, height;
+    } cases[] = {
+        {1024, 768, "Width=1024\nHeight=768\n", 0, 0, 1024, 768},
+        {1024, 768, "Width=-5\n", 0, 0, 1024, 768},
+        {1024, 768, "Width=2000\nHeight=2000\nLeft=300\nTop=300\n", 0, 0, 1024, 768},
+        {1280, 1024, "Width=800\nHeight=600\nLeft=900\nTop=700\n", 480, 424, 800, 600},
+        {1280, 1024, "Width=800\nHeight=600\nLeft=-50\nTop=-9999\n", 0, 0, 800, 600},
+        {1280, 1024, "Width=800\nHeight=600\nLeft=200\nTop=150\n", 200, 150, 800, 600},
+    };
+    WriteConfig("Windowed=1\n");
+    ASSERT_EQ(Start(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        SetDesktopSizeOverride(c.desktopWidth, c.desktopHeight);
+        WriteConfig(std::string(c.config) + "Windowed=1\n");
+        ASSERT_EQ(ApplyWindowMode(), 0);
+        TrackedWindow* record = FindTrackedWindow(MainWindow);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(WindowLeft, c.left);
+        EXPECT_EQ(WindowTop, c.top);
+        EXPECT_EQ(BackBufferWidth, c.width);
+        EXPECT_EQ(BackBufferHeight, c.height);
+        EXPECT_EQ(Setting("Left"), c.left);
+        EXPECT_EQ(Setting("Top"), c.top);
+        EXPECT_LE(WindowLeft + BackBufferWidth, c.desktopWidth);
+        EXPECT_LE(WindowTop + BackBufferHeight, c.desktopHeight);
+    }
+}
+
 TEST_F(MainWindowTest, ABuildRunIsWindowedHiddenAndStoresWindowed) {
     LoadMode = 8;
     WriteConfig("Windowed=0\n");
