@@ -8,7 +8,10 @@
 #include "frontend/shell/shell.h"
 #include "platform/system.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 uint8_t* ProfilesImage = nullptr;
 uint32_t ProfilesImageSize = 0;
@@ -59,11 +62,22 @@ bool AppendRecord(ImageBuffer* image, void** record, int64_t length) {
 }
 
 // A saved board read back must be the one its profile names: any other would sit in the Level registry as a
-// stray level that some other name could pick up.
-bool ReadSavedBoard(RecordFile* file, const Profile* profile, bool classic, ResourceId* boards,
-                    uint32_t* count) {
+// stray level that some other name could pick up. A board record that is whole but cannot be read costs
+// only that board: the profile keeps the rest, its flag is cleared so that the step starts afresh, and
+// *damaged says the file is to be kept aside. A record that is not whole stops the file.
+bool ReadSavedBoard(RecordFile* file, Profile* profile, bool classic, ResourceId* boards, uint32_t* count,
+                    bool* damaged) {
+    int64_t before = file->Position;
     ResourceId id = ReadLevelState(file);
-    if (id == NoId) return false;
+    if (id == NoId) {
+        if (file->Position == before) return false;
+        fprintf(stderr, "quendril: the saved %s board of %s cannot be read; that step starts afresh\n",
+                classic ? "classic" : "story", profile->Name);
+        (classic ? profile->ClassicSaved : profile->StorySaved) = 0;
+        (classic ? profile->ClassicFresh : profile->StoryFresh) = 1;
+        *damaged = true;
+        return true;
+    }
     boards[(*count)++] = id;
     return id == SavedBoardId(profile->Name, classic);
 }
@@ -106,6 +120,7 @@ int LoadProfilesFile() {
     RecordFile file{ProfilesPath ? OpenFile(ProfilesPath, FileRead) : -1, 0};
     ResourceId boards[2 * ProfileCount];
     uint32_t boardCount = 0;
+    bool partlyDamaged = false;
     bool good = file.File >= 0;
     bool setAside = good; // a file that opened and does not load whole is kept aside
     uint8_t header[ProfilesHeaderSize] = {};
@@ -131,15 +146,23 @@ int LoadProfilesFile() {
         good = id != NoId;
         if (!good) break;
         ProfileSlots[i] = id;
-        const Profile* profile = GetProfile(id);
-        if (profile->StorySaved) good = ReadSavedBoard(&file, profile, false, boards, &boardCount);
-        if (good && profile->ClassicSaved) good = ReadSavedBoard(&file, profile, true, boards, &boardCount);
+        Profile* profile = GetProfile(id);
+        bool story = profile->StorySaved, classic = profile->ClassicSaved;
+        if (story) good = ReadSavedBoard(&file, profile, false, boards, &boardCount, &partlyDamaged);
+        if (good && classic) good = ReadSavedBoard(&file, profile, true, boards, &boardCount, &partlyDamaged);
     }
     // We never write bytes after the last record: there, they mean a count that lost profiles.
     if (good && file.Position != size) good = false;
     if (file.File >= 0) CloseFile(file.File);
     if (good) {
         if (!GetProfile(CurrentProfileId)) CurrentProfileId = NoId;
+        // What could not be read stays as it was on disk beside the file the next save writes.
+        if (partlyDamaged) {
+            std::vector<uint8_t> bytes;
+            std::string aside = std::string(ProfilesPath) + ".bad";
+            if (ReadWholeFile(ProfilesPath, &bytes) == 0)
+                WriteFileAtomic(aside.c_str(), bytes.data(), bytes.size());
+        }
         return 0;
     }
     for (ResourceId& slot : ProfileSlots) {

@@ -337,6 +337,14 @@ TEST_F(ProfilesFile, AFlippedByteIsRefusedOrChangesNothingThatMatters) {
         std::string what = "flip at " + std::to_string(at);
         if (fs::exists(Aside())) {
             ++refused;
+            if (fs::exists(path)) {
+                // A board record whole but unreadable: only that board is lost, and a copy kept aside.
+                EXPECT_EQ(result, 0) << what;
+                EXPECT_EQ(ProfileRegistry.Count, 6u) << what;
+                EXPECT_EQ(LevelRegistry.Count + 1, saved.Boards.size()) << what;
+                EXPECT_EQ(ReadBytes(Aside()), flipped) << what;
+                continue;
+            }
             ExpectRefusedAndAside(result, at >= 8 && at < 12 ? 0 : -1, path, flipped, what);
             continue;
         }
@@ -350,6 +358,29 @@ TEST_F(ProfilesFile, AFlippedByteIsRefusedOrChangesNothingThatMatters) {
         EXPECT_EQ(loaded, saved) << what;
     }
     EXPECT_GT(refused, tried * 9 / 10);
+}
+
+TEST_F(ProfilesFile, ABoardThatCannotBeReadCostsOnlyThatBoard) {
+    MakeTable();
+    Table saved = TableNow();
+    Save();
+    Bytes damaged = ReadBytes(path);
+    ResetProfileTable();
+    // The record before the last profile's is the classic board of the profile with both boards.
+    std::vector<size_t> records;
+    for (size_t at = 16; at < damaged.size(); at += 16 + ((LoadWordLE(&damaged[at]) + 3) & ~3u))
+        records.push_back(at);
+    ASSERT_GE(records.size(), 2u);
+    damaged[records[records.size() - 2] + 16] ^= 0x40;
+    WriteBytes(path, damaged);
+    EXPECT_EQ(LoadProfilesFile(), 0);
+    EXPECT_EQ(ProfileRegistry.Count, 6u);
+    EXPECT_EQ(LevelRegistry.Count + 1, saved.Boards.size());
+    EXPECT_EQ(GetProfile(ProfileSlots[4])->StorySaved, 1);
+    EXPECT_EQ(GetProfile(ProfileSlots[4])->ClassicSaved, 0);
+    EXPECT_EQ(GetProfile(ProfileSlots[4])->ClassicFresh, 1);
+    EXPECT_EQ(ReadBytes(Aside()), damaged);
+    EXPECT_TRUE(fs::exists(path));
 }
 
 TEST_F(ProfilesFile, ACurrentIdThatNamesNobodyBecomesNone) {
