@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     AddStoryMapFiles(&files);
     AddIntroPictureFiles(&files);
     AddMenuSceneFiles(&files);
+    AddLevelSceneFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

@@ -43,6 +43,8 @@ struct PicturePart {
 std::vector<PicturePart> ButtonLooks(const std::string& name, float w, float h);
 // The menu's scene, panels, buttons and help pages, with their definitions, ambience and transition sound.
 void AddMenuSceneFiles(std::vector<GeneratedFile>* files);
+// The level in play's scenes, plaques, music, ambience and placeholder levels.
+void AddLevelSceneFiles(std::vector<GeneratedFile>* files);
 
 // "splash_one" as "SplashOne": the names of generated resources follow their files' stems.
 std::string CamelName(const std::string& stem);

@@ -1,6 +1,7 @@
 // The main menu's content: the cave behind it with its looping decorations, every panel of the menu with
 // its buttons (four looks each), the help pages' pictures, the dust and sparkle emitters, the ambience and
 // the map transition, and the definitions that show them (Generated/menu_scene.inc, included by menu.inc).
+#include "content/generator/definitions.h"
 #include "content/generator/generator.h"
 #include "content/generator/paint.h"
 #include "content/generator/sounds.h"
@@ -13,6 +14,8 @@
 
 namespace {
 
+using Layer = SpriteLayer;
+
 constexpr int ScreenW = 1024, ScreenH = 768;
 
 using Painter = std::function<void(cairo_t*, int, int)>;
@@ -24,16 +27,6 @@ struct MenuPicture {
     std::vector<PicturePart> Parts;
     bool Glow = false;
 };
-
-std::string Quote(const std::string& name) {
-    return "\"" + name + "\"";
-}
-
-std::string Hex32(uint32_t value) {
-    char text[16];
-    snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
 
 // Words wrapped into lines no wider than width at the font's size, each painted centred on x.
 void PaintWrapped(cairo_t* cr, const std::string& text, double size, double x, double y, double width,
@@ -134,6 +127,10 @@ const std::vector<ButtonLook> ButtonLooksTable = {
     {"button_previous", "Previous", 150, 44},
     {"button_next", "Next", 150, 44},
     {"button_close", "Close", 150, 44},
+    {"button_resume", "Resume", 220, 48},
+    {"button_restart", "Restart", 220, 48},
+    {"button_help", "Help", 220, 48},
+    {"button_main_menu", "Main menu", 220, 48},
 };
 
 const char* const InfoText =
@@ -243,6 +240,49 @@ std::vector<Panel> Panels() {
          {{"NameEntryLine", 0, -10}},
          {{"RenameOkButton", "button_ok", 432, 460}, {"RenameCancelButton", "button_cancel", 592, 460}}},
     };
+    // The game's pause panel and its confirmations.
+    panels.push_back({"PausePanel",
+                      {"panel_pause", 320, 440, "Paused", {}},
+                      512,
+                      400,
+                      {},
+                      {{"PauseResumeButton", "button_resume", 512, 290},
+                       {"PauseRestartButton", "button_restart", 512, 355},
+                       {"PauseOptionsButton", "button_options", 512, 420},
+                       {"PauseHelpButton", "button_help", 512, 485},
+                       {"PauseMainMenuButton", "button_main_menu", 512, 550}}});
+    panels.push_back(
+        {"RestartConfirmPanel",
+         {"panel_restart_confirm",
+          480,
+          250,
+          "Restart",
+          {{"Start this level again? It costs one life.", 110, 18}}},
+         512,
+         384,
+         {},
+         {{"RestartYesButton", "button_yes", 432, 450}, {"RestartNoButton", "button_no", 592, 450}}});
+    panels.push_back({"RestartRefusedPanel",
+                      {"panel_restart_refused",
+                       480,
+                       250,
+                       "Not now",
+                       {{"A restart costs a life, and this one is your last.", 110, 18}}},
+                      512,
+                      384,
+                      {},
+                      {{"RestartRefusedOkButton", "button_ok", 512, 450}}});
+    panels.push_back(
+        {"LeaveConfirmPanel",
+         {"panel_leave_confirm",
+          480,
+          250,
+          "Leave the level",
+          {{"Leave for now? The level waits here until you come back.", 110, 18}}},
+         512,
+         384,
+         {},
+         {{"LeaveGameYesButton", "button_yes", 432, 450}, {"LeaveGameNoButton", "button_no", 592, 450}}});
     panels.push_back({"HelpPanel",
                       {"panel_help", 780, 540, "Help", {{"Show tips", 480, 18, 150}}},
                       512,
@@ -265,14 +305,7 @@ std::vector<Panel> Panels() {
 void PaintBackground(cairo_t* cr, int w, int h) {
     PaintCave(cr, w, h, w * 0.5, h * 0.18, 71);
     // The floor of the cave: dark rock with a few stones lying in the light.
-    cairo_pattern_t* floor = cairo_pattern_create_linear(0, h * 0.78, 0, h);
-    cairo_pattern_add_color_stop_rgba(floor, 0, 0.03, 0.03, 0.09, 0);
-    cairo_pattern_add_color_stop_rgba(floor, 0.3, 0.03, 0.03, 0.09, 0.85);
-    cairo_pattern_add_color_stop_rgba(floor, 1, 0.02, 0.02, 0.05, 1);
-    cairo_rectangle(cr, 0, h * 0.78, w, h * 0.22);
-    cairo_set_source(cr, floor);
-    cairo_fill(cr);
-    cairo_pattern_destroy(floor);
+    PaintCaveFloor(cr, w, h, 0.78);
     Random random(711);
     for (int i = 0; i < 14; ++i)
         PaintStone(cr, Stones[i % 7], random.Uniform(30, w - 30), random.Uniform(h * 0.86, h * 0.97),
@@ -497,65 +530,7 @@ HelpPlace HelpPlaceOf(int page) {
 
 // ---- Animations ----------------------------------------------------------------------------------------
 
-// A curve of linear keys sampling base + amplitude x sin over one period, on the channel.
-std::string SineValue(int channel, double base, double amplitude, double period, double phase) {
-    std::string text = "    <Value> Type = " + std::to_string(channel) + "\n";
-    const int steps = 8;
-    for (int i = 0; i <= steps; ++i) {
-        double t = period * i / steps;
-        double v = base + amplitude * sin(2 * M_PI * i / steps + phase);
-        text += "        <Key> Interpolation = 1 <Point> Time = " + Real(t) + " Value = " + Real(v) +
-                " </Point> </Key>\n";
-    }
-    return text + "    </Value>\n";
-}
-
-// A loop of one period that runs on for as long as anyone will watch.
-std::string LoopAnimation(const std::string& name, double period, const std::string& values) {
-    return "<Animation>\n    Name = " + name + "\n    Length = " + Real(period) +
-           "\n    LoopStart = 0.0F LoopStop = " + Real(period) + " LoopCount = 1000000\n" + values +
-           "</Animation>\n";
-}
-
-std::string Ramp(int channel, double from, double to, double length) {
-    return "    <Value> Type = " + std::to_string(channel) +
-           "\n        <Key> Interpolation = 2 <Point> Time = 0.0F Value = " + Real(from) +
-           " </Point> <Tangent2> Time = " + Real(length / 3) +
-           " Value = 0.0F </Tangent2> </Key>\n        <Key> Interpolation = 2 <Point> Time = " +
-           Real(length) + " Value = " + Real(to) + " </Point> <Tangent1> Time = " + Real(-length / 3) +
-           " Value = 0.0F </Tangent1> </Key>\n    </Value>\n";
-}
-
-std::string OnceAnimation(const std::string& name, double length, const std::string& values) {
-    return "<Animation>\n    Name = " + name + "\n    Length = " + Real(length) + "\n" + values +
-           "</Animation>\n";
-}
-
 // ---- Definitions ---------------------------------------------------------------------------------------
-
-struct Layer {
-    uint32_t Sort;
-    std::string Image;
-    float X = 0, Y = 0;
-};
-
-std::string SpriteDefinition(const std::string& name, uint32_t flags, float x, float y,
-                             const std::vector<Layer>& layers, const std::string& parent = "") {
-    std::string text = "<Sprite>\n    Name = " + name + "\n    Flags = " + std::to_string(flags) + "\n";
-    if (!parent.empty()) text += "    ParentID = " + parent + "\n";
-    if (x != 0 || y != 0)
-        text +=
-            "    <Transformation> OffsetX = " + Real(x) + " OffsetY = " + Real(y) + " </Transformation>\n";
-    for (const Layer& layer : layers) {
-        text += "    <Layer> Sort = " + Hex32(layer.Sort);
-        if (!layer.Image.empty()) text += " ImageID = " + layer.Image;
-        if (layer.X != 0 || layer.Y != 0)
-            text += " <Transformation> OffsetX = " + Real(layer.X) + " OffsetY = " + Real(layer.Y) +
-                    " </Transformation>";
-        text += " </Layer>\n";
-    }
-    return text + "</Sprite>\n";
-}
 
 constexpr uint32_t ButtonSort = 0x00002000, PanelSort = 0x00080000, PanelTextSort = 0x00070000;
 // A panel's own texts (the slots' names among them) lie in front of its buttons.
@@ -574,15 +549,6 @@ std::string ButtonDefinition(const PlacedButton& button) {
             " InactiveID = " + Quote(button.Name + "Inactive") +
             "\n    ClickSoundID = TypingClick\n</Button>\n";
     return text;
-}
-
-std::string EmiterDefinition(const std::string& name, const std::string& destination,
-                             const std::string& body) {
-    return "<Image>\n    Name = " + Quote(destination) +
-           "\n    MaterialID = \"SparkPictureMaterial\"\n</Image>\n" + "<Emiter>\n    Name = " + name +
-           "\n    Flags = 0\n    SourceImageID = \"CursorTrailSparkImage\"\n" +
-           "    DestinationImageID = " + Quote(destination) +
-           "\n    OverLifeAnimID = \"CursorTrailOverLife\"\n" + body + "</Emiter>\n";
 }
 
 std::vector<MenuPicture> Pictures() {
@@ -787,31 +753,9 @@ std::string Definitions() {
 
 constexpr int AmbienceRate = 22050;
 
-// The cave's air: filtered noise that swells and falls, with a drop of water now and then. Rendered as a
-// ring, so the loop joins without a click.
+// The cave's air, with a drop of water now and then.
 std::vector<float> Ambience() {
-    const double seconds = 12;
-    size_t n = size_t(AmbienceRate * seconds);
-    std::vector<float> ring(n, 0.0f);
-    Random random(9031);
-    double low = 0;
-    for (size_t pass = 0; pass < 2; ++pass)
-        for (size_t i = 0; i < n; ++i) {
-            low += (random.Uniform(-1, 1) - low) * 0.02;
-            if (pass == 1) ring[i] = float(low * (0.6 + 0.4 * sin(2 * M_PI * double(i) / n * 2)));
-        }
-    for (int drop = 0; drop < 5; ++drop) {
-        size_t at = size_t(random.Uniform(0, seconds - 0.5) * AmbienceRate);
-        double f = random.Uniform(900, 1500);
-        for (size_t i = 0; i < size_t(0.25 * AmbienceRate); ++i) {
-            double t = double(i) / AmbienceRate;
-            ring[(at + i) % n] += float(sin(2 * M_PI * f * (1 + t * 2) * t) * exp(-t / 0.04) * 0.5);
-        }
-    }
-    float loudest = 0;
-    for (float s : ring) loudest = std::max(loudest, std::fabs(s));
-    for (float& s : ring) s *= 0.3f / loudest;
-    return ring;
+    return CaveAmbience(9031, 12, 5, 900, 1500, AmbienceRate);
 }
 
 // The way to the map: a breath of air that rises and falls over two seconds.

@@ -131,6 +131,17 @@ void PaintGlow(cairo_t* cr, double x, double y, double radius, Colour colour) {
     cairo_pattern_destroy(glow);
 }
 
+void PaintCaveFloor(cairo_t* cr, int width, int height, double top) {
+    cairo_pattern_t* floor = cairo_pattern_create_linear(0, height * top, 0, height);
+    cairo_pattern_add_color_stop_rgba(floor, 0, 0.03, 0.03, 0.09, 0);
+    cairo_pattern_add_color_stop_rgba(floor, 0.3, 0.03, 0.03, 0.09, 0.85);
+    cairo_pattern_add_color_stop_rgba(floor, 1, 0.02, 0.02, 0.05, 1);
+    cairo_rectangle(cr, 0, height * top, width, height * (1 - top));
+    cairo_set_source(cr, floor);
+    cairo_fill(cr);
+    cairo_pattern_destroy(floor);
+}
+
 void PaintCave(cairo_t* cr, int width, int height, double lx, double ly, uint64_t seed) {
     Random random(seed);
     cairo_pattern_t* depth = cairo_pattern_create_linear(0, 0, 0, height);

@@ -42,6 +42,8 @@ std::string PaintedPng(int width, int height, const std::function<void(cairo_t* 
 
 // The cave behind every full-screen picture: depth gradient, rock walls, a lantern's warm glow at (lx, ly).
 void PaintCave(cairo_t* cr, int width, int height, double lx, double ly, uint64_t seed);
+// The cave's floor: dark rock rising from the bottom edge to top (a fraction of the height), fading in.
+void PaintCaveFloor(cairo_t* cr, int width, int height, double top);
 // A warm radial glow.
 void PaintGlow(cairo_t* cr, double x, double y, double radius, Colour colour);
 // A cut stone of the look, centred at (x, y), radius r, with its facets, spark and soft shadow; lit scales

@@ -186,3 +186,28 @@ void AddSoundFiles(std::vector<GeneratedFile>* files) {
                           }});
     AddMusicFiles(files);
 }
+
+std::vector<float> CaveAmbience(uint64_t seed, double seconds, int drops, double dropLow, double dropHigh,
+                                int rate) {
+    size_t n = size_t(rate * seconds);
+    std::vector<float> ring(n, 0.0f);
+    Random random(seed);
+    double low = 0;
+    for (size_t pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < n; ++i) {
+            low += (random.Uniform(-1, 1) - low) * 0.02;
+            if (pass == 1) ring[i] = float(low * (0.6 + 0.4 * sin(2 * M_PI * double(i) / n * 2)));
+        }
+    for (int drop = 0; drop < drops; ++drop) {
+        size_t at = size_t(random.Uniform(0, seconds - 0.5) * rate);
+        double f = random.Uniform(dropLow, dropHigh);
+        for (size_t i = 0; i < size_t(0.25 * rate); ++i) {
+            double t = double(i) / rate;
+            ring[(at + i) % n] += float(sin(2 * M_PI * f * (1 + t * 2) * t) * exp(-t / 0.04) * 0.5);
+        }
+    }
+    float loudest = 0;
+    for (float s : ring) loudest = std::max(loudest, std::fabs(s));
+    for (float& s : ring) s *= 0.3f / loudest;
+    return ring;
+}
