@@ -2,11 +2,58 @@
 // want the real game install the same ones.
 #include "gameplay/gameplay.h"
 
+#include "content/ids.h"
+#include "frontend/screens/boot.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
 #include "frontend/shell/shell.h"
+#include "gameplay/game_buttons.h"
+#include "gameplay/level/game.h"
+
+namespace {
+
+struct GameHandler {
+    ResourceId Button;
+    int (*Handler)();
+};
+const GameHandler GameHandlers[] = {
+    {ContentId::InGameMenuButton, OnGameMenu},
+    {ContentId::PauseResumeButton, OnPauseResume},
+    {ContentId::PauseRestartButton, OnPauseRestart},
+    {ContentId::PauseOptionsButton, OnPauseOptions},
+    {ContentId::PauseHelpButton, OpenHelp},
+    {ContentId::PauseMainMenuButton, OnPauseMainMenu},
+    {ContentId::RestartYesButton, OnRestartYes},
+    {ContentId::RestartNoButton, OnRestartNo},
+    {ContentId::RestartRefusedOkButton, OnRestartRefusedOk},
+    {ContentId::LeaveGameYesButton, OnLeaveGameYes},
+    {ContentId::LeaveGameNoButton, OnLeaveGameNo},
+    {ContentId::HelpCloseButton, OnHelpClose},
+    {ContentId::HelpPreviousButton, OnHelpPrevious},
+    {ContentId::HelpNextButton, OnHelpNext},
+    {ContentId::HelpTipsBox, OnHelpShowTips},
+};
+
+} // namespace
 
 void InstallGameplay() {
-    // The level in play and its three types arrive room by room; until they do, every entry stays null and
-    // the screens' calls into the game do nothing.
+    GameEntries.StartGame = StartGame;
+    GameEntries.StartGameUnderSpeech = StartGameUnderSpeech;
+    GameEntries.BeginGameAfterSpeech = BeginGameAfterSpeech;
+    GameEntries.LeaveGame = LeaveGame;
+    GameEntries.DeleteLevelSave = DeleteLevelSave;
+    GameEntries.UpdateGame = UpdateGame;
+    GameEntries.HandleGameKey = HandleGameKey;
+    Screens[ScreenGame] = {HandleGameKey, UpdateGame};
+    Hooks.InPlay = [] { return int32_t(AppScreen == ScreenGame && PlayState == PlayPlaying); };
+    Hooks.PauseGame = PauseGame;
+    Hooks.HandleGameKey = HandleGameKey;
+    Hooks.CurrentMusic = [] { return CurrentMusic; };
+    Hooks.ShutdownGameplay = ShutdownGameplay;
+    BootHooks.InitAnimationNames = InitAnimationNames;
+    for (ButtonBinding& binding : GameBindings)
+        for (const GameHandler& handler : GameHandlers)
+            if (binding.Button == handler.Button) binding.Handler = handler.Handler;
+    // The three level types arrive with their own rooms; until then each waits in its scene.
+    for (LevelTypeEntry& entry : LevelTypes) entry = WaitingLevelType;
 }

@@ -2,7 +2,7 @@
 # The floors between the rooms: a file may include only rooms on its own floor or below. Prints each include
 # that points up and exits 1 when there is one.
 #   platform < engine < compiler; shell < profiles < screens < gameplay < program, above the engine and compiler;
-#   gameplay/board knows only the engine; nothing but tests and benchmarks includes the program.
+#   gameplay/board knows only the engine; gameplay/level is below the other gameplay rooms; nothing but tests and benchmarks includes the program.
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}"
 bad=0
@@ -25,5 +25,7 @@ check frontend/screens 'frontend/program/|gameplay/' "the screens include a room
 check gameplay 'frontend/program/' "the gameplay includes the program"
 check gameplay/board 'frontend/|gameplay/(level|hints|effects|story|classic|hidden)/|gameplay/gameplay' \
     "the board rules include a room above them"
+check gameplay/level 'gameplay/(hints|effects|story|classic|hidden)/|gameplay/[a-z_]+\.h' \
+    "the level in play includes a room above it"
 check content 'frontend/|gameplay/(level|hints|effects|story|classic|hidden)/' "the content generator includes a room it must not"
 exit $bad

@@ -3,12 +3,14 @@
 
 #include "engine/content/level.h"
 #include "engine/core/memory.h"
-#include "frontend/shell/shell.h"
 #include "frontend/profiles/profiles.h"
+#include "frontend/shell/shell.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 // Every field distinct, derived from seed; the pointers are left to the caller.
 inline void FillProfile(Profile* p, int32_t seed) {
@@ -134,3 +136,27 @@ inline void ResetProfileTable() {
     ProfilesImageSize = 0;
     LeaveCriticalSection(&ProfilesLock);
 }
+
+// The player's files of one test: a folder of its own, named by the test, that ProfilesPath and ScoresPath
+// point into while it is open; the profiles count as loaded.
+struct PlayerFilesFolder {
+    std::filesystem::path Folder;
+    std::string Profiles, Scores;
+    void Open(const char* prefix) {
+        Folder = std::filesystem::temp_directory_path() /
+                 (std::string(prefix) + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        Profiles = (Folder / "profiles.bin").string();
+        Scores = (Folder / "scores.bin").string();
+        ProfilesPath = Profiles.data();
+        ScoresPath = Scores.data();
+        ProfilesLoaded = 1;
+    }
+    void Close() {
+        ProfilesPath = ScoresPath = nullptr;
+        ProfilesLoaded = 0;
+        std::filesystem::remove_all(Folder);
+    }
+};

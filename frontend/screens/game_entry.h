@@ -11,9 +11,9 @@ struct GameEntryTable {
     int32_t (*StartGameUnderSpeech)();  // a story start prepared behind a narrator speech
     int32_t (*BeginGameAfterSpeech)();  // input goes to that level
     int32_t (*LeaveGame)();
-    int32_t (*DeleteLevelSave)();
-    int32_t (*InsertStoryHighScore)(); // non-zero when the story total placed in its list
-    int32_t (*UpdateGame)();           // the game's per-frame step
+    int32_t (*DeleteLevelSave)(int32_t mode); // the progression whose saved level goes: 0 story, 1 classic
+    int32_t (*InsertStoryHighScore)();        // non-zero when the story total placed in its list
+    int32_t (*UpdateGame)();                  // the game's per-frame step
     int32_t (*HandleGameKey)(uint32_t key, int32_t released);
 };
 extern GameEntryTable GameEntries;

@@ -89,6 +89,9 @@ int32_t FadeOutHelpPage();
 
 // ---- The menu's button handlers ------------------------------------------------------------------------
 
+// The options panel with the Windowed box as the settings stand; the game's pause panel opens it too.
+int32_t OpenOptionsPanel();
+
 int OnMainMenuPlay();
 int OnMainMenuOptions();
 int OnMainMenuHighScores();

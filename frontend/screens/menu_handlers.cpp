@@ -192,14 +192,18 @@ int OnMainMenuPlay() {
     return 0;
 }
 
-int OnMainMenuOptions() {
+int32_t OpenOptionsPanel() {
     ResourceId look = WindowedUnavailable ? ContentId::CheckBoxGreyed
                       : WindowedMode      ? ContentId::CheckBoxChecked
                                           : ContentId::CheckBoxUnchecked;
     SetWindowedBoxLook(look);
-    HideMenuPanel(MainMenuPanel);
     ShowOptionsPanel();
     return 0;
+}
+
+int OnMainMenuOptions() {
+    HideMenuPanel(MainMenuPanel);
+    return OpenOptionsPanel();
 }
 
 int OnMainMenuHighScores() {

@@ -332,11 +332,13 @@ int32_t OnStoryMapKey(uint32_t key, int32_t released) {
             OnSkip();
         return 0;
     }
-    if ((key == VK_F1 || key == VK_F2) && CurrentProfile->DebugKeys) {
+    // While a level-start speech runs the level may already be in preparation behind it: the debug keys
+    // must neither delete it nor move the step under it.
+    if ((key == VK_F1 || key == VK_F2) && CurrentProfile->DebugKeys && CutSceneStep == 0) {
         int32_t next = key == VK_F1 ? step - 1 : step + 1;
         if (key == VK_F1 ? step <= 0 : step >= 83) return 0;
         GameMode = 0;
-        if (GameEntries.DeleteLevelSave) GameEntries.DeleteLevelSave();
+        if (GameEntries.DeleteLevelSave) GameEntries.DeleteLevelSave(0);
         CurrentProfile->StoryLevel = next;
         CurrentProfile->StoryFresh = 1;
         UpdateTrailLights(next, 0);

@@ -47,7 +47,7 @@ int32_t StandInAfterSpeech() {
     AppScreen = ScreenGame;
     return 0;
 }
-int32_t StandInDeleteSave() {
+int32_t StandInDeleteSave(int32_t) {
     GameCalls.push_back("DeleteLevelSave");
     return 0;
 }
@@ -65,8 +65,7 @@ template <class Registry, class Entry> void Rekey(Registry& registry, Entry* ent
 class StoryMapTest : public AudioTest {
   protected:
     static constexpr double Frame = 1.0 / 64;
-    fs::path folder;
-    std::string profilesPath, scoresPath;
+    PlayerFilesFolder files;
     Profile* player = nullptr;
     std::vector<Voice> voice{Voice{NoId, NoId, NoId}};
 
@@ -79,16 +78,7 @@ class StoryMapTest : public AudioTest {
         ASSERT_EQ(EnableProfiles(), 0);
         ASSERT_EQ(EnableLevels(), 0);
         ASSERT_EQ(EnablePackages(), 0);
-        folder =
-            fs::temp_directory_path() / ("quendril-map-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        profilesPath = (folder / "profiles.bin").string();
-        scoresPath = (folder / "scores.bin").string();
-        ProfilesPath = profilesPath.data();
-        ScoresPath = scoresPath.data();
-        ProfilesLoaded = 1;
+        files.Open("quendril-map-");
         ScreenTransform = Transformation{1, 1, 1, 0, 0, 0, 0, 0, 0};
         GameEntries = {StandInStart,
                        StandInUnderSpeech,
@@ -128,10 +118,8 @@ class StoryMapTest : public AudioTest {
         EXPECT_EQ(DestroyAllEmiters(), 0);
         EXPECT_EQ(DestroyAllSprites(), 0);
         EXPECT_EQ(CloseAllPackages(), 0);
-        ProfilesPath = ScoresPath = nullptr;
-        ProfilesLoaded = 0;
+        files.Close();
         GameEntries = {};
-        fs::remove_all(folder);
         AudioTest::TearDown();
     }
 
@@ -562,11 +550,15 @@ TEST_F(StoryMapTest, KeysTakeEffectOnlyWhenTheMapTakesInput) {
         uint32_t key;
         int32_t stepAfter;
         bool farewell;
+        int32_t cutScene = 0;
     };
+    // Under a level-start speech (1) or a chapter opening's second speech, whose level is being prepared
+    // (2), the debug keys neither delete the level nor move the step.
     const Case cases[] = {
         {84, 1, 0, VK_ESCAPE, 84, false}, {91, 1, 0, VK_ESCAPE, 91, false}, {20, 0, 0, VK_ESCAPE, 20, false},
         {20, 1, 0, VK_ESCAPE, 20, true},  {82, 1, 1, VK_F2, 83, false},     {83, 1, 1, VK_F2, 83, false},
         {0, 1, 1, VK_F1, 0, false},       {20, 1, 1, VK_F1, 19, false},     {20, 1, 0, VK_F1, 20, false},
+        {28, 1, 1, VK_F1, 28, false, 2},  {28, 1, 1, VK_F2, 28, false, 2},  {32, 1, 1, VK_F2, 32, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
@@ -575,9 +567,11 @@ TEST_F(StoryMapTest, KeysTakeEffectOnlyWhenTheMapTakesInput) {
         player->DebugKeys = c.debug;
         player->NarratorTurns[9] = 0;
         MapState = c.mapState;
-        CutSceneStep = 0;
+        CutSceneStep = c.cutScene;
+        GameCalls.clear();
         OnStoryMapKey(c.key, 0);
         EXPECT_EQ(player->StoryLevel, c.stepAfter);
+        EXPECT_EQ(GameCalls.empty(), c.stepAfter == c.step);
         EXPECT_EQ(Said(Farewell[0]), c.farewell);
     }
 }
@@ -728,7 +722,7 @@ TEST_F(RingPuzzleTest, RingsFollowThePointerByTheirFactorLimitAndSnap) {
 TEST_F(StoryMapTest, TheEndingChainInsertsTheScoreResetsTheStoryAndReturnsToTheMenu) {
     for (int32_t places : {0, 1}) {
         SCOPED_TRACE(places);
-        fs::remove(scoresPath);
+        fs::remove(files.Scores);
         StandInPlaces = places;
         GameCalls.clear();
         player->StoryLevel = StoryEndingStep;
@@ -751,7 +745,7 @@ TEST_F(StoryMapTest, TheEndingChainInsertsTheScoreResetsTheStoryAndReturnsToTheM
         EXPECT_TRUE(GameCalls.empty());
         StepFor(6.0);
         EXPECT_EQ(GameCalls, std::vector<std::string>{"InsertStoryHighScore"});
-        EXPECT_EQ(fs::exists(scoresPath), places != 0) << "only a placed total rewrites the scores";
+        EXPECT_EQ(fs::exists(files.Scores), places != 0) << "only a placed total rewrites the scores";
         Profile saved = Reloaded();
         EXPECT_EQ(saved.StoryLevel, 0);
         EXPECT_EQ(saved.Lives, 3);

@@ -1,0 +1,384 @@
+// The level in play: its data area, the player's copy of a level, start and leave, and the dispatch to the
+// level's type.
+#include "gameplay/level/game.h"
+
+#include "content/ids.h"
+#include "engine/content/button.h"
+#include "engine/core/base.h"
+#include "engine/core/memory.h"
+#include "engine/scene/emiter.h"
+#include "engine/scene/sprite.h"
+#include "engine/timer/clock.h"
+#include "frontend/profiles/profiles.h"
+#include "frontend/screens/game_entry.h"
+#include "frontend/screens/menu.h"
+#include "frontend/screens/story_map.h"
+#include "frontend/shell/shell.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+#include <cmath>
+#include <cstdio>
+
+int32_t PlayState = PlayTransition;
+Level* CurrentLevel = nullptr;
+ResourceId CurrentBackgroundScene = NoId, CurrentAmbientSound = NoId, CurrentMusic = NoId;
+uint32_t PendingMusicTimer = NoId;
+uint32_t PendingMusicFade = 0;
+int32_t ShownScore = 0, ScoreRollTick = 0, ShownLives = 0;
+float ScoreRollSpeed = 10.0f;
+int32_t PauseHidesBoard = 0;
+uint32_t DynamicObjectCounter = 0;
+uint32_t BoardRandomSeed = 0;
+ResourceId BoardAnimationIds[BoardAnimationCount] = {};
+LevelRunState LevelRun = {-1, -1, -1, 0, 0, 0, 1};
+uint32_t LevelGeneration = 0;
+int32_t HelpFromKey = 0;
+LevelTypeEntry LevelTypes[LevelTypeCount] = {};
+int (*ResultsContinueHandlers[2])() = {};
+ResourceId ResultsContinueButton = NoId;
+
+LevelTypeEntry& CurrentTypeEntry() {
+    return LevelTypes[LevelType == 1 ? 1 : LevelType == 2 ? 2 : 0];
+}
+
+void ResetLevelRun() {
+    LevelRun = {-1, -1, -1, 0, 0, 0, 1};
+    ++LevelGeneration;
+}
+
+// ---- Timers -------------------------------------------------------------------------------------------
+
+uint32_t AddGameTimer(TimerCallback callback, float delay, uintptr_t word) {
+    uint32_t id = AddTimerWithWord(callback, delay, word);
+    if (Timer* timer = id == NoId ? nullptr : GetTimer(id)) timer->Flags |= TimerGameOwned;
+    return id;
+}
+
+// The word holds the run's generation in its high half and the cell in its low half.
+uint32_t AddCellTimer(TimerCallback callback, float delay, int32_t cell) {
+    if (cell < 0) return NoId;
+    return AddGameTimer(callback, delay, (uintptr_t(LevelGeneration) << 32) | uint32_t(cell));
+}
+
+int32_t TimerCell(uint32_t timer) {
+    Timer* record = GetTimer(timer);
+    if (!record || !CurrentLevel) return -1;
+    uint64_t word = uint64_t(record->UserWord);
+    if (uint32_t(word >> 32) != LevelGeneration) return -1;
+    uint32_t cell = uint32_t(word);
+    if (cell >= CurrentLevel->BlockCount ||
+        int64_t(cell) >= int64_t(CurrentLevel->Width) * CurrentLevel->Height)
+        return -1;
+    return int32_t(cell);
+}
+
+// ---- Selecting the level ------------------------------------------------------------------------------
+
+namespace {
+
+// The copy's name ("<Name>_STORY" or "<Name>_CLASSIC") into text; false without a profile or room.
+bool CopyName(int32_t mode, char* text, size_t size) {
+    if (!CurrentProfile || !CurrentProfile->Name) return false;
+    int n = snprintf(text, size, mode == 1 ? "%s_CLASSIC" : "%s_STORY", CurrentProfile->Name);
+    return n > 0 && size_t(n) < size;
+}
+
+ResourceId CopyId(int32_t mode) {
+    char name[300];
+    return CopyName(mode, name, sizeof name) ? HashLevelName(name) : NoId;
+}
+
+int32_t& SavedFlag(int32_t mode) {
+    return mode == 1 ? CurrentProfile->ClassicSaved : CurrentProfile->StorySaved;
+}
+
+// The highest of the three type bits wins; none leaves the type as it was.
+void TakeLevelType(const Level* level) {
+    if (level->Flags & LevelClassicBoard)
+        LevelType = 2;
+    else if (level->Flags & LevelHiddenObject)
+        LevelType = 1;
+    else if (level->Flags & LevelStoryBoard)
+        LevelType = 0;
+}
+
+// The time a saved story level was played before it was left: its clocks stand paused in the profile. A
+// fresh start and the classic board, which keeps no clock that a resume reads, count none.
+double PlayedTime(int32_t mode) {
+    if (mode == 1 || CurrentProfile->StoryFresh) return 0;
+    return CurrentProfile->PauseStartTime - CurrentProfile->LevelStartTime;
+}
+
+} // namespace
+
+const char* CheckSavedLevel(const Level* level, int32_t mode, double playedTime) {
+    if (LevelHasBoard(level->Flags)) {
+        if (level->Width < 1 || level->Width > 32 || level->Height < 1 || level->Height > 32)
+            return "its board is not 1 to 32 cells each way";
+        if (level->BlockCount != uint32_t(level->Width * level->Height) || !level->Blocks)
+            return "its cells do not fill its board";
+        int32_t lastAttribute = mode == 1 ? 6 : 3;
+        for (uint32_t i = 0; i < level->BlockCount; ++i) {
+            const Block& block = level->Blocks[i];
+            if (block.Stone < -1 || block.Stone > 21) return "a cell holds a stone that is no stone";
+            if (block.Attribute < 0 || block.Attribute > lastAttribute)
+                return "a cell holds an unknown attribute";
+            if (block.Layer < 0 || block.Layer > 63 || block.Frame < 0 || block.Frame > 63)
+                return "a cell's tile or frame is out of range";
+        }
+    }
+    // Only the story boards run against a clock.
+    bool timed =
+        (level->Flags & (LevelStoryBoard | LevelHiddenObject | LevelClassicBoard)) == LevelStoryBoard;
+    if (timed && !(std::isfinite(level->Time) && level->Time > 0)) return "its time limit is not a time";
+    if (!std::isfinite(playedTime) || playedTime < 0) return "its time played is not a time";
+    return nullptr;
+}
+
+int32_t SelectLevel(int32_t mode) {
+    char copyName[300];
+    if (!CopyName(mode, copyName, sizeof copyName)) return -1;
+    ResourceId copyId = HashLevelName(copyName);
+    if (copyId == NoId) return -1;
+    Level* copy = GetLevel(copyId);
+    if (copy) {
+        const char* reason = CheckSavedLevel(copy, mode, PlayedTime(mode));
+        if (reason) {
+            fprintf(stderr, "quendril: the saved %s board of %s cannot be played (%s); it starts afresh\n",
+                    mode == 1 ? "classic" : "story", CurrentProfile->Name, reason);
+            if (CurrentLevel == copy) CurrentLevel = nullptr;
+            DestroyLevel(copyId);
+            SavedFlag(mode) = 0;
+            if (mode == 1)
+                CurrentProfile->ClassicFresh = 1;
+            else
+                CurrentProfile->StoryFresh = 1;
+            copy = nullptr;
+        }
+    }
+    if (!copy) {
+        char templateName[32];
+        snprintf(templateName, sizeof templateName, mode == 1 ? "CLASSIC_LEVEL_%02d" : "LEVEL_%02d",
+                 int(mode == 1 ? CurrentProfile->ClassicLevel : CurrentProfile->StoryLevel));
+        const Level* source = GetLevel(HashLevelName(templateName));
+        if (!source) {
+            fprintf(stderr, "quendril: the level %s is missing; %s stays where it was\n", templateName,
+                    CurrentProfile->Name);
+            return -1;
+        }
+        Level record = *source;
+        record.Name = copyName;
+        if (CreateLevel(&record) == NoId) return -1;
+        copy = GetLevel(copyId);
+        if (!copy) return -1;
+        SavedFlag(mode) = 1;
+    }
+    CurrentLevel = copy;
+    TakeLevelType(copy);
+    return 0;
+}
+
+int32_t DeleteLevelSave(int32_t mode) {
+    if (!CurrentProfile) return -1;
+    SavedFlag(mode) = 0;
+    ResourceId id = NoId;
+    if (CurrentLevel) {
+        id = CurrentLevel->Id;
+        CurrentLevel = nullptr;
+    } else {
+        id = CopyId(mode);
+    }
+    if (id == NoId || !GetLevel(id)) return 0;
+    return DestroyLevel(id) < 0 ? -1 : 0;
+}
+
+// ---- Start and leave ----------------------------------------------------------------------------------
+
+namespace {
+
+// A start that found no level goes back to the screen that called: the map with its buttons, or the menu.
+int32_t RefuseStart(int32_t mode) {
+    if (mode == 1)
+        EnterMainMenu();
+    else
+        ReturnToStoryMap(0);
+    return -1;
+}
+
+void BindContinue(int32_t mode) {
+    if (ResultsContinueButton == NoId) return;
+    if (int (*handler)() = ResultsContinueHandlers[mode == 1 ? 1 : 0])
+        SetButtonHandler(ResultsContinueButton, handler);
+}
+
+void SetHelpRange(int32_t page, int32_t first, int32_t last) {
+    HelpPage = page;
+    HelpFirstPage = first;
+    HelpLastPage = last;
+}
+
+} // namespace
+
+int32_t StartGame(int32_t mode) {
+    // The level is chosen first: a start without one leaves the front end as it was.
+    if (SelectLevel(mode) != 0) return RefuseStart(mode);
+    GameMode = mode;
+    BindContinue(mode);
+    AppScreen = ScreenGame;
+    PlayState = PlayTransition;
+    ResetLevelRun();
+    ShowSprite(ContentId::GameRoot, 1);
+    StopEmiter(ContentId::CursorTrail);
+    ShowEmiter(ContentId::CursorTrail, 0);
+    ShowBackgroundScene(CurrentLevel->Background, CurrentLevel->Mask);
+    StartAmbient(CurrentLevel->Ambient, 0);
+    if (LevelType == 1)
+        SetHelpRange(7, 0, 8);
+    else if (LevelType == 2)
+        SetHelpRange(9, 9, 11);
+    else
+        SetHelpRange(0, 0, 8);
+    if (CurrentTypeEntry().Start) CurrentTypeEntry().Start();
+    return 0;
+}
+
+int32_t StartGameUnderSpeech() {
+    if (SelectLevel(0) != 0) return RefuseStart(0);
+    GameMode = 0;
+    BindContinue(0);
+    ResetLevelRun();
+    ShowSprite(ContentId::GameRoot, 1);
+    StopEmiter(ContentId::CursorTrail);
+    ShowEmiter(ContentId::CursorTrail, 0);
+    ShowBackgroundScene(CurrentLevel->Background, CurrentLevel->Mask);
+    StartMusicDelayed(CurrentLevel->Music, 1, 0.0f);
+    StartAmbient(CurrentLevel->Ambient, 1);
+    SetHelpRange(7, 0, 8);
+    if (LevelTypes[1].StartUnderSpeech) LevelTypes[1].StartUnderSpeech();
+    return 0;
+}
+
+int32_t BeginGameAfterSpeech() {
+    // The preparation found no level: the refusal has already taken the player back to the map.
+    if (!CurrentLevel) return -1;
+    AppScreen = ScreenGame;
+    PlayState = PlayTransition;
+    if (LevelTypes[1].BeginAfterSpeech) LevelTypes[1].BeginAfterSpeech();
+    return 0;
+}
+
+int32_t LeaveGame() {
+    StopMusic();
+    StopAmbient();
+    AddTimer(CompleteLeaveGame, 0.75f);
+    PlayState = PlayTransition;
+    ResetLevelRun();
+    if (CurrentTypeEntry().Leave) CurrentTypeEntry().Leave();
+    return 0;
+}
+
+int32_t CompleteLeaveGame(uint32_t) {
+    HideBackgroundScene();
+    ShowSprite(ContentId::GameRoot, 0);
+    FreeLevelObjects();
+    CurrentLevel = nullptr;
+    GameMode = -1;
+    LevelType = -1;
+    StartEmiter(ContentId::CursorTrail);
+    ShowEmiter(ContentId::CursorTrail, 1);
+    return 0;
+}
+
+int32_t FreeLevelObjects() {
+    return CurrentLevel ? ReleaseLevelObjects(CurrentLevel) : 0;
+}
+
+int32_t RestartLevel() {
+    if (LevelType == 2) return 0; // a classic board is never restarted from the pause panel
+    return CurrentTypeEntry().Restart ? CurrentTypeEntry().Restart() : 0;
+}
+
+// ---- Dispatch -----------------------------------------------------------------------------------------
+
+int32_t UpdateGame() {
+    if (LevelType < 0 || LevelType >= LevelTypeCount) return 0;
+    return LevelTypes[LevelType].Update ? LevelTypes[LevelType].Update() : 0;
+}
+
+namespace {
+
+// The buttons Enter and Escape press, the first that takes input. The tip, level-failed, results and
+// classic-finished panels join these lists, at their places, with their level types.
+constexpr ResourceId EnterButtons[] = {ContentId::RestartYesButton, ContentId::OptionsOkButton,
+                                       ContentId::HelpCloseButton, ContentId::LeaveGameYesButton};
+constexpr ResourceId EscapeButtons[] = {ContentId::InGameMenuButton, ContentId::PauseResumeButton,
+                                        ContentId::RestartNoButton,  ContentId::OptionsBackButton,
+                                        ContentId::HelpCloseButton,  ContentId::LeaveGameNoButton};
+
+template <size_t N> int32_t PressFirstTakingInput(const ResourceId (&buttons)[N]) {
+    for (ResourceId button : buttons) {
+        int64_t flags = GetButtonFlags(button);
+        if (flags >= 0 && (flags & ButtonTakesInput)) return CallButtonHandler(button);
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t HandleGameKey(uint32_t key, int32_t released) {
+    if (LevelType < 0 || LevelType >= LevelTypeCount) return 0;
+    if (PlayState != PlayTransition && !released) {
+        if (key == VK_RETURN) return PressFirstTakingInput(EnterButtons);
+        if (key == VK_ESCAPE) return PressFirstTakingInput(EscapeButtons);
+        if (key == VK_F1 && PlayState == PlayPlaying) {
+            SetButtonFlags(ContentId::InGameMenuButton, ButtonShown);
+            PauseGame(1);
+            CallButtonHandler(ContentId::PauseHelpButton);
+            HelpFromKey = 1;
+            return 0;
+        }
+    }
+    LevelTypeEntry& entry = LevelTypes[LevelType];
+    return entry.HandleKey ? entry.HandleKey(key, released) : 0;
+}
+
+// ---- Start-up and shut-down ---------------------------------------------------------------------------
+
+const char AnimationNames[] =
+#define ROTATE(stone)                                                                                        \
+    "ANM_ROTATELEFT_" stone "\0ANM_ROTATERIGHT_" stone "\0ANM_ROTATEUP_" stone "\0ANM_ROTATEDOWN_" stone "\0"
+    ROTATE("BLUE") ROTATE("CYAN") ROTATE("GRAY") ROTATE("GREEN") ROTATE("MAGENTA") ROTATE("RED")
+        ROTATE("YELLOW") ROTATE("BLACK") ROTATE("HAMMER") ROTATE("BOLT") ROTATE("BOMB") ROTATE("COLOR")
+            ROTATE("SHUFFLE") ROTATE("FIRE") ROTATE("SWAP") ROTATE("HEART")
+#undef ROTATE
+#define DIRS(prefix, suffix)                                                                                 \
+    prefix "LEFT" suffix "\0" prefix "RIGHT" suffix "\0" prefix "UP" suffix "\0" prefix "DOWN" suffix "\0"
+#define COLOURS(prefix)                                                                                      \
+    prefix "BLUE\0" prefix "CYAN\0" prefix "GRAY\0" prefix "GREEN\0" prefix "MAGENTA\0" prefix               \
+           "RED\0" prefix "YELLOW\0" prefix "BLACK\0"
+                DIRS("ANM_MOVE", "") DIRS("ANM_MOVE", "_RETURN_UP") DIRS("ANM_MOVE", "_RETURN_DOWN")
+                    COLOURS("ANM_SHUFFLE1_") COLOURS("ANM_SHUFFLE2_") DIRS("ANM_MOVE_ATTRIB_", "")
+                        DIRS("ANM_MOVE_ATTRIB_", "_RETURN_UP") DIRS("ANM_MOVE_ATTRIB_", "_RETURN_DOWN")
+#undef COLOURS
+#undef DIRS
+    ;
+
+int32_t InitAnimationNames() {
+    int64_t counter = 0;
+    QueryPerformanceCounter(&counter);
+    BoardRandomSeed = uint32_t(uint64_t(counter));
+    const char* name = AnimationNames;
+    for (uint32_t i = 0; i < BoardAnimationCount; ++i) {
+        if (!*name) return -1;
+        BoardAnimationIds[i] = HashName(name);
+        if (BoardAnimationIds[i] == NoId) return -1;
+        while (*name) ++name;
+        ++name;
+    }
+    return 0;
+}
+
+int32_t ShutdownGameplay() {
+    return 0;
+}

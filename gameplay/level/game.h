@@ -1,0 +1,138 @@
+// The level in play: its data area, choosing the player's copy of a level, start and leave, the chapter
+// scenes with their music and ambience, the HUD's shared labels, pausing and resuming what the game owns,
+// removing what it made at run time, and the dispatch of the step, the keys, pause, resume and restart to
+// the level's type.
+#pragma once
+
+#include "engine/content/level.h"
+#include "engine/core/base.h"
+#include "engine/timer/timer.h"
+
+#include <cstdint>
+
+// ---- The data area ------------------------------------------------------------------------------------
+
+// 0 transition (no input), 1 over or paused, 2 playing.
+extern int32_t PlayState;
+constexpr int32_t PlayTransition = 0, PlayPaused = 1, PlayPlaying = 2;
+// The Level being played: always the player's named copy, never a template; null outside a level.
+extern Level* CurrentLevel;
+extern ResourceId CurrentBackgroundScene, CurrentAmbientSound, CurrentMusic;
+extern uint32_t PendingMusicTimer;
+extern uint32_t PendingMusicFade;
+extern int32_t ShownScore, ScoreRollTick, ShownLives;
+extern float ScoreRollSpeed;
+extern int32_t PauseHidesBoard;
+extern uint32_t DynamicObjectCounter;
+extern uint32_t BoardRandomSeed;
+constexpr uint32_t BoardAnimationCount = 104;
+extern ResourceId BoardAnimationIds[BoardAnimationCount];
+// The names behind BoardAnimationIds, NUL-separated and ended by an empty name; their order is the index
+// scheme of both boards.
+extern const char AnimationNames[];
+
+// What a level run keeps between frames that no timer may leave behind: cells are indexes, -1 for none.
+// Reset at every start, saved-level resume and leave, which also raises the generation that cell timers
+// carry, so a timer of a run that is gone does nothing.
+struct LevelRunState {
+    int32_t PendingSpawnCell, PendingAttributeCell;
+    int32_t SelectedCell, SelectionShown;
+    int32_t IdleHintShown, ToolLoopPlaying;
+    int32_t InputMode; // 1 plain play; the tools choose the others
+};
+extern LevelRunState LevelRun;
+extern uint32_t LevelGeneration;
+// 1 while the help pages were opened by F1 during play, so that Close resumes the game.
+extern int32_t HelpFromKey;
+void ResetLevelRun();
+
+// Ownership bits the game sets on engine objects (the engine reads none of them).
+constexpr uint32_t SpriteGameOwned = 1u << 2, SpriteRunTime = 1u << 3, SpritePausedByGame = 1u << 4;
+constexpr uint32_t ImageRunTime = 1u << 2;
+constexpr uint32_t AnimationRunTime = 1u << 2;
+
+// ---- The level types ----------------------------------------------------------------------------------
+
+// What each level type does at the shared points of a level's life; a null entry does nothing. Indexed by
+// LevelType: 0 story board, 1 hidden-object scene, 2 classic board.
+struct LevelTypeEntry {
+    int32_t (*Start)();
+    int32_t (*StartUnderSpeech)();
+    int32_t (*BeginAfterSpeech)();
+    int32_t (*Leave)();
+    int32_t (*Update)();
+    int32_t (*HandleKey)(uint32_t key, int32_t released); // after the panel keys every type shares
+    int32_t (*Pause)(int32_t hideBoard);
+    int32_t (*Resume)(int32_t wasHidden);
+    int32_t (*Restart)();
+};
+constexpr int32_t LevelTypeCount = 3;
+extern LevelTypeEntry LevelTypes[LevelTypeCount];
+// The entry of the level in play; the story board's for a type that is none of the three.
+LevelTypeEntry& CurrentTypeEntry();
+// The results Continue button and its handler by progression (story, classic), which StartGame binds;
+// the level types' results fill them.
+extern int (*ResultsContinueHandlers[2])();
+extern ResourceId ResultsContinueButton;
+
+// ---- Timers -------------------------------------------------------------------------------------------
+
+// A game timer: paused and resumed with the game and cancelled when the level's run-time objects go.
+uint32_t AddGameTimer(TimerCallback callback, float delay, uintptr_t word = 0);
+// A game timer that names a board cell of this run. NoId on failure.
+uint32_t AddCellTimer(TimerCallback callback, float delay, int32_t cell);
+// The cell a cell timer names, or -1 when its run is gone or the cell is off the current board.
+int32_t TimerCell(uint32_t timer);
+
+// ---- Start and leave ----------------------------------------------------------------------------------
+
+int32_t StartGame(int32_t mode);
+int32_t StartGameUnderSpeech();
+int32_t BeginGameAfterSpeech();
+int32_t LeaveGame();
+int32_t CompleteLeaveGame(uint32_t timer);
+int32_t FreeLevelObjects();
+// The player's copy of the level of the progression (0 story, 1 classic), made from its template when
+// there is none or when the saved copy fails its check. 0, or -1 (the template missing, no profile).
+int32_t SelectLevel(int32_t mode);
+// Destroys the player's copy of the progression's level and clears its saved flag. 0, or -1.
+int32_t DeleteLevelSave(int32_t mode);
+// The reason a saved copy cannot be played, or null for a good one.
+const char* CheckSavedLevel(const Level* level, int32_t mode, double playedTime);
+
+// ---- Scenes, music, ambience --------------------------------------------------------------------------
+
+int32_t ShowBackgroundScene(ResourceId scene, uint32_t variant);
+int32_t HideBackgroundScene();
+int32_t ChangeBackgroundScene(ResourceId scene, uint32_t variant);
+int32_t StartMusicDelayed(ResourceId sound, uint32_t fade, float delay);
+int32_t StopMusic();
+int32_t StartAmbient(ResourceId sound, uint32_t fade);
+int32_t StopAmbient();
+// The music a delayed start waits for: the story board starts it this long after the level appears.
+constexpr float LevelMusicDelay = 7.0f;
+
+// ---- Labels -------------------------------------------------------------------------------------------
+
+int32_t ShowLevelNumber();
+int32_t UpdateLives(int32_t reset);
+int32_t UpdateScore(int32_t reset);
+// The level-number text of a progression at a step, into text (at least 16 units).
+void FormatLevelNumber(int32_t mode, int32_t step, char16_t* text);
+// What UpdateScore does when the story score crosses a 100000 line; null gives the life directly.
+extern int32_t (*GiveScoreLife)();
+
+// ---- Run-time objects, pause and resume ---------------------------------------------------------------
+
+const char* MakeDynamicObjectName();
+int32_t RemoveRunTimeObjects();
+int32_t PauseGame(int32_t hideBoard);
+int32_t ResumeGame();
+int32_t RestartLevel();
+
+// ---- Dispatch -----------------------------------------------------------------------------------------
+
+int32_t UpdateGame();
+int32_t HandleGameKey(uint32_t key, int32_t released);
+int32_t InitAnimationNames();
+int32_t ShutdownGameplay();

@@ -1,0 +1,124 @@
+// The HUD labels every level type shares: the level number, the lives and the rolling score.
+#include "gameplay/level/game.h"
+
+#include "content/ids.h"
+#include "engine/content/text_format_image.h"
+#include "engine/scene/font.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_animation.h"
+#include "engine/timer/clock.h"
+#include "frontend/profiles/profiles.h"
+#include "frontend/screens/game_entry.h"
+
+#include <cmath>
+#include <cstdio>
+
+int32_t (*GiveScoreLife)() = nullptr;
+
+namespace {
+
+// The ASCII text into UTF-16, ended by 0.
+void Widen(const char* text, char16_t* out) {
+    while ((*out++ = char16_t(*text++))) {
+    }
+}
+
+int32_t LayOut(ResourceId image, const char16_t* text, const TextFormatting& format) {
+    if (EmptyTextImage(image) != 0) return -1;
+    return LayoutText(ContentId::MenuFont, image, text, &format) < 0 ? -1 : 0;
+}
+
+int32_t RenderLives(bool animate) {
+    if (!CurrentProfile) return -1;
+    char text[16];
+    snprintf(text, sizeof text, "%d", int(ShownLives));
+    char16_t wide[16];
+    Widen(text, wide);
+    ShownLives = CurrentProfile->Lives;
+    int32_t result = LayOut(ContentId::LivesText, wide, {36, 0xff90ffff, -258, -260, 512, 512, 0, 0, 0});
+    if (animate) PlayLayerAnimation(ContentId::LivesSprite, 0, ContentId::BalloonAppear, 0, 0);
+    return result;
+}
+
+int32_t RenderLivesLater(uint32_t) {
+    return RenderLives(true);
+}
+
+// Rounds to the nearest whole number, clamped to the range of a score so that a wild value stays a number.
+int32_t RoundScore(double value) {
+    if (!std::isfinite(value)) return 0;
+    if (value > 2147483647.0) return 2147483647;
+    if (value < -2147483648.0) return -2147483647 - 1;
+    return int32_t(std::lround(value));
+}
+
+} // namespace
+
+void FormatLevelNumber(int32_t mode, int32_t step, char16_t* text) {
+    char line[32];
+    if (mode == 1) {
+        snprintf(line, sizeof line, "%d / 60", int(step + 1));
+    } else {
+        int chapter = step / 14 + 1, level = step % 14 + 1;
+        if (chapter >= 7) level -= 1; // step 84 is the ring-dial puzzle
+        snprintf(line, sizeof line, "%d - %d", chapter, level);
+    }
+    Widen(line, text);
+}
+
+int32_t ShowLevelNumber() {
+    if (!CurrentProfile) return -1;
+    char16_t text[32];
+    FormatLevelNumber(GameMode, GameMode == 1 ? CurrentProfile->ClassicLevel : CurrentProfile->StoryLevel,
+                      text);
+    return LayOut(ContentId::LevelNumberText, text, {20, 0xfffff090, -257, -264, 512, 512, 0, 0, 0});
+}
+
+int32_t UpdateLives(int32_t reset) {
+    if (!CurrentProfile) return -1;
+    if (reset) {
+        ShownLives = CurrentProfile->Lives;
+        return RenderLives(false);
+    }
+    if (CurrentProfile->Lives == ShownLives) return 0;
+    ShownLives = CurrentProfile->Lives;
+    PlayLayerAnimation(ContentId::LivesSprite, 0, ContentId::BalloonDisappear, 0, 0);
+    AddTimer(RenderLivesLater, 0.25f);
+    return 0;
+}
+
+int32_t UpdateScore(int32_t reset) {
+    if (!CurrentProfile) return -1;
+    int64_t target = GameMode == 1 ? int64_t(CurrentProfile->ClassicScore) + CurrentProfile->ClassicLevelScore
+                                   : int64_t(CurrentProfile->StoryScore) + CurrentProfile->LevelScore;
+    int32_t before = ShownScore;
+    if (reset) {
+        ShownScore = RoundScore(double(target));
+        ScoreRollSpeed = 10.0f;
+    } else {
+        int32_t tick = RoundScore(FrameTime * 25);
+        if (tick == ScoreRollTick) return 0;
+        ScoreRollTick = tick;
+        ShownScore = RoundScore(ShownScore + (FrameTime - PrevFrameTime) * ScoreRollSpeed);
+        ScoreRollSpeed *= 1.1f;
+        // A target below the shown value (a new game) is met at once, as an overshoot is.
+        if (ShownScore > target) {
+            ShownScore = RoundScore(double(target));
+            ScoreRollSpeed = 10.0f;
+        }
+    }
+    char line[16];
+    snprintf(line, sizeof line, "%d", int(ShownScore));
+    char16_t text[16];
+    Widen(line, text);
+    int32_t result = LayOut(ContentId::ScoreText, text, {26, 0xffd0b070, -200, -101, 400, 200, 0, 0, 0});
+    if (!reset && GameMode == 0 && ShownScore / 100000 > before / 100000) {
+        if (LevelType == 1)
+            CurrentProfile->Lives += 1;
+        else if (GiveScoreLife)
+            GiveScoreLife();
+        else
+            CurrentProfile->Lives += 1;
+    }
+    return result;
+}

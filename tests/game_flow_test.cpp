@@ -1,0 +1,198 @@
+// The level in play end to end in this process, from the packages the build made, with a stand-in for the
+// level's type: Play on the map leads into the chapter's scene; the pause panel and its confirmations, the
+// options and the help pages answer window messages; Main menu and Yes return to the map; a step whose
+// level is missing stays on the map; and the pause panel over a chapter scene, kept as a picture.
+#include "menu_flow_fixture.h"
+
+#include "content/ids.h"
+#include "engine/audio/sound.h"
+#include "engine/content/speech.h"
+#include "frontend/screens/game_entry.h"
+#include "gameplay/game_buttons.h"
+#include "gameplay/level/game.h"
+
+namespace menu_flow {
+namespace {
+
+std::vector<std::string> Restarts; // what the stand-in was asked to restart
+
+// The waiting type every type plays as today, with its restart recorded: a restart starts play again.
+int32_t StandInRestart() {
+    Restarts.push_back(CurrentLevel ? CurrentLevel->Name : "none");
+    PlayState = PlayPlaying;
+    return 0;
+}
+
+struct GameFlow : MenuFlow {
+    void EnterBoot() override {
+        Restarts.clear();
+        MenuFlow::EnterBoot();
+        for (LevelTypeEntry& entry : LevelTypes) {
+            entry = WaitingLevelType;
+            entry.Restart = StandInRestart;
+        }
+    }
+    // A player at the first story board, on the map with its buttons.
+    void ToTheMap(int32_t step = 1) {
+        WaitForMenu();
+        CreateFirstProfile(u"Ann");
+        CurrentProfile->StoryLevel = step;
+        CurrentProfile->Lives = 2;
+        Click(MenuIds::Story);
+        StepFor(3.0);
+        ASSERT_EQ(AppScreen, ScreenStoryMap);
+        ASSERT_NE(GetButtonFlags(MapIds::Play) & ButtonShown, 0);
+    }
+    void IntoTheLevel() {
+        ToTheMap();
+        Click(MapIds::Play);
+        StepFor(2.0);
+        ASSERT_EQ(AppScreen, ScreenGame);
+        ASSERT_EQ(PlayState, PlayPlaying);
+    }
+    std::vector<ResourceId> ShownPanels() {
+        std::vector<ResourceId> shown;
+        for (ResourceId panel :
+             {ContentId::PausePanel, ContentId::RestartConfirmPanel, ContentId::RestartRefusedPanel,
+              ContentId::LeaveConfirmPanel, ContentId::OptionsPanel, ContentId::HelpPanel})
+            if (IsSpriteVisible(panel) == 1) shown.push_back(panel);
+        return shown;
+    }
+    static bool Speaking(ResourceId speech) {
+        Speech* s = GetSpeech(speech);
+        return s && (s->Timer != NoId || s->CurrentVoice >= 0);
+    }
+};
+
+TEST_F(GameFlow, PlayOnTheMapShowsTheChapterSceneWithItsAmbienceAndTheMusicSevenSecondsOn) {
+    IntoTheLevel();
+    EXPECT_EQ(CurrentBackgroundScene, ContentId::Scene1);
+    EXPECT_EQ(IsSpriteVisible(ContentId::Scene1), 1);
+    EXPECT_EQ(IsSpriteVisible(ContentId::GameRoot), 1);
+    EXPECT_NE(GetButtonFlags(ContentId::InGameMenuButton) & ButtonTakesInput, 0);
+    ASSERT_NE(CurrentLevel, nullptr);
+    EXPECT_EQ(CurrentAmbientSound, CurrentLevel->Ambient);
+    EXPECT_EQ(CurrentMusic, NoId);
+    StepFor(5.5);
+    EXPECT_EQ(CurrentMusic, CurrentLevel->Music);
+    EXPECT_NE(GetSound(CurrentMusic), nullptr);
+}
+
+// Each row: what the player does, then the panels that stand and whether the game is paused.
+TEST_F(GameFlow, ThePausePanelAndItsConfirmationsAnswerTheKeysAndTheButtons) {
+    IntoTheLevel();
+    using namespace ContentId;
+    struct Row {
+        const char* what;
+        uint32_t key;      // pressed when not 0
+        ResourceId button; // clicked when not NoId
+        int32_t lives;     // set first when not 0
+        std::vector<ResourceId> panels;
+        int32_t playState;
+    };
+    const Row rows[] = {
+        {"Escape pauses", VK_ESCAPE, NoId, 0, {PausePanel}, PlayPaused},
+        {"Resume", 0, PauseResumeButton, 0, {}, PlayPlaying},
+        {"the menu button pauses", 0, InGameMenuButton, 0, {PausePanel}, PlayPaused},
+        {"Restart with 2 lives asks", 0, PauseRestartButton, 2, {RestartConfirmPanel}, PlayPaused},
+        {"No", 0, RestartNoButton, 0, {PausePanel}, PlayPaused},
+        {"Restart with 1 life is refused", 0, PauseRestartButton, 1, {RestartRefusedPanel}, PlayPaused},
+        {"OK", 0, RestartRefusedOkButton, 0, {PausePanel}, PlayPaused},
+        {"Options", 0, PauseOptionsButton, 0, {OptionsPanel}, PlayPaused},
+        {"Options Back", 0, OptionsBackButton, 0, {PausePanel}, PlayPaused},
+        {"Help", 0, PauseHelpButton, 0, {HelpPanel}, PlayPaused},
+        {"Help Close", 0, HelpCloseButton, 0, {PausePanel}, PlayPaused},
+        {"Main menu asks", 0, PauseMainMenuButton, 0, {LeaveConfirmPanel}, PlayPaused},
+        {"No", 0, LeaveGameNoButton, 0, {PausePanel}, PlayPaused},
+        {"Escape resumes", VK_ESCAPE, NoId, 0, {}, PlayPlaying},
+        {"F1 opens the help", VK_F1, NoId, 0, {HelpPanel}, PlayPaused},
+        {"its Close resumes", 0, HelpCloseButton, 0, {}, PlayPlaying},
+        {"the menu button again", 0, InGameMenuButton, 0, {PausePanel}, PlayPaused},
+        {"Restart with 2 lives", 0, PauseRestartButton, 2, {RestartConfirmPanel}, PlayPaused},
+        {"Yes restarts", 0, RestartYesButton, 0, {}, PlayPlaying},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.lives) CurrentProfile->Lives = row.lives;
+        if (row.key) Key(row.key);
+        if (row.button != NoId) Click(row.button);
+        Settle();
+        EXPECT_EQ(ShownPanels(), row.panels);
+        EXPECT_EQ(PlayState, row.playState);
+        if (row.panels.size() == 1 && row.panels[0] == PausePanel) {
+            // Restart is for story boards.
+            EXPECT_EQ(GetButtonState(PauseRestartButton), int64_t(ButtonNormal));
+        }
+    }
+    EXPECT_EQ(Restarts, std::vector<std::string>{std::string(CurrentProfile->Name) + "_STORY"});
+    EXPECT_EQ(HelpFirstPage, 0);
+    EXPECT_EQ(HelpLastPage, 8);
+}
+
+TEST_F(GameFlow, TheHelpPagesKeepToTheRangeOfTheLevelsType) {
+    IntoTheLevel();
+    Key(VK_F1);
+    Settle();
+    EXPECT_EQ(HelpPage, 0);
+    EXPECT_EQ(GetButtonState(MenuIds::HelpPrevious), int64_t(ButtonInactive));
+    for (int i = 0; i < 10; ++i) {
+        Click(MenuIds::HelpNext);
+        StepFor(0.2);
+    }
+    EXPECT_EQ(HelpPage, 8);
+    EXPECT_EQ(GetButtonState(MenuIds::HelpNext), int64_t(ButtonInactive));
+    Click(MenuIds::HelpPrevious);
+    StepFor(0.2);
+    EXPECT_EQ(HelpPage, 7);
+}
+
+TEST_F(GameFlow, MainMenuAndYesReturnToTheMapWithTheLeftByPauseLine) {
+    IntoTheLevel();
+    Key(VK_ESCAPE);
+    Settle();
+    Click(ContentId::PauseMainMenuButton);
+    Settle();
+    Click(ContentId::LeaveGameYesButton);
+    StepFor(1.0);
+    EXPECT_EQ(AppScreen, ScreenStoryMap);
+    EXPECT_EQ(CurrentLevel, nullptr);
+    EXPECT_EQ(GameMode, -1);
+    EXPECT_EQ(CurrentBackgroundScene, NoId);
+    EXPECT_EQ(IsSpriteVisible(ContentId::GameRoot), 0);
+    EXPECT_TRUE(Speaking(0x63fcf78b) || Speaking(0x48d1a448) || Speaking(0x51ca9509)); // a left-by-pause line
+    EXPECT_NE(GetButtonFlags(MapIds::Play) & ButtonShown, 0);
+    EXPECT_EQ(CurrentProfile->StorySaved, 1); // the board waits for the next Play
+}
+
+TEST_F(GameFlow, AStepWhoseLevelIsMissingStaysOnTheMapWithItsButtons) {
+    ToTheMap();
+    ASSERT_GE(DestroyLevel(HashLevelName("LEVEL_01")), 0);
+    testing::internal::CaptureStderr();
+    Click(MapIds::Play);
+    StepFor(2.0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("LEVEL_01"), std::string::npos) << said;
+    EXPECT_EQ(AppScreen, ScreenStoryMap);
+    EXPECT_EQ(MapState, 1);
+    EXPECT_EQ(CurrentLevel, nullptr);
+    EXPECT_NE(GetButtonFlags(MapIds::Play) & ButtonShown, 0);
+    EXPECT_NE(GetButtonFlags(MapIds::Menu) & ButtonShown, 0);
+    EXPECT_EQ(IsSpriteVisible(MapIds::MapPicture), 1);
+}
+
+struct GamePictures : GameFlow {
+    GamePictures() { WindowWidth = 1024, WindowHeight = 768; }
+};
+
+TEST_F(GamePictures, ThePausePanelOverAChapterScene) {
+    IntoTheLevel();
+    Key(VK_ESCAPE);
+    Settle();
+    StepFor(0.6);
+    fs::path bmp = fs::current_path() / "pause-panel.bmp";
+    Capture(bmp);
+    EXPECT_TRUE(fs::exists(bmp));
+}
+
+} // namespace
+} // namespace menu_flow
