@@ -38,14 +38,14 @@ struct GameFlow : MenuFlow {
         CreateFirstProfile(u"Ann");
         CurrentProfile->StoryLevel = step;
         CurrentProfile->Lives = 2;
-        Click(MenuIds::Story);
+        Click(ContentId::StoryButton);
         StepFor(3.0);
         ASSERT_EQ(AppScreen, ScreenStoryMap);
-        ASSERT_NE(GetButtonFlags(MapIds::Play) & ButtonShown, 0);
+        ASSERT_NE(GetButtonFlags(ContentId::MapPlayButton) & ButtonShown, 0);
     }
     void IntoTheLevel() {
         ToTheMap();
-        Click(MapIds::Play);
+        Click(ContentId::MapPlayButton);
         StepFor(2.0);
         ASSERT_EQ(AppScreen, ScreenGame);
         ASSERT_EQ(PlayState, PlayPlaying);
@@ -134,14 +134,14 @@ TEST_F(GameFlow, TheHelpPagesKeepToTheRangeOfTheLevelsType) {
     Key(VK_F1);
     Settle();
     EXPECT_EQ(HelpPage, 0);
-    EXPECT_EQ(GetButtonState(MenuIds::HelpPrevious), int64_t(ButtonInactive));
+    EXPECT_EQ(GetButtonState(ContentId::HelpPreviousButton), int64_t(ButtonInactive));
     for (int i = 0; i < 10; ++i) {
-        Click(MenuIds::HelpNext);
+        Click(ContentId::HelpNextButton);
         StepFor(0.2);
     }
     EXPECT_EQ(HelpPage, 8);
-    EXPECT_EQ(GetButtonState(MenuIds::HelpNext), int64_t(ButtonInactive));
-    Click(MenuIds::HelpPrevious);
+    EXPECT_EQ(GetButtonState(ContentId::HelpNextButton), int64_t(ButtonInactive));
+    Click(ContentId::HelpPreviousButton);
     StepFor(0.2);
     EXPECT_EQ(HelpPage, 7);
 }
@@ -159,8 +159,8 @@ TEST_F(GameFlow, MainMenuAndYesReturnToTheMapWithTheLeftByPauseLine) {
     EXPECT_EQ(GameMode, -1);
     EXPECT_EQ(CurrentBackgroundScene, NoId);
     EXPECT_EQ(IsSpriteVisible(ContentId::GameRoot), 0);
-    EXPECT_TRUE(Speaking(0x63fcf78b) || Speaking(0x48d1a448) || Speaking(0x51ca9509)); // a left-by-pause line
-    EXPECT_NE(GetButtonFlags(MapIds::Play) & ButtonShown, 0);
+    EXPECT_TRUE(Speaking(ContentId::LeftByPause1) || Speaking(ContentId::LeftByPause2) || Speaking(ContentId::LeftByPause3)); // a left-by-pause line
+    EXPECT_NE(GetButtonFlags(ContentId::MapPlayButton) & ButtonShown, 0);
     EXPECT_EQ(CurrentProfile->StorySaved, 1); // the board waits for the next Play
 }
 
@@ -168,16 +168,16 @@ TEST_F(GameFlow, AStepWhoseLevelIsMissingStaysOnTheMapWithItsButtons) {
     ToTheMap();
     ASSERT_GE(DestroyLevel(HashLevelName("LEVEL_01")), 0);
     testing::internal::CaptureStderr();
-    Click(MapIds::Play);
+    Click(ContentId::MapPlayButton);
     StepFor(2.0);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("LEVEL_01"), std::string::npos) << said;
     EXPECT_EQ(AppScreen, ScreenStoryMap);
     EXPECT_EQ(MapState, 1);
     EXPECT_EQ(CurrentLevel, nullptr);
-    EXPECT_NE(GetButtonFlags(MapIds::Play) & ButtonShown, 0);
-    EXPECT_NE(GetButtonFlags(MapIds::Menu) & ButtonShown, 0);
-    EXPECT_EQ(IsSpriteVisible(MapIds::MapPicture), 1);
+    EXPECT_NE(GetButtonFlags(ContentId::MapPlayButton) & ButtonShown, 0);
+    EXPECT_NE(GetButtonFlags(ContentId::MapMenuButton) & ButtonShown, 0);
+    EXPECT_EQ(IsSpriteVisible(ContentId::MapPicture), 1);
 }
 
 struct GamePictures : GameFlow {

@@ -36,7 +36,6 @@ uint32_t LevelGeneration = 0;
 int32_t HelpFromKey = 0;
 LevelTypeEntry LevelTypes[LevelTypeCount] = {};
 int (*ResultsContinueHandlers[2])() = {};
-ResourceId ResultsContinueButton = NoId;
 
 LevelTypeEntry& CurrentTypeEntry() {
     return LevelTypes[LevelType == 1 ? 1 : LevelType == 2 ? 2 : 0];
@@ -207,9 +206,8 @@ int32_t RefuseStart(int32_t mode) {
 }
 
 void BindContinue(int32_t mode) {
-    if (ResultsContinueButton == NoId) return;
     if (int (*handler)() = ResultsContinueHandlers[mode == 1 ? 1 : 0])
-        SetButtonHandler(ResultsContinueButton, handler);
+        SetButtonHandler(ContentId::ResultsContinueButton, handler);
 }
 
 void SetHelpRange(int32_t page, int32_t first, int32_t last) {
@@ -308,19 +306,27 @@ int32_t UpdateGame() {
 
 namespace {
 
-// The buttons Enter and Escape press, the first that takes input. The tip, level-failed, results and
-// classic-finished panels join these lists, at their places, with their level types.
-constexpr ResourceId EnterButtons[] = {ContentId::RestartYesButton, ContentId::OptionsOkButton,
-                                       ContentId::HelpCloseButton, ContentId::LeaveGameYesButton};
-constexpr ResourceId EscapeButtons[] = {ContentId::InGameMenuButton, ContentId::PauseResumeButton,
-                                        ContentId::RestartNoButton,  ContentId::OptionsBackButton,
-                                        ContentId::HelpCloseButton,  ContentId::LeaveGameNoButton};
+// The buttons Enter and Escape press, the first that takes input; a classic board puts its finished
+// panel's OK before them all.
+constexpr ResourceId EnterButtons[] = {ContentId::TipOkButton,          ContentId::RestartYesButton,
+                                       ContentId::OptionsOkButton,      ContentId::HelpCloseButton,
+                                       ContentId::LeaveGameYesButton,   ContentId::FailedRetryButton,
+                                       ContentId::ResultsContinueButton};
+constexpr ResourceId EscapeButtons[] = {
+    ContentId::InGameMenuButton,  ContentId::TipOkButton,       ContentId::PauseResumeButton,
+    ContentId::RestartNoButton,   ContentId::OptionsBackButton, ContentId::HelpCloseButton,
+    ContentId::LeaveGameNoButton, ContentId::FailedQuitButton,  ContentId::ResultsContinueButton};
+
+bool TakesInput(ResourceId button) {
+    int64_t flags = GetButtonFlags(button);
+    return flags >= 0 && (flags & ButtonTakesInput);
+}
 
 template <size_t N> int32_t PressFirstTakingInput(const ResourceId (&buttons)[N]) {
-    for (ResourceId button : buttons) {
-        int64_t flags = GetButtonFlags(button);
-        if (flags >= 0 && (flags & ButtonTakesInput)) return CallButtonHandler(button);
-    }
+    if (LevelType == 2 && TakesInput(ContentId::ClassicFinishedOkButton))
+        return CallButtonHandler(ContentId::ClassicFinishedOkButton);
+    for (ResourceId button : buttons)
+        if (TakesInput(button)) return CallButtonHandler(button);
     return 0;
 }
 

@@ -70,10 +70,9 @@ constexpr int32_t LevelTypeCount = 3;
 extern LevelTypeEntry LevelTypes[LevelTypeCount];
 // The entry of the level in play; the story board's for a type that is none of the three.
 LevelTypeEntry& CurrentTypeEntry();
-// The results Continue button and its handler by progression (story, classic), which StartGame binds;
-// the level types' results fill them.
+// The results Continue button's handler by progression (story, classic), which StartGame binds; the
+// level types' results fill them.
 extern int (*ResultsContinueHandlers[2])();
-extern ResourceId ResultsContinueButton;
 
 // ---- Timers -------------------------------------------------------------------------------------------
 
