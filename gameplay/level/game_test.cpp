@@ -18,6 +18,7 @@
 #include "frontend/shell/shell.h"
 #include "platform/sound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -562,6 +563,54 @@ TEST_F(GameTest, ABadSavedCopyFromTheProfilesFileStartsFresh) {
     ASSERT_EQ(SelectLevel(0), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(CurrentLevel->Blocks[0].Stone, 5);
+}
+
+TEST_F(GameTest, TheScoreRollsToItsTargetAndCrossingAHundredThousandGivesOneLife) {
+    GameMode = 0;
+    CurrentProfile->StoryScore = 199990;
+    CurrentProfile->LevelScore = 0;
+    int32_t lives = CurrentProfile->Lives;
+    UpdateScore(1);
+    EXPECT_EQ(ShownScore, 199990);
+    CurrentProfile->LevelScore = 40; // the roll crosses 200000 on its way to 200030
+    int32_t highest = 0;
+    for (int i = 0; i < 64 * 5; ++i) {
+        Frames(Frame);
+        UpdateScore(0);
+        EXPECT_LE(ShownScore, 200030);
+        highest = std::max(highest, ShownScore);
+    }
+    EXPECT_EQ(highest, 200030);
+    EXPECT_EQ(ShownScore, 200030);
+    EXPECT_EQ(CurrentProfile->Lives, lives + 1);
+
+    // None for a reset past a line, for a score that began past it, or in the classic game; a target that
+    // falls is met at the next tick.
+    CurrentProfile->StoryScore = 300000;
+    UpdateScore(1);
+    CurrentProfile->LevelScore = 100;
+    Frames(2.0);
+    for (int i = 0; i < 64 * 3; ++i) {
+        Frames(Frame);
+        UpdateScore(0);
+    }
+    EXPECT_EQ(ShownScore, 300100);
+    GameMode = 1;
+    CurrentProfile->ClassicScore = 99990;
+    CurrentProfile->ClassicLevelScore = 0;
+    UpdateScore(1);
+    CurrentProfile->ClassicLevelScore = 50;
+    for (int i = 0; i < 64 * 3; ++i) {
+        Frames(Frame);
+        UpdateScore(0);
+    }
+    EXPECT_EQ(ShownScore, 100040);
+    EXPECT_EQ(CurrentProfile->Lives, lives + 1);
+    CurrentProfile->ClassicScore = 0;
+    CurrentProfile->ClassicLevelScore = 0;
+    Frames(2 * Frame);
+    UpdateScore(0);
+    EXPECT_EQ(ShownScore, 0);
 }
 
 TEST(GameLabels, TheLevelNumberReadsChapterAndLevelWithTheChapter7Shift) {
