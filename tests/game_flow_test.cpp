@@ -159,7 +159,8 @@ TEST_F(GameFlow, MainMenuAndYesReturnToTheMapWithTheLeftByPauseLine) {
     EXPECT_EQ(GameMode, -1);
     EXPECT_EQ(CurrentBackgroundScene, NoId);
     EXPECT_EQ(IsSpriteVisible(ContentId::GameRoot), 0);
-    EXPECT_TRUE(Speaking(ContentId::LeftByPause1) || Speaking(ContentId::LeftByPause2) || Speaking(ContentId::LeftByPause3)); // a left-by-pause line
+    EXPECT_TRUE(Speaking(ContentId::LeftByPause1) || Speaking(ContentId::LeftByPause2) ||
+                Speaking(ContentId::LeftByPause3)); // a left-by-pause line
     EXPECT_NE(GetButtonFlags(ContentId::MapPlayButton) & ButtonShown, 0);
     EXPECT_EQ(CurrentProfile->StorySaved, 1); // the board waits for the next Play
 }
@@ -178,6 +179,26 @@ TEST_F(GameFlow, AStepWhoseLevelIsMissingStaysOnTheMapWithItsButtons) {
     EXPECT_NE(GetButtonFlags(ContentId::MapPlayButton) & ButtonShown, 0);
     EXPECT_NE(GetButtonFlags(ContentId::MapMenuButton) & ButtonShown, 0);
     EXPECT_EQ(IsSpriteVisible(ContentId::MapPicture), 1);
+}
+
+TEST_F(GameFlow, AChapterOpeningPreparesItsSceneBehindTheSpeechAndHandsOverAfterIt) {
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    Click(ContentId::StoryButton); // a new story starts its opening by itself
+    bool prepared = false;         // the level in place while the map still speaks
+    for (int i = 0; i < 64 * 90 && AppScreen != ScreenGame; ++i) {
+        Step();
+        if (AppScreen == ScreenStoryMap && CurrentLevel) prepared = true;
+    }
+    ASSERT_EQ(AppScreen, ScreenGame);
+    EXPECT_TRUE(prepared);
+    ASSERT_NE(CurrentLevel, nullptr);
+    EXPECT_EQ(LevelType, 1); // the chapter's opening scene
+    EXPECT_EQ(CurrentMusic, CurrentLevel->Music);
+    EXPECT_EQ(CurrentBackgroundScene, ContentId::Scene1);
+    EXPECT_EQ(IsSpriteVisible(ContentId::ChapterSprite), 1);
+    StepFor(1.0);
+    EXPECT_EQ(PlayState, PlayPlaying);
 }
 
 struct GamePictures : GameFlow {

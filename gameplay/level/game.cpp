@@ -149,10 +149,6 @@ int32_t SelectLevel(int32_t mode) {
             if (CurrentLevel == copy) CurrentLevel = nullptr;
             DestroyLevel(copyId);
             SavedFlag(mode) = 0;
-            if (mode == 1)
-                CurrentProfile->ClassicFresh = 1;
-            else
-                CurrentProfile->StoryFresh = 1;
             copy = nullptr;
         }
     }
@@ -172,6 +168,9 @@ int32_t SelectLevel(int32_t mode) {
         copy = GetLevel(copyId);
         if (!copy) return -1;
         SavedFlag(mode) = 1;
+        // A copy just made is dealt afresh, whatever an older profile says: resumed, it would play the
+        // template's undealt cells.
+        (mode == 1 ? CurrentProfile->ClassicFresh : CurrentProfile->StoryFresh) = 1;
     }
     CurrentLevel = copy;
     TakeLevelType(copy);
@@ -258,8 +257,12 @@ int32_t StartGameUnderSpeech() {
 }
 
 int32_t BeginGameAfterSpeech() {
-    // The preparation found no level: the refusal has already taken the player back to the map.
-    if (!CurrentLevel) return -1;
+    // The preparation found no level: the refusal took the player back to the map, whose input the end of
+    // the opening has just switched off.
+    if (!CurrentLevel) {
+        MapState = 1;
+        return -1;
+    }
     AppScreen = ScreenGame;
     PlayState = PlayTransition;
     if (LevelTypes[1].BeginAfterSpeech) LevelTypes[1].BeginAfterSpeech();

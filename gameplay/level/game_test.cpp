@@ -232,13 +232,23 @@ TEST_F(GameTest, AStoryStartTakesAFreshCopyOfTheTemplateAndASecondStartTheSavedO
     EXPECT_EQ(LevelType, -1);
     EXPECT_EQ(IsSpriteVisible(ContentId::GameRoot), 0);
 
-    CurrentProfile->StorySaved = 7; // a resume leaves the flag as it finds it
+    CurrentProfile->StorySaved = 7; // a resume leaves the flags as it finds them
+    CurrentProfile->StoryFresh = 0;
     uint32_t levels = LevelRegistry.Count;
     ASSERT_EQ(StartGame(0), 0);
     EXPECT_EQ(LevelRegistry.Count, levels);
     EXPECT_EQ(CurrentLevel, copy);
     EXPECT_EQ(copy->Blocks[4].Stone, 6);
     EXPECT_EQ(CurrentProfile->StorySaved, 7);
+    EXPECT_EQ(CurrentProfile->StoryFresh, 0);
+    LeaveGame();
+    Frames(1.0);
+
+    // A copy made afresh is dealt afresh, also for a profile that says its board was in play.
+    DeleteLevelSave(0);
+    CurrentProfile->StoryFresh = 0;
+    ASSERT_EQ(StartGame(0), 0);
+    EXPECT_EQ(CurrentProfile->StoryFresh, 1);
 }
 
 TEST_F(GameTest, AStartWithoutItsTemplateIsRefusedAndTheTypeComesFromTheHighestFlag) {
