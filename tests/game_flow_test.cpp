@@ -129,6 +129,21 @@ TEST_F(GameFlow, ThePausePanelAndItsConfirmationsAnswerTheKeysAndTheButtons) {
     EXPECT_EQ(HelpLastPage, 8);
 }
 
+TEST_F(GameFlow, TheWindowLosingItsFocusInPlayPausesTheGame) {
+    IntoTheLevel();
+    Post(WM_ACTIVATE, 0);
+    Settle();
+    EXPECT_EQ(ShownPanels(), std::vector<ResourceId>{ContentId::PausePanel});
+    EXPECT_EQ(PlayState, PlayPaused);
+    Post(WM_ACTIVATE, 1);
+    Post(WM_ACTIVATE, 0); // paused already: nothing more
+    Settle();
+    EXPECT_EQ(ShownPanels(), std::vector<ResourceId>{ContentId::PausePanel});
+    Click(ContentId::PauseResumeButton);
+    Settle();
+    EXPECT_EQ(PlayState, PlayPlaying);
+}
+
 TEST_F(GameFlow, TheHelpPagesKeepToTheRangeOfTheLevelsType) {
     IntoTheLevel();
     Key(VK_F1);

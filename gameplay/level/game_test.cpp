@@ -333,6 +333,26 @@ TEST_F(GameTest, TheSceneMusicAndAmbienceStartAndStopWithTheLevel) {
     EXPECT_EQ(ShowBackgroundScene(ContentId::GameRoot, 0), -1); // not a scene: shown, nothing more
 }
 
+TEST_F(GameTest, AChangedSceneFadesTheOldOneOutAndTheSameSceneIsShownAgainAtOnce) {
+    ASSERT_EQ(StartGame(0), 0);
+    MakeCurveAnimation(ContentId::SpriteFadeOut, 0.5f, 29, {{0, 1}, {0.5f, 0}});
+    ChangeBackgroundScene(ContentId::Scene1, 1); // the same scene: no fades
+    EXPECT_EQ(IsSpriteVisible(ContentId::Scene1), 1);
+    EXPECT_EQ(GetSprite(ContentId::Scene1)->InstanceCount, 0u);
+    EXPECT_EQ(FindPass(ContentId::ScenePass1)->Rec->Textures[0], ContentId::SceneMaskClassic1);
+    ChangeBackgroundScene(ContentId::Scene2, 1);
+    EXPECT_EQ(CurrentBackgroundScene, ContentId::Scene2);
+    EXPECT_EQ(IsSpriteVisible(ContentId::Scene2), 1);
+    EXPECT_EQ(IsSpriteVisible(ContentId::Scene1), 1); // fading out
+    EXPECT_EQ(GetSprite(ContentId::Scene1)->InstanceCount, 1u);
+    Frames(0.6);
+    EXPECT_EQ(IsSpriteVisible(ContentId::Scene1), 0);
+    EXPECT_EQ(CurrentBackgroundScene, ContentId::Scene2); // the old scene's hiding keeps the new one current
+    LeaveGame();
+    Frames(1.0);
+    EXPECT_EQ(IsSpriteVisible(ContentId::Scene2), 0);
+}
+
 TEST_F(GameTest, TwoDelayedMusicStartsPlayTheFirstAndAStopSilencesAStartInsideItsHalfSecond) {
     ResourceId other = MakeSound("other music", OggFiles::LoopStereo);
     StartMusicDelayed(music, 0, 1.0f);
