@@ -32,6 +32,103 @@ const Chapter Chapters[6] = {
     {0x40A0FF, 0.72, 0.20, 615, "The Sapphire Lake"}, {0x50D060, 0.45, 0.18, 616, "The Emerald Deep"},
 };
 
+// What tells one chamber from another: amber crystals, a fall of golden light, grey pillars, the forge's
+// glowing cracks, the lake's still water, hanging moss.
+void PaintChapterFeature(cairo_t* cr, int w, int h, int chapter, Random* random) {
+    const Chapter& c = Chapters[chapter];
+    switch (chapter) {
+    case 0: // crystals rising from both sides of the floor
+        for (int i = 0; i < 9; ++i) {
+            double x = i < 5 ? random->Uniform(w * 0.04, w * 0.22) : random->Uniform(w * 0.78, w * 0.96);
+            double top = h * random->Uniform(0.55, 0.72), half = random->Uniform(10, 22);
+            cairo_new_path(cr);
+            cairo_move_to(cr, x - half, h * 0.84);
+            cairo_line_to(cr, x - half * 0.6, top + half);
+            cairo_line_to(cr, x, top);
+            cairo_line_to(cr, x + half * 0.6, top + half);
+            cairo_line_to(cr, x + half, h * 0.84);
+            cairo_close_path(cr);
+            SetColour(cr, Hex(0xE09040, 0.75));
+            cairo_fill_preserve(cr);
+            SetColour(cr, Hex(0xFFE0A0, 0.6));
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        }
+        break;
+    case 1: { // a fall of golden light down the back wall
+        cairo_pattern_t* fall = cairo_pattern_create_linear(w * 0.62, 0, w * 0.78, 0);
+        cairo_pattern_add_color_stop_rgba(fall, 0, 1, 0.9, 0.4, 0);
+        cairo_pattern_add_color_stop_rgba(fall, 0.5, 1, 0.9, 0.45, 0.35);
+        cairo_pattern_add_color_stop_rgba(fall, 1, 1, 0.9, 0.4, 0);
+        cairo_rectangle(cr, w * 0.62, 0, w * 0.16, h * 0.82);
+        cairo_set_source(cr, fall);
+        cairo_fill(cr);
+        cairo_pattern_destroy(fall);
+        PaintGlow(cr, w * 0.7, h * 0.8, w * 0.14, Hex(0xFFF0A0, 0.5));
+        break;
+    }
+    case 2: // two grey pillars holding the roof
+        for (double x : {w * 0.2, w * 0.8}) {
+            cairo_pattern_t* stone = cairo_pattern_create_linear(x - 40, 0, x + 40, 0);
+            cairo_pattern_add_color_stop_rgb(stone, 0, 0.2, 0.21, 0.27);
+            cairo_pattern_add_color_stop_rgb(stone, 0.4, 0.48, 0.49, 0.56);
+            cairo_pattern_add_color_stop_rgb(stone, 1, 0.1, 0.1, 0.14);
+            cairo_rectangle(cr, x - 38, 0, 76, h * 0.84);
+            cairo_set_source(cr, stone);
+            cairo_fill(cr);
+            cairo_pattern_destroy(stone);
+            for (int band = 1; band < 6; ++band) {
+                cairo_rectangle(cr, x - 42, h * 0.14 * band, 84, 6);
+                SetColour(cr, Hex(0x60646F, 0.9));
+                cairo_fill(cr);
+            }
+        }
+        break;
+    case 3: // glowing cracks in the floor of the forge
+        for (int i = 0; i < 7; ++i) {
+            double x = random->Uniform(w * 0.05, w * 0.95), y = h * random->Uniform(0.8, 0.95);
+            cairo_new_path(cr);
+            cairo_move_to(cr, x, y);
+            for (int k = 0; k < 5; ++k)
+                cairo_rel_line_to(cr, random->Uniform(10, 30), random->Uniform(-8, 8));
+            SetColour(cr, Hex(0xFF7030, 0.9));
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+        }
+        PaintGlow(cr, w * 0.5, h, w * 0.5, Hex(0xFF5020, 0.35));
+        break;
+    case 4: { // the still lake, with the lantern's light lying on it
+        cairo_pattern_t* water = cairo_pattern_create_linear(0, h * 0.7, 0, h * 0.86);
+        cairo_pattern_add_color_stop_rgba(water, 0, 0.1, 0.3, 0.6, 0);
+        cairo_pattern_add_color_stop_rgba(water, 0.3, 0.12, 0.35, 0.7, 0.55);
+        cairo_pattern_add_color_stop_rgba(water, 1, 0.05, 0.15, 0.35, 0.8);
+        cairo_rectangle(cr, 0, h * 0.7, w, h * 0.16);
+        cairo_set_source(cr, water);
+        cairo_fill(cr);
+        cairo_pattern_destroy(water);
+        for (int i = 0; i < 14; ++i) {
+            double y = h * random->Uniform(0.73, 0.85), x = w * c.LanternX + random->Uniform(-120, 120);
+            cairo_rectangle(cr, x, y, random->Uniform(20, 60), 1.5);
+            SetColour(cr, Hex(0xA0D0FF, 0.5));
+            cairo_fill(cr);
+        }
+        break;
+    }
+    default: // moss hanging from the roof in long strands
+        for (int i = 0; i < 26; ++i) {
+            double x = random->Uniform(w * 0.08, w * 0.92), length = random->Uniform(60, 220);
+            cairo_new_path(cr);
+            cairo_move_to(cr, x, 0);
+            cairo_curve_to(cr, x + random->Uniform(-15, 15), length * 0.4, x + random->Uniform(-15, 15),
+                           length * 0.7, x + random->Uniform(-10, 10), length);
+            SetColour(cr, Hex(0x40A050, random->Uniform(0.4, 0.8)));
+            cairo_set_line_width(cr, random->Uniform(1.5, 3.5));
+            cairo_stroke(cr);
+        }
+        break;
+    }
+}
+
 // The chamber itself: the cave, its chapter's light, pillars of rock and a floor of fallen stones.
 void PaintChamber(cairo_t* cr, int w, int h, int chapter) {
     const Chapter& c = Chapters[chapter];
@@ -56,6 +153,7 @@ void PaintChamber(cairo_t* cr, int w, int h, int chapter) {
         cairo_pattern_destroy(side);
     }
     // The floor, and the chapter's stones lying in the light.
+    PaintChapterFeature(cr, w, h, chapter, &random);
     PaintCaveFloor(cr, w, h, 0.8);
     for (int i = 0; i < 12; ++i)
         PaintStone(cr, Stones[(i + chapter) % 7], random.Uniform(40, w - 40),
