@@ -7,6 +7,7 @@
 #include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/content/speech.h"
+#include "engine/render/pass.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/game_buttons.h"
 #include "gameplay/level/game.h"
@@ -214,6 +215,46 @@ TEST_F(GameFlow, AChapterOpeningPreparesItsSceneBehindTheSpeechAndHandsOverAfter
     EXPECT_EQ(IsSpriteVisible(ContentId::ChapterSprite), 1);
     StepFor(1.0);
     EXPECT_EQ(PlayState, PlayPlaying);
+    // A scene's pause panel has no Restart, and its help begins at the scenes' page.
+    Key(VK_ESCAPE);
+    Settle();
+    EXPECT_EQ(GetButtonState(ContentId::PauseRestartButton), int64_t(ButtonInactive));
+    EXPECT_EQ(HelpPage, 7);
+    EXPECT_EQ(HelpFirstPage, 0);
+    EXPECT_EQ(HelpLastPage, 8);
+}
+
+TEST_F(GameFlow, AClassicGameStartsFromTheMenuOnTheClassicMaskAndLeavesBackToTheMenu) {
+    WaitForMenu();
+    CreateFirstProfile(u"Ivo");
+    CurrentProfile->StoryLevel = 28;
+    Click(ContentId::PlayButton);
+    Settle();
+    Click(ContentId::ClassicButton);
+    StepFor(2.0);
+    ASSERT_EQ(AppScreen, ScreenGame);
+    ASSERT_NE(CurrentLevel, nullptr);
+    EXPECT_EQ(GameMode, 1);
+    EXPECT_EQ(LevelType, 2);
+    EXPECT_EQ(CurrentProfile->ClassicSaved, 1);
+    EXPECT_EQ(IsSpriteVisible(ContentId::ChapterSprite), 0);
+    RegistryEntry<Pass>* pass = FindPass(ContentId::ScenePass1);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->Rec->Textures[0], ContentId::SceneMaskClassic1);
+    EXPECT_EQ(HelpPage, 9);
+    EXPECT_EQ(HelpFirstPage, 9);
+    EXPECT_EQ(HelpLastPage, 11);
+    Key(VK_ESCAPE);
+    Settle();
+    EXPECT_EQ(GetButtonState(ContentId::PauseRestartButton), int64_t(ButtonInactive));
+    Click(ContentId::PauseMainMenuButton);
+    Settle();
+    Click(ContentId::LeaveGameYesButton);
+    StepFor(2.0);
+    EXPECT_EQ(AppScreen, ScreenMainMenu);
+    EXPECT_EQ(CurrentLevel, nullptr);
+    EXPECT_EQ(IsSpriteVisible(ContentId::MenuBackground), 1);
+    EXPECT_EQ(IsSpriteVisible(ContentId::GameRoot), 0);
 }
 
 struct GamePictures : GameFlow {
