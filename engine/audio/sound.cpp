@@ -55,6 +55,15 @@ void CancelFadeOut(Sound* sound) {
     }
 }
 
+// What a stop and a pause share when they do not fade: any fade under way is called off and the buffer stops.
+int StopSoundNow(Sound* sound) {
+    if (!sound->Buffer) return -1;
+    CancelFadeOut(sound);
+    if (StopSoundBuffer(sound->Buffer) != 0) return -1;
+    sound->Playing = 0;
+    return 0;
+}
+
 int32_t StopSoundLater(uint32_t timer);
 int32_t PauseSoundLater(uint32_t timer);
 
@@ -66,9 +75,8 @@ int StartFadeOut(Sound* sound, TimerCallback then) {
         if (pending->Callback && then == StopSoundLater) pending->Callback = StopSoundLater;
         return 0;
     }
-    uint32_t timer = AddTimer(then, SoundFadeSeconds);
+    uint32_t timer = AddTimerWithWord(then, SoundFadeSeconds, sound->Id);
     if (timer == NoId) return -1;
-    GetTimer(timer)->UserWord = sound->Id;
     sound->FadeTimer = timer;
     sound->FadeCurve = PlaySoundAnimation(sound->Id, ContentId::SoundFadeOut, 0.0f, 0.0f) != NoId ? 1 : 0;
     return 0;
@@ -119,14 +127,12 @@ int32_t StartDelayedSound(uint32_t timer) {
         ReleaseSoundBuffer(copy);
         return 0;
     }
-    uint32_t release = AddTimer(ReleaseSoundCopy, sound->Duration);
+    uint32_t release = AddTimerWithWord(ReleaseSoundCopy, sound->Duration, reinterpret_cast<uintptr_t>(copy));
     if (release == NoId) {
         ReleaseSoundBuffer(copy);
         return 0;
     }
-    Timer* holder = GetTimer(release);
-    holder->UserWord = reinterpret_cast<uintptr_t>(copy);
-    holder->Flags |= TimerHoldsSoundCopy | (gameOwned ? uint32_t(TimerGameOwned) : 0u);
+    GetTimer(release)->Flags |= TimerHoldsSoundCopy | (gameOwned ? uint32_t(TimerGameOwned) : 0u);
     sound->LastDelayedStart = FrameTime;
     PlaySoundBuffer(copy, 0);
     return 0;
@@ -144,9 +150,7 @@ int32_t ReapplySoundVolumes(uint32_t timer) {
         ApplySoundVolume(sound);
     }
     if (passes - 1 > 0) {
-        uint32_t next = AddTimer(ReapplySoundVolumes, 0.05f);
-        if (next == NoId) return -1;
-        GetTimer(next)->UserWord = uint32_t(passes - 1);
+        if (AddTimerWithWord(ReapplySoundVolumes, 0.05f, uint32_t(passes - 1)) == NoId) return -1;
     }
     return 0;
 }
@@ -435,11 +439,7 @@ int StopSound(ResourceId id, uint32_t fadeOut) {
     Sound* sound = GetSound(id);
     if (!sound) return -1;
     if (fadeOut) return StartFadeOut(sound, StopSoundLater);
-    if (!sound->Buffer) return -1;
-    CancelFadeOut(sound);
-    if (StopSoundBuffer(sound->Buffer) != 0) return -1;
-    sound->Playing = 0;
-    return 0;
+    return StopSoundNow(sound);
 }
 
 int PauseSound(ResourceId id, uint32_t fadeOut) {
@@ -448,10 +448,7 @@ int PauseSound(ResourceId id, uint32_t fadeOut) {
     if (!sound) return -1;
     if (!sound->Playing) return 0;
     if (fadeOut) return StartFadeOut(sound, PauseSoundLater);
-    if (!sound->Buffer) return -1;
-    CancelFadeOut(sound);
-    if (StopSoundBuffer(sound->Buffer) != 0) return -1;
-    sound->Playing = 0;
+    if (StopSoundNow(sound) != 0) return -1;
     sound->Paused = 1;
     return 0;
 }
@@ -486,14 +483,12 @@ int PlaySoundDelayed(ResourceId id, uint32_t category, float delay, uint32_t gam
     request->SoundID = id;
     request->Category = category;
     request->GameOwned = gameOwned;
-    uint32_t timer = AddTimer(StartDelayedSound, delay);
+    uint32_t timer = AddTimerWithWord(StartDelayedSound, delay, reinterpret_cast<uintptr_t>(request));
     if (timer == NoId) {
         MemFree(&request);
         return -1;
     }
-    Timer* record = GetTimer(timer);
-    record->UserWord = reinterpret_cast<uintptr_t>(request);
-    if (gameOwned) record->Flags |= TimerGameOwned | TimerOwnsUserBlock;
+    if (gameOwned) GetTimer(timer)->Flags |= TimerGameOwned | TimerOwnsUserBlock;
     return 0;
 }
 
@@ -547,9 +542,7 @@ int StopSoundAnimation(ResourceId id, uint32_t instance) {
 
 int RefreshSoundVolumes(int32_t passes) {
     EngineLockHold hold;
-    uint32_t timer = AddTimer(ReapplySoundVolumes, 0.0f);
-    if (timer == NoId) return 0;
-    GetTimer(timer)->UserWord = uint32_t(passes);
+    AddTimerWithWord(ReapplySoundVolumes, 0.0f, uint32_t(passes));
     return 0;
 }
 
