@@ -56,9 +56,6 @@ std::string PictureBaseName(const std::string& stem);
 std::string PictureDefinitions(const std::string& stem, const std::string& file,
                                const std::vector<PicturePart>& parts, bool glow = false);
 
-// Mono or interleaved stereo samples in [-1, 1] to an Ogg Vorbis file at the quality given (0 to 1).
-std::string EncodeVorbis(const std::vector<float>& samples, int channels, int rate, float quality);
-
 // A fixed-seed generator of pseudo-random numbers: the same seed gives the same pictures everywhere.
 struct Random {
     uint64_t State;

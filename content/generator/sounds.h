@@ -2,6 +2,7 @@
 #pragma once
 
 #include "content/generator/generator.h"
+#include "tools/vorbis_encode.h"
 
 #include <vector>
 
