@@ -2,6 +2,8 @@
 // curves, and emitters of sparks.
 #include "content/generator/definitions.h"
 
+#include "content/generator/shared.h"
+
 #include <cmath>
 #include <cstdio>
 

@@ -2,8 +2,6 @@
 // curves, and emitters of sparks.
 #pragma once
 
-#include "content/generator/generator.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 // the <Font> with the <Character> metrics and the <KerningPair> table taken from the font.
 #include "content/generator/generator.h"
 #include "content/generator/paint.h"
+#include "content/generator/shared.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

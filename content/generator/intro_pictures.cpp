@@ -3,6 +3,7 @@
 // the map and its trail lights). Writes Generated/intro_scenes.inc and Generated/cave_map.inc.
 #include "content/generator/generator.h"
 #include "content/generator/paint.h"
+#include "content/generator/shared.h"
 
 #include <algorithm>
 #include <cmath>

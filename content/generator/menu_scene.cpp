@@ -4,6 +4,7 @@
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
 #include "content/generator/paint.h"
+#include "content/generator/shared.h"
 #include "content/generator/sounds.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 // The music loops: a pad, a bass and a plucked arpeggio rendered into a ring as long as the loop, so every
 // note that rings past the end sounds again at the start and the loop joins without a click.
+#include "content/generator/shared.h"
 #include "content/generator/sounds.h"
 
 #include <algorithm>

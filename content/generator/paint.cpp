@@ -1,7 +1,7 @@
 // Drawing helpers over cairo: the shared look of every generated picture.
 #include "content/generator/paint.h"
 
-#include "content/generator/generator.h"
+#include "content/generator/shared.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // Generated/<package>_pictures.inc, which the package's definition file includes.
 #include "content/generator/generator.h"
 #include "content/generator/paint.h"
+#include "content/generator/shared.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,6 +2,7 @@
 // below -3 dBFS, faded at their ends, and encoded as Ogg Vorbis with libvorbisenc.
 #include "content/generator/sounds.h"
 #include "content/generator/generator.h"
+#include "content/generator/shared.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 // pictures' definitions and the sprites that show them, and one Sound per effect.
 #include "content/generator/generator.h"
 #include "content/generator/paint.h"
+#include "content/generator/shared.h"
 #include "content/generator/sounds.h"
 
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "content/generator/voices.h"
 
 #include "content/generator/generator.h"
+#include "content/generator/shared.h"
 #include "content/generator/sounds.h"
 
 #include <espeak-ng/speak_lib.h>
