@@ -37,7 +37,7 @@ int RunInside() {
     setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
     SetTimeSource(FakeClock, 1000000000);
     InstallRooms();
-    LoadMode = 1;
+    LoadMode = LoadFromPackages;
     if (InitApplication() != 0) return 1;
     ReadClock(&FrameTime);
     EnterCriticalSection(&EngineLock);

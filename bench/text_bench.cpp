@@ -16,8 +16,15 @@ constexpr size_t TextLength = 2000;
 struct Text {
     ResourceId font = NoId, image = NoId;
     std::u16string text;
-    TextFormatting format{24,   0xFFFFFFFF, 200, 100, 600, 500, TextJustified | TextLeft << 2 | TextWrap,
-                          0.5f, 2};
+    TextFormatting format{.Size = 24,
+                          .Color = 0xFFFFFFFF,
+                          .X = 200,
+                          .Y = 100,
+                          .Width = 600,
+                          .Height = 500,
+                          .Flags = TextJustified | TextLeft << 2 | TextWrap,
+                          .Tracking = 0.5f,
+                          .Leading = 2};
 
     Text() {
         EnableFonts();

@@ -54,7 +54,7 @@ TEST_F(FontElementTest, FillsTheFontAndItsLists) {
     EXPECT_EQ(font->KerningPairs[0].Characters, uint32_t('A' << 16 | 'B'));
     EXPECT_FLOAT_EQ(font->KerningPairs[0].offset, -1.5f);
     // The compiled font measures: "A A" at size 40 is 12 + 6 + 12, doubled.
-    TextFormatting f{40, 0, 0, 0, 1000, 100, TextLeft, 0, 0};
+    TextFormatting f{.Size = 40, .Color = 0, .X = 0, .Y = 0, .Width = 1000, .Height = 100, .Flags = TextLeft};
     EXPECT_FLOAT_EQ(MeasureText(font->Id, u"A A", &f), 60);
 }
 
@@ -97,7 +97,7 @@ TEST_F(FontElementTest, EachTextFormattingReplacesTheWholeBlock) {
         FormatOf("<TextFormatting>Size=1F</TextFormatting><TextFormatting>Width=5F</TextFormatting>", &block),
         0)
         << diagnostic;
-    const TextFormatting second{0, 0, 0, 0, 5, 0, 0, 0, 0};
+    const TextFormatting second{.Size = 0, .Color = 0, .X = 0, .Y = 0, .Width = 5, .Height = 0, .Flags = 0};
     EXPECT_EQ(memcmp(&block, &second, sizeof block), 0);
 
     EXPECT_EQ(FormatOf("<TextFormatting>Size=1</TextFormatting>", &block), -1);

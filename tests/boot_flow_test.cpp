@@ -219,7 +219,7 @@ void EndProgram() {
 // The inside halves, run by the outside tests below in a folder of their own.
 
 TEST(InsideTheProgram, DISABLED_WatchingTheWholeIntro) {
-    StartProgram(1);
+    StartProgram(LoadFromPackages);
     double started = ThroughTheSplashScreens(false);
     // A scene of the intro: scene 8's stones, with the particles of its magic.
     EXPECT_TRUE(StepUntil([&] { return Seconds() >= started + 70; }, 80));
@@ -235,7 +235,7 @@ TEST(InsideTheProgram, DISABLED_WatchingTheWholeIntro) {
 }
 
 TEST(InsideTheProgram, DISABLED_SkippingTheIntroWithSpace) {
-    StartProgram(1);
+    StartProgram(LoadFromPackages);
     double started = ThroughTheSplashScreens(true);
     // In the first scene, with its narrated line playing.
     EXPECT_TRUE(StepUntil([&] { return Seconds() >= started + 4; }, 5));
@@ -259,7 +259,7 @@ TEST(InsideTheProgram, DISABLED_SkippingTheIntroWithSpace) {
 // The end's fade starts from where the opening fade stands: a skip 0.3 s in darkens from 0.45 s into the fade
 // to black, and the unload follows 0.3 s later; a skip later fades from the start and unloads 0.75 s later.
 TEST(InsideTheProgram, DISABLED_TheEndsFadeFollowsTheOpeningFade) {
-    StartProgram(0);
+    StartProgram(LoadFromDefinitions);
     double started = ThroughTheSplashScreens(false);
     StepUntil([&] { return Seconds() >= started + 0.3 - 1e-9; }, 1);
     ASSERT_NEAR(Seconds() - started, 0.3125, 1e-9); // the first step at or after 0.3 s
@@ -283,7 +283,7 @@ TEST(InsideTheProgram, DISABLED_TheEndsFadeFollowsTheOpeningFade) {
 // In load mode 0 nothing is unloaded, so only the tear-down keeps the intro off the loading picture and the
 // menu; a broken menu.inc does not stop the boot.
 TEST(InsideTheProgram, DISABLED_TextDefinitionsWithABrokenMenuFileReachTheMenu) {
-    StartProgram(0);
+    StartProgram(LoadFromDefinitions);
     double started = ThroughTheSplashScreens(false);
     // Skipped in scene 8, whose emitters and sparkles only its own end would stop.
     EXPECT_TRUE(StepUntil([&] { return Seconds() >= started + 70; }, 80));
@@ -298,7 +298,7 @@ TEST(InsideTheProgram, DISABLED_TextDefinitionsWithABrokenMenuFileReachTheMenu) 
 // A close while the data loads ends the program there: the menu is never reached, no profiles are read or
 // written.
 TEST(InsideTheProgram, DISABLED_ClosingTheWindowDuringTheDataLoadEndsTheProgram) {
-    StartProgram(1);
+    StartProgram(LoadFromPackages);
     ThroughTheSplashScreens(false);
     Key(VK_RETURN);
     auto loadIsDue = [] {
@@ -325,7 +325,7 @@ TEST(InsideTheProgram, DISABLED_ClosingTheWindowDuringTheDataLoadEndsTheProgram)
 
 // Without intro.opx the second splash is shown, and then the program ends with "Can't load data!" and 1.
 TEST(InsideTheProgram, DISABLED_AMissingIntroPackageEndsAfterTheSecondSplash) {
-    StartProgram(1);
+    StartProgram(LoadFromPackages);
     EXPECT_TRUE(StepUntil([] { return IsSpriteVisible(SplashTwo) == 1; }, 5.0));
     printf("the second splash is shown\n");
     fflush(stdout);

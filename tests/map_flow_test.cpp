@@ -43,7 +43,7 @@ TEST_F(MapFlow, StoryLeadsToTheMapWhereANewStoryStartsItsOpeningAndEscapeSkipsIn
     EXPECT_EQ(AppScreen, ScreenStoryMap);
     EXPECT_EQ(IsSpriteVisible(ContentId::MapPicture), 1);
     StepFor(2.6);
-    EXPECT_EQ(CutSceneStep, 1);
+    EXPECT_EQ(CutSceneStep, CutSceneSkippable);
     EXPECT_TRUE(Speaking(MapIds::OpeningFirst[0]));
     EXPECT_GT(GetSpeechLength(MapIds::OpeningFirst[0]), 2.0f); // voiced
     StepFor(1.0);

@@ -86,8 +86,8 @@ struct MenuFlow : ::testing::Test {
             << "[Settings]\nWindowed=1\nWidth=" << WindowWidth << "\nHeight=" << WindowHeight << "\n";
         // Tests of one process follow each other: what one left must not steer the next.
         QuitRequested = 0;
-        AppScreen = 0;
-        MenuInputState = 0;
+        AppScreen = ScreenNone;
+        MenuInputState = MenuNoInput;
         CurrentProfileId = NoId;
         for (ResourceId& slot : ProfileSlots) slot = NoId;
         TextEntryActive = 0;
@@ -96,7 +96,7 @@ struct MenuFlow : ::testing::Test {
         // The stepped clock sets the pace: the presents do not wait for a display's refresh.
         GpuHooks.Sleep = [](int64_t) {};
         SetDesktopSizeOverride(1600, 1200);
-        LoadMode = 1;
+        LoadMode = LoadFromPackages;
         // The program's own installation, so the fixture cannot drift from what the program runs.
         InstallRooms();
         ASSERT_EQ(InitApplication(), 0);

@@ -30,7 +30,7 @@ struct MenuEntry : MenuFlow {
 
 TEST_F(MenuEntry, TheMenuTakesInputOnceItHasArrived) {
     EXPECT_EQ(AppScreen, ScreenMainMenu);
-    EXPECT_EQ(MenuInputState, 0);
+    EXPECT_EQ(MenuInputState, MenuNoInput);
     // Escape while the main panel still arrives does nothing.
     Key(VK_ESCAPE);
     StepFor(0.75);
@@ -253,7 +253,13 @@ TEST_F(MenuEntry, HelpPagingClampsAtBothEnds) {
         ASSERT_NE(number, nullptr);
         std::vector<float> shown;
         for (int32_t i = 0; i < number->VertexCount; ++i) shown.push_back(number->Vertices[i].x);
-        TextFormatting format{16, 0xFFFFE060u, -256, -128, 256, 256, 0x8A, 0, 0};
+        TextFormatting format{.Size = 16,
+                              .Color = 0xFFFFE060u,
+                              .X = -256,
+                              .Y = -128,
+                              .Width = 256,
+                              .Height = 256,
+                              .Flags = TextItalic | TextRight << TextEndAlignShift | TextRight};
         EmptyTextImage(ContentId::HelpCaption);
         LayoutText(ContentId::MenuFont, ContentId::HelpCaption, c.Number, &format);
         std::vector<float> expected;
@@ -471,10 +477,10 @@ TEST_F(MenuFlow, ClassicIsLockedBeforeStoryStep28AndStartsAfterTheMenuLeavesFrom
     CurrentProfile->StoryLevel = 28;
     Click(ContentId::ClassicButton); // the click's own steps take 0.3 s of the 0.75 s
     EXPECT_EQ(CurrentProfile->ClassicUnlocked, 1);
-    EXPECT_EQ(MenuInputState, 0);
+    EXPECT_EQ(MenuInputState, MenuNoInput);
     EXPECT_EQ(StartedGameMode, -1);
     StepFor(0.5);
-    EXPECT_EQ(StartedGameMode, 1);
+    EXPECT_EQ(StartedGameMode, GameModeClassic);
     EXPECT_EQ(IsSpriteVisible(ContentId::MenuBackground), 0);
     GameEntries = {};
 }
@@ -502,7 +508,13 @@ TEST_F(MenuFlow, ANameTooWideForItsLineShrinksUntilItFits) {
     Settle();
     Type(u"WWWWWWWWWWWWWWWWWWWWWWWWWWWW");
     StepFor(0.5);
-    TextFormatting format{24, 0x60000000u, -164, -29, 384, 64, 4, 0, 0};
+    TextFormatting format{.Size = 24,
+                          .Color = 0x60000000u,
+                          .X = -164,
+                          .Y = -29,
+                          .Width = 384,
+                          .Height = 64,
+                          .Flags = TextLeft << TextEndAlignShift};
     float width = MeasureText(ContentId::MenuFont, TextEntryBuffer, &format);
     EXPECT_LE(width, 330.0f);
     size_t length = std::u16string(TextEntryBuffer).size();

@@ -214,8 +214,13 @@ TEST_F(SceneFrameTest, TextAButtonInItsOverLookAndAParticleBurst) {
     for (int i = 0; i < 8; ++i) texels[i] = 0xFFFFFFFF;
     ASSERT_TRUE(WritePng("scene_frame_glyphs.png", 4, 4, texels));
     ASSERT_EQ(Compile(InterfaceDefinitions), 0) << diagnostic;
-    TextFormatting line{12, 0xFFFFFF00, 4, 4, 56, 12, TextLeft | TextLeft << TextEndAlignShift | TextTop,
-                        0,  0};
+    TextFormatting line{.Size = 12,
+                        .Color = 0xFFFFFF00,
+                        .X = 4,
+                        .Y = 4,
+                        .Width = 56,
+                        .Height = 12,
+                        .Flags = TextLeft | TextLeft << TextEndAlignShift | TextTop};
     ASSERT_EQ(LayoutText(HashName("frame font"), HashName("text line"), u"A A", &line), 0);
     ResourceId burst = HashName("frame burst");
     ASSERT_EQ(StartEmiter(burst), 0);

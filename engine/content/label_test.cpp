@@ -18,7 +18,13 @@ class LabelTest : public ContentTest {
     }
     Text TextOf(ResourceId string, ResourceId image, float y = 0) {
         return Text{string, font, image,
-                    TextFormatting{20, 0xFF000000, 0, y, 500, 40, TextLeft | TextTop, 0, 0}};
+                    TextFormatting{.Size = 20,
+                                   .Color = 0xFF000000,
+                                   .X = 0,
+                                   .Y = y,
+                                   .Width = 500,
+                                   .Height = 40,
+                                   .Flags = TextLeft | TextTop}};
     }
 };
 

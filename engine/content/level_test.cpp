@@ -50,7 +50,15 @@ struct LevelFixture {
         objects[1] = Object{3, -1.0f, 2.0f, 2, 0, 6, 0xCC, 0, NoId};
         for (int i = 0; i < 2; ++i) {
             items0[i] = Item{i, 0x100u + i, 0, 0x200u + i, {}, uint32_t(40 + i)};
-            items0[i].Format = TextFormatting{12.0f, 0xFF00FF00u, 1, 2, 300, 40, 0x41, 0.5f, 1.5f};
+            items0[i].Format = TextFormatting{.Size = 12.0f,
+                                              .Color = 0xFF00FF00u,
+                                              .X = 1,
+                                              .Y = 2,
+                                              .Width = 300,
+                                              .Height = 40,
+                                              .Flags = TextWrap | TextLeft,
+                                              .Tracking = 0.5f,
+                                              .Leading = 1.5f};
         }
         items2[0] = Item{1, NoId, 9, NoId, {}, 77};
         slots[0] = Slot{1, 0xE1, NoId, 2, items0};

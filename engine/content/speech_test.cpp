@@ -14,7 +14,13 @@ class SpeechTest : public ContentTest {
         InitSpeechTemplate(&t);
         t.Name = const_cast<char*>(name);
         t.FontID = font;
-        t.Format = TextFormatting{20, 0xFFFFFFFF, 100, 50, 800, 100, TextLeft | TextTop, 0, 0};
+        t.Format = TextFormatting{.Size = 20,
+                                  .Color = 0xFFFFFFFF,
+                                  .X = 100,
+                                  .Y = 50,
+                                  .Width = 800,
+                                  .Height = 100,
+                                  .Flags = TextLeft | TextTop};
         t.VoiceCount = uint32_t(voices.size());
         t.Voices = voices.empty() ? nullptr : voices.data();
         return CreateSpeech(&t);

@@ -26,7 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!ImageRoundTrips<Font>(GetFont(id), WriteFontImage, ReadFontImage)) abort();
             // Every flag: wrapping, each alignment and placement, italic; the characters the font may hold.
             for (uint32_t flags : {0x00u, 0x45u, 0x7Fu, 0xFAu}) {
-                TextFormatting format{24, 0xFFFFFFFF, 10, 10, 100, 60, flags, 1.5f, 2};
+                TextFormatting format{.Size = 24,
+                                      .Color = 0xFFFFFFFF,
+                                      .X = 10,
+                                      .Y = 10,
+                                      .Width = 100,
+                                      .Height = 60,
+                                      .Flags = flags,
+                                      .Tracking = 1.5f,
+                                      .Leading = 2};
                 const char16_t* text = u"Ab cd\r\nEfgh ijk lmnop\n\rq  r\u00e9\u4e2d";
                 if (LayoutText(id, image, text, &format) != 0) abort();
                 float width;

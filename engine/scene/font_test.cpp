@@ -69,7 +69,13 @@ class FontTest : public ::testing::Test {
         return CreateImage(&t);
     }
     static TextFormatting Format(uint32_t flags, float width = 100, float size = 20) {
-        return TextFormatting{size, 0xFF102030, 100, 50, width, 100, flags, 0, 0};
+        return TextFormatting{.Size = size,
+                              .Color = 0xFF102030,
+                              .X = 100,
+                              .Y = 50,
+                              .Width = width,
+                              .Height = 100,
+                              .Flags = flags};
     }
 };
 

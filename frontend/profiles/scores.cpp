@@ -188,7 +188,13 @@ int DrawHighScores() {
     if (!table || table->ByteCount != ScoreTableSize || !table->Bytes) return -1;
     constexpr uint32_t EntriesPerList = ScoreEntryCount / 2;
     for (uint32_t list = 0; list < 2; ++list) {
-        TextFormatting format{13, 0xFFFFFFFFu, list == 0 ? -310.0f : 30.0f, -115, 280, 20, 0, 0, 0};
+        TextFormatting format{.Size = 13,
+                              .Color = 0xFFFFFFFFu,
+                              .X = list == 0 ? -310.0f : 30.0f,
+                              .Y = -115,
+                              .Width = 280,
+                              .Height = 20,
+                              .Flags = 0};
         for (uint32_t n = 1; n <= EntriesPerList; ++n, format.Y += 25) {
             const uint8_t* entry = table->Bytes + (list * EntriesPerList + n - 1) * ScoreEntrySize;
             const char16_t* name = GetText(LoadWordLE(entry));

@@ -9,12 +9,12 @@
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
-#include "frontend/shell/main_window.h"
-#include "frontend/shell/shell.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/intro.h"
 #include "frontend/screens/menu.h"
 #include "frontend/screens/story_map.h"
+#include "frontend/shell/main_window.h"
+#include "frontend/shell/shell.h"
 
 #include <chrono>
 #include <cstdio>
@@ -110,7 +110,7 @@ int FinishBoot() {
 
 int32_t LoadCommonPackages(uint32_t) {
     double started = Now();
-    if (LoadMode == 1) {
+    if (LoadMode == LoadFromPackages) {
         LoadPackageOrFail(PackageCommon, 2);
         LoadPackageOrFail(PackageCave, 3);
     } else {
@@ -139,7 +139,7 @@ int32_t ShowSecondSplash(uint32_t) {
 
 int32_t LoadIntroPackage(uint32_t) {
     double started = Now();
-    if (LoadMode == 1)
+    if (LoadMode == LoadFromPackages)
         LoadPackageOrFail(PackageIntro, 4);
     else
         ParseOrGoOn(5);
@@ -163,7 +163,7 @@ int32_t EndSplashScreens(uint32_t) {
 
 int32_t LoadMenuPackages(uint32_t) {
     double started = Now();
-    if (LoadMode == 1) {
+    if (LoadMode == LoadFromPackages) {
         // A quit asked for meanwhile ends the step: nothing more loads, the profiles are neither read nor
         // written, and the main loop ends at its next step.
         if (LoadWithProgressOrFail(PackageData, 0) == 1) return 0;

@@ -2,6 +2,6 @@
 #include "frontend/screens/game_entry.h"
 
 GameEntryTable GameEntries = {};
-int32_t GameMode = 0;
-int32_t LevelType = 0;
+int32_t GameMode = GameModeStory;
+int32_t LevelType = LevelTypeStoryBoard;
 int32_t LastLevelResult = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct GameEntryTable {
-    int32_t (*StartGame)(int32_t mode); // 0 story, 1 classic
+    int32_t (*StartGame)(int32_t mode); // GameModeStory or GameModeClassic
     int32_t (*StartGameUnderSpeech)();  // a story start prepared behind a narrator speech
     int32_t (*BeginGameAfterSpeech)();  // input goes to that level
     int32_t (*LeaveGame)();
@@ -18,9 +18,11 @@ struct GameEntryTable {
 };
 extern GameEntryTable GameEntries;
 
-// 0 story, 1 classic: the progression of the level in play or last played.
+// The progression of the level in play or last played.
 extern int32_t GameMode;
-// 0 story board, 1 hidden-object scene, 2 classic board: the type of the level in play or just left.
+constexpr int32_t GameModeStory = 0, GameModeClassic = 1;
+// The type of the level in play or just left.
 extern int32_t LevelType;
+constexpr int32_t LevelTypeStoryBoard = 0, LevelTypeHiddenScene = 1, LevelTypeClassicBoard = 2;
 // The percentage of a won story board's time that was left, rounded.
 extern int32_t LastLevelResult;

@@ -24,7 +24,7 @@
 
 using namespace MenuIds;
 
-int32_t MenuInputState = 0;
+int32_t MenuInputState = MenuNoInput;
 int32_t HelpPage = 0, HelpFirstPage = 0, HelpLastPage = 8;
 MenuExitTable MenuExits = {};
 
@@ -98,7 +98,7 @@ int32_t EnterMainMenu() {
     ShowSprite(ContentId::MenuBackground, 1);
     ShowMenuPanel(MainMenuPanel);
     AppScreen = ScreenMainMenu;
-    MenuInputState = 0;
+    MenuInputState = MenuNoInput;
     AddTimer(FinishEnterMainMenu, EnterDelay);
     return 0;
 }
@@ -111,7 +111,7 @@ int32_t EnterMainMenuFromMap() {
     PlaySpriteAnimation(ContentId::MenuBackground, ContentId::MenuArriveFromMap, 0, 0);
     ShowSprite(ContentId::MenuBackground, 1);
     AppScreen = ScreenMainMenu;
-    MenuInputState = 0;
+    MenuInputState = MenuNoInput;
     AddTimer(StartMenuMusic, MapMusicDelay);
     AddTimer(ShowMainPanelAfterMap, MapPanelDelay);
     return 0;
@@ -123,7 +123,7 @@ int32_t LeaveMainMenuToMap() {
     PlaySpriteAnimation(ContentId::MenuBackground, ContentId::MenuLeaveToMap, 0, 0);
     AddTimer(HideMenuScene, MapPanelDelay);
     HideGameTypeAndMainPanels();
-    MenuInputState = 0;
+    MenuInputState = MenuNoInput;
     return 0;
 }
 
@@ -133,7 +133,7 @@ int32_t LeaveMainMenuToGame() {
     ShowSprite(ContentId::BlackOverlay, 1);
     PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeToBlack, 0, 0);
     AddTimer(HideMenuScene, EnterDelay);
-    MenuInputState = 0;
+    MenuInputState = MenuNoInput;
     return 0;
 }
 
@@ -158,7 +158,13 @@ int32_t DrawWelcomeLine() {
         FormatArgument argument = FormatString(text);
         FormatText(line, sizeof line / sizeof *line, u"%s", &argument, 1);
     }
-    TextFormatting format{14, 0xFFFFE946u, -257, -257, 512, 512, 0xC0, 0, 0};
+    TextFormatting format{.Size = 14,
+                          .Color = 0xFFFFE946u,
+                          .X = -257,
+                          .Y = -257,
+                          .Width = 512,
+                          .Height = 512,
+                          .Flags = TextWrap | TextItalic};
     return LayoutText(ContentId::MenuFont, ContentId::WelcomeLine, line, &format) == -1 ? -1 : 0;
 }
 
@@ -168,7 +174,13 @@ constexpr float NameEntryLimit = 330;
 
 int32_t DrawNameEntryLine() {
     if (EmptyTextImage(ContentId::NameEntryLine) != 0) return -1;
-    TextFormatting format{24, 0x60000000u, -164, -29, 384, 64, 4, 0, 0};
+    TextFormatting format{.Size = 24,
+                          .Color = 0x60000000u,
+                          .X = -164,
+                          .Y = -29,
+                          .Width = 384,
+                          .Height = 64,
+                          .Flags = TextLeft << TextEndAlignShift};
     size_t length = 0;
     while (length < TextEntryCapacity - 1 && TextEntryBuffer[length]) ++length;
     // One character per frame goes, so a name too wide for its line shrinks until it fits.
@@ -401,7 +413,14 @@ int32_t DrawHelpPage() {
     if (EmptyTextImage(ContentId::HelpCaption) != 0) return -1;
     const HelpCaption& caption = HelpCaptions[HelpPage];
     if (const char16_t* text = GetText(caption.String)) {
-        TextFormatting format{16, 0xFFFFFFFFu, caption.X, -170, caption.Width, 340, 0xD7, 0, 0};
+        TextFormatting format{.Size = 16,
+                              .Color = 0xFFFFFFFFu,
+                              .X = caption.X,
+                              .Y = -170,
+                              .Width = caption.Width,
+                              .Height = 340,
+                              .Flags = TextItalic | TextWrap | TextTop | TextLeft << TextEndAlignShift |
+                                       TextJustified};
         if (LayoutText(ContentId::MenuFont, ContentId::HelpCaption, text, &format) == -1) return -1;
     }
 
@@ -412,7 +431,13 @@ int32_t DrawHelpPage() {
                                  FormatNumber(HelpLastPage - HelpFirstPage + 1)};
     char16_t number[32];
     if (FormatText(number, sizeof number / sizeof *number, numberFormat, numbers, 2) < 0) return -1;
-    TextFormatting format{16, 0xFFFFE060u, -256, -128, 256, 256, 0x8A, 0, 0};
+    TextFormatting format{.Size = 16,
+                          .Color = 0xFFFFE060u,
+                          .X = -256,
+                          .Y = -128,
+                          .Width = 256,
+                          .Height = 256,
+                          .Flags = TextItalic | TextRight << TextEndAlignShift | TextRight};
     return LayoutText(ContentId::MenuFont, ContentId::HelpPageNumber, number, &format) == -1 ? -1 : 0;
 }
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-// 0 while the menu's panels arrive or leave, 2 while the menu takes input.
+// No input while the menu's panels arrive or leave; input once they are in place.
 extern int32_t MenuInputState;
-constexpr int32_t MenuTakesInput = 2;
+constexpr int32_t MenuNoInput = 0, MenuTakesInput = 2;
 
 // The shown help page and the range the current game type allows.
 extern int32_t HelpPage, HelpFirstPage, HelpLastPage;

@@ -16,6 +16,7 @@
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
+#include "frontend/screens/story_map.h"
 #include "frontend/shell/main_window.h"
 #include "frontend/shell/shell.h"
 
@@ -25,7 +26,6 @@ using namespace MenuIds;
 
 namespace {
 
-constexpr int32_t ClassicOpensAtStep = 28;
 constexpr float ClassicStartDelay = 0.75f;
 
 void EmptyEntry() {
@@ -72,7 +72,7 @@ void SetCurrentProfile(ResourceId id) {
 }
 
 int32_t StartClassicGame(uint32_t) {
-    if (GameEntries.StartGame) GameEntries.StartGame(1);
+    if (GameEntries.StartGame) GameEntries.StartGame(GameModeClassic);
     return 0;
 }
 
@@ -116,7 +116,13 @@ int32_t DrawProfileSlots() {
         if (ProfileSlots[i] == NoId) continue;
         const char16_t* name = GetProfileName(ProfileSlots[i]);
         if (!name) return -1;
-        TextFormatting format{24, 0x60000000u, -163, -32, 384, 64, 4, 0, 0};
+        TextFormatting format{.Size = 24,
+                              .Color = 0x60000000u,
+                              .X = -163,
+                              .Y = -32,
+                              .Width = 384,
+                              .Height = 64,
+                              .Flags = TextLeft << TextEndAlignShift};
         if (LayoutText(ContentId::MenuFont, ProfileSlotImages[i], name, &format) == -1) return -1;
         format.X = -166;
         format.Y = -35;
@@ -283,7 +289,7 @@ int OnOptionsBack() {
     } else {
         ShowMenuPanel(PauseMenuPanel);
         SetButtonState(ContentId::PauseRestartButton,
-                       LevelType == 0 ? ButtonNormal : ButtonInactive); // story boards only
+                       LevelType == LevelTypeStoryBoard ? ButtonNormal : ButtonInactive); // story boards only
     }
     HideOptionsPanel();
     return 0;

@@ -85,6 +85,9 @@ constexpr ResourceId RewardAt8[6] = {ContentId::SceneReward8Chapter1, ContentId:
                                      ContentId::SceneReward8Chapter3, ContentId::SceneReward8Chapter4,
                                      ContentId::SceneReward8Chapter5, ContentId::SceneReward8Chapter6};
 
+// From the fourth chapter on the idle lines include the later ones.
+constexpr int32_t LaterIdleFromStep = 3 * StoryChapterSteps;
+
 // The rings' decoration animations restarted so that they come to rest 4 s from now, when the puzzle is near.
 constexpr float RingRestDelay[4] = {-135.85f, -269.11f, -609.22f, -1342.45f};
 constexpr float RingRestLength[4] = {139.85f, 273.11f, 613.22f, 1346.45f};
@@ -106,14 +109,15 @@ void CommentLevelDone(int32_t step) {
     if (step == 0) return;
     int32_t done = step - 1, chapter = done / StoryChapterSteps, position = done % StoryChapterSteps;
     int32_t* turns = CurrentProfile->NarratorTurns;
-    if (chapter < 6) {
-        if (step == 28)
+    if (chapter < StoryChapterCount) {
+        if (step == ClassicOpensAtStep)
             Say(ContentId::ClassicOpened, 1.0f);
-        else if (position == 13) {
+        else if (position == ChapterLastPosition) {
+            bool lastChapter = chapter == StoryChapterCount - 1;
             ResourceId line =
-                chapter == 5 ? Turn(TurnChapterEnd, LastChapterEnd) : Turn(TurnChapterEnd, ChapterEnd);
+                lastChapter ? Turn(TurnChapterEnd, LastChapterEnd) : Turn(TurnChapterEnd, ChapterEnd);
             Say(line, 1.0f);
-            if (chapter == 5) {
+            if (lastChapter) {
                 // The puzzle waits for the end line; without one it starts a second after the comment.
                 AddTimer(StartPuzzleLater, SpeechLengthOrZero(line) + 1.0f);
                 for (int r = 0; r < 4; ++r)
@@ -154,17 +158,17 @@ void CommentLevelDone(int32_t step) {
 void CommentSceneDone(int32_t step) {
     if (step == 0) return;
     int32_t done = step - 1, chapter = done / StoryChapterSteps, position = done % StoryChapterSteps;
-    if (chapter >= 6) {
+    if (chapter >= StoryChapterCount) {
         if (position == 6)
             PlayStoryEnding(1.0f);
         else if (position >= 1 && position <= 5)
             Say(LastChapterScene[position - 1], 1.0f);
-    } else if (position == 0)
+    } else if (position == ChapterOpeningPosition)
         Say(SceneDone0[chapter], 1.0f);
-    else if (position == 4) {
+    else if (position == FirstScenePosition) {
         Say(SceneDone4[chapter], 1.0f);
         ShowSceneReward(RewardAt4[chapter]);
-    } else if (position == 8) {
+    } else if (position == SecondScenePosition) {
         Say(SceneDone8[chapter], 1.0f);
         ShowSceneReward(RewardAt8[chapter]);
     }
@@ -222,7 +226,7 @@ int32_t PlayNarratorComment(int32_t event) {
         UpdateTrailLights(step, 0);
         break;
     case MapLeftByPause:
-        if (LevelType == 1) {
+        if (LevelType == LevelTypeHiddenScene) {
             CurrentProfile->NarratorTurns[TurnLeftByPause] = 1;
             Say(LeftByPause[0], 1.0f);
         } else
@@ -258,10 +262,12 @@ int32_t ArmIdleChatter(int32_t min, int32_t max) {
 
 int32_t PlayIdleChatter() {
     if (!CurrentProfile || FrameTime < ChatterTime + ChatterDelay) return 0;
-    if (MapState == 3)
+    if (MapState == MapPuzzleRuns)
         Say(Turn(TurnIdle, IdlePuzzle), 0);
-    else if (MapState == 1)
-        Say(CurrentProfile->StoryLevel < 42 ? Turn(TurnIdle, IdleEarly) : Turn(TurnIdle, IdleLater), 0);
+    else if (MapState == MapTakesInput)
+        Say(CurrentProfile->StoryLevel < LaterIdleFromStep ? Turn(TurnIdle, IdleEarly)
+                                                           : Turn(TurnIdle, IdleLater),
+            0);
     ArmIdleChatter(20, 25);
     return 0;
 }

@@ -97,7 +97,7 @@ int32_t RingAtDistance(float r) {
 int32_t StartRingPuzzle() {
     ArmIdleChatter(10, 15);
     if (CurrentProfile) CurrentProfile->NarratorTurns[12] = 0;
-    MapState = 3;
+    MapState = MapPuzzleRuns;
     RingsAligned = 0;
     PlaySpeech(ContentId::PuzzleStartLine, ContentId::NarratorBalloon, 0.5f);
     AddTimer(ShowMenuLater, 0.5f + SpeechLengthOrZero(ContentId::PuzzleStartLine));
@@ -108,7 +108,7 @@ int32_t UpdateRingPuzzle() {
     if (RingGrabbed == 1) ArmIdleChatter(30, 35);
     float x = (float(MouseX) - ScreenTransform.OffsetX) / ScreenTransform.ScaleX;
     float y = (float(MouseY) - ScreenTransform.OffsetY) / ScreenTransform.ScaleY;
-    bool pressed = MouseLeftState == 1;
+    bool pressed = MouseLeftState == ButtonPressed;
     bool holding = RingGrabbed == 1;
     if (!holding) {
         GrabbedRing = -1;
@@ -160,7 +160,7 @@ int32_t UpdateRingPuzzle() {
         } else
             RingSnapPlayed = 0;
     }
-    if (MouseLeftState == 3) {
+    if (MouseLeftState == ButtonReleased) {
         RingGrabbed = 0;
         RingSnapPlayed = 0;
         StopSound(RingSound, 0);
@@ -172,7 +172,7 @@ int32_t UpdateRingPuzzle() {
 int32_t SolveRingPuzzle() {
     if (CurrentProfile) CurrentProfile->StoryLevel = RingPuzzleStep + 1;
     SaveProfilesSnapshot();
-    MapState = 1;
+    MapState = MapTakesInput;
     HideButton(ContentId::MapMenuButton);
     ShowLateMapLook(false);
     PlaySpriteAnimation(ContentId::DoorFlashWideSprite, ContentId::DoorFlashWide, 1.5f, 0);

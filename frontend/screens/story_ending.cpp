@@ -29,7 +29,7 @@ int32_t FadeOutMap(uint32_t) {
         StopSound(sound, 1);
     ShowSprite(ContentId::BlackOverlay, 1);
     PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeToBlack, 0, 0);
-    MapState = 0;
+    MapState = MapNoInput;
     AddTimer(EndingCreditsAfterFade, 0.75f);
     return 0;
 }

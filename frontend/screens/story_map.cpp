@@ -21,8 +21,8 @@
 
 using namespace MapIds;
 
-int32_t MapState = 0;
-int32_t CutSceneStep = 0;
+int32_t MapState = MapNoInput;
+int32_t CutSceneStep = CutSceneNone;
 uint32_t CutSceneTimer = NoId;
 StoryMapExitTable StoryMapExits = {};
 
@@ -88,12 +88,12 @@ int32_t StartMapSounds(uint32_t) {
 int32_t EndReturn(uint32_t timer) {
     StartMapSounds(timer);
     ShowSprite(ContentId::BlackOverlay, 0);
-    MapState = 1;
+    MapState = MapTakesInput;
     return 0;
 }
 
 int32_t StartStoryGame(uint32_t) {
-    if (GameEntries.StartGame) GameEntries.StartGame(0);
+    if (GameEntries.StartGame) GameEntries.StartGame(GameModeStory);
     return 0;
 }
 
@@ -103,27 +103,27 @@ int32_t StartUnderSpeech(uint32_t) {
 }
 
 int32_t EndOpening(uint32_t) {
-    CutSceneStep = 0;
-    MapState = 0;
+    CutSceneStep = CutSceneNone;
+    MapState = MapNoInput;
     if (GameEntries.BeginGameAfterSpeech) GameEntries.BeginGameAfterSpeech();
     return 0;
 }
 
 int32_t OpeningSecondSpeech(uint32_t timer) {
     uint32_t chapter = uint32_t(TimerWord(timer));
-    if (chapter >= 6) return 0;
+    if (chapter >= StoryChapterCount) return 0;
     ResourceId speech = OpeningSecond[chapter];
     PlaySpeech(speech, ContentId::NarratorBalloon, 0.8f);
     CutSceneTimer = AddTimer(EndOpening, SpeechLengthOrZero(speech) + 1.0f);
     LeaveStoryMapQuickly();
     AddTimer(StartUnderSpeech, 0.5f);
     HideButton(ContentId::SkipButton);
-    CutSceneStep = 2;
+    CutSceneStep = CutSceneSecondSpeech;
     return 0;
 }
 
 int32_t EndSceneSpeech(uint32_t) {
-    CutSceneStep = 0;
+    CutSceneStep = CutSceneNone;
     HideButton(ContentId::SkipButton);
     LeaveStoryMap();
     AddTimer(StartStoryGame, 0.75f);
@@ -197,14 +197,14 @@ int32_t EnterStoryMap(int32_t event) {
     PlaySpriteAnimation(ContentId::MapPicture, ContentId::MapArrive, 0, 0);
     ShowMapScene();
     AppScreen = ScreenStoryMap;
-    MapState = 0;
+    MapState = MapNoInput;
     AddTimer(StartMapSounds, 2.0f);
     AddTimer(EnableStoryMap, 2.6f);
     return 0;
 }
 
 int32_t EnableStoryMap(uint32_t) {
-    MapState = 1;
+    MapState = MapTakesInput;
     int32_t step = Step();
     if (step == 0 && !(CurrentProfile && CurrentProfile->StorySaved))
         StartNextStoryLevel();
@@ -231,7 +231,7 @@ int32_t ReturnToStoryMap(int32_t event) {
     PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeFromBlack, 0, 0);
     ShowMapScene();
     AppScreen = ScreenStoryMap;
-    MapState = 0;
+    MapState = MapNoInput;
     AddTimer(EndReturn, 0.75f);
     if (Step() != RingPuzzleStep && Step() != StoryEndingStep) {
         ShowButton(ContentId::MapPlayButton, -0.9f);
@@ -254,7 +254,7 @@ int32_t LeaveStoryMap() {
     ShowSprite(ContentId::BlackOverlay, 1);
     PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeToBlack, 0, 0);
     AddTimer(HideStoryMapScene, 0.75f);
-    MapState = 0;
+    MapState = MapNoInput;
     return 0;
 }
 
@@ -271,7 +271,7 @@ int32_t LeaveStoryMapForMenu() {
     HideButton(ContentId::MapMenuButton);
     HideButton(ContentId::MapPlayButton);
     PlaySpriteAnimation(ContentId::MapPicture, ContentId::MapLeaveForMenu, 0, 0);
-    MapState = 0;
+    MapState = MapNoInput;
     AddTimer(EndMapForMenu, 2.6f);
     return 0;
 }
@@ -280,24 +280,25 @@ int32_t StartNextStoryLevel() {
     ArmIdleChatter(300000, 400000);
     int32_t step = Step();
     int32_t chapter = step / StoryChapterSteps, position = step % StoryChapterSteps;
-    bool speech = position == 0 || position == 4 || position == 8;
-    if ((CurrentProfile && CurrentProfile->StorySaved) || chapter >= 6 || !speech) {
+    bool speech = position == ChapterOpeningPosition || position == FirstScenePosition ||
+                  position == SecondScenePosition;
+    if ((CurrentProfile && CurrentProfile->StorySaved) || chapter >= StoryChapterCount || !speech) {
         LeaveStoryMap();
         AddTimer(StartStoryGame, 0.75f);
         return 0;
     }
-    if (position == 0) {
+    if (position == ChapterOpeningPosition) {
         PlaySpeech(OpeningFirst[chapter], ContentId::NarratorBalloon, 0.3f);
         CutSceneTimer = AddTimerWithWord(
             OpeningSecondSpeech, SpeechLengthOrZero(OpeningFirst[chapter]) + 0.4f, uintptr_t(chapter));
     } else {
-        ResourceId line = position == 4 ? SceneSpeech4[chapter] : SceneSpeech8[chapter];
+        ResourceId line = position == FirstScenePosition ? SceneSpeech4[chapter] : SceneSpeech8[chapter];
         PlaySpeech(line, ContentId::NarratorBalloon, 0.3f);
         CutSceneTimer = AddTimer(EndSceneSpeech, SpeechLengthOrZero(line) + 0.3f);
     }
-    CutSceneStep = 1;
+    CutSceneStep = CutSceneSkippable;
     ShowButton(ContentId::SkipButton, -0.9f);
-    MapState = 1;
+    MapState = MapTakesInput;
     return 0;
 }
 
@@ -305,15 +306,15 @@ int32_t UpdateStoryMap() {
     if (!CurrentProfile) return 0;
     CurrentProfile->MapClockLast = float(FrameTime);
     AnimateNarratorIdle();
-    if (MapState == 3) {
+    if (MapState == MapPuzzleRuns) {
         UpdateButtons();
         UpdateRingPuzzle();
-        if (RingsAligned == 15 && RingGrabbed == 0)
+        if (RingsAligned == AllRingsAligned && RingGrabbed == 0)
             SolveRingPuzzle();
         else
             PlayIdleChatter();
     }
-    if (MapState == 1) {
+    if (MapState == MapTakesInput) {
         UpdateButtons();
         PlayIdleChatter();
     }
@@ -321,14 +322,14 @@ int32_t UpdateStoryMap() {
 }
 
 int32_t OnStoryMapKey(uint32_t key, int32_t released) {
-    if (MapState != 1 || released || !CurrentProfile) return 0;
+    if (MapState != MapTakesInput || released || !CurrentProfile) return 0;
     int32_t step = Step();
     if (key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
         if (step == RingPuzzleStep || step >= StoryEndingStep) return 0;
-        if (CutSceneStep == 0) {
+        if (CutSceneStep == CutSceneNone) {
             if (key == VK_RETURN) OnStoryMapPlay();
             if (key == VK_ESCAPE) OnStoryMapMenu();
-        } else if (CutSceneStep == 1)
+        } else if (CutSceneStep == CutSceneSkippable)
             OnSkip();
         return 0;
     }
@@ -336,9 +337,9 @@ int32_t OnStoryMapKey(uint32_t key, int32_t released) {
     // must neither delete it nor move the step under it.
     if ((key == VK_F1 || key == VK_F2) && CurrentProfile->DebugKeys && CutSceneStep == 0) {
         int32_t next = key == VK_F1 ? step - 1 : step + 1;
-        if (key == VK_F1 ? step <= 0 : step >= 83) return 0;
-        GameMode = 0;
-        if (GameEntries.DeleteLevelSave) GameEntries.DeleteLevelSave(0);
+        if (key == VK_F1 ? step <= 0 : step >= RingPuzzleStep - 1) return 0;
+        GameMode = GameModeStory;
+        if (GameEntries.DeleteLevelSave) GameEntries.DeleteLevelSave(GameModeStory);
         CurrentProfile->StoryLevel = next;
         CurrentProfile->StoryFresh = 1;
         UpdateTrailLights(next, 0);
@@ -383,11 +384,15 @@ int32_t AnimateMapDecor() {
 int32_t TrailLightOf(int32_t step, ResourceId* sprite, uint32_t* layer) {
     if (step < 1 || step >= RingPuzzleStep) return -1;
     int32_t chapter = step / StoryChapterSteps, position = step % StoryChapterSteps;
-    if (position == 0 || position == 4 || position == 8) return -1;
+    if (position == ChapterOpeningPosition || position == FirstScenePosition ||
+        position == SecondScenePosition)
+        return -1;
     // Positions 1-3, 5-7 and 9-12 take ten layers in order; the chapter's last level comes after all three.
     uint32_t within = uint32_t(chapter % 3);
-    uint32_t index =
-        position == 13 ? 30 + within : within * 10 + uint32_t(position - 1 - (position > 4) - (position > 8));
+    uint32_t index = position == ChapterLastPosition
+                         ? 30 + within
+                         : within * 10 + uint32_t(position - 1 - (position > FirstScenePosition) -
+                                                  (position > SecondScenePosition));
     *sprite = TrailSprites[chapter / 3];
     *layer = index;
     return 0;
@@ -417,7 +422,7 @@ int32_t PlayTrailLightReached(ResourceId sprite, uint32_t layer, int32_t step) {
     AddTimerWithWord(StartReachedEmiter, 1.0f, emiter);
     PlaySoundDelayed(last ? ContentId::TrailChapterSound : ContentId::TrailReachedSound, SoundEffects, 1.0f,
                      0);
-    if (Emiter* e = GetEmiter(emiter); e && chapter >= 0 && chapter < 6) {
+    if (Emiter* e = GetEmiter(emiter); e && chapter >= 0 && chapter < StoryChapterCount) {
         e->Red.Main = ChapterColors[chapter][0];
         e->Green.Main = ChapterColors[chapter][1];
         e->Blue.Main = ChapterColors[chapter][2];
@@ -442,7 +447,7 @@ int32_t EndFarewell(uint32_t) {
 } // namespace
 
 int OnStoryMapMenu() {
-    MapState = 0;
+    MapState = MapNoInput;
     StopAllSpeeches();
     HideButton(ContentId::MapMenuButton);
     HideButton(ContentId::MapPlayButton);
@@ -456,8 +461,8 @@ int OnStoryMapMenu() {
 int OnSkip() {
     if (AppScreen == ScreenIntro && Hooks.IntroRunning && Hooks.IntroRunning() == 1 && StoryMapExits.EndIntro)
         StoryMapExits.EndIntro();
-    if (CutSceneStep != 0) {
-        CutSceneStep = 0;
+    if (CutSceneStep != CutSceneNone) {
+        CutSceneStep = CutSceneNone;
         RemoveTimer(CutSceneTimer);
         StopAllSpeeches();
         HideButton(ContentId::SkipButton);

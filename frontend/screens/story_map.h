@@ -11,8 +11,16 @@
 
 // ---- Story position -----------------------------------------------------------------------------------
 constexpr int32_t StoryChapterSteps = 14;
-constexpr int32_t RingPuzzleStep = 84;
+// The six chapters of fourteen steps that lead to the ring-dial puzzle; the steps after it are the last.
+constexpr int32_t StoryChapterCount = 6;
+constexpr int32_t RingPuzzleStep = StoryChapterCount * StoryChapterSteps;
 constexpr int32_t StoryEndingStep = 91;
+// A step's place within its chapter: the chapter opens with a speech before its first board, its two
+// hidden-object scenes come after their own speeches, and its last board ends the chapter.
+constexpr int32_t ChapterOpeningPosition = 0, FirstScenePosition = 4, SecondScenePosition = 8,
+                  ChapterLastPosition = StoryChapterSteps - 1;
+// From this step on the classic game is open to the profile.
+constexpr int32_t ClassicOpensAtStep = 28;
 constexpr int32_t TrailLightCount = 66;
 
 // Map events: what the player did before coming to the map.
@@ -26,10 +34,12 @@ enum StoryMapEvent : int32_t {
 };
 
 // ---- State --------------------------------------------------------------------------------------------
-// 0 no input, 1 the map takes button and key input, 3 the ring-dial puzzle runs.
+// What the map takes: nothing, button and key input, or the ring-dial puzzle's drags.
 extern int32_t MapState;
-// 0 none, 1 a level-start speech that may be skipped, 2 a chapter opening's second speech.
+constexpr int32_t MapNoInput = 0, MapTakesInput = 1, MapPuzzleRuns = 3;
+// The cut-scene under way: none, a level-start speech that may be skipped, a chapter opening's second speech.
 extern int32_t CutSceneStep;
+constexpr int32_t CutSceneNone = 0, CutSceneSkippable = 1, CutSceneSecondSpeech = 2;
 extern uint32_t CutSceneTimer;
 extern double ChatterTime;
 extern int32_t ChatterDelay;
@@ -41,6 +51,8 @@ extern int32_t RingGrabbed, GrabbedRing;
 extern float GrabAngle, RingTarget, RingDelta;
 extern ResourceId RingSound;
 extern int32_t RingSnapPlayed, RingsAligned;
+// RingsAligned holds a bit per ring in place; all four make the puzzle solved.
+constexpr int32_t AllRingsAligned = 15;
 
 // What Skip ends in the intro, which the program fills at start-up; a null entry does nothing.
 struct StoryMapExitTable {

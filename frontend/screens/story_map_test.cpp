@@ -90,11 +90,11 @@ class StoryMapTest : public AudioTest {
                        nullptr};
         GameCalls.clear();
         StandInPlaces = 0;
-        MapState = CutSceneStep = 0;
+        MapState = CutSceneStep = CutSceneNone;
         RingsAligned = RingGrabbed = RingSnapPlayed = 0;
         NarratorPoseTime = NarratorGestureTime = 0;
         MouseX = MouseY = 0;
-        MouseLeftState = 0;
+        MouseLeftState = ButtonUp;
         AppScreen = ScreenMainMenu;
         MakeScene();
         Profile t;
@@ -304,8 +304,8 @@ class StoryMapTest : public AudioTest {
         }
         AnimateSprites();
         DropFinishedSpriteAnimations();
-        if (MouseLeftState == 1) MouseLeftState = 2;
-        if (MouseLeftState == 3) MouseLeftState = 0;
+        if (MouseLeftState == ButtonPressed) MouseLeftState = ButtonHeld;
+        if (MouseLeftState == ButtonReleased) MouseLeftState = ButtonUp;
     }
     void StepFor(double seconds) {
         for (int n = int(seconds / Frame + 0.5); n > 0; --n) Frame1();
@@ -343,18 +343,18 @@ class StoryMapTest : public AudioTest {
 TEST_F(StoryMapTest, ANewStoryStartsItsOpeningByItselfAndSkipStartsTheLevel) {
     EnterStoryMap(MapFromMenu);
     EXPECT_EQ(AppScreen, ScreenStoryMap);
-    EXPECT_EQ(MapState, 0);
+    EXPECT_EQ(MapState, MapNoInput);
     StepFor(2.5);
-    EXPECT_EQ(CutSceneStep, 0);
+    EXPECT_EQ(CutSceneStep, CutSceneNone);
     StepFor(0.125);
-    EXPECT_EQ(CutSceneStep, 1);
+    EXPECT_EQ(CutSceneStep, CutSceneSkippable);
     EXPECT_TRUE(Said(OpeningFirst[0]));
     EXPECT_TRUE(Shown(ContentId::SkipButton));
     EXPECT_FALSE(Shown(ContentId::MapPlayButton));
     for (ResourceId id : {ContentId::WelcomeEarly1, ContentId::WelcomeLater1})
         EXPECT_FALSE(Said(id)) << "no welcome line at step 0";
     OnStoryMapKey(VK_ESCAPE, 0); // Escape skips
-    EXPECT_EQ(CutSceneStep, 0);
+    EXPECT_EQ(CutSceneStep, CutSceneNone);
     StepFor(0.7);
     EXPECT_TRUE(GameCalls.empty());
     StepFor(0.1);
@@ -368,18 +368,18 @@ TEST_F(StoryMapTest, AChapterOpeningPlaysBothSpeechesAndStartsTheSceneUnderTheSe
     EXPECT_TRUE(Shown(ContentId::MapPlayButton));
     OnStoryMapKey(VK_RETURN, 0); // Enter presses Play
     EXPECT_TRUE(Said(OpeningFirst[1]));
-    EXPECT_EQ(CutSceneStep, 1);
+    EXPECT_EQ(CutSceneStep, CutSceneSkippable);
     StepFor(0.5);
-    EXPECT_EQ(CutSceneStep, 2);
+    EXPECT_EQ(CutSceneStep, CutSceneSecondSpeech);
     EXPECT_TRUE(Said(OpeningSecond[1]));
     OnStoryMapKey(VK_ESCAPE, 0); // the second speech cannot be skipped
     OnStoryMapKey(VK_SPACE, 0);
-    EXPECT_EQ(CutSceneStep, 2);
+    EXPECT_EQ(CutSceneStep, CutSceneSecondSpeech);
     StepFor(0.55);
     EXPECT_EQ(GameCalls, std::vector<std::string>{"StartGameUnderSpeech"});
     StepFor(0.5);
     EXPECT_EQ(GameCalls, (std::vector<std::string>{"StartGameUnderSpeech", "BeginGameAfterSpeech"}));
-    EXPECT_EQ(CutSceneStep, 0);
+    EXPECT_EQ(CutSceneStep, CutSceneNone);
 }
 
 TEST_F(StoryMapTest, LevelStartsSpeakOnlyAtScenePositionsAndAMissingSpeechStillStarts) {
@@ -399,11 +399,11 @@ TEST_F(StoryMapTest, LevelStartsSpeakOnlyAtScenePositionsAndAMissingSpeechStillS
         EXPECT_EQ(StartNextStoryLevel(), 0);
         if (c.speech != NoId) {
             EXPECT_TRUE(Said(c.speech));
-            EXPECT_EQ(CutSceneStep, 1);
+            EXPECT_EQ(CutSceneStep, CutSceneSkippable);
         }
         StepFor(1.5);
         EXPECT_EQ(GameCalls, std::vector<std::string>{"StartGame 0"});
-        EXPECT_EQ(CutSceneStep, 0);
+        EXPECT_EQ(CutSceneStep, CutSceneNone);
     }
     // Without its speech the scene at position 4 of chapter 3 starts all the same.
     DestroySpeech(SceneSpeech4[2]);
@@ -424,22 +424,24 @@ TEST_F(StoryMapTest, ReturnsSayALineOfTheirTableAndAdvanceItsTurn) {
         ResourceId line;
     };
     const Case cases[] = {
-        {"excellent early", 2, MapBoardDone, 80, 0, 0, 0, 1, ContentId::ExcellentEarly1},
-        {"excellent late", 10, MapBoardDone, 80, 0, 1, 0, 1, ContentId::Excellent1},
-        {"good, the 13th wraps", 20, MapBoardDone, 50, 0, 2, 12, 0, ContentId::Good12},
-        {"good, a word of 40", 20, MapBoardDone, 50, 0, 2, 40, 0, ContentId::Good12},
-        {"fair", 20, MapBoardDone, 10, 0, 3, 1, 2, ContentId::Fair2},
-        {"poor", 20, MapBoardDone, 9, 0, 4, 0, 1, ContentId::Poor1},
-        {"classic opened", 28, MapBoardDone, 90, 0, 5, 0, 0, ContentId::ClassicOpened},
-        {"chapter end", 14, MapBoardDone, 90, 0, 5, 2, 0, ContentId::ChapterEnd3},
-        {"quit, a word of -1", 20, MapLevelQuit, 0, 0, 7, -1, 0, ContentId::LevelQuit3},
-        {"game over", 14, MapGameOver, 0, 0, 7, 0, 0, ContentId::GameOverLine},
-        {"left a board by pause", 20, MapLeftByPause, 0, 0, 8, 1, 2, ContentId::LeftByPause2},
-        {"left a scene by pause", 20, MapLeftByPause, 0, 1, 8, 2, 1, ContentId::LeftByPause1},
-        {"welcome back early", 20, MapFromMenu, 0, 0, 10, 0, 1, ContentId::WelcomeEarly1},
-        {"welcome back late", 50, MapFromMenu, 0, 0, 11, 2, 0, ContentId::WelcomeLater3},
-        {"scene done at 0", 15, MapSceneDone, 0, 1, 0, 0, 0, ContentId::SceneDoneStart2},
-        {"chapter 7 scene", 87, MapSceneDone, 0, 1, 0, 0, 0, ContentId::LastChapterScene2},
+        {"excellent early", 2, MapBoardDone, 80, LevelTypeStoryBoard, 0, 0, 1, ContentId::ExcellentEarly1},
+        {"excellent late", 10, MapBoardDone, 80, LevelTypeStoryBoard, 1, 0, 1, ContentId::Excellent1},
+        {"good, the 13th wraps", 20, MapBoardDone, 50, LevelTypeStoryBoard, 2, 12, 0, ContentId::Good12},
+        {"good, a word of 40", 20, MapBoardDone, 50, LevelTypeStoryBoard, 2, 40, 0, ContentId::Good12},
+        {"fair", 20, MapBoardDone, 10, LevelTypeStoryBoard, 3, 1, 2, ContentId::Fair2},
+        {"poor", 20, MapBoardDone, 9, LevelTypeStoryBoard, 4, 0, 1, ContentId::Poor1},
+        {"classic opened", 28, MapBoardDone, 90, LevelTypeStoryBoard, 5, 0, 0, ContentId::ClassicOpened},
+        {"chapter end", 14, MapBoardDone, 90, LevelTypeStoryBoard, 5, 2, 0, ContentId::ChapterEnd3},
+        {"quit, a word of -1", 20, MapLevelQuit, 0, LevelTypeStoryBoard, 7, -1, 0, ContentId::LevelQuit3},
+        {"game over", 14, MapGameOver, 0, LevelTypeStoryBoard, 7, 0, 0, ContentId::GameOverLine},
+        {"left a board by pause", 20, MapLeftByPause, 0, LevelTypeStoryBoard, 8, 1, 2,
+         ContentId::LeftByPause2},
+        {"left a scene by pause", 20, MapLeftByPause, 0, LevelTypeHiddenScene, 8, 2, 1,
+         ContentId::LeftByPause1},
+        {"welcome back early", 20, MapFromMenu, 0, LevelTypeStoryBoard, 10, 0, 1, ContentId::WelcomeEarly1},
+        {"welcome back late", 50, MapFromMenu, 0, LevelTypeStoryBoard, 11, 2, 0, ContentId::WelcomeLater3},
+        {"scene done at 0", 15, MapSceneDone, 0, LevelTypeHiddenScene, 0, 0, 0, ContentId::SceneDoneStart2},
+        {"chapter 7 scene", 87, MapSceneDone, 0, LevelTypeHiddenScene, 0, 0, 0, ContentId::LastChapterScene2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -464,9 +466,9 @@ TEST_F(StoryMapTest, ChapterSixsEndStartsThePuzzleAndTheLastSceneStartsTheEnding
     EXPECT_TRUE(Said(ContentId::LastChapterEnd1)); // the chapter 6 end line, whatever the result
     EXPECT_FALSE(Shown(ContentId::MapPlayButton));
     StepFor(0.75);
-    EXPECT_EQ(MapState, 1);
+    EXPECT_EQ(MapState, MapTakesInput);
     StepFor(0.25); // the line's length (none here) and a second
-    EXPECT_EQ(MapState, 3);
+    EXPECT_EQ(MapState, MapPuzzleRuns);
     EXPECT_TRUE(Said(ContentId::PuzzleStartLine));
     EXPECT_EQ(player->NarratorTurns[12], 0);
 
@@ -481,7 +483,7 @@ TEST_F(StoryMapTest, ChapterSixsEndStartsThePuzzleAndTheLastSceneStartsTheEnding
 TEST_F(StoryMapTest, TheNarratorIdlesWithPosesAndGesturesAndChattersWhenLeftAlone) {
     player->StoryLevel = 20;
     AppScreen = ScreenStoryMap;
-    MapState = 1;
+    MapState = MapTakesInput;
     ArmIdleChatter(30, 35);
     int poses = 0;
     ResourceId last = NoId;
@@ -550,15 +552,23 @@ TEST_F(StoryMapTest, KeysTakeEffectOnlyWhenTheMapTakesInput) {
         uint32_t key;
         int32_t stepAfter;
         bool farewell;
-        int32_t cutScene = 0;
+        int32_t cutScene = CutSceneNone;
     };
-    // Under a level-start speech (1) or a chapter opening's second speech, whose level is being prepared
-    // (2), the debug keys neither delete the level nor move the step.
+    // Under a level-start speech or a chapter opening's second speech, whose level is being prepared, the
+    // debug keys neither delete the level nor move the step.
     const Case cases[] = {
-        {84, 1, 0, VK_ESCAPE, 84, false}, {91, 1, 0, VK_ESCAPE, 91, false}, {20, 0, 0, VK_ESCAPE, 20, false},
-        {20, 1, 0, VK_ESCAPE, 20, true},  {82, 1, 1, VK_F2, 83, false},     {83, 1, 1, VK_F2, 83, false},
-        {0, 1, 1, VK_F1, 0, false},       {20, 1, 1, VK_F1, 19, false},     {20, 1, 0, VK_F1, 20, false},
-        {28, 1, 1, VK_F1, 28, false, 2},  {28, 1, 1, VK_F2, 28, false, 2},  {32, 1, 1, VK_F2, 32, false, 1},
+        {84, MapTakesInput, 0, VK_ESCAPE, 84, false},
+        {91, MapTakesInput, 0, VK_ESCAPE, 91, false},
+        {20, MapNoInput, 0, VK_ESCAPE, 20, false},
+        {20, MapTakesInput, 0, VK_ESCAPE, 20, true},
+        {82, MapTakesInput, 1, VK_F2, 83, false},
+        {83, MapTakesInput, 1, VK_F2, 83, false},
+        {0, MapTakesInput, 1, VK_F1, 0, false},
+        {20, MapTakesInput, 1, VK_F1, 19, false},
+        {20, MapTakesInput, 0, VK_F1, 20, false},
+        {28, MapTakesInput, 1, VK_F1, 28, false, CutSceneSecondSpeech},
+        {28, MapTakesInput, 1, VK_F2, 28, false, CutSceneSecondSpeech},
+        {32, MapTakesInput, 1, VK_F2, 32, false, CutSceneSkippable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
@@ -584,9 +594,9 @@ TEST_F(StoryMapTest, TheFarewellRotatesOverSixLinesAndAStoredMinusOnePlaysTheLas
     for (int i = 0; i < 4; ++i) {
         StopAllSpeeches();
         player->NarratorTurns[9] = before[i];
-        MapState = 1;
+        MapState = MapTakesInput;
         OnStoryMapMenu();
-        EXPECT_EQ(MapState, 0);
+        EXPECT_EQ(MapState, MapNoInput);
         EXPECT_TRUE(Said(said[i])) << i;
         EXPECT_EQ(player->NarratorTurns[9], after[i]);
     }
@@ -605,7 +615,7 @@ class RingPuzzleTest : public StoryMapTest {
         float angle = 0;
         PointAt(r, angle);
         Frame1();
-        MouseLeftState = 1;
+        MouseLeftState = ButtonPressed;
         Frame1();
         float direction = Angle(ring) > 0 ? 1.0f : -1.0f;
         for (int n = 0; n < 4000 && !(RingsAligned & (1 << ring)); ++n) {
@@ -614,7 +624,7 @@ class RingPuzzleTest : public StoryMapTest {
             Frame1();
         }
         if (release) {
-            MouseLeftState = 3;
+            MouseLeftState = ButtonReleased;
             Frame1();
         }
         return (RingsAligned & (1 << ring)) != 0;
@@ -635,7 +645,7 @@ TEST_F(RingPuzzleTest, ScriptedDragsSolveThePuzzleOnTheLastReleaseAndSaveStep85)
     player->StoryLevel = RingPuzzleStep;
     EnterStoryMap(MapFromMenu);
     StepFor(2.625);
-    ASSERT_EQ(MapState, 3);
+    ASSERT_EQ(MapState, MapPuzzleRuns);
     EXPECT_TRUE(Said(ContentId::PuzzleStartLine));
     EXPECT_FALSE(Shown(ContentId::MapPlayButton));
     SetAngles(0.2f, -0.3f, 0.25f, 0.4f);
@@ -646,10 +656,10 @@ TEST_F(RingPuzzleTest, ScriptedDragsSolveThePuzzleOnTheLastReleaseAndSaveStep85)
     ASSERT_TRUE(DialToZero(0, 40, false));
     Frame1();
     EXPECT_EQ(player->StoryLevel, RingPuzzleStep) << "not solved while the last ring is held";
-    MouseLeftState = 3;
+    MouseLeftState = ButtonReleased;
     Frame1();
     EXPECT_EQ(player->StoryLevel, RingPuzzleStep + 1);
-    EXPECT_EQ(MapState, 1);
+    EXPECT_EQ(MapState, MapTakesInput);
     EXPECT_TRUE(IsSpriteVisible(ContentId::MapFinalLook1));
     EXPECT_FALSE(Said(ContentId::PuzzleSolvedLine));
     EXPECT_EQ(Reloaded().StoryLevel, RingPuzzleStep + 1) << "saved before the solved line";
@@ -669,32 +679,32 @@ TEST_F(RingPuzzleTest, RingsFollowThePointerByTheirFactorLimitAndSnap) {
     for (float r : {0.0f, 300.0f}) {
         PointAt(r, 0.3f);
         Frame1();
-        MouseLeftState = 1;
+        MouseLeftState = ButtonPressed;
         Frame1();
         EXPECT_EQ(RingGrabbed, 1);
         EXPECT_EQ(GrabbedRing, -1);
         PointAt(100, 1.0f);
         Frame1();
         EXPECT_EQ(Angle(1), 0.5f);
-        MouseLeftState = 3;
+        MouseLeftState = ButtonReleased;
         Frame1();
         EXPECT_EQ(RingGrabbed, 0);
     }
     // A quarter turn of the pointer in one frame moves ring 1 by its step limit only.
     PointAt(100, 0);
     Frame1();
-    MouseLeftState = 1;
+    MouseLeftState = ButtonPressed;
     Frame1();
     PointAt(100, 1.5708f);
     Frame1();
     EXPECT_NEAR(Angle(1), 0.5f - 0.025f, 1e-6);
-    MouseLeftState = 3;
+    MouseLeftState = ButtonReleased;
     Frame1();
     // Ring 0 snaps onto ring 1 plus a sixth of a turn, and rests there while dragged within its tolerance.
     SetAngles(0.5f + 1.047f + 0.05f, 0.5f, 0.5f, 0.5f);
     PointAt(40, 0);
     Frame1();
-    MouseLeftState = 1;
+    MouseLeftState = ButtonPressed;
     Frame1();
     float angle = 0;
     for (int n = 0; n < 40 && Angle(0) != 0.5f + 1.047f; ++n) {
@@ -705,7 +715,7 @@ TEST_F(RingPuzzleTest, RingsFollowThePointerByTheirFactorLimitAndSnap) {
     EXPECT_EQ(Angle(0), 0.5f + 1.047f);
     EXPECT_EQ(RingSnapPlayed, 1);
     EXPECT_EQ(RingsAligned & 1, 0);
-    MouseLeftState = 3;
+    MouseLeftState = ButtonReleased;
     Frame1();
     // Ring 3 at zero sets its bit, and loses it when dragged away.
     SetAngles(0.5f, 0.5f, 0.5f, 0.02f);
@@ -715,7 +725,7 @@ TEST_F(RingPuzzleTest, RingsFollowThePointerByTheirFactorLimitAndSnap) {
         Frame1();
     }
     EXPECT_EQ(RingsAligned & 8, 0);
-    MouseLeftState = 3;
+    MouseLeftState = ButtonReleased;
     Frame1();
 }
 
@@ -739,7 +749,7 @@ TEST_F(StoryMapTest, TheEndingChainInsertsTheScoreResetsTheStoryAndReturnsToTheM
         EXPECT_TRUE(IsSpriteVisible(ContentId::StoryEndingPicture));
         EXPECT_TRUE(IsSpriteVisible(CreditPictures[0]));
         EXPECT_FALSE(IsSpriteVisible(CreditPictures[3]));
-        EXPECT_EQ(MapState, 0);
+        EXPECT_EQ(MapState, MapNoInput);
         StepFor(15.0);
         EXPECT_TRUE(IsSpriteVisible(CreditPictures[3]));
         EXPECT_TRUE(GameCalls.empty());

@@ -61,7 +61,7 @@ constexpr ResourceId WindowedBoxSprites[4] = {ContentId::WindowedBoxNormal, Cont
                                               ContentId::WindowedBoxPushed, ContentId::WindowedBoxInactive};
 
 bool IsBuildMode() {
-    return LoadMode >= 2 && LoadMode <= 8;
+    return LoadMode >= FirstBuildMode && LoadMode <= LastBuildMode;
 }
 
 // A size of 0 or less takes its default; one larger than the display is clamped by the caller.

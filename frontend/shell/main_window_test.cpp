@@ -42,8 +42,8 @@ struct MainWindowTest : ::testing::Test {
         path.copy(configBlock, sizeof configBlock - 1);
         ConfigPath = configBlock;
         SetDesktopSizeOverride(1280, 1024);
-        LoadMode = 1;
-        AppScreen = 0;
+        LoadMode = LoadFromPackages;
+        AppScreen = ScreenNone;
         KeyHandler = nullptr;
         for (auto& s : Screens) s = {};
         MouseLeftState = MouseMiddleState = MouseRightState = ButtonUp;
@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, AWindowLiesWhollyOnTheDesktop) {
 }
 
 TEST_F(MainWindowTest, ABuildRunIsWindowedHiddenAndStoresWindowed) {
-    LoadMode = 8;
+    LoadMode = LastBuildMode;
     WriteConfig("Windowed=0\n");
     ASSERT_EQ(Start(), 0);
     EXPECT_EQ(WindowedMode, 1);

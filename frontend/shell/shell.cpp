@@ -39,8 +39,8 @@
 #include <unistd.h>
 #include <vector>
 
-int32_t LoadMode = 1;
-int32_t AppScreen = 0;
+int32_t LoadMode = LoadFromPackages;
+int32_t AppScreen = ScreenNone;
 KeyHandlerFn KeyHandler = nullptr;
 ScreenEntry Screens[ScreenCount] = {};
 ShellHooks Hooks = {};
@@ -106,7 +106,7 @@ void LoadStringsOrFail() {
 
 // Content by load mode 0: the splash definitions, the strings, the language's definitions.
 void LoadTextDefinitions() {
-    LoadMode = 0;
+    LoadMode = LoadFromDefinitions;
     if (ParseDefinitionFile(DefinitionFiles[6]) == -1) FailLoadData();
     LoadStringsOrFail();
     if (ParseDefinitionFile(DefinitionFiles[7]) == -1) FailLoadData();
@@ -136,9 +136,10 @@ void LoadPackages() {
 // when the run loads packages, else its strings and definitions (the language's own build needs these too).
 std::string MissingLanguageFile(const char* language) {
     std::vector<std::string> files;
-    if (LoadMode == 1 && FileExists(FixedPackageFiles[5])) {
+    if (LoadMode == LoadFromPackages && FileExists(FixedPackageFiles[5])) {
         files.push_back(std::string(language) + ".opx");
-    } else if (LoadMode == 0 || LoadMode == 1 || LoadMode == 6) {
+    } else if (LoadMode == LoadFromDefinitions || LoadMode == LoadFromPackages ||
+               LoadMode == BuildLanguageMode) {
         files.push_back(std::string("Data\\Localization\\") + language + "\\strings.txt");
         files.push_back(std::string(language) + ".inc");
     }
@@ -210,7 +211,7 @@ BuildMode BuildFor(int32_t mode) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     BuildMode build = BuildFor(LoadMode);
-    if (LoadMode == 6) LoadStringsOrFail();
+    if (LoadMode == BuildLanguageMode) LoadStringsOrFail();
     if (ParseDefinitionFile(DefinitionFiles[build.DefinitionFile]) == -1) FailLoadData();
     EmbedTextureFiles();
     EmbedSoundFiles();
@@ -302,9 +303,9 @@ int InitApplication() {
         return -1;
     }
     ButtonSliders = VolumeSliders;
-    if (LoadMode == 0)
+    if (LoadMode == LoadFromDefinitions)
         LoadTextDefinitions();
-    else if (LoadMode == 1)
+    else if (LoadMode == LoadFromPackages)
         LoadPackages();
     else
         BuildPackage();
@@ -321,7 +322,7 @@ int InitApplication() {
 
 void UpdateAppScreen() {
     if (Hooks.UpdateCurrentProfile) Hooks.UpdateCurrentProfile();
-    if (AppScreen == 0) AppScreen = ScreenBoot;
+    if (AppScreen == ScreenNone) AppScreen = ScreenBoot;
     // Ascending, one test after the other: a step that moves to a higher screen lets that screen run now.
     static const int32_t order[] = {ScreenBoot, ScreenIntro, ScreenMainMenu, ScreenStoryMap, ScreenGame};
     for (int32_t screen : order) {
@@ -446,7 +447,7 @@ int RunApplication(int argc, const char* const* argv) {
         fprintf(stderr, "Quendril could not start.\n");
         return 1;
     }
-    if (LoadMode > 1) return 1; // a build that got this far failed before it could build
+    if (LoadMode >= FirstBuildMode) return 1; // a build that got this far failed before it could build
     double now;
     if (ReadClock(&now) == 0) FrameTime = now;
     EnterCriticalSection(&EngineLock);

@@ -11,11 +11,15 @@
 
 #include <cstdint>
 
-// Where content comes from: 0 text definitions, 1 packages, 2 to 8 build one package and exit.
+// Where content comes from: the text definitions, the packages, or (2 to 8, the command line's B2 to B8)
+// build one package and exit; B6 builds the language's.
 extern int32_t LoadMode;
+constexpr int32_t LoadFromDefinitions = 0, LoadFromPackages = 1, FirstBuildMode = 2, BuildLanguageMode = 6,
+                  LastBuildMode = 8;
 // The current top-level screen: 0 before the first step, 1 boot, 3 intro, 4 main menu, 5 story map, 6 game.
 extern int32_t AppScreen;
-constexpr int32_t ScreenBoot = 1, ScreenIntro = 3, ScreenMainMenu = 4, ScreenStoryMap = 5, ScreenGame = 6;
+constexpr int32_t ScreenNone = 0, ScreenBoot = 1, ScreenIntro = 3, ScreenMainMenu = 4, ScreenStoryMap = 5,
+                  ScreenGame = 6;
 
 // A screen's key handler: the virtual-key code and 0 for a press, 1 for a release; its result is ignored.
 using KeyHandlerFn = int32_t (*)(uint32_t key, int32_t released);

@@ -33,7 +33,7 @@ TEST(Shell, AShutDownWhoseFirstStepFailsStillStopsTheAudioThread) {
     fs::remove_all(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     SetDesktopSizeOverride(1280, 1024);
-    LoadMode = 0;
+    LoadMode = LoadFromDefinitions;
 
     ASSERT_EQ(InitApplication(), 0);
     EXPECT_TRUE(StartupComplete());
