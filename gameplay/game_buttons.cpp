@@ -57,7 +57,7 @@ int32_t DrawHelpPageLater(uint32_t) {
 }
 
 int32_t LeaveToMapOrMenu(uint32_t) {
-    if (GameMode == 1)
+    if (GameMode == GameModeClassic)
         EnterMainMenu();
     else
         ReturnToStoryMap(MapLeftByPause);

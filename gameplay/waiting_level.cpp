@@ -31,8 +31,8 @@ int32_t WaitingStart() {
     AddTimer(HideOverlay, 0.75f);
     ShowButton(ContentId::InGameMenuButton, -2.0f);
     SetButtonFlags(ContentId::InGameMenuButton, ButtonShown);
-    bool fresh =
-        !CurrentProfile || (GameMode == 1 ? CurrentProfile->ClassicFresh : CurrentProfile->StoryFresh);
+    bool fresh = !CurrentProfile ||
+                 (GameMode == GameModeClassic ? CurrentProfile->ClassicFresh : CurrentProfile->StoryFresh);
     StartMusicDelayed(CurrentLevel->Music, 1, fresh ? LevelMusicDelay : 0.0f);
     AddTimer(BeginPlay, 0.75f);
     return 0;

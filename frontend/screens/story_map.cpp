@@ -335,7 +335,7 @@ int32_t OnStoryMapKey(uint32_t key, int32_t released) {
     }
     // While a level-start speech runs the level may already be in preparation behind it: the debug keys
     // must neither delete it nor move the step under it.
-    if ((key == VK_F1 || key == VK_F2) && CurrentProfile->DebugKeys && CutSceneStep == 0) {
+    if ((key == VK_F1 || key == VK_F2) && CurrentProfile->DebugKeys && CutSceneStep == CutSceneNone) {
         int32_t next = key == VK_F1 ? step - 1 : step + 1;
         if (key == VK_F1 ? step <= 0 : step >= RingPuzzleStep - 1) return 0;
         GameMode = GameModeStory;

@@ -38,7 +38,7 @@ LevelTypeEntry LevelTypes[LevelTypeCount] = {};
 int (*ResultsContinueHandlers[2])() = {};
 
 LevelTypeEntry& CurrentTypeEntry() {
-    return LevelTypes[LevelType == 1 ? 1 : LevelType == 2 ? 2 : 0];
+    return LevelTypes[LevelType == LevelTypeHiddenScene ? 1 : LevelType == LevelTypeClassicBoard ? 2 : 0];
 }
 
 void ResetLevelRun() {
@@ -79,7 +79,7 @@ namespace {
 // The copy's name ("<Name>_STORY" or "<Name>_CLASSIC") into text; false without a profile or room.
 bool CopyName(int32_t mode, char* text, size_t size) {
     if (!CurrentProfile || !CurrentProfile->Name) return false;
-    int n = snprintf(text, size, mode == 1 ? "%s_CLASSIC" : "%s_STORY", CurrentProfile->Name);
+    int n = snprintf(text, size, mode == GameModeClassic ? "%s_CLASSIC" : "%s_STORY", CurrentProfile->Name);
     return n > 0 && size_t(n) < size;
 }
 
@@ -89,23 +89,23 @@ ResourceId CopyId(int32_t mode) {
 }
 
 int32_t& SavedFlag(int32_t mode) {
-    return mode == 1 ? CurrentProfile->ClassicSaved : CurrentProfile->StorySaved;
+    return mode == GameModeClassic ? CurrentProfile->ClassicSaved : CurrentProfile->StorySaved;
 }
 
 // The highest of the three type bits wins; none leaves the type as it was.
 void TakeLevelType(const Level* level) {
     if (level->Flags & LevelClassicBoard)
-        LevelType = 2;
+        LevelType = LevelTypeClassicBoard;
     else if (level->Flags & LevelHiddenObject)
-        LevelType = 1;
+        LevelType = LevelTypeHiddenScene;
     else if (level->Flags & LevelStoryBoard)
-        LevelType = 0;
+        LevelType = LevelTypeStoryBoard;
 }
 
 // The time a saved story level was played before it was left: its clocks stand paused in the profile. A
 // fresh start and the classic board, which keeps no clock that a resume reads, count none.
 double PlayedTime(int32_t mode) {
-    if (mode == 1 || CurrentProfile->StoryFresh) return 0;
+    if (mode == GameModeClassic || CurrentProfile->StoryFresh) return 0;
     return CurrentProfile->PauseStartTime - CurrentProfile->LevelStartTime;
 }
 
@@ -117,7 +117,7 @@ const char* CheckSavedLevel(const Level* level, int32_t mode, double playedTime)
             return "its board is not 1 to 32 cells each way";
         if (level->BlockCount != uint32_t(level->Width * level->Height) || !level->Blocks)
             return "its cells do not fill its board";
-        int32_t lastAttribute = mode == 1 ? 6 : 3;
+        int32_t lastAttribute = mode == GameModeClassic ? 6 : 3;
         for (uint32_t i = 0; i < level->BlockCount; ++i) {
             const Block& block = level->Blocks[i];
             if (block.Stone < -1 || block.Stone > 21) return "a cell holds a stone that is no stone";
@@ -145,7 +145,7 @@ int32_t SelectLevel(int32_t mode) {
         const char* reason = CheckSavedLevel(copy, mode, PlayedTime(mode));
         if (reason) {
             fprintf(stderr, "quendril: the saved %s board of %s cannot be played (%s); it starts afresh\n",
-                    mode == 1 ? "classic" : "story", CurrentProfile->Name, reason);
+                    mode == GameModeClassic ? "classic" : "story", CurrentProfile->Name, reason);
             if (CurrentLevel == copy) CurrentLevel = nullptr;
             DestroyLevel(copyId);
             SavedFlag(mode) = 0;
@@ -154,8 +154,9 @@ int32_t SelectLevel(int32_t mode) {
     }
     if (!copy) {
         char templateName[32];
-        snprintf(templateName, sizeof templateName, mode == 1 ? "CLASSIC_LEVEL_%02d" : "LEVEL_%02d",
-                 int(mode == 1 ? CurrentProfile->ClassicLevel : CurrentProfile->StoryLevel));
+        snprintf(templateName, sizeof templateName,
+                 mode == GameModeClassic ? "CLASSIC_LEVEL_%02d" : "LEVEL_%02d",
+                 int(mode == GameModeClassic ? CurrentProfile->ClassicLevel : CurrentProfile->StoryLevel));
         const Level* source = GetLevel(HashLevelName(templateName));
         if (!source) {
             fprintf(stderr, "quendril: the level %s is missing; %s stays where it was\n", templateName,
@@ -170,7 +171,7 @@ int32_t SelectLevel(int32_t mode) {
         SavedFlag(mode) = 1;
         // A copy just made is dealt afresh, whatever an older profile says: resumed, it would play the
         // template's undealt cells.
-        (mode == 1 ? CurrentProfile->ClassicFresh : CurrentProfile->StoryFresh) = 1;
+        (mode == GameModeClassic ? CurrentProfile->ClassicFresh : CurrentProfile->StoryFresh) = 1;
     }
     CurrentLevel = copy;
     TakeLevelType(copy);
@@ -197,7 +198,7 @@ namespace {
 
 // A start that found no level goes back to the screen that called: the map with its buttons, or the menu.
 int32_t RefuseStart(int32_t mode) {
-    if (mode == 1)
+    if (mode == GameModeClassic)
         EnterMainMenu();
     else
         ReturnToStoryMap(0);
@@ -205,7 +206,7 @@ int32_t RefuseStart(int32_t mode) {
 }
 
 void BindContinue(int32_t mode) {
-    if (int (*handler)() = ResultsContinueHandlers[mode == 1 ? 1 : 0])
+    if (int (*handler)() = ResultsContinueHandlers[mode == GameModeClassic ? 1 : 0])
         SetButtonHandler(ContentId::ResultsContinueButton, handler);
 }
 
@@ -230,9 +231,9 @@ int32_t StartGame(int32_t mode) {
     ShowEmiter(ContentId::CursorTrail, 0);
     ShowBackgroundScene(CurrentLevel->Background, CurrentLevel->Mask);
     StartAmbient(CurrentLevel->Ambient, 0);
-    if (LevelType == 1)
+    if (LevelType == LevelTypeHiddenScene)
         SetHelpRange(7, 0, 8);
-    else if (LevelType == 2)
+    else if (LevelType == LevelTypeClassicBoard)
         SetHelpRange(9, 9, 11);
     else
         SetHelpRange(0, 0, 8);
@@ -242,7 +243,7 @@ int32_t StartGame(int32_t mode) {
 
 int32_t StartGameUnderSpeech() {
     if (SelectLevel(0) != 0) return RefuseStart(0);
-    GameMode = 0;
+    GameMode = GameModeStory;
     BindContinue(0);
     ResetLevelRun();
     ShowSprite(ContentId::GameRoot, 1);
@@ -260,7 +261,7 @@ int32_t BeginGameAfterSpeech() {
     // The preparation found no level: the refusal took the player back to the map, whose input the end of
     // the opening has just switched off.
     if (!CurrentLevel) {
-        MapState = 1;
+        MapState = MapTakesInput;
         return -1;
     }
     AppScreen = ScreenGame;
@@ -296,7 +297,8 @@ int32_t FreeLevelObjects() {
 }
 
 int32_t RestartLevel() {
-    if (LevelType == 2) return 0; // a classic board is never restarted from the pause panel
+    if (LevelType == LevelTypeClassicBoard)
+        return 0; // a classic board is never restarted from the pause panel
     return CurrentTypeEntry().Restart ? CurrentTypeEntry().Restart() : 0;
 }
 
@@ -326,7 +328,7 @@ bool TakesInput(ResourceId button) {
 }
 
 template <size_t N> int32_t PressFirstTakingInput(const ResourceId (&buttons)[N]) {
-    if (LevelType == 2 && TakesInput(ContentId::ClassicFinishedOkButton))
+    if (LevelType == LevelTypeClassicBoard && TakesInput(ContentId::ClassicFinishedOkButton))
         return CallButtonHandler(ContentId::ClassicFinishedOkButton);
     for (ResourceId button : buttons)
         if (TakesInput(button)) return CallButtonHandler(button);

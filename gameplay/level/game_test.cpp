@@ -208,7 +208,7 @@ class GameTest : public AudioTest {
 };
 
 TEST_F(GameTest, AStoryStartTakesAFreshCopyOfTheTemplateAndASecondStartTheSavedOne) {
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     Level* copy = Copy();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(CurrentLevel, copy);
@@ -235,7 +235,7 @@ TEST_F(GameTest, AStoryStartTakesAFreshCopyOfTheTemplateAndASecondStartTheSavedO
     CurrentProfile->StorySaved = 7; // a resume leaves the flags as it finds them
     CurrentProfile->StoryFresh = 0;
     uint32_t levels = LevelRegistry.Count;
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     EXPECT_EQ(LevelRegistry.Count, levels);
     EXPECT_EQ(CurrentLevel, copy);
     EXPECT_EQ(copy->Blocks[4].Stone, 6);
@@ -245,15 +245,15 @@ TEST_F(GameTest, AStoryStartTakesAFreshCopyOfTheTemplateAndASecondStartTheSavedO
     Frames(1.0);
 
     // A copy made afresh is dealt afresh, also for a profile that says its board was in play.
-    DeleteLevelSave(0);
+    DeleteLevelSave(GameModeStory);
     CurrentProfile->StoryFresh = 0;
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     EXPECT_EQ(CurrentProfile->StoryFresh, 1);
 }
 
 TEST_F(GameTest, AStartWithoutItsTemplateIsRefusedAndTheTypeComesFromTheHighestFlag) {
     CurrentProfile->StoryLevel = 5; // no LEVEL_05
-    EXPECT_EQ(StartGame(0), -1);
+    EXPECT_EQ(StartGame(GameModeStory), -1);
     EXPECT_EQ(CurrentLevel, nullptr);
     EXPECT_EQ(Copy(), nullptr);
     EXPECT_EQ(CurrentProfile->StorySaved, 0);
@@ -272,7 +272,7 @@ TEST_F(GameTest, AStartWithoutItsTemplateIsRefusedAndTheTypeComesFromTheHighestF
                           {0, 1}}; // no bit keeps the type before
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        DeleteLevelSave(0);
+        DeleteLevelSave(GameModeStory);
         levelTemplate->Flags = c.flags;
         CurrentProfile->StoryLevel = 1;
         ASSERT_EQ(SelectLevel(0), 0);
@@ -281,7 +281,7 @@ TEST_F(GameTest, AStartWithoutItsTemplateIsRefusedAndTheTypeComesFromTheHighestF
 }
 
 TEST_F(GameTest, TheSceneMusicAndAmbienceStartAndStopWithTheLevel) {
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     EXPECT_EQ(CurrentBackgroundScene, ContentId::Scene1);
     EXPECT_EQ(IsSpriteVisible(ContentId::Scene1), 1);
     EXPECT_EQ(IsSpriteVisible(ContentId::ChapterSprite), 0); // shown only at a chapter's first step
@@ -311,7 +311,7 @@ TEST_F(GameTest, TheSceneMusicAndAmbienceStartAndStopWithTheLevel) {
     // A saved board comes back to its music at once.
     CurrentProfile->StoryFresh = 0;
     CurrentProfile->LevelStartTime = CurrentProfile->PauseStartTime = 5;
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     Frames(2 * Frame);
     EXPECT_TRUE(Playing(music));
     LeaveGame();
@@ -334,7 +334,7 @@ TEST_F(GameTest, TheSceneMusicAndAmbienceStartAndStopWithTheLevel) {
 }
 
 TEST_F(GameTest, AChangedSceneFadesTheOldOneOutAndTheSameSceneIsShownAgainAtOnce) {
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     MakeCurveAnimation(ContentId::SpriteFadeOut, 0.5f, 29, {{0, 1}, {0.5f, 0}});
     ChangeBackgroundScene(ContentId::Scene1, 1); // the same scene: no fades
     EXPECT_EQ(IsSpriteVisible(ContentId::Scene1), 1);
@@ -370,7 +370,7 @@ TEST_F(GameTest, TwoDelayedMusicStartsPlayTheFirstAndAStopSilencesAStartInsideIt
 }
 
 TEST_F(GameTest, PauseFreezesWhatTheGameOwnsAndResumeMovesItOnByThePause) {
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     int fired = 0;
     static int* firedAt;
     firedAt = &fired;
@@ -439,7 +439,7 @@ TEST_F(GameTest, PauseFreezesWhatTheGameOwnsAndResumeMovesItOnByThePause) {
 }
 
 TEST_F(GameTest, ALeaveLeavesNoRunTimeObjectBehind) {
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     uint32_t sprites = SpriteRegistry.Count, images = ImageRegistry.Count, emiters = EmiterRegistry.Count,
              animations = AnimationRegistry.Count;
     ResourceId parent = MakeSprite(NoId, SpriteVisible | SpriteGameOwned | SpriteRunTime, ContentId::GameRoot,
@@ -481,7 +481,7 @@ TEST_F(GameTest, ALeaveLeavesNoRunTimeObjectBehind) {
 }
 
 TEST_F(GameTest, ACellTimerOfARunThatIsGoneNamesNoCell) {
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     uint32_t timer = AddCellTimer([](uint32_t) { return int32_t(0); }, 1.0f, 4);
     EXPECT_EQ(TimerCell(timer), 4);
     EXPECT_EQ(AddCellTimer([](uint32_t) { return int32_t(0); }, 1.0f, -1), NoId);
@@ -494,7 +494,7 @@ TEST_F(GameTest, ACellTimerOfARunThatIsGoneNamesNoCell) {
     EXPECT_EQ(LevelRun.PendingSpawnCell, -1);
     EXPECT_EQ(LevelRun.InputMode, 1);
     Frames(1.0);
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     EXPECT_EQ(TimerCell(timer), -1); // a new run of the same copy
     LeaveGame();
     Frames(1.0);
@@ -502,9 +502,9 @@ TEST_F(GameTest, ACellTimerOfARunThatIsGoneNamesNoCell) {
 
 TEST_F(GameTest, DeleteLevelSaveClearsTheFlagOfTheProgressionItIsTold) {
     CurrentProfile->ClassicSaved = 1;
-    ASSERT_EQ(StartGame(0), 0);
+    ASSERT_EQ(StartGame(GameModeStory), 0);
     GameMode = -1; // as after a leave's clean-up
-    EXPECT_EQ(DeleteLevelSave(0), 0);
+    EXPECT_EQ(DeleteLevelSave(GameModeStory), 0);
     EXPECT_EQ(CurrentProfile->StorySaved, 0);
     EXPECT_EQ(CurrentProfile->ClassicSaved, 1);
     EXPECT_EQ(CurrentLevel, nullptr);
@@ -573,7 +573,7 @@ TEST_F(GameTest, ABadSavedCopyFromTheProfilesFileStartsFresh) {
         EXPECT_EQ(CurrentProfile->StoryFresh, 1);
         EXPECT_EQ(CurrentProfile->StoryScore, 4321);
         EXPECT_EQ(CurrentProfile->ClassicLevel, 17);
-        DeleteLevelSave(0);
+        DeleteLevelSave(GameModeStory);
     }
 
     // A good one resumes as it was saved, with nothing said.
@@ -596,7 +596,7 @@ TEST_F(GameTest, ABadSavedCopyFromTheProfilesFileStartsFresh) {
 }
 
 TEST_F(GameTest, TheScoreRollsToItsTargetAndCrossingAHundredThousandGivesOneLife) {
-    GameMode = 0;
+    GameMode = GameModeStory;
     CurrentProfile->StoryScore = 199990;
     CurrentProfile->LevelScore = 0;
     int32_t lives = CurrentProfile->Lives;
@@ -625,7 +625,7 @@ TEST_F(GameTest, TheScoreRollsToItsTargetAndCrossingAHundredThousandGivesOneLife
         UpdateScore(0);
     }
     EXPECT_EQ(ShownScore, 300100);
-    GameMode = 1;
+    GameMode = GameModeClassic;
     CurrentProfile->ClassicScore = 99990;
     CurrentProfile->ClassicLevelScore = 0;
     UpdateScore(1);

@@ -35,7 +35,10 @@ int32_t RenderLives(bool animate) {
     char16_t wide[16];
     Widen(text, wide);
     ShownLives = CurrentProfile->Lives;
-    int32_t result = LayOut(ContentId::LivesText, wide, {36, 0xff90ffff, -258, -260, 512, 512, 0, 0, 0});
+    int32_t result = LayOut(
+        ContentId::LivesText, wide,
+        TextFormatting{
+            .Size = 36, .Color = 0xff90ffff, .X = -258, .Y = -260, .Width = 512, .Height = 512, .Flags = 0});
     if (animate) PlayLayerAnimation(ContentId::LivesSprite, 0, ContentId::BalloonAppear, 0, 0);
     return result;
 }
@@ -56,7 +59,7 @@ int32_t RoundScore(double value) {
 
 void FormatLevelNumber(int32_t mode, int32_t step, char16_t* text) {
     char line[32];
-    if (mode == 1) {
+    if (mode == GameModeClassic) {
         snprintf(line, sizeof line, "%d / 60", int(step + 1));
     } else {
         int chapter = step / 14 + 1, level = step % 14 + 1;
@@ -69,9 +72,13 @@ void FormatLevelNumber(int32_t mode, int32_t step, char16_t* text) {
 int32_t ShowLevelNumber() {
     if (!CurrentProfile) return -1;
     char16_t text[32];
-    FormatLevelNumber(GameMode, GameMode == 1 ? CurrentProfile->ClassicLevel : CurrentProfile->StoryLevel,
+    FormatLevelNumber(GameMode,
+                      GameMode == GameModeClassic ? CurrentProfile->ClassicLevel : CurrentProfile->StoryLevel,
                       text);
-    return LayOut(ContentId::LevelNumberText, text, {20, 0xfffff090, -257, -264, 512, 512, 0, 0, 0});
+    return LayOut(
+        ContentId::LevelNumberText, text,
+        TextFormatting{
+            .Size = 20, .Color = 0xfffff090, .X = -257, .Y = -264, .Width = 512, .Height = 512, .Flags = 0});
 }
 
 int32_t UpdateLives(int32_t reset) {
@@ -89,8 +96,9 @@ int32_t UpdateLives(int32_t reset) {
 
 int32_t UpdateScore(int32_t reset) {
     if (!CurrentProfile) return -1;
-    int64_t target = GameMode == 1 ? int64_t(CurrentProfile->ClassicScore) + CurrentProfile->ClassicLevelScore
-                                   : int64_t(CurrentProfile->StoryScore) + CurrentProfile->LevelScore;
+    int64_t target = GameMode == GameModeClassic
+                         ? int64_t(CurrentProfile->ClassicScore) + CurrentProfile->ClassicLevelScore
+                         : int64_t(CurrentProfile->StoryScore) + CurrentProfile->LevelScore;
     int32_t before = ShownScore;
     if (reset) {
         ShownScore = RoundScore(double(target));
@@ -111,9 +119,12 @@ int32_t UpdateScore(int32_t reset) {
     snprintf(line, sizeof line, "%d", int(ShownScore));
     char16_t text[16];
     Widen(line, text);
-    int32_t result = LayOut(ContentId::ScoreText, text, {26, 0xffd0b070, -200, -101, 400, 200, 0, 0, 0});
-    if (!reset && GameMode == 0 && ShownScore / 100000 > before / 100000) {
-        if (LevelType == 1)
+    int32_t result = LayOut(
+        ContentId::ScoreText, text,
+        TextFormatting{
+            .Size = 26, .Color = 0xffd0b070, .X = -200, .Y = -101, .Width = 400, .Height = 200, .Flags = 0});
+    if (!reset && GameMode == GameModeStory && ShownScore / 100000 > before / 100000) {
+        if (LevelType == LevelTypeHiddenScene)
             CurrentProfile->Lives += 1;
         else if (GiveScoreLife)
             GiveScoreLife();

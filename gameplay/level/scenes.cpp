@@ -112,7 +112,7 @@ int32_t ShowBackgroundScene(ResourceId scene, uint32_t variant) {
             PlayLayerAnimation(scene, 0, ContentId::Scene4Glow, 0, 0);
         }
     }
-    if (GameMode == 0 && CurrentProfile && CurrentProfile->StoryLevel % 14 == 0)
+    if (GameMode == GameModeStory && CurrentProfile && CurrentProfile->StoryLevel % 14 == 0)
         ShowSprite(ContentId::ChapterSprite, 1);
     RegistryEntry<Pass>* pass = FindPass(look->Pass);
     if (!pass) return -1;
