@@ -1,6 +1,8 @@
 // The content as the build made it: every id of the table is in its package with its kind, the menu font has
 // a glyph for every character the strings show, and the generator writes the same bytes on every run.
+#include "content/board_images.h"
 #include "content/ids.h"
+#include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
 #include "engine/content/lipsync.h"
@@ -8,6 +10,7 @@
 #include "engine/core/resource_type.h"
 #include "engine/package/package.h"
 #include "engine/scene/font.h"
+#include "engine/scene/image.h"
 #include "frontend/profiles/scores.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +76,145 @@ TEST_F(Packages, EveryIdOfTheTableIsInItsPackageWithItsKind) {
                 << row.Kind << " " << row.Name << " is in " << row.Package << " now: drop its (to come)";
         EXPECT_EQ(HashName(row.Name), row.Id);
     }
+}
+
+// The board's 104 animation names in the order of their index scheme: rotations by stone and direction,
+// the moves and their returns, the shuffles by colour, the attribute's moves.
+std::vector<std::string> BoardAnimationNames() {
+    const char* dirs[4] = {"LEFT", "RIGHT", "UP", "DOWN"};
+    const char* stones[16] = {"BLUE",   "CYAN", "GRAY", "GREEN", "MAGENTA", "RED",  "YELLOW", "BLACK",
+                              "HAMMER", "BOLT", "BOMB", "COLOR", "SHUFFLE", "FIRE", "SWAP",   "HEART"};
+    std::vector<std::string> names;
+    for (const char* stone : stones)
+        for (const char* dir : dirs) names.push_back(std::string("ANM_ROTATE") + dir + "_" + stone);
+    for (const char* ending : {"", "_RETURN_UP", "_RETURN_DOWN"})
+        for (const char* dir : dirs) names.push_back(std::string("ANM_MOVE") + dir + ending);
+    for (const char* shuffle : {"ANM_SHUFFLE1_", "ANM_SHUFFLE2_"})
+        for (int colour = 0; colour < 8; ++colour) names.push_back(shuffle + std::string(stones[colour]));
+    for (const char* ending : {"", "_RETURN_UP", "_RETURN_DOWN"})
+        for (const char* dir : dirs) names.push_back(std::string("ANM_MOVE_ATTRIB_") + dir + ending);
+    return names;
+}
+
+struct BoardContent : Packages {
+    ResourceId Data = NoId;
+    void SetUp() override {
+        Packages::SetUp();
+        ASSERT_EQ(EnableImageRegistry(), 0);
+        ASSERT_EQ(EnableAnimations(), 0);
+        Data = OpenPackage(PackageFile("data").c_str(), FileRead, 1);
+        ASSERT_NE(Data, NoId);
+    }
+    void TearDown() override {
+        DestroyAllImages();
+        DestroyAllAnimations();
+        Packages::TearDown();
+    }
+    float Value(ResourceId id, uint32_t channel, float time) {
+        Animation* animation = GetAnimation(id);
+        float out = NAN;
+        EXPECT_NE(animation, nullptr);
+        if (animation) EXPECT_EQ(EvaluateChannel(animation, channel, time, &out), 0) << channel;
+        return out;
+    }
+};
+
+// Every cell code and attribute shows an Image of its own, a quad that covers its cell (the pointer's hit test
+// uses it), and each named board animation is there and ends at rest.
+TEST_F(BoardContent, EveryCellImageAndNamedAnimationIsInTheDataPackage) {
+    std::map<ResourceId, int> seen;
+    auto check = [&](ResourceId id, int code, bool frame) {
+        SCOPED_TRACE(code);
+        ASSERT_NE(id, NoId);
+        EXPECT_TRUE(seen.emplace(id, code).second) << "shared with code " << seen[id];
+        ASSERT_EQ(LoadImages(Data, id), id);
+        const Image* image = GetImage(id);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->VertexCount, 6);
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (int i = 0; i < 6; ++i) {
+            left = std::min(left, image->Vertices[i].x), right = std::max(right, image->Vertices[i].x);
+            top = std::min(top, image->Vertices[i].y), bottom = std::max(bottom, image->Vertices[i].y);
+        }
+        // A cell is 62 units of its sprite; a frame reaches past it for its rim.
+        EXPECT_LE(left, -31.0f);
+        EXPECT_GE(right, 31.0f);
+        EXPECT_LE(top, -31.0f);
+        EXPECT_GE(bottom, 31.0f);
+        if (!frame) EXPECT_FLOAT_EQ(right - left, 62.0f);
+    };
+    for (int code = 0; code < 64; ++code)
+        check(StoneImageIds[code], code, code == 22 || code == 23 || code >= 32);
+    EXPECT_EQ(AttributeImageIds[0], NoId);
+    for (int attribute = 1; attribute < 4; ++attribute)
+        check(AttributeImageIds[attribute], 100 + attribute, false);
+
+    const std::vector<std::string> names = BoardAnimationNames();
+    ASSERT_EQ(names.size(), 104u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ResourceId id = HashName(name.c_str());
+        ASSERT_EQ(LoadAnimations(Data, id), id);
+        const Animation* animation = GetAnimation(id);
+        ASSERT_NE(animation, nullptr);
+        EXPECT_GT(animation->Length, 0.1f);
+        // The first half of a shuffle ends with the stone shrunk away; the second brings it back.
+        bool vanishes = name.rfind("ANM_SHUFFLE1_", 0) == 0;
+        for (uint32_t c = 0; c < animation->CurveCount; ++c) {
+            const Curve& curve = animation->Curves[c];
+            ASSERT_GT(curve.KeyCount, 0u);
+            float last = curve.Keys[curve.KeyCount - 1].Point.Value;
+            if (vanishes) {
+                if (curve.Type <= 1) EXPECT_EQ(last, 0) << "channel " << curve.Type;
+                continue;
+            }
+            float rest = curve.Type <= 2 || curve.Type == 29 ? 1 : 0;
+            EXPECT_NEAR(last, rest, 1e-4) << "channel " << curve.Type;
+        }
+    }
+}
+
+// The moves come from where the swap says: a stone arriving while moving in a direction starts a cell back
+// against it, and a refused swap leans towards the neighbour before it returns.
+TEST_F(BoardContent, TheSwapsMovesComeFromTheRightSide) {
+    const struct {
+        const char* Dir;
+        uint32_t Channel;
+        float Sign;
+    } dirs[4] = {{"LEFT", 6, -1}, {"RIGHT", 6, 1}, {"UP", 7, -1}, {"DOWN", 7, 1}};
+    for (const auto& d : dirs) {
+        SCOPED_TRACE(d.Dir);
+        for (std::string name : {std::string("ANM_MOVE") + d.Dir, std::string("ANM_ROTATE") + d.Dir + "_RED",
+                                 std::string("ANM_MOVE_ATTRIB_") + d.Dir}) {
+            ResourceId id = HashName(name.c_str());
+            ASSERT_EQ(LoadAnimations(Data, id), id) << name;
+            EXPECT_NEAR(Value(id, d.Channel, 0), -d.Sign * 62, 0.01) << name;
+        }
+        for (const char* ending : {"_RETURN_UP", "_RETURN_DOWN"}) {
+            std::string name = std::string("ANM_MOVE") + d.Dir + ending;
+            ResourceId id = HashName(name.c_str());
+            ASSERT_EQ(LoadAnimations(Data, id), id) << name;
+            const Animation* animation = GetAnimation(id);
+            float furthest = 0;
+            for (float t = 0; t <= animation->Length; t += 0.01f)
+                furthest = std::max(furthest, d.Sign * Value(id, d.Channel, t));
+            EXPECT_GT(furthest, 15.0f) << name;
+            EXPECT_LT(furthest, 62.0f) << name;
+        }
+    }
+}
+
+// A fall started d x 62 / 1024 s before its nominal end drops the stone d cells, and lands at that end, when
+// the landing sound plays; a new stone started ten seconds into its appearance shows only from then.
+TEST_F(BoardContent, AFallDropsItsCellsAndNewStonesAppearTenSecondsIn) {
+    for (ResourceId fall : {ContentId::StoneFall, ContentId::AttributeFall}) {
+        ASSERT_EQ(LoadAnimations(Data, fall), fall);
+        for (int d = 1; d <= 12; ++d) EXPECT_NEAR(Value(fall, 7, 1 - d * 62 / 1024.0f), -d * 62, 0.5) << d;
+        EXPECT_NEAR(Value(fall, 7, 1), 0, 0.01);
+    }
+    ASSERT_EQ(LoadAnimations(Data, ContentId::StoneAppear), ContentId::StoneAppear);
+    EXPECT_EQ(Value(ContentId::StoneAppear, 29, 9.5f), 0);
+    EXPECT_NEAR(Value(ContentId::StoneAppear, 29, GetAnimation(ContentId::StoneAppear)->Length), 1, 1e-4);
 }
 
 // strings.txt: UTF-16 little-endian with its mark, key TAB text CR LF per line; the texts only.

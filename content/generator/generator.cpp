@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     AddIntroPictureFiles(&files);
     AddMenuSceneFiles(&files);
     AddLevelSceneFiles(&files);
+    AddBoardFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

@@ -29,6 +29,8 @@ void AddStoryMapFiles(std::vector<GeneratedFile>* files);
 // Ends the voice library once every voiced line is made.
 void FinishVoices();
 void AddIntroPictureFiles(std::vector<GeneratedFile>* files);
+// The boards' cell pictures, animations and sounds (Generated/data_board.inc).
+void AddBoardFiles(std::vector<GeneratedFile>* files);
 
 // The menu's scene, panels, buttons and help pages, with their definitions, ambience and transition sound.
 void AddMenuSceneFiles(std::vector<GeneratedFile>* files);

@@ -52,6 +52,20 @@ std::vector<Point> Outline(Cut shape) {
             p.push_back({x / 17.0, (y + 2.5) / 17.0});
         }
         break;
+    case Cut::Pear:
+        // A drop: a round bottom drawn up to a point at the top.
+        for (int i = 0; i < 20; ++i) {
+            double t = 2 * M_PI * i / 20;
+            double y = -cos(t),
+                   x = sin(t) * (0.62 + 0.34 * (1 - y) / 2) * sqrt(std::max(0.0, (1 + y) / 2)) * 1.2;
+            p.push_back({x, y * 0.98 + 0.04});
+        }
+        break;
+    case Cut::Nugget:
+        // A rough lump: an uneven ring, the same on every board.
+        p = {{-0.18, -0.92}, {0.30, -0.70}, {0.74, -0.78}, {0.92, -0.20}, {0.78, 0.30},   {0.86, 0.66},
+             {0.30, 0.88},   {-0.20, 0.74}, {-0.70, 0.86}, {-0.94, 0.36}, {-0.78, -0.10}, {-0.88, -0.56}};
+        break;
     }
     return p;
 }
@@ -80,6 +94,11 @@ std::mutex TextLock;
 const StoneLook Stones[7] = {
     {0xD8283C, Cut::Brilliant}, {0x2F6BE0, Cut::Square},  {0x1FA85A, Cut::Emerald}, {0xF0A020, Cut::Trillion},
     {0x9A4FD0, Cut::Hexagon},   {0xE8F4FF, Cut::Rhombus}, {0xE86A9A, Cut::Heart},
+};
+
+const StoneLook BoardStones[7] = {
+    {0x2F6BE0, Cut::Square},  {0x1EC4D4, Cut::Pear},      {0xE8F4FF, Cut::Rhombus},  {0x1FA85A, Cut::Emerald},
+    {0xB04FD8, Cut::Hexagon}, {0xD8283C, Cut::Brilliant}, {0xF2B81E, Cut::Trillion},
 };
 
 Colour Hex(uint32_t rgb, double alpha) {

@@ -25,13 +25,17 @@ inline const uint32_t PanelFace = 0x2A2140, Gold = 0xE0B050, GoldHighlight = 0xF
 inline const uint32_t Text = 0xFFF4DC, Caption = 0xFFE060, Refused = 0xE0503A, Success = 0x6FD08C;
 } // namespace Palette
 
-// The seven stones: colour and cut.
-enum class Cut { Brilliant, Square, Emerald, Trillion, Hexagon, Rhombus, Heart };
+// The seven stones: colour and cut. Pear and Nugget are the board's: its cyan stone and its black lump.
+enum class Cut { Brilliant, Square, Emerald, Trillion, Hexagon, Rhombus, Heart, Pear, Nugget };
 struct StoneLook {
     uint32_t Colour;
     Cut Shape;
 };
 extern const StoneLook Stones[7];
+// The board's seven colours in the order of their stone codes (BLUE, CYAN, GRAY, GREEN, MAGENTA, RED, YELLOW):
+// a shape of its own for each, so that the board reads without telling the hues apart, and no heart, which
+// is the extra life's bonus stone.
+extern const StoneLook BoardStones[7];
 
 // A surface of the size, cleared to transparent.
 cairo_surface_t* NewPicture(int width, int height);

@@ -409,22 +409,25 @@ std::string PictureBaseName(const std::string& stem) {
 }
 
 std::string PictureDefinitions(const std::string& stem, const std::string& file,
-                               const std::vector<PicturePart>& parts, bool glow) {
+                               const std::vector<PicturePart>& parts, bool glow, bool smooth) {
     std::string base = PictureBaseName(stem);
     std::string text = "<Texture> Name = \"" + base + "Texture\" FileName = \"" + file +
                        "\" Pool = 1 MipLevels = 1 </Texture>\n";
-    text += "<Pass>\n    Name = \"" + base + "Pass\" Flags = 4 FVF = 0x2C4 Texture0 = \"" + base +
-            "Texture\"\n" +
-            "    <TextureStageStates>\n"
-            "        D3DTSS_COLOROP = 4 D3DTSS_COLORARG1 = 2 D3DTSS_COLORARG2 = 0\n"
-            "        D3DTSS_ALPHAOP = 4 D3DTSS_ALPHAARG1 = 2 D3DTSS_ALPHAARG2 = 0\n"
-            "    </TextureStageStates>\n"
-            "    <RenderStates>\n"
-            "        D3DRS_ALPHABLENDENABLE = 1 D3DRS_SRCBLEND = 5 D3DRS_DESTBLEND = " +
-            std::string(glow ? "2" : "6") +
-            " D3DRS_CULLMODE = 1\n"
-            "    </RenderStates>\n"
-            "</Pass>\n";
+    text +=
+        "<Pass>\n    Name = \"" + base + "Pass\" Flags = 4 FVF = 0x2C4 Texture0 = \"" + base + "Texture\"\n" +
+        "    <TextureStageStates>\n"
+        "        D3DTSS_COLOROP = 4 D3DTSS_COLORARG1 = 2 D3DTSS_COLORARG2 = 0\n"
+        "        D3DTSS_ALPHAOP = 4 D3DTSS_ALPHAARG1 = 2 D3DTSS_ALPHAARG2 = 0\n"
+        "    </TextureStageStates>\n"
+        "    <RenderStates>\n"
+        "        D3DRS_ALPHABLENDENABLE = 1 D3DRS_SRCBLEND = 5 D3DRS_DESTBLEND = " +
+        std::string(glow ? "2" : "6") +
+        " D3DRS_CULLMODE = 1\n"
+        "    </RenderStates>\n" +
+        std::string(smooth
+                        ? "    <SamplerStates> D3DSAMP_MAGFILTER = 2 D3DSAMP_MINFILTER = 2 </SamplerStates>\n"
+                        : "") +
+        "</Pass>\n";
     text += "<Material> Name = \"" + base + "Material\" Pass0 = \"" + base + "Pass\" </Material>\n";
     for (const PicturePart& part : parts) {
         text += "<Image>\n    Name = " + part.Name + " MaterialID = \"" + base + "Material\"\n";

@@ -25,9 +25,10 @@ std::string CamelName(const std::string& stem);
 std::string PictureBaseName(const std::string& stem);
 // The <Texture>, <Pass>, <Material> and <Image> elements that show a picture file: textured, modulated by
 // the vertex colour (so a layer's alpha fades it), blended by its alpha over what lies behind, or added to it
-// when glow.
+// when glow; smooth filters it linearly, for a picture drawn scaled (the default samples the nearest texel,
+// exact for a picture shown at its own size).
 std::string PictureDefinitions(const std::string& stem, const std::string& file,
-                               const std::vector<PicturePart>& parts, bool glow = false);
+                               const std::vector<PicturePart>& parts, bool glow = false, bool smooth = false);
 
 // A fixed-seed generator of pseudo-random numbers: the same seed gives the same pictures everywhere.
 struct Random {

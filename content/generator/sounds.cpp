@@ -9,38 +9,6 @@
 
 namespace {
 
-constexpr int EffectRate = 22050;
-
-// A one-pole low-pass filter.
-struct LowPass {
-    double State = 0, Alpha;
-    LowPass(double cutoff, int rate) : Alpha(1 - exp(-2 * M_PI * cutoff / rate)) {}
-    double Step(double x) { return State += Alpha * (x - State); }
-};
-
-// An exponential decay with a short linear attack: no click at the start.
-double Envelope(double t, double attack, double decay) {
-    if (t < attack) return t / attack;
-    return exp(-(t - attack) / decay);
-}
-
-// A bell-like tone: a few inharmonic partials, each decaying at its own rate.
-double Bell(double t, double frequency, double decay) {
-    const double ratios[] = {1.0, 2.76, 5.40, 8.93};
-    const double gains[] = {1.0, 0.45, 0.22, 0.10};
-    double sum = 0;
-    for (int i = 0; i < 4; ++i)
-        sum += gains[i] * sin(2 * M_PI * frequency * ratios[i] * t) * exp(-t * (1 + i) / decay);
-    return sum * std::min(1.0, t / 0.002);
-}
-
-// Samples of an effect of the length, one call of sample(t) each, in time order.
-template <typename Sample> std::vector<float> Synthesise(double seconds, Sample sample) {
-    std::vector<float> out(size_t(EffectRate * seconds), 0.0f);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = float(sample(double(i) / EffectRate));
-    return out;
-}
-
 // The typing click: a short bright tick of filtered noise and a fast-decaying ping.
 std::vector<float> TypingClick() {
     Random random(101);
@@ -100,6 +68,20 @@ const Effect Effects[] = {
 
 } // namespace
 
+double Envelope(double t, double attack, double decay) {
+    if (t < attack) return t / attack;
+    return exp(-(t - attack) / decay);
+}
+
+double Bell(double t, double frequency, double decay) {
+    const double ratios[] = {1.0, 2.76, 5.40, 8.93};
+    const double gains[] = {1.0, 0.45, 0.22, 0.10};
+    double sum = 0;
+    for (int i = 0; i < 4; ++i)
+        sum += gains[i] * sin(2 * M_PI * frequency * ratios[i] * t) * exp(-t * (1 + i) / decay);
+    return sum * std::min(1.0, t / 0.002);
+}
+
 void FinishEffect(std::vector<float>* samples, int rate, float peak) {
     float loudest = 0;
     for (float s : *samples) loudest = std::max(loudest, std::fabs(s));
@@ -111,6 +93,16 @@ void FinishEffect(std::vector<float>* samples, int rate, float peak) {
         if (n - i <= fadeOut) ramp = std::min(ramp, float(n - 1 - i) / float(fadeOut));
         (*samples)[i] *= gain * ramp;
     }
+}
+
+std::string AddEffectFile(std::vector<GeneratedFile>* files, const std::string& stem, const std::string& name,
+                          std::function<std::vector<float>()> make, int rate, float peak) {
+    files->push_back({"Generated/" + stem + ".ogg", [make, rate, peak] {
+                          std::vector<float> samples = make();
+                          FinishEffect(&samples, rate, peak);
+                          return EncodeVorbis(samples, 1, rate, 0.4f);
+                      }});
+    return "<Sound> Name = " + name + " Type = 1 FileName = \"Generated\\" + stem + ".ogg\" </Sound>\n";
 }
 
 void AddSoundFiles(std::vector<GeneratedFile>* files) {

@@ -4,7 +4,32 @@
 #include "content/generator/generator.h"
 #include "tools/vorbis_encode.h"
 
+#include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
+
+// The rate of every sound effect: mono, 22050 Hz.
+constexpr int EffectRate = 22050;
+
+// A one-pole low-pass filter.
+struct LowPass {
+    double State = 0, Alpha;
+    LowPass(double cutoff, int rate) : Alpha(1 - exp(-2 * M_PI * cutoff / rate)) {}
+    double Step(double x) { return State += Alpha * (x - State); }
+};
+
+// An exponential decay with a short linear attack: no click at the start.
+double Envelope(double t, double attack, double decay);
+// A bell-like tone: a few inharmonic partials, each decaying at its own rate.
+double Bell(double t, double frequency, double decay);
+
+// Samples of an effect of the length, one call of sample(t) each, in time order.
+template <typename Sample> std::vector<float> Synthesise(double seconds, Sample sample) {
+    std::vector<float> out(size_t(EffectRate * seconds), 0.0f);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = float(sample(double(i) / EffectRate));
+    return out;
+}
 
 // The loudest sample an effect may reach: -5 dBFS, so the encoded file stays below -3 dBFS.
 constexpr float EffectPeak = 0.56f;
@@ -14,5 +39,10 @@ void FinishEffect(std::vector<float>* samples, int rate, float peak);
 // the two; rendered as a ring, so the loop joins without a click. Mono at the rate, levelled to 0.3.
 std::vector<float> CaveAmbience(uint64_t seed, double seconds, int drops, double dropLow, double dropHigh,
                                 int rate);
+// An effect's file Generated/<stem>.ogg, levelled to the peak, faded and encoded from the samples make gives
+// at the rate, added to the files; the <Sound> that plays it under the name (a define) is returned.
+std::string AddEffectFile(std::vector<GeneratedFile>* files, const std::string& stem, const std::string& name,
+                          std::function<std::vector<float>()> make, int rate = EffectRate,
+                          float peak = EffectPeak);
 // The music loops.
 void AddMusicFiles(std::vector<GeneratedFile>* files);

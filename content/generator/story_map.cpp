@@ -351,14 +351,7 @@ void AddStoryMapFiles(std::vector<GeneratedFile>* files) {
         files->push_back({std::string("Generated/") + piece.Stem + ".png",
                           [piece] { return PaintedPng(piece.Width, piece.Height, piece.Paint); }});
     }
-    for (const Effect& effect : Effects()) {
-        text += "<Sound> Name = " + std::string(effect.Name) + " Type = 1 FileName = \"Generated\\" +
-                effect.Stem + ".ogg\" </Sound>\n";
-        files->push_back({std::string("Generated/") + effect.Stem + ".ogg", [effect] {
-                              std::vector<float> samples = effect.Make();
-                              FinishEffect(&samples, Rate, EffectPeak);
-                              return EncodeVorbis(samples, 1, Rate, 0.4f);
-                          }});
-    }
+    for (const Effect& effect : Effects())
+        text += AddEffectFile(files, effect.Stem, effect.Name, effect.Make, Rate);
     files->push_back({"Generated/cave_story.inc", [text] { return text; }});
 }
