@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes headless screenshots of a splash screen, the loading picture, a scene of the intro, the main menu
-# and its options panel, drawn by the program from the built content at 1024x768, as PNG files for the README.
+# and its options panel, drawn by the program from the built content at 1024x768, and two boards of cells
+# drawn from the data package, as PNG files for the README.
 #
 #   tools/screenshots.sh <build folder> <output folder>
 set -eu
@@ -42,3 +43,11 @@ done
     ./tests/boot_flow_test --gtest_filter=BootFlow.WatchingTheWholeIntroReachesTheMenu > /dev/null)
 convert "$work/intro.bmp" -strip "$out/intro.png"
 echo "wrote $out/intro.png"
+
+# Two boards of cells built from the data package's pictures as the board builds them.
+(cd "$build" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./tests/content_frame_test --gtest_filter='BoardLookTest.*' > /dev/null)
+for name in board-look board-play; do
+    convert "$build/$name.png" -strip "$out/$name.png"
+    echo "wrote $out/$name.png"
+done
