@@ -1,7 +1,7 @@
 // The built content drawn headless: text in the menu font laid out over the loading picture, with its glyphs
 // inside their box and readable, written to content-look.png beside the test for a look; and boards of cells
-// built as the game builds them from the data package's pictures, written to board-look.png and
-// board-play.png.
+// built as the game builds them from the data package's pictures over the first chapter's scene, written to
+// board-look.png and board-play.png.
 #include "compiler/compile_test_fixture.h"
 #include "content/board_images.h"
 #include "content/ids.h"
@@ -203,34 +203,26 @@ class BoardLookTest : public ContentFrameTest {
 
     void SetUp() override {
         ContentFrameTest::SetUp();
-        ResourceId data = OpenPackage("data.opx", FileRead, 1), menu = OpenPackage("menu.opx", FileRead, 1);
+        ResourceId data = OpenPackage("data.opx", FileRead, 1);
         ASSERT_NE(data, NoId);
-        ASSERT_NE(menu, NoId);
+        // The first chapter's scene as a story board shows it, behind the board.
         const std::pair<const char*, uint32_t> pictures[] = {{"BoardCellsPictureTexture", TextureType},
                                                              {"BoardCellsPicturePass", PassType},
                                                              {"BoardCellsPictureMaterial", MaterialType},
-                                                             {"MenuCavePictureTexture", TextureType},
-                                                             {"MenuCavePicturePass", PassType},
-                                                             {"MenuCavePictureMaterial", MaterialType},
-                                                             {"MenuCaveImage", ImageType},
-                                                             {"SelectionMarkerImage", ImageType}};
-        for (auto [name, type] : pictures)
-            ASSERT_EQ(LoadGroup(name[0] == 'M' ? menu : data, HashName(name), type), 0) << name;
+                                                             {"SelectionMarkerImage", ImageType},
+                                                             {"Scene1Material", MaterialType},
+                                                             {"Scene1Image", ImageType}};
+        for (auto [name, type] : pictures) ASSERT_EQ(LoadGroup(data, HashName(name), type), 0) << name;
+        ASSERT_EQ(LoadGroup(data, ContentId::SceneMaskBoard1, TextureType), 0);
+        ASSERT_EQ(LoadGroup(data, ContentId::ScenePass1, PassType), 0);
         for (ResourceId id : StoneImageIds) ASSERT_EQ(LoadGroup(data, id, ImageType), 0);
         for (int i = 1; i < 4; ++i) ASSERT_EQ(LoadGroup(data, AttributeImageIds[i], ImageType), 0);
-        for (ResourceId id : {ContentId::GameRoot, ContentId::BoardRoot, ContentId::SelectionMarker})
+        for (ResourceId id :
+             {ContentId::GameRoot, ContentId::BoardRoot, ContentId::SelectionMarker, ContentId::Scene1})
             ASSERT_EQ(LoadGroup(data, id, SpriteType), 0);
         ASSERT_EQ(LoadGroup(data, ContentId::EntryCellImage, ImageType), 0);
         ASSERT_EQ(ShowSprite(ContentId::GameRoot, 1), 0);
-        // The chapter's picture behind the board.
-        Sprite scene;
-        InitSpriteTemplate(&scene);
-        scene.Name = const_cast<char*>("Scene");
-        Layer back;
-        InitLayerTemplate(&back);
-        back.Sort = 0x00100000, back.ImageID = HashName("MenuCaveImage");
-        scene.LayerCount = 1, scene.Layers = &back;
-        ASSERT_NE(CreateSprite(&scene), NoId);
+        ASSERT_EQ(ShowSprite(ContentId::Scene1, 1), 0);
         FrameTime = 100;
     }
 
