@@ -3,56 +3,21 @@
 // steps that load pumps). Each must end well inside the 2.5 s its splash shows. A run copies this program
 // beside the game's content (the program reads its content beside itself) and runs the boot there on a
 // stepped clock, skipping the intro; the figures are the medians of the runs.
+#include "bench/boot_inside.h"
 #include "bench/game_run.h"
-#include "engine/timer/clock.h"
-#include "frontend/profiles/profiles.h"
-#include "frontend/program/install_rooms.h"
 #include "frontend/screens/boot.h"
-#include "frontend/screens/intro.h"
-#include "frontend/shell/main_window.h"
-#include "frontend/shell/shell.h"
-#include "platform/system.h"
-#include "platform/window.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<int64_t> FakeCounter{int64_t(1000000000)};
-int64_t FakeClock() {
-    return FakeCounter.load();
-}
-
 // The boot in this process, the intro skipped as soon as it starts; prints the three times.
 int RunInside() {
-    fs::path folder = GetModuleFolder();
-    fs::create_directories(folder / "home/QORVEX");
-    std::ofstream(folder / "home/QORVEX/config.ini") << "[Settings]\nWindowed=1\nWidth=1024\nHeight=768\n";
-    setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
-    SetTimeSource(FakeClock, 1000000000);
-    InstallRooms();
-    LoadMode = LoadFromPackages;
-    if (InitApplication() != 0) return 1;
-    ReadClock(&FrameTime);
-    EnterCriticalSection(&EngineLock);
-    StartBoot();
-    LeaveCriticalSection(&EngineLock);
-    bool skipped = false;
-    for (int step = 0; step < 64 * 30 && AppScreen != ScreenMainMenu; ++step) {
-        FakeCounter += 1000000000 / 64;
-        if (StepMainLoop() != 0) return 1;
-        if (AppScreen == ScreenIntro && !skipped) {
-            PostMessage(MainWindow, WM_KEYDOWN, VK_ESCAPE, 0);
-            skipped = true;
-        }
-    }
-    if (AppScreen != ScreenMainMenu) return 1;
+    if (BootIntoMenu() != 0) return 1;
     printf("%.6f %.6f %.6f\n", BootLoadSeconds[0], BootLoadSeconds[1], BootLoadSeconds[2]);
     fflush(stdout);
     ShutdownApplication();

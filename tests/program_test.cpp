@@ -295,6 +295,23 @@ TEST(Program, AStartRemovesTheTemporaryFilesOfSavesCutShort) {
     EXPECT_NE(Slurp(folder.Config()).find("Width=640"), std::string::npos);
 }
 
+// Drawing off: QUENDRIL_FRAMES counts steps, and the one frame asked for as a picture, the last, is drawn.
+TEST(Program, WithDrawingOffTheFramesAreStepsAndOnlyTheLastIsDrawn) {
+    ProgramFolder folder("nodraw");
+    folder.CopyContent();
+    fs::create_directories(folder.Home / "QORVEX");
+    std::ofstream(folder.Config()) << "[Settings]\nWindowed=1\nWidth=1024\nHeight=600\n";
+    folder.Environment["QUENDRIL_DRAW"] = "0";
+    folder.Environment["QUENDRIL_FRAMES"] = "400";
+    folder.Environment["QUENDRIL_SCREENSHOT"] = (folder.Root / "frame.bmp").string();
+    Outcome outcome = folder.Run({"B0"}, 30);
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Stderr;
+    EXPECT_NE(outcome.Stdout.find("first frame, window "), std::string::npos) << outcome.Stdout;
+    std::string frame = Slurp(folder.Root / "frame.bmp");
+    EXPECT_EQ(BmpPixel(frame, 50, 300), 0x000000u);
+    EXPECT_NE(BmpPixel(frame, 150, 300), 0x000000u); // the splash's backdrop
+}
+
 bool WindowIsUp(const ProgramFolder& folder) {
     return fs::exists(folder.Config());
 }

@@ -46,6 +46,7 @@ ScreenEntry Screens[ScreenCount] = {};
 ShellHooks Hooks = {};
 int32_t QuitRequested = 0;
 int32_t Minimized = 0;
+int32_t FrameDrawing = 1;
 void* AppInstance = nullptr;
 CriticalSection ProfilesLock;
 
@@ -63,10 +64,24 @@ constexpr uint32_t BuildItemFlags = 2; // packed, neither scrambled nor checked
 
 // Diagnostics for smoke tests and the start-up benchmark, from the environment: QUENDRIL_FRAMES=n ends the
 // run after n presented frames (and says "first frame", the window's title and the settings in use on
-// stdout when the first is presented); QUENDRIL_SCREENSHOT=file.bmp writes the last of them to a file.
+// stdout when the first is presented), or after n steps while drawing is off; QUENDRIL_SCREENSHOT=file.bmp
+// writes the last of them to a file, which is then drawn whether drawing is on or not.
 int32_t FrameLimit = 0;
-int32_t PresentedFrames = 0;
+int32_t PresentedFrames = 0; // or steps, while drawing is off
 const char* ScreenshotPath = nullptr;
+
+// A frame presented, or a step while drawing is off, counted against QUENDRIL_FRAMES.
+void CountFrame() {
+    if (FrameLimit <= 0) return;
+    if (++PresentedFrames == 1) {
+        printf("first frame, window \"%s\", %s %dx%d, language %s, volumes %g %g %g\n",
+               GetWindowTitle(MainWindow).c_str(), WindowedMode ? "windowed" : "full screen", BackBufferWidth,
+               BackBufferHeight, LanguageName, double(CategoryVolumes[0]), double(CategoryVolumes[1]),
+               double(CategoryVolumes[2]));
+        fflush(stdout);
+    }
+    if (PresentedFrames >= FrameLimit) QuitRequested = 1;
+}
 
 bool Started = false;  // start-up reached the window title
 bool AudioUp = false;  // the audio thread runs
@@ -349,24 +364,24 @@ int StepMainLoop() {
     UpdateAppScreen();
     LeaveCriticalSection(&EngineLock);
     UpdateFrame();
-    bool usable = Direct3DDevice && GpuTestCooperativeLevel(Direct3DDevice) == 0;
     if (FrameLimit > 0 && PresentedFrames + 1 >= FrameLimit) CaptureFramePath = ScreenshotPath;
-    bool presented = !Minimized && usable && RenderFrame() != -1;
-    if (!presented) {
-        SleepMilliseconds(50);
+    if (!FrameDrawing && !CaptureFramePath) {
+        CountFrame();
     } else {
+        bool usable = Direct3DDevice && GpuTestCooperativeLevel(Direct3DDevice) == 0;
+        bool presented = !Minimized && usable && RenderFrame() != -1;
         // The present itself keeps frames to the display's refresh.
-        if (FrameLimit > 0 && ++PresentedFrames == 1) {
-            printf("first frame, window \"%s\", %s %dx%d, language %s, volumes %g %g %g\n",
-                   GetWindowTitle(MainWindow).c_str(), WindowedMode ? "windowed" : "full screen",
-                   BackBufferWidth, BackBufferHeight, LanguageName, double(CategoryVolumes[0]),
-                   double(CategoryVolumes[1]), double(CategoryVolumes[2]));
-            fflush(stdout);
-        }
-        if (FrameLimit > 0 && PresentedFrames >= FrameLimit) QuitRequested = 1;
+        if (presented)
+            CountFrame();
+        else
+            SleepMilliseconds(50);
     }
     FlushSettings(false);
     return 0;
+}
+
+void SetFrameDrawing(int32_t on) {
+    FrameDrawing = on ? 1 : 0;
 }
 
 int ShutdownApplication() {
@@ -437,6 +452,7 @@ void EmbedSoundFiles() {
 int RunApplication(int argc, const char* const* argv) {
     LoadMode = ParseCommandLine(argc, argv);
     if (const char* frames = getenv("QUENDRIL_FRAMES")) FrameLimit = atoi(frames);
+    if (const char* draw = getenv("QUENDRIL_DRAW")) SetFrameDrawing(strcmp(draw, "0") != 0);
     ScreenshotPath = getenv("QUENDRIL_SCREENSHOT");
     int started = InitApplication();
     if (!Started) {

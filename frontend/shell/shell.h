@@ -54,6 +54,13 @@ extern ShellHooks Hooks;
 
 extern int32_t QuitRequested; // the main loop ends at its next step
 extern int32_t Minimized;     // while set the main loop does not draw
+// 1 (the default): every main-loop step draws the render list and presents it. 0: headless runs (the
+// environment's QUENDRIL_DRAW=0, or SetFrameDrawing) step the clock, the timers, the screens, the animations
+// and the emitters as before, but draw nothing, present nothing and never sleep in place of drawing, so a
+// scripted run goes as fast as the machine does. A frame asked for as a picture (CaptureFramePath) is drawn
+// even so.
+extern int32_t FrameDrawing;
+void SetFrameDrawing(int32_t on);
 extern void* AppInstance;
 extern CriticalSection ProfilesLock;
 
