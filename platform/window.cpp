@@ -71,6 +71,8 @@ const ClassEntry* FindClass(const char* name) {
     return nullptr;
 }
 
+} // namespace
+
 std::string Utf8FromUtf16(const char16_t* text) {
     std::string out;
     if (!text) return out;
@@ -100,6 +102,8 @@ std::string Utf8FromUtf16(const char16_t* text) {
     }
     return out;
 }
+
+namespace {
 
 // UTF-8 text input into UTF-16 units; a malformed sequence gives U+FFFD.
 std::u16string Utf16FromUtf8(const char* text) {

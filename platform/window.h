@@ -157,6 +157,8 @@ int SetWindowPos(WindowHandle window, int32_t x, int32_t y, int32_t width, int32
 int SetWindowText(WindowHandle window, const char16_t* text);
 // The title as UTF-8 (empty for an unknown window).
 std::string GetWindowTitle(WindowHandle window);
+// UTF-16 text as UTF-8, for titles and messages; a lone surrogate gives U+FFFD, a null text an empty one.
+std::string Utf8FromUtf16(const char16_t* text);
 int SetWindowIcon(WindowHandle window, Icon* icon);
 // The size in pixels of the picture the window shows (its drawable: larger than the window on high-DPI
 // screens).

@@ -150,5 +150,6 @@ int SaveLevels(ResourceId package, ResourceId id, uint32_t itemFlags);
 // slot's reusable buffer. The record's length, or -1.
 int64_t WriteLevelState(void** slot, ResourceId id, uint16_t flags);
 // Creates a Level from the saved level at the file's position, which moves past the record. The new id,
-// or NoId (the registry full, a damaged record, a level of that name already present).
-ResourceId ReadLevelState(RecordFile* file);
+// or NoId (the registry full, a damaged record, a level of that name already present), with what was wrong
+// in a reason given a place.
+ResourceId ReadLevelState(RecordFile* file, const char** reason = nullptr);

@@ -218,16 +218,26 @@ int64_t WriteLevelState(void** slot, ResourceId id, uint16_t flags) {
     return WriteRecord(slot, image.Bytes, uint32_t(image.Length), LevelRecordType, flags);
 }
 
-ResourceId ReadLevelState(RecordFile* file) {
-    if (LevelRegistry.Count >= LevelKind::Limit) return NoId;
+ResourceId ReadLevelState(RecordFile* file, const char** reason) {
+    const char* why = nullptr;
+    ResourceId id = NoId;
     void* payload = nullptr;
     uint32_t size = 0;
-    if (ReadRecord(file, LevelRecordType, &payload, &size) != 0) return NoId;
-    ImageReader image;
-    InitImageReader(&image, payload, size);
-    Level level;
-    LevelImageParts parts;
-    ResourceId id = ReadLevelImage(&image, &level, &parts) == 0 ? CreateLevel(&level) : NoId;
-    MemFree(&payload);
+    if (LevelRegistry.Count >= LevelKind::Limit) {
+        why = "the level table is full";
+    } else if (ReadRecord(file, LevelRecordType, &payload, &size, &why) == 0) {
+        ImageReader image;
+        InitImageReader(&image, payload, size);
+        Level level;
+        LevelImageParts parts;
+        bool read = ReadLevelImage(&image, &level, &parts) == 0;
+        if (read) id = CreateLevel(&level);
+        if (!read)
+            why = "its level image does not read";
+        else if (id == NoId)
+            why = "a level of its name is there already, or its board does not fit its size";
+        MemFree(&payload);
+    }
+    if (id == NoId && reason) *reason = why;
     return id;
 }

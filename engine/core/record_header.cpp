@@ -70,47 +70,51 @@ int64_t WriteRecord(void** slot, const void* payload, uint32_t payloadSize, uint
     return int64_t(length);
 }
 
-int ReadRecord(RecordFile* file, uint16_t type, void** payload, uint32_t* payloadSize) {
-    if (!file || !payload || *payload || !payloadSize) return -1;
+int64_t FramedRecordEnd(const RecordFile* file, RecordHeader* header) {
+    if (!file || !header) return -1;
     int64_t fileSize = GetFileSize(file->File);
     if (fileSize < 0 || file->Position < 0 || file->Position > fileSize) return -1;
     uint8_t bytes[RecordHeaderSize];
     if (uint64_t(fileSize - file->Position) < RecordHeaderSize ||
         ReadFileAt(file->File, file->Position, bytes, sizeof bytes) != 0)
         return -1;
-    RecordHeader header;
-    GetRecordHeader(bytes, &header);
+    GetRecordHeader(bytes, header);
     // 64-bit sums: a stored size near 2^32 cannot wrap round to a short read.
-    uint64_t stored = PaddedToFour(header.StoredSize);
+    uint64_t stored = PaddedToFour(header->StoredSize);
     uint64_t left = uint64_t(fileSize - file->Position) - RecordHeaderSize;
     if (stored > left) return -1;
+    return file->Position + int64_t(RecordHeaderSize + stored);
+}
 
-    void* block = nullptr;
-    if (!MemAlloc(&block, size_t(stored ? stored : 4))) return -1;
-    if (stored && ReadFileAt(file->File, file->Position + RecordHeaderSize, block, size_t(stored)) != 0) {
-        MemFree(&block);
+int ReadRecord(RecordFile* file, uint16_t type, void** payload, uint32_t* payloadSize, const char** reason) {
+    auto refuse = [reason](void** block, const char* why) {
+        MemFree(block);
+        if (reason) *reason = why;
         return -1;
-    }
-    file->Position += int64_t(RecordHeaderSize + stored);
+    };
+    void* block = nullptr;
+    if (!file || !payload || *payload || !payloadSize) return refuse(&block, "nothing to read it into");
+    RecordHeader header;
+    int64_t end = FramedRecordEnd(file, &header);
+    if (end < 0) return refuse(&block, "its record runs past the end of the file");
+    uint64_t stored = PaddedToFour(header.StoredSize);
+    if (!MemAlloc(&block, size_t(stored ? stored : 4))) return refuse(&block, "no memory for it");
+    if (stored && ReadFileAt(file->File, file->Position + RecordHeaderSize, block, size_t(stored)) != 0)
+        return refuse(&block, "its bytes cannot be read");
+    file->Position = end;
 
     bool packed = (header.Flags & RecordPacked) != 0;
-    bool sane = header.Type == type && !(header.Flags & ~RecordFlagMask) &&
-                header.PayloadSize <= MaxRecordPayloadSize &&
+    if (header.Type != type) return refuse(&block, "its record is of another type");
+    if (header.Flags & ~RecordFlagMask) return refuse(&block, "its record has flags no writer sets");
+    bool sane = header.PayloadSize <= MaxRecordPayloadSize &&
                 (packed ? header.PayloadSize <= uint64_t(header.StoredSize) * MaxDeflateRatio + DeflateSlack
                         : header.PayloadSize == header.StoredSize);
-    if (!sane) {
-        MemFree(&block);
-        return -1;
-    }
+    if (!sane) return refuse(&block, "its stored and payload sizes do not agree");
     if (header.Flags & RecordScrambled) UnscrambleWords(&block, header.StoredSize);
-    if (packed && UncompressBuffer(&block, header.StoredSize, header.PayloadSize) != 0) {
-        MemFree(&block);
-        return -1;
-    }
-    if ((header.Flags & RecordChecked) && Crc32(block, header.PayloadSize) != header.Crc) {
-        MemFree(&block);
-        return -1;
-    }
+    if (packed && UncompressBuffer(&block, header.StoredSize, header.PayloadSize) != 0)
+        return refuse(&block, "its bytes do not unpack to its payload size");
+    if ((header.Flags & RecordChecked) && Crc32(block, header.PayloadSize) != header.Crc)
+        return refuse(&block, "its CRC does not match");
     *payload = block;
     *payloadSize = header.PayloadSize;
     return 0;

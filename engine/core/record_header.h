@@ -44,10 +44,17 @@ struct RecordFile {
     int64_t Position = 0;
 };
 
+// The position just past the record at the file's position (its header, stored bytes and padding), with
+// its header: the record is framed. -1 when its header is not whole or its stored bytes run past the end of
+// the file, so that nothing after it can be found.
+int64_t FramedRecordEnd(const RecordFile* file, RecordHeader* header);
+
 // Reads the record at the position and moves the position past it (header, stored bytes and padding), even
 // when its type is not the one asked for. The payload becomes a new block in *payload (which must be null)
 // of *payloadSize bytes, owned by the caller. 0, or -1 with nothing allocated: a short read, a stored size
 // past the end of the file, another type, unknown flags, a payload larger than the cap or than the stored
 // bytes can unpack to, an unpacked record whose stored size is not its payload size, bytes that do not
-// unpack to exactly P, or a CRC that does not match.
-int ReadRecord(RecordFile* file, uint16_t type, void** payload, uint32_t* payloadSize);
+// unpack to exactly P, or a CRC that does not match. On -1 a reason given a place receives what was wrong,
+// as words for a message.
+int ReadRecord(RecordFile* file, uint16_t type, void** payload, uint32_t* payloadSize,
+               const char** reason = nullptr);

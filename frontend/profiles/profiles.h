@@ -130,8 +130,12 @@ int64_t SerializeProfile(void** slot, ResourceId id, uint16_t flags);
 // Reads ProfilesPath into the empty table. 0, also for a file of another version (nothing is taken) or one
 // without profiles; -1 when there is no file or it is damaged: the table is then empty, no profile is
 // current, and the saved boards the load made are gone again. A file that exists but is damaged or of
-// another version is set aside as "profiles.bin.bad" first, so no later save overwrites it. A current id
-// that names none of the loaded profiles becomes NoId. ProfilesLoaded is set in every outcome.
+// another version is set aside as "profiles.bin.bad" first, so no later save overwrites it. A saved board
+// whose record is framed but does not read (or reads as another level) costs only that board: it is skipped
+// by its stored size, its profile loads with that board's saved flag cleared and the level to be started
+// afresh, stderr names the player and what was wrong, and the file stays in place with a copy of it kept as
+// "profiles.bin.bad". A current id that names none of the loaded profiles becomes NoId. ProfilesLoaded is
+// set in every outcome.
 int LoadProfilesFile();
 // Builds the image of the whole file from the table (once the file has been read) and makes it the
 // pending image. A profile whose flag says "saved" but whose board is missing is saved with the flag

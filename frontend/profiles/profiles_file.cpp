@@ -7,8 +7,8 @@
 #include "engine/core/memory.h"
 #include "frontend/shell/shell.h"
 #include "platform/system.h"
+#include "platform/window.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,25 +61,65 @@ bool AppendRecord(ImageBuffer* image, void** record, int64_t length) {
     return length > 0 && image->Append(*record, uint64_t(length));
 }
 
+// What became of a saved board the file holds.
+enum class BoardRead { Good, Lost, Unframed };
+
 // A saved board read back must be the one its profile names: any other would sit in the Level registry as a
-// stray level that some other name could pick up. A board record that is whole but cannot be read costs
-// only that board: the profile keeps the rest, its flag is cleared so that the step starts afresh, and
-// *damaged says the file is to be kept aside. A record that is not whole stops the file.
-bool ReadSavedBoard(RecordFile* file, Profile* profile, bool classic, ResourceId* boards, uint32_t* count,
-                    bool* damaged) {
-    int64_t before = file->Position;
-    ResourceId id = ReadLevelState(file);
-    if (id == NoId) {
-        if (file->Position == before) return false;
-        fprintf(stderr, "quendril: the saved %s board of %s cannot be read; that step starts afresh\n",
-                classic ? "classic" : "story", profile->Name);
-        (classic ? profile->ClassicSaved : profile->StorySaved) = 0;
-        (classic ? profile->ClassicFresh : profile->StoryFresh) = 1;
-        *damaged = true;
-        return true;
+// stray level that some other name could pick up, or keep the board of the profile it is named for from
+// loading. A board whose record is framed (its header whole, its stored bytes inside the file, and no
+// profile's record in its place) but that does not read is skipped by its stored size and costs only that
+// board; past a record that is not framed, nothing after it can be found.
+BoardRead ReadSavedBoard(RecordFile* file, const Profile* profile, bool classic, ResourceId* boards,
+                         uint32_t* count, const char** reason) {
+    RecordHeader header;
+    int64_t end = FramedRecordEnd(file, &header);
+    if (end < 0 || header.Type == ProfileRecordType) return BoardRead::Unframed;
+    ResourceId id = ReadLevelState(file, reason);
+    file->Position = end;
+    if (id == NoId) return BoardRead::Lost;
+    if (id != SavedBoardId(profile->Name, classic)) {
+        DestroyLevel(id);
+        *reason = "it is saved under another level's name";
+        return BoardRead::Lost;
     }
     boards[(*count)++] = id;
-    return id == SavedBoardId(profile->Name, classic);
+    return BoardRead::Good;
+}
+
+// A board lost in the load, said once the load is known to stand.
+struct LostBoard {
+    uint32_t Slot;
+    ResourceId Profile;
+    bool Classic;
+    const char* Reason;
+};
+
+// The name the player typed; for a profile without one its internal name, when that is plain text.
+std::string PlayerName(const Profile* profile) {
+    if (!profile) return "";
+    if (profile->DisplayName && profile->DisplayName[0]) return Utf8FromUtf16(profile->DisplayName);
+    for (const char* c = profile->Name; c && *c; ++c)
+        if (*c < ' ' || *c > '~') return "";
+    return profile->Name ? profile->Name : "";
+}
+
+// The file as it was is kept beside it as "profiles.bin.bad" while it stays in place, where its good records
+// are read again at the next start should this run end before it writes; then each lost board is told.
+void KeepCopyAndSayLostBoards(const LostBoard* lost, uint32_t count) {
+    std::vector<uint8_t> bytes;
+    std::string aside = std::string(ProfilesPath) + ".bad";
+    bool kept = ReadWholeFile(ProfilesPath, &bytes) == 0 &&
+                WriteFileAtomic(aside.c_str(), bytes.data(), bytes.size()) == 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string name = PlayerName(GetProfile(lost[i].Profile));
+        ReportLoadFailure(
+            "The players' file %s holds a saved %s board of player %u (\"%s\") that could not be "
+            "read: %s. The player keeps everything else and plays that level afresh; %s%s.",
+            ProfilesPath, lost[i].Classic ? "classic" : "story", lost[i].Slot + 1, name.c_str(),
+            lost[i].Reason ? lost[i].Reason : "it is damaged",
+            kept ? "a copy of the file as it was is kept as " : "no copy of the file could be kept",
+            kept ? aside.c_str() : "");
+    }
 }
 
 // A file that does not load is moved out of the way of the next save, and the player told once.
@@ -120,7 +160,6 @@ int LoadProfilesFile() {
     RecordFile file{ProfilesPath ? OpenFile(ProfilesPath, FileRead) : -1, 0};
     ResourceId boards[2 * ProfileCount];
     uint32_t boardCount = 0;
-    bool partlyDamaged = false;
     bool good = file.File >= 0;
     bool setAside = good; // a file that opened and does not load whole is kept aside
     uint8_t header[ProfilesHeaderSize] = {};
@@ -141,28 +180,33 @@ int LoadProfilesFile() {
         file.Position = ProfilesHeaderSize;
         good = count <= ProfileCount;
     }
+    LostBoard lost[2 * ProfileCount];
+    uint32_t lostCount = 0;
     for (uint32_t i = 0; good && i < count; ++i) {
         ResourceId id = ReadProfile(&file);
         good = id != NoId;
         if (!good) break;
         ProfileSlots[i] = id;
         Profile* profile = GetProfile(id);
-        bool story = profile->StorySaved, classic = profile->ClassicSaved;
-        if (story) good = ReadSavedBoard(&file, profile, false, boards, &boardCount, &partlyDamaged);
-        if (good && classic) good = ReadSavedBoard(&file, profile, true, boards, &boardCount, &partlyDamaged);
+        for (bool classic : {false, true}) {
+            int32_t& saved = classic ? profile->ClassicSaved : profile->StorySaved;
+            if (!good || !saved) continue;
+            const char* reason = nullptr;
+            BoardRead read = ReadSavedBoard(&file, profile, classic, boards, &boardCount, &reason);
+            good = read != BoardRead::Unframed;
+            if (read != BoardRead::Lost) continue;
+            // Without its board the level starts again from its beginning.
+            saved = 0;
+            (classic ? profile->ClassicFresh : profile->StoryFresh) = 1;
+            lost[lostCount++] = LostBoard{i, id, classic, reason};
+        }
     }
     // We never write bytes after the last record: there, they mean a count that lost profiles.
     if (good && file.Position != size) good = false;
     if (file.File >= 0) CloseFile(file.File);
     if (good) {
         if (!GetProfile(CurrentProfileId)) CurrentProfileId = NoId;
-        // What could not be read stays as it was on disk beside the file the next save writes.
-        if (partlyDamaged) {
-            std::vector<uint8_t> bytes;
-            std::string aside = std::string(ProfilesPath) + ".bad";
-            if (ReadWholeFile(ProfilesPath, &bytes) == 0)
-                WriteFileAtomic(aside.c_str(), bytes.data(), bytes.size());
-        }
+        if (lostCount) KeepCopyAndSayLostBoards(lost, lostCount);
         return 0;
     }
     for (ResourceId& slot : ProfileSlots) {

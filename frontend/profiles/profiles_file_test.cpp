@@ -89,6 +89,30 @@ Table TableNow() {
     return table;
 }
 
+// Where each record of a profiles.bin starts, and where the last ends.
+std::vector<size_t> RecordOffsets(const Bytes& file) {
+    std::vector<size_t> at;
+    for (size_t i = ProfilesHeaderSize; i + RecordHeaderSize <= file.size();) {
+        at.push_back(i);
+        RecordHeader h;
+        GetRecordHeader(&file[i], &h);
+        i += RecordHeaderSize + ((h.StoredSize + 3) & ~size_t(3));
+    }
+    at.push_back(file.size());
+    return at;
+}
+
+// A payload wrapped as the writer wraps a saved board.
+Bytes BoardRecord(const Bytes& payload, uint16_t type = LevelRecordType) {
+    void* record = nullptr;
+    int64_t length =
+        WriteRecord(&record, payload.data(), uint32_t(payload.size()), type, ProfilesRecordFlags);
+    Bytes bytes;
+    if (length > 0) bytes.assign(static_cast<uint8_t*>(record), static_cast<uint8_t*>(record) + length);
+    MemFree(&record);
+    return bytes;
+}
+
 class ProfilesFile : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -143,6 +167,9 @@ class ProfilesFile : public ::testing::Test {
             p.DisplayName = i == 0 ? nullptr : names[i].data();
             p.StorySaved = i == 2 || i == 4;
             p.ClassicSaved = i == 3 || i == 4;
+            // As in play: a level with its board saved is under way.
+            if (p.StorySaved) p.StoryFresh = 0;
+            if (p.ClassicSaved) p.ClassicFresh = 0;
             if (i == 5) {
                 p.Blob = blob;
                 p.BlobSize = 7;
@@ -335,16 +362,20 @@ TEST_F(ProfilesFile, AFlippedByteIsRefusedOrChangesNothingThatMatters) {
         ResetProfileTable();
         int result = LoadProfilesFile();
         std::string what = "flip at " + std::to_string(at);
+        if (fs::exists(Aside()) && fs::exists(path)) {
+            // A board that does not read costs that board only; the file stays and a copy is kept aside.
+            ++refused;
+            EXPECT_EQ(result, 0) << what;
+            EXPECT_EQ(ProfileRegistry.Count, 6u) << what;
+            EXPECT_EQ(LevelRegistry.Count, 3u) << what;
+            EXPECT_EQ(ReadBytes(Aside()), flipped) << what;
+            EXPECT_EQ(ReadBytes(path), flipped) << what;
+            EXPECT_EQ(Said.size(), 1u) << what;
+            Said.clear();
+            continue;
+        }
         if (fs::exists(Aside())) {
             ++refused;
-            if (fs::exists(path)) {
-                // A board record whole but unreadable: only that board is lost, and a copy kept aside.
-                EXPECT_EQ(result, 0) << what;
-                EXPECT_EQ(ProfileRegistry.Count, 6u) << what;
-                EXPECT_EQ(LevelRegistry.Count + 1, saved.Boards.size()) << what;
-                EXPECT_EQ(ReadBytes(Aside()), flipped) << what;
-                continue;
-            }
             ExpectRefusedAndAside(result, at >= 8 && at < 12 ? 0 : -1, path, flipped, what);
             continue;
         }
@@ -414,30 +445,171 @@ TEST_F(ProfilesFile, AProfileWhoseBoardIsMissingIsSavedWithoutIt) {
     EXPECT_EQ(LevelRegistry.Count, 3u);
 }
 
-TEST_F(ProfilesFile, ABoardUnderAnotherNameFailsTheLoadAndLeavesNoLevel) {
-    Profile p;
-    InitProfileTemplate(&p);
-    p.Name = const_cast<char*>("U\x44");
-    p.StorySaved = 1;
-    Add(&p);
-    ASSERT_NE(MakeBoard("U\x44_STORY", 2, 2, 0, LevelStoryBoard), NoId);
+// A saved board whose record is framed but does not read: skipped by its stored size, so that every player
+// loads; the damaged board's flag is cleared and its level starts afresh, stderr names the player and what
+// was wrong, and the file stays as it was with a copy aside, byte for byte, until the next save replaces it.
+struct BoardDamage {
+    const char* What;
+    uint32_t Slot; // of the profile whose board it is (MakeTable's: 2 story, 3 classic, 4 both)
+    bool Classic;
+    const char* Said;
+    // The damaged record, from the good one and the board's level image.
+    Bytes (*Change)(Bytes record, Bytes image);
+};
+
+TEST_F(ProfilesFile, ADamagedBoardCostsThatBoardAndNoPlayer) {
+    MakeTable();
+    const Table saved = TableNow();
+    // What each loss should leave: the table without that board, its profile's flag cleared and fresh set.
+    auto without = [&](uint32_t slot, bool classic) {
+        Table table = saved;
+        Profile p = *GetProfile(ProfileSlots[slot]);
+        size_t board = 0;
+        for (uint32_t i = 0; i < slot; ++i)
+            board += size_t(GetProfile(ProfileSlots[i])->StorySaved != 0) +
+                     size_t(GetProfile(ProfileSlots[i])->ClassicSaved != 0);
+        if (classic) {
+            board += size_t(p.StorySaved != 0);
+            p.ClassicSaved = 0;
+            p.ClassicFresh = 1;
+        } else {
+            p.StorySaved = 0;
+            p.StoryFresh = 1;
+        }
+        ImageWriter image;
+        EXPECT_EQ(WriteProfileImage(&p, &image), 0);
+        table.Profiles[slot] = Bytes(image.Bytes, image.Bytes + image.Length);
+        table.Boards.erase(table.Boards.begin() + long(board));
+        return table;
+    };
     Save();
-    // The profile's own board replaced by one named for another level.
-    Bytes file = ReadBytes(path);
-    RecordHeader h;
-    GetRecordHeader(&file[16], &h);
-    file.resize(32 + ((h.StoredSize + 3) & ~size_t(3)));
-    void* record = nullptr;
-    int64_t length =
-        WriteLevelState(&record, MakeBoard("LEVEL_77", 2, 2, 0, LevelStoryBoard), ProfilesRecordFlags);
-    ASSERT_GT(length, 0);
-    file.insert(file.end(), static_cast<uint8_t*>(record), static_cast<uint8_t*>(record) + length);
-    MemFree(&record);
-    WriteBytes(path, file);
+    const Bytes good = ReadBytes(path);
+    const std::vector<size_t> offsets = RecordOffsets(good);
+    // The records of the saved boards in the file: 3 is slot 2's story, 5 slot 3's classic, 7 and 8 slot 4's.
+    auto recordOf = [](uint32_t slot, bool classic) {
+        return slot == 2 ? 3 : slot == 3 ? 5 : classic ? 8 : 7;
+    };
+
+    const BoardDamage cases[] = {
+        {"CRC", 4, false, "its CRC does not match",
+         [](Bytes r, Bytes) {
+             r[12] ^= 1;
+             return r;
+         }},
+        {"a stored byte, before the next player's record", 4, true, "could not be read: its",
+         [](Bytes r, Bytes) {
+             r[r.size() / 2] ^= 0x20;
+             return r;
+         }},
+        {"cut inside the board", 2, false, "its level image does not read",
+         [](Bytes, Bytes image) {
+             image.resize(LevelImageSize + 12 + 10 * BlockImageSize);
+             return BoardRecord(image);
+         }},
+        // Named for a later player's board, it must not keep that board from loading.
+        {"board of another profile's name", 2, false, "another level's name",
+         [](Bytes, Bytes image) {
+             memcpy(&image[LevelImageSize], "U\x08\x09_STORY", 9);
+             return BoardRecord(image);
+         }},
+        {"board of a level's name", 3, true, "another level's name",
+         [](Bytes, Bytes image) {
+             Level level;
+             ImageReader reader;
+             InitImageReader(&reader, image.data(), image.size());
+             LevelImageParts parts;
+             EXPECT_EQ(ReadLevelImage(&reader, &level, &parts), 0);
+             level.Name = const_cast<char*>("LEVEL_77");
+             ImageWriter renamed;
+             EXPECT_EQ(WriteLevelImage(&level, &renamed), 0);
+             return BoardRecord(Bytes(renamed.Bytes, renamed.Bytes + renamed.Length));
+         }},
+        {"block count past its size", 4, false, "its level image does not read",
+         [](Bytes, Bytes image) {
+             StoreWordLE(&image[124], 0x7FFFFFFFu);
+             return BoardRecord(image);
+         }},
+        {"slot count past its size", 4, true, "its level image does not read",
+         [](Bytes, Bytes image) {
+             StoreWordLE(&image[140], 1000);
+             return BoardRecord(image);
+         }},
+        {"payload size one less", 2, false, "do not unpack to its payload size",
+         [](Bytes r, Bytes) {
+             StoreWordLE(&r[4], LoadWordLE(&r[4]) - 1);
+             return r;
+         }},
+        {"a record type of no kind", 4, true, "of another type",
+         [](Bytes r, Bytes) {
+             r[8] = 0x77;
+             return r;
+         }},
+    };
+    Bytes last;
+    for (const BoardDamage& d : cases) {
+        size_t record = size_t(recordOf(d.Slot, d.Classic));
+        Bytes before(good.begin(), good.begin() + long(offsets[record]));
+        Bytes old(good.begin() + long(offsets[record]), good.begin() + long(offsets[record + 1]));
+        Bytes image = saved.Boards[d.Slot == 2 ? 0 : d.Slot == 3 ? 1 : d.Classic ? 3 : 2];
+        Bytes changed = d.Change(old, image);
+        ASSERT_FALSE(changed.empty()) << d.What;
+        Bytes damaged = before;
+        damaged.insert(damaged.end(), changed.begin(), changed.end());
+        damaged.insert(damaged.end(), good.begin() + long(offsets[record + 1]), good.end());
+        WriteBytes(path, damaged);
+        fs::remove(Aside());
+        ResetProfileTable();
+        Said.clear();
+        int result = LoadProfilesFile();
+        std::string said = Said.size() == 1 ? Said[0] : "one line, not " + std::to_string(Said.size());
+        EXPECT_EQ(result, 0) << d.What;
+        EXPECT_EQ(TableNow(), without(d.Slot, d.Classic)) << d.What;
+        EXPECT_EQ(CurrentProfileId, saved.Current) << d.What;
+        EXPECT_EQ(LevelRegistry.Count, 3u) << d.What;
+        EXPECT_EQ(ReadBytes(Aside()), damaged) << d.What;
+        EXPECT_EQ(ReadBytes(path), damaged) << d.What;
+        const char* name = d.Slot == 2 ? "Story" : d.Slot == 3 ? "Classic" : "Both boards";
+        std::string player = "The players' file " + path + " holds a saved " +
+                             (d.Classic ? "classic" : "story") + " board of player " +
+                             std::to_string(d.Slot + 1) + " (\"" + name + "\")";
+        EXPECT_EQ(said.find(player), 0u) << d.What << ": " << said;
+        EXPECT_NE(said.find(d.Said), std::string::npos) << d.What << ": " << said;
+        EXPECT_NE(said.find("a copy of the file as it was is kept as " + path + ".bad."), std::string::npos)
+            << d.What << ": " << said;
+        last = damaged;
+    }
+    // The next save writes the table as loaded, which reads back whole and quietly; the copy stays aside.
+    Table loaded = TableNow();
+    Save();
     ResetProfileTable();
-    EXPECT_EQ(LoadProfilesFile(), -1);
-    EXPECT_EQ(LevelRegistry.Count, 0u);
-    EXPECT_EQ(ReadBytes(Aside()), file);
+    Said.clear();
+    EXPECT_EQ(LoadProfilesFile(), 0);
+    EXPECT_TRUE(Said.empty());
+    EXPECT_EQ(TableNow(), loaded);
+    EXPECT_EQ(ReadBytes(Aside()), last);
+}
+
+// A saved board whose framing is broken leaves nothing after it to find: the file is refused as a whole.
+TEST_F(ProfilesFile, ABoardWhoseFramingIsBrokenFailsTheLoad) {
+    MakeTable();
+    Save();
+    const Bytes good = ReadBytes(path);
+    const size_t board = RecordOffsets(good)[7]; // slot 4's story board, followed by its classic one
+    const Damage cases[] = {
+        {"its stored size past the end",
+         [](Bytes* f) { StoreWordLE(&(*f)[RecordOffsets(*f)[7]], 0x00FFFFFFu); }, -1},
+        {"a profile's record type", [](Bytes* f) { (*f)[RecordOffsets(*f)[7] + 8] = 0x02; }, -1},
+        {"the file cut inside it", [](Bytes* f) { f->resize(RecordOffsets(*f)[7] + 40); }, -1},
+    };
+    for (const Damage& d : cases) {
+        Bytes damaged = good;
+        d.Change(&damaged);
+        ASSERT_GT(damaged.size(), board) << d.What;
+        WriteBytes(path, damaged);
+        fs::remove(Aside());
+        ResetProfileTable();
+        ExpectRefusedAndAside(LoadProfilesFile(), d.Result, path, damaged, d.What);
+    }
 }
 
 TEST_F(ProfilesFile, OnlyTheNewestOfTwoSnapshotsIsWritten) {

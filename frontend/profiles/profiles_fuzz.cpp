@@ -62,6 +62,12 @@ void CheckTable(int result) {
     }
     if (ProfileRegistry.Count > ProfileCount) abort();
     if (CurrentProfileId != NoId && !GetProfile(CurrentProfileId)) abort();
+    // Every level the load left is a loaded player's saved board: a board lost in the load leaves none.
+    uint32_t boards = 0;
+    for (uint32_t i = 0; i < ProfileRegistry.Count; ++i)
+        boards += (ProfileRegistry.Entries[i].Rec->StorySaved ? 1 : 0) +
+                  (ProfileRegistry.Entries[i].Rec->ClassicSaved ? 1 : 0);
+    if (LevelRegistry.Count != boards) abort();
     for (uint32_t i = 0; i < ProfileRegistry.Count; ++i) {
         const Profile* p = ProfileRegistry.Entries[i].Rec;
         if (p->StoryLevel < 0 || p->StoryLevel > LastStoryLevel) abort();
