@@ -113,6 +113,17 @@ struct ProgramFolder {
     }
 };
 
+// The boot fades its splash screens in from black: the first is shown whole from the first frame by a sprite
+// of its own added to the definitions, as the README's pictures are.
+void ShowFirstSplashWhole(ProgramFolder* folder) {
+    std::string splash = Slurp(folder->Game / "splash.inc");
+    size_t end = splash.rfind("</OPUX>");
+    ASSERT_NE(end, std::string::npos);
+    splash.insert(
+        end, "<Sprite> Name = \"Whole\" <Layer> Sort = 2 ImageID = \"SplashOneImage\" </Layer> </Sprite>\n");
+    folder->Write("splash.inc", splash);
+}
+
 // The fatal exit is taken inside start-up, with the EngineLock held and the audio thread running: it must let
 // go of the lock before it waits for that thread, or the run never ends.
 TEST(Program, NoPackagesAndNoDefinitionsCannotLoadData) {
@@ -150,6 +161,7 @@ TEST(Program, BuildsThePackagesAndRunsFromThemWithTheLocalisedTitle) {
     folder.CopyContent();
     folder.Write("Data/Localization/english/strings.txt",
                  StringsFile({{"WindowTitle_mhkjjhhojojj", u"Quendril \u2013 Testlauf"}}));
+    ShowFirstSplashWhole(&folder);
     Outcome splash = folder.Run({"B8"}, 30);
     EXPECT_EQ(splash.ExitCode, 0) << splash.Stderr;
     EXPECT_TRUE(fs::exists(folder.Game / "splash.opx"));
@@ -161,16 +173,17 @@ TEST(Program, BuildsThePackagesAndRunsFromThemWithTheLocalisedTitle) {
     fs::remove(folder.Game / "splash.inc");
     fs::remove(folder.Game / "english.inc");
     fs::remove_all(folder.Game / "Data");
-    // The first frame: the first splash only starts to fade in over the backdrop.
+    // The first frame, with the first splash shown whole by the package's own sprite.
     folder.Environment["QUENDRIL_FRAMES"] = "1";
     folder.Environment["QUENDRIL_SCREENSHOT"] = (folder.Root / "frame.bmp").string();
     Outcome run = folder.Run({}, 30);
     EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_NE(run.Stdout.find("first frame, window \"Quendril \xE2\x80\x93 Testlauf\""), std::string::npos)
         << run.Stdout;
-    // Full screen at the offscreen desktop's size: the splash's stone comes from the package.
+    // Full screen at the offscreen desktop's size: the splash's picture comes from the package.
     std::string frame = Slurp(folder.Root / "frame.bmp");
-    EXPECT_GT(BmpPixel(frame, 480, 340) & 0xFF, 0xC0u);
+    EXPECT_NE(BmpPixel(frame, 150, 300), 0x000000u);
+    EXPECT_NE(BmpPixel(frame, 870, 300), 0x000000u);
 }
 
 TEST(Program, ASplashPackageWithoutTheLanguagePackageCannotLoadData) {
@@ -301,6 +314,7 @@ TEST(Program, WithDrawingOffTheFramesAreStepsAndOnlyTheLastIsDrawn) {
     folder.CopyContent();
     fs::create_directories(folder.Home / "QORVEX");
     std::ofstream(folder.Config()) << "[Settings]\nWindowed=1\nWidth=1024\nHeight=600\n";
+    ShowFirstSplashWhole(&folder);
     folder.Environment["QUENDRIL_DRAW"] = "0";
     folder.Environment["QUENDRIL_FRAMES"] = "400";
     folder.Environment["QUENDRIL_SCREENSHOT"] = (folder.Root / "frame.bmp").string();
@@ -309,7 +323,7 @@ TEST(Program, WithDrawingOffTheFramesAreStepsAndOnlyTheLastIsDrawn) {
     EXPECT_NE(outcome.Stdout.find("first frame, window "), std::string::npos) << outcome.Stdout;
     std::string frame = Slurp(folder.Root / "frame.bmp");
     EXPECT_EQ(BmpPixel(frame, 50, 300), 0x000000u);
-    EXPECT_NE(BmpPixel(frame, 150, 300), 0x000000u); // the splash's backdrop
+    EXPECT_NE(BmpPixel(frame, 150, 300), 0x000000u); // the first splash, shown whole
 }
 
 bool WindowIsUp(const ProgramFolder& folder) {
@@ -321,6 +335,7 @@ TEST(Program, AWindowedRunShowsTheSplashLetterboxed) {
     folder.CopyContent();
     fs::create_directories(folder.Home / "QORVEX");
     std::ofstream(folder.Config()) << "[Settings]\nWindowed=1\nWidth=1024\nHeight=600\n";
+    ShowFirstSplashWhole(&folder);
     folder.Environment["QUENDRIL_FRAMES"] = "3";
     folder.Environment["QUENDRIL_SCREENSHOT"] = (folder.Root / "frame.bmp").string();
     Outcome outcome = folder.Run({"B0"}, 30);
@@ -329,9 +344,8 @@ TEST(Program, AWindowedRunShowsTheSplashLetterboxed) {
     // 1024x600: the picture is 800 wide and centred, with black bars of 112 pixels at either side.
     EXPECT_EQ(BmpPixel(frame, 50, 300), 0x000000u);
     EXPECT_EQ(BmpPixel(frame, 1000, 300), 0x000000u);
-    EXPECT_NE(BmpPixel(frame, 150, 300), 0x000000u); // the backdrop
-    uint32_t stone = BmpPixel(frame, 490, 260);      // the stone's bright upper facet
-    EXPECT_GT(stone & 0xFF, 0xC0u) << std::hex << stone;
+    EXPECT_NE(BmpPixel(frame, 150, 300), 0x000000u); // the splash's cave at the picture's left edge
+    EXPECT_NE(BmpPixel(frame, 870, 300), 0x000000u); // and at its right
     // The window is as wide as the desktop: it stands at its left edge, wholly on it.
     EXPECT_NE(Slurp(folder.Config()).find("Left=0"), std::string::npos);
 }
