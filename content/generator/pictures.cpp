@@ -437,9 +437,17 @@ std::string PictureDefinitions(const std::string& stem, const std::string& file,
         Corner tl{part.X, part.Y, part.U0, part.V0}, tr{part.X + part.W, part.Y, part.U1, part.V0},
             bl{part.X, part.Y + part.H, part.U0, part.V1},
             br{part.X + part.W, part.Y + part.H, part.U1, part.V1};
+        // The device samples a pixel at its integer corner, half a texel before the texel's centre: at
+        // scale 1 every sample of a picture placed on whole pixels would fall on the border between two
+        // texels and take either one, in bands across the picture (letters doubled in some places, thinned in
+        // others). The texture coordinates move on by half a texel, so that pixels sample texel centres; the
+        // quad itself keeps its place, which hit tests use.
+        double halfU = part.W > 0 ? 0.5 * (part.U1 - part.U0) / part.W : 0;
+        double halfV = part.H > 0 ? 0.5 * (part.V1 - part.V0) / part.H : 0;
         for (const Corner& c : {tl, tr, bl, tr, br, bl})
             text += "    <Vertex> x = " + Real(c.X) + " y = " + Real(c.Y) +
-                    " Diffuse = 0xFFFFFFFF u = " + Real(c.U) + " v = " + Real(c.V) + " </Vertex>\n";
+                    " Diffuse = 0xFFFFFFFF u = " + Real(c.U + halfU) + " v = " + Real(c.V + halfV) +
+                    " </Vertex>\n";
         text += "</Image>\n";
     }
     return text;
