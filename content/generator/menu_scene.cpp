@@ -176,12 +176,14 @@ std::vector<Panel> Panels() {
          400,
          {},
          {{"ClassicLockedOkButton", "button_ok", 512, 470}}},
+        // Centred on the screen as every panel is, wide enough for the labels at the left and the slider
+        // knobs, whose track is centred at x 642, at the right.
         {"OptionsPanel",
-         {"panel_options", 600, 500, "Options", {}},
-         560,
+         {"panel_options", 640, 500, "Options", {}},
+         512,
          430,
          {},
-         {{"OptionsBackButton", "button_back", 470, 630}, {"OptionsOkButton", "button_ok", 650, 630}}},
+         {{"OptionsBackButton", "button_back", 422, 630}, {"OptionsOkButton", "button_ok", 602, 630}}},
         {"HighScoresPanel",
          {"panel_high_scores",
           720,
@@ -189,19 +191,19 @@ std::vector<Panel> Panels() {
           "High scores",
           {{"Story", 100, 20, -170}, {"Classic", 100, 20, 170}}},
          512,
-         400,
+         425,
          {{"HighScoreText", 0, 0}},
-         {{"HighScoresBackButton", "button_back", 512, 600}}},
+         {{"HighScoresBackButton", "button_back", 512, 625}}},
         {"InfoPanel",
          {"panel_info",
           720,
-          520,
+          500,
           "How to play",
           {{InfoText, 100, 17}, {InfoStory, 190, 17}, {InfoClassic, 320, 17}}},
          512,
-         390,
+         420,
          {},
-         {{"InfoBackButton", "button_back", 512, 600}}},
+         {{"InfoBackButton", "button_back", 512, 620}}},
         {"QuitPanel",
          {"panel_quit", 460, 240, "Quit", {{"Do you really want to leave the cave?", 110, 20}}},
          512,
@@ -211,12 +213,12 @@ std::vector<Panel> Panels() {
         {"ProfilesPanel",
          {"panel_players", 560, 560, "Players", {}},
          512,
-         395,
+         450,
          {},
-         {{"ProfilesNewButton", "button_new", 372, 560},
-          {"ProfilesDeleteButton", "button_delete", 512, 560},
-          {"ProfilesRenameButton", "button_rename", 652, 560},
-          {"ProfilesBackButton", "button_back", 512, 625}}},
+         {{"ProfilesNewButton", "button_new", 372, 615},
+          {"ProfilesDeleteButton", "button_delete", 512, 615},
+          {"ProfilesRenameButton", "button_rename", 652, 615},
+          {"ProfilesBackButton", "button_back", 512, 680}}},
         {"NameEntryPanel",
          {"panel_name_entry", 480, 260, "Your name", {{"Type your name and press OK.", 100, 18}}},
          512,
@@ -294,9 +296,9 @@ std::vector<Panel> Panels() {
                        {"HelpCloseButton", "button_close", 712, 596}}});
     Panel& players = panels[7];
     for (int i = 0; i < 6; ++i) {
-        float y = 215 + 52 * i;
+        float y = 270 + 52 * i;
         players.Buttons.push_back({"ProfileSlot" + std::to_string(i + 1), "button_slot", 512, y});
-        players.Layers.push_back({"ProfileSlotName" + std::to_string(i + 1), 0, y - 395});
+        players.Layers.push_back({"ProfileSlotName" + std::to_string(i + 1), 0, y - players.Y});
     }
     return panels;
 }
@@ -721,7 +723,7 @@ std::string Definitions() {
             "HelpTipsBoxOver\n    PushedID = HelpTipsBoxPushed InactiveID = HelpTipsBoxInactive\n"
             "    ClickSoundID = TypingClick\n</Button>\n";
     text += SpriteDefinition("OptionsTracks", 0, 642, 330, {{PanelTextSort, "\"OptionsTracksImage\""}});
-    text += SpriteDefinition("OptionsLabels", 0, 400, 338, {{PanelTextSort, "\"OptionsLabelsImage\""}});
+    text += SpriteDefinition("OptionsLabels", 0, 330, 338, {{PanelTextSort, "\"OptionsLabelsImage\""}});
 
     // Sparkles over the game type and the name entry.
     text += EmiterDefinition(
