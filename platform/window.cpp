@@ -147,6 +147,15 @@ bool IsFullScreenStyle(uint32_t style) {
 // Full screen at the desktop's size is SDL's desktop full screen; any other size changes the display mode.
 int ApplyFullScreen(WindowEntry* w, int32_t width, int32_t height) {
     int32_t dw = GetSystemMetrics(SM_CXSCREEN), dh = GetSystemMetrics(SM_CYSCREEN);
+    if (DesktopOverrideWidth > 0 && DesktopOverrideHeight > 0) {
+        // A desktop the tests made up has no display behind it: its full screen is a frameless window of the
+        // mode's size at its origin, as a display of that size would show it.
+        if (SDL_GetWindowFlags(w->Sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(w->Sdl, 0);
+        SDL_SetWindowBordered(w->Sdl, SDL_FALSE);
+        SDL_SetWindowSize(w->Sdl, width, height);
+        SDL_SetWindowPosition(w->Sdl, 0, 0);
+        return 0;
+    }
     if (width == dw && height == dh) return SDL_SetWindowFullscreen(w->Sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_DisplayMode wanted{}, closest{};
     wanted.w = width;

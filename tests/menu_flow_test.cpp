@@ -3,6 +3,8 @@
 #include "content/ids.h"
 #include "menu_flow_fixture.h"
 
+#include "bmp_pixel.h"
+
 #include "engine/audio/sound.h"
 #include "engine/content/level.h"
 #include "engine/content/text_format_image.h"
@@ -12,9 +14,13 @@
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "engine/scene/strings.h"
+#include "frontend/profiles/scores.h"
 #include "frontend/screens/game_entry.h"
 #include "platform/gpu.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace menu_flow {
@@ -445,6 +451,31 @@ TEST_F(MenuShots, TheMainMenuAndTheOptionsPanel) {
     Capture(fs::path(folder) / "options.bmp");
 }
 
+// Every panel a player meets before the map, with a player whose name fills its line, for a look at their
+// layout: written only when QUENDRIL_MENU_SHOTS names a folder.
+TEST_F(MenuShots, EveryPanelWithAPlayer) {
+    const char* folder = getenv("QUENDRIL_MENU_SHOTS");
+    if (!folder) GTEST_SKIP() << "QUENDRIL_MENU_SHOTS names no folder";
+    WaitForMenu();
+    CreateFirstProfile(u"Wilhelmina Wonderful");
+    Click(ContentId::GameTypeBackButton);
+    StepFor(1.0);
+    Capture(fs::path(folder) / "menu-player.bmp");
+    const std::pair<ResourceId, ResourceId> panels[] = {
+        {ContentId::OptionsButton, ContentId::OptionsBackButton},
+        {ContentId::HighScoresButton, ContentId::HighScoresBackButton},
+        {ContentId::InfoButton, ContentId::InfoBackButton},
+        {ContentId::ProfilesButton, ContentId::ProfilesBackButton}};
+    const char* names[] = {"options-player", "highscores", "info", "profiles"};
+    for (int i = 0; i < 4; ++i) {
+        Click(panels[i].first);
+        StepFor(1.5);
+        Capture(fs::path(folder) / (std::string(names[i]) + ".bmp"));
+        Click(panels[i].second);
+        StepFor(1.0);
+    }
+}
+
 } // namespace
 } // namespace menu_flow
 
@@ -500,6 +531,72 @@ TEST_F(MenuFlow, AGreyedWindowedBoxCountsAsUncheckedAndCannotBeToggled) {
     EXPECT_EQ(WindowedMode, 0);
     FlushSettings(true);
     EXPECT_EQ(ReadSettingInteger("Windowed", -1), 0);
+}
+
+// The client pixel of a place of the virtual screen when the picture is letterboxed into width x height.
+void LetterboxedPoint(int32_t width, int32_t height, float x, float y, int32_t* cx, int32_t* cy) {
+    float s = std::min(width / 1024.0f, height / 768.0f);
+    *cx = int32_t(std::lround((width - 1024 * s) / 2 + x * s));
+    *cy = int32_t(std::lround((height - 768 * s) / 2 + y * s));
+}
+
+// A window whose real size is not the one asked (a window manager's choice, or a full screen it does not
+// make): the picture is letterboxed into the pixels the window has, and a click lands on the button drawn
+// under it.
+TEST_F(MenuFlow, APictureAndItsClicksFitTheWindowsRealSize) {
+    WaitForMenu();
+    SDL_Window* window = GetSdlWindow(MainWindow);
+    ASSERT_NE(window, nullptr);
+    auto expectFitted = [&](const char* what) {
+        SCOPED_TRACE(what);
+        int32_t width = 0, height = 0;
+        ASSERT_EQ(GetDrawableSize(MainWindow, &width, &height), 0);
+        EXPECT_EQ(BackBufferWidth, width);
+        EXPECT_EQ(BackBufferHeight, height);
+        fs::path frame = Home / "frame.bmp";
+        Capture(frame);
+        std::string bmp = Slurp(frame);
+        int32_t shotWidth = 0, shotHeight = 0;
+        memcpy(&shotWidth, bmp.data() + 18, 4);
+        memcpy(&shotHeight, bmp.data() + 22, 4);
+        EXPECT_EQ(shotWidth, width);
+        EXPECT_EQ(-shotHeight, height); // rows from the top
+        // The title's middle is lit where the letterbox puts it; the bars beside a narrower picture are black.
+        int32_t x, y;
+        LetterboxedPoint(width, height, 512, 70, &x, &y);
+        EXPECT_NE(BmpPixel(bmp, x, y), 0u) << x << "," << y;
+        int32_t left, top;
+        LetterboxedPoint(width, height, 0, 0, &left, &top);
+        if (left > 2) EXPECT_EQ(BmpPixel(bmp, left / 2, height / 2), 0u);
+        if (top > 2) EXPECT_EQ(BmpPixel(bmp, width / 2, top / 2), 0u);
+        // A click at the High scores button's place in the window opens its panel.
+        float bx, by;
+        ButtonCentre(ContentId::HighScoresButton, &bx, &by);
+        LetterboxedPoint(width, height, bx, by, &x, &y);
+        Post(WM_MOUSEMOVE, 0, MakePointParam(x, y));
+        Post(WM_LBUTTONDOWN, 1, MakePointParam(x, y));
+        Post(WM_LBUTTONUP, 0, MakePointParam(x, y));
+        Settle();
+        EXPECT_EQ(VisiblePanels(), Panels{ContentId::HighScoresPanel});
+        Click(ContentId::HighScoresBackButton);
+        Settle();
+        EXPECT_EQ(VisiblePanels(), Panels{ContentId::MainPanel});
+    };
+    // The window manager makes the window wider and lower than asked: the size arrives as a message.
+    SDL_SetWindowSize(window, 900, 420);
+    Step();
+    expectFitted("a window made 900x420");
+    // Full screen through the options, which a window manager leaves at 800x600.
+    ASSERT_EQ(WindowedMode, 1);
+    Click(ContentId::OptionsButton);
+    Settle();
+    Click(ContentId::WindowedBox);
+    Click(ContentId::OptionsOkButton);
+    Settle();
+    ASSERT_EQ(WindowedMode, 0);
+    SDL_SetWindowSize(window, 800, 600);
+    StepFor(0.2);
+    expectFitted("full screen left at 800x600");
 }
 
 TEST_F(MenuFlow, ANameTooWideForItsLineShrinksUntilItFits) {

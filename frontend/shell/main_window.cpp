@@ -289,16 +289,26 @@ int ApplyWindowMode() {
         SetWindowStyle(MainWindow, style);
         SetWindowPos(MainWindow, x, y, outerWidth, outerHeight, SWP_SHOWWINDOW);
     }
-    // A high-DPI screen gives the window more pixels than its size: the back buffer takes them all.
-    int32_t drawableWidth = 0, drawableHeight = 0;
-    if (GetDrawableSize(MainWindow, &drawableWidth, &drawableHeight) == 0 &&
-        drawableWidth > BackBufferWidth && drawableHeight > BackBufferHeight && WindowedMode == 1) {
-        BackBufferWidth = drawableWidth;
-        BackBufferHeight = drawableHeight;
-    }
-    SetBackBufferSize(MainWindow, BackBufferWidth, BackBufferHeight);
+    AdoptClientSize();
     WriteSettingInteger("Windowed", WindowedMode);
     return 0;
+}
+
+// The picture the window really shows may differ from what was asked: a window manager that does not make a
+// window full screen, or makes it another size, and a high-DPI screen that gives it more pixels. The back
+// buffer takes the pixels there are, and the letterbox fits the virtual screen into them, so that the
+// picture and the pointer keep one mapping. True when the size changed.
+bool AdoptClientSize() {
+    int32_t width = 0, height = 0;
+    bool changed = false;
+    if (GetDrawableSize(MainWindow, &width, &height) == 0 && width > 0 && height > 0 &&
+        (width != BackBufferWidth || height != BackBufferHeight)) {
+        BackBufferWidth = width;
+        BackBufferHeight = height;
+        changed = true;
+    }
+    SetBackBufferSize(MainWindow, BackBufferWidth, BackBufferHeight);
+    return changed;
 }
 
 void UpdateLetterbox() {
@@ -364,6 +374,14 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
         return 0;
     case WM_DISPLAYCHANGE:
         if (WindowedMode != 0) ResetAndLetterbox();
+        return 0;
+    case WM_SIZE:
+        // The window is placed only where the player or the options ask, never back against the window
+        // manager's choice: the device takes the size the window has.
+        if (MainWindowAlive && !Minimized && AdoptClientSize()) {
+            ResetDevice();
+            UpdateLetterbox();
+        }
         return 0;
     case WM_CLOSE:
         if (InPlay() && Hooks.PauseGame) Hooks.PauseGame(1);
@@ -447,9 +465,13 @@ int ResetDisplayMode() {
     EnterCriticalSection(&EngineLock);
     RefreshSoundVolumes(10);
     LeaveCriticalSection(&EngineLock);
+    if (ApplyWindowMode() != 0) return -1;
+    return ResetDevice();
+}
+
+int ResetDevice() {
     GpuPresentParameters parameters{};
     GetPresentParameters(MainView, &parameters);
-    if (ApplyWindowMode() != 0) return -1;
     parameters.BackBufferWidth = uint32_t(BackBufferWidth);
     parameters.BackBufferHeight = uint32_t(BackBufferHeight);
     parameters.BackBufferFormat = WindowedMode ? 0 : 21;

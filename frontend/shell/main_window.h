@@ -45,6 +45,10 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
 int UpdateInput();
 void UpdateLetterbox();
 int ResetDisplayMode();
+// The device reset of ResetDisplayMode for the window as it stands (steps after the window is placed).
+int ResetDevice();
+// Takes the window's real drawable size for the back buffer when it differs; true when it did.
+bool AdoptClientSize();
 int RenderFrame();
 // When set, the next RenderFrame also writes its picture to this file (a 32-bit BMP) before presenting it.
 extern const char* CaptureFramePath;

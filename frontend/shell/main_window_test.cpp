@@ -287,7 +287,11 @@ TEST_F(MainWindowTest, TheMaximiseCommandSwitchesToFullScreenAndStoresIt) {
     EXPECT_EQ(WindowedMode, 0);
     EXPECT_EQ(Setting("Windowed"), 0);
     EXPECT_EQ(GetWindowStyle(MainWindow), WS_POPUP | WS_VISIBLE);
-    EXPECT_TRUE(SDL_GetWindowFlags(GetSdlWindow(MainWindow)) & SDL_WINDOW_FULLSCREEN);
+    // The made-up 1280x1024 desktop's full screen: a window of its size at its origin.
+    int x = -1, y = -1, width = 0, height = 0;
+    SDL_GetWindowPosition(GetSdlWindow(MainWindow), &x, &y);
+    SDL_GetWindowSize(GetSdlWindow(MainWindow), &width, &height);
+    EXPECT_EQ(std::vector<int>({x, y, width, height}), std::vector<int>({0, 0, 1280, 1024}));
     EXPECT_EQ(BackBufferWidth, 1280);
     EXPECT_EQ(ScreenTransform.ScaleX, 1.25f);
     // Minimise and restore follow the commands.
