@@ -474,6 +474,18 @@ TEST_F(MenuShots, EveryPanelWithAPlayer) {
         Click(panels[i].second);
         StepFor(1.0);
     }
+    // Names as long as the player's files may hold them.
+    SetProfileName(CurrentProfileId, std::u16string(300, u'W').c_str());
+    SetText(ScoreNameIds[0], std::u16string(255, u'M').c_str());
+    StepFor(0.1);
+    Capture(fs::path(folder) / "menu-long.bmp");
+    for (int i : {1, 3}) {
+        Click(panels[i].first);
+        StepFor(1.5);
+        Capture(fs::path(folder) / (std::string(names[i]) + "-long.bmp"));
+        Click(panels[i].second);
+        StepFor(1.0);
+    }
 }
 
 } // namespace
@@ -597,6 +609,47 @@ TEST_F(MenuFlow, APictureAndItsClicksFitTheWindowsRealSize) {
     SDL_SetWindowSize(window, 800, 600);
     StepFor(0.2);
     expectFitted("full screen left at 800x600");
+}
+
+// The ends of an Image's quads: a text on one line is no taller than its font's line.
+struct Extent {
+    float Left = 1e9f, Right = -1e9f, Top = 1e9f, Bottom = -1e9f;
+};
+Extent ExtentOf(ResourceId id) {
+    Extent extent;
+    Image* image = GetImage(id);
+    if (!image) return extent;
+    for (int32_t v = 0; v < image->VertexCount; ++v) {
+        extent.Left = std::min(extent.Left, image->Vertices[v].x);
+        extent.Right = std::max(extent.Right, image->Vertices[v].x);
+        extent.Top = std::min(extent.Top, image->Vertices[v].y);
+        extent.Bottom = std::max(extent.Bottom, image->Vertices[v].y);
+    }
+    return extent;
+}
+
+// A name from the player's file may be of any length: the welcome line keeps it on its one line inside its
+// 512-wide box, and the Players slot inside its face, each ending in an ellipsis. A glyph's quad may stand a
+// pixel or two outside its advance (the italic's slant, a glyph's own offset).
+TEST_F(MenuFlow, ALongNameIsCutToItsBoxWhereverItIsDrawn) {
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    Click(ContentId::GameTypeBackButton);
+    Settle();
+    ASSERT_EQ(SetProfileName(CurrentProfileId, std::u16string(300, u'W').c_str()), 0);
+    StepFor(0.1);
+    Extent line = ExtentOf(ContentId::WelcomeLine);
+    EXPECT_LT(line.Bottom - line.Top, 14 * 1.6f); // one line
+    EXPECT_GE(line.Left, -257.0f - 4);
+    EXPECT_LE(line.Right, 257.0f + 4);
+    EXPECT_GT(line.Right - line.Left, 450.0f); // cut at the box's edge, not short of it
+    Click(ContentId::ProfilesButton);
+    Settle();
+    Extent slot = ExtentOf(ProfileSlotImages[0]);
+    EXPECT_LT(slot.Bottom - slot.Top, 24 * 1.6f); // the name and its shadow, one line each
+    EXPECT_GE(slot.Left, -166.0f - 4);
+    EXPECT_LE(slot.Right, 166.0f + 4);
+    EXPECT_GT(slot.Right, 130.0f);
 }
 
 TEST_F(MenuFlow, ANameTooWideForItsLineShrinksUntilItFits) {

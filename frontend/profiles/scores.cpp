@@ -9,6 +9,7 @@
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/strings.h"
+#include "frontend/profiles/fit_text.h"
 #include "frontend/profiles/format_text.h"
 #include "frontend/shell/shell.h"
 #include "platform/system.h"
@@ -179,6 +180,9 @@ int SaveScoresFile() {
     return 0;
 }
 
+// The least room between a name and its score.
+constexpr float ScoreGap = 16;
+
 int DrawHighScores() {
     Image* image = GetImage(ContentId::HighScoreText);
     if (!image) return -1;
@@ -198,16 +202,19 @@ int DrawHighScores() {
         for (uint32_t n = 1; n <= EntriesPerList; ++n, format.Y += 25) {
             const uint8_t* entry = table->Bytes + (list * EntriesPerList + n - 1) * ScoreEntrySize;
             const char16_t* name = GetText(LoadWordLE(entry));
+            FormatArgument score = FormatNumber(int32_t(LoadWordLE(entry + 4)));
+            char16_t scoreText[16];
+            FormatText(scoreText, 16, u"%d", &score, 1);
             FormatArgument line[2] = {FormatNumber(int32_t(n)), FormatString(name ? name : u"INVALID NAME")};
-            // A name from the file may be of any length: the line is cut to its buffer.
-            char16_t text[256];
+            // A name from the file may be of any length: the line ends in an ellipsis short of its score.
+            char16_t text[256], fitted[256];
             FormatText(text, 256, u"%d. %s", line, 2);
             format.Flags = TextItalic | TextLeft << TextEndAlignShift | TextLeft;
-            LayoutText(ContentId::MenuFont, ContentId::HighScoreText, text, &format);
-            FormatArgument score = FormatNumber(int32_t(LoadWordLE(entry + 4)));
-            FormatText(text, 256, u"%d", &score, 1);
+            float room = format.Width - MeasureText(ContentId::MenuFont, scoreText, &format) - ScoreGap;
+            FitTextToWidth(ContentId::MenuFont, text, &format, room, fitted, 256);
+            LayoutText(ContentId::MenuFont, ContentId::HighScoreText, fitted, &format);
             format.Flags = TextItalic | TextRight << TextEndAlignShift | TextRight;
-            LayoutText(ContentId::MenuFont, ContentId::HighScoreText, text, &format);
+            LayoutText(ContentId::MenuFont, ContentId::HighScoreText, scoreText, &format);
         }
     }
     return 0;

@@ -329,7 +329,7 @@ class HighScoresPanel : public ScoresFile {
         ScoresFile::SetUp();
         EnableFonts();
         EnableImageRegistry();
-        std::u16string codes = u" .-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZaefhlotru";
+        std::u16string codes = u" .-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZaefhlotru\u2026";
         for (char16_t c : codes)
             glyphs.push_back(Character{c, 8, 12, float(c) / 128, 0, float(c) / 128, 1, 0, 0, 10});
         std::sort(glyphs.begin(), glyphs.end(), [](auto& a, auto& b) { return a.Char < b.Char; });
@@ -411,12 +411,23 @@ TEST_F(HighScoresPanel, ATableOfAnotherSizeDrawsNothing) {
     EXPECT_EQ(DrawHighScores(), -1);
 }
 
-TEST_F(HighScoresPanel, ALongNameIsCutAndDrawnWithoutHarm) {
-    ASSERT_EQ(SetText(ScoreNameIds[0], std::u16string(5000, u'W').c_str()), 0);
-    ASSERT_EQ(DrawHighScores(), 0);
-    std::u16string drawn = Drawn();
-    EXPECT_EQ(drawn.substr(0, 3), u"1. ");
-    EXPECT_EQ(drawn.find(u"10000"), 3 + 252u); // the line holds 255 units: "1. " and 252 of the name
+// Every glyph of the test's font is 10 wide: a list's line is 280, and its score "10000" 50 of them.
+TEST_F(HighScoresPanel, ALongNameEndsInAnEllipsisShortOfItsScore) {
+    const struct {
+        std::u16string Name, Drawn;
+    } cases[] = {
+        {std::u16string(5000, u'W'), u"1. " + std::u16string(17, u'W') + u"\u2026"},
+        {std::u16string(255, u'W'), u"1. " + std::u16string(17, u'W') + u"\u2026"},
+        // 21 characters with the rank fit the 214 left beside the score and its gap; 22 do not.
+        {std::u16string(18, u'W'), u"1. " + std::u16string(18, u'W')},
+        {std::u16string(19, u'W'), u"1. " + std::u16string(17, u'W') + u"\u2026"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SetText(ScoreNameIds[0], c.Name.c_str()), 0);
+        ASSERT_EQ(DrawHighScores(), 0);
+        std::u16string drawn = Drawn();
+        EXPECT_EQ(drawn.substr(0, drawn.find(u"10000")), c.Drawn) << c.Name.size();
+    }
 }
 
 // The fuzz target's seeds: a saved file, and the same groups in the harness's own form.

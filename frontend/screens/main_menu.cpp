@@ -13,6 +13,7 @@
 #include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
+#include "frontend/profiles/fit_text.h"
 #include "frontend/profiles/format_text.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/profiles/scores.h"
@@ -146,11 +147,25 @@ int32_t ShutdownMenus() {
 int32_t DrawWelcomeLine() {
     if (EmptyTextImage(ContentId::WelcomeLine) != 0) return -1;
     char16_t line[258];
+    TextFormatting layout{.Size = 14,
+                          .Color = 0xFFFFE946u,
+                          .X = -257,
+                          .Y = -257,
+                          .Width = 512,
+                          .Height = 512,
+                          .Flags = TextWrap | TextItalic};
     if (CurrentProfileId != NoId) {
         const char16_t* format = GetText(ContentId::WelcomeFormat);
         const char16_t* name = GetProfileName(CurrentProfileId);
         if (!format || !name) return -1;
-        FormatArgument argument = FormatString(name);
+        // The name takes what the line leaves of its box, so that a long one ends in an ellipsis on the one
+        // line instead of wrapping over the panels below.
+        FormatArgument empty = FormatString(u"");
+        if (FormatText(line, sizeof line / sizeof *line, format, &empty, 1) < 0) return -1;
+        float room = layout.Width - MeasureText(ContentId::MenuFont, line, &layout);
+        char16_t fitted[258];
+        FitTextToWidth(ContentId::MenuFont, name, &layout, room, fitted, sizeof fitted / sizeof *fitted);
+        FormatArgument argument = FormatString(fitted);
         if (FormatText(line, sizeof line / sizeof *line, format, &argument, 1) < 0) return -1;
     } else {
         const char16_t* text = GetText(ContentId::WelcomeNoPlayer);
@@ -158,14 +173,7 @@ int32_t DrawWelcomeLine() {
         FormatArgument argument = FormatString(text);
         FormatText(line, sizeof line / sizeof *line, u"%s", &argument, 1);
     }
-    TextFormatting format{.Size = 14,
-                          .Color = 0xFFFFE946u,
-                          .X = -257,
-                          .Y = -257,
-                          .Width = 512,
-                          .Height = 512,
-                          .Flags = TextWrap | TextItalic};
-    return LayoutText(ContentId::MenuFont, ContentId::WelcomeLine, line, &format) == -1 ? -1 : 0;
+    return LayoutText(ContentId::MenuFont, ContentId::WelcomeLine, line, &layout) == -1 ? -1 : 0;
 }
 
 namespace {

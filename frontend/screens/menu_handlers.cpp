@@ -12,6 +12,7 @@
 #include "engine/scene/font.h"
 #include "engine/scene/sprite.h"
 #include "engine/timer/timer.h"
+#include "frontend/profiles/fit_text.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/game_entry.h"
@@ -109,13 +110,16 @@ void ReturnFromFirstProfile() {
 
 // ---- Shared steps --------------------------------------------------------------------------------------
 
+// The slot's face is 400 wide about its centre and its name starts 163 left of it.
+constexpr float SlotNameWidth = 2 * 163;
+
 int32_t DrawProfileSlots() {
     for (ResourceId image : ProfileSlotImages)
         if (EmptyTextImage(image) != 0) return -1;
     for (uint32_t i = 0; i < ProfileCount; ++i) {
         if (ProfileSlots[i] == NoId) continue;
-        const char16_t* name = GetProfileName(ProfileSlots[i]);
-        if (!name) return -1;
+        const char16_t* stored = GetProfileName(ProfileSlots[i]);
+        if (!stored) return -1;
         TextFormatting format{.Size = 24,
                               .Color = 0x60000000u,
                               .X = -163,
@@ -123,6 +127,10 @@ int32_t DrawProfileSlots() {
                               .Width = 384,
                               .Height = 64,
                               .Flags = TextLeft << TextEndAlignShift};
+        // A name from the file may be of any length: it ends in an ellipsis as far from the slot's right
+        // edge as it starts from its left.
+        char16_t name[TextEntryCapacity + 2];
+        FitTextToWidth(ContentId::MenuFont, stored, &format, SlotNameWidth, name, sizeof name / sizeof *name);
         if (LayoutText(ContentId::MenuFont, ProfileSlotImages[i], name, &format) == -1) return -1;
         format.X = -166;
         format.Y = -35;
