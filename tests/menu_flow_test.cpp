@@ -474,6 +474,13 @@ TEST_F(MenuShots, EveryPanelWithAPlayer) {
         Click(panels[i].second);
         StepFor(1.0);
     }
+    // The Windowed box where a window would fill the desktop.
+    WindowedUnavailable = 1;
+    Click(ContentId::OptionsButton);
+    StepFor(1.5);
+    Capture(fs::path(folder) / "options-greyed.bmp");
+    Click(ContentId::OptionsBackButton);
+    StepFor(1.0);
     // Names as long as the player's files may hold them.
     SetProfileName(CurrentProfileId, std::u16string(300, u'W').c_str());
     SetText(ScoreNameIds[0], std::u16string(255, u'M').c_str());

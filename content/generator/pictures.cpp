@@ -178,8 +178,30 @@ void PaintCheckBoxes(cairo_t* cr, int w, int h) {
             cairo_stroke(cr);
         }
         if (look == 2) {
+            // Not to be chosen: the window would fill the desktop, so the game runs full screen. A grey face
+            // hatched across with a cross on it, so it never reads as an unticked box.
+            cairo_new_path(cr);
+            RoundedRectangle(cr, x, y, size, size, 8);
+            cairo_clip(cr);
+            SetColour(cr, Hex(0x9A9AA8, 0.35));
+            cairo_set_line_width(cr, 2);
+            for (double d = -size; d < size; d += 7) {
+                cairo_move_to(cr, x + d, y + size);
+                cairo_line_to(cr, x + d + size, y);
+            }
+            cairo_stroke(cr);
+            cairo_reset_clip(cr);
+            cairo_new_path(cr);
+            cairo_move_to(cr, x + size * 0.28, y + size * 0.28);
+            cairo_line_to(cr, x + size * 0.72, y + size * 0.72);
+            cairo_move_to(cr, x + size * 0.72, y + size * 0.28);
+            cairo_line_to(cr, x + size * 0.28, y + size * 0.72);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_width(cr, size * 0.12);
+            SetColour(cr, Hex(0xC8C8D0));
+            cairo_stroke(cr);
             cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, 0.5);
+            cairo_paint_with_alpha(cr, 0.75);
         }
         cairo_restore(cr);
     }
