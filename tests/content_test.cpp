@@ -1,10 +1,12 @@
 // The content as the build made it: every id of the table is in its package with its kind, the menu font has
 // a glyph for every character the strings show, and the generator writes the same bytes on every run.
 #include "content/board_images.h"
+#include "content/generator/level_author.h"
 #include "content/ids.h"
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
+#include "engine/content/level.h"
 #include "engine/content/lipsync.h"
 #include "engine/content/speech.h"
 #include "engine/core/resource_type.h"
@@ -12,6 +14,8 @@
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "frontend/profiles/scores.h"
+#include "gameplay/board/board.h"
+#include "gameplay/board/board_map.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -254,6 +258,54 @@ TEST_F(Packages, TheMenuFontHasAGlyphForEveryCharacterOfEveryString) {
                 << "no glyph for U+" << std::hex << uint32_t(c) << " in " << language.path();
         }
     DestroyAllFonts();
+}
+
+// The story boards in data.opx are the level author's plans as it lays them out, each in its chapter's scene,
+// and every board of the first chapter has its plan.
+TEST_F(Packages, TheStoryBoardsAreTheirPlansLaidOut) {
+    ASSERT_EQ(EnableLevels(), 0);
+    ResourceId package = OpenPackage(PackageFile("data").c_str(), FileRead, 1);
+    ASSERT_NE(package, NoId);
+    for (int step : {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13}) EXPECT_NE(FindBoardPlan(step), nullptr) << step;
+    const ResourceId scenes[6] = {ContentId::Scene1, ContentId::Scene2, ContentId::Scene3,
+                                  ContentId::Scene4, ContentId::Scene5, ContentId::Scene6};
+    size_t count = 0;
+    const BoardPlan* plans = StoryBoardPlans(&count);
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = StoryLevelName(plans[i].Step);
+        SCOPED_TRACE(name);
+        MapBoard planned;
+        char reason[256] = "";
+        ASSERT_EQ(BuildBoardPlan(plans[i], &planned, reason, sizeof reason), 0) << reason;
+        ResourceId id = HashLevelName(name.c_str());
+        ASSERT_EQ(LoadLevels(package, id), id);
+        const Level* level = GetLevel(id);
+        ASSERT_NE(level, nullptr);
+        const Level& plan = planned.Board;
+        EXPECT_EQ(level->Flags, LevelStoryBoard);
+        EXPECT_EQ(level->Background, scenes[plans[i].Step / 14]);
+        EXPECT_EQ(level->Mask, 0u);
+        ASSERT_EQ(level->Width, plan.Width);
+        ASSERT_EQ(level->Height, plan.Height);
+        EXPECT_EQ(level->Time, plan.Time);
+        EXPECT_EQ(level->Stones, plan.Stones);
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_EQ(level->ColorsGoal[c], plan.ColorsGoal[c]) << "colour " << c;
+            EXPECT_EQ(level->BonusCount[c], 0) << "bonus " << c;
+        }
+        EXPECT_EQ(BoardStonesText(level), BoardStonesText(&plan));
+        EXPECT_EQ(BoardAttributesText(level), BoardAttributesText(&plan));
+        EXPECT_EQ(BoardTilesText(level), BoardTilesText(&plan));
+        ASSERT_EQ(level->BlockCount, plan.BlockCount);
+        for (uint32_t b = 0; b < level->BlockCount; ++b) {
+            const Block &got = level->Blocks[b], &want = plan.Blocks[b];
+            EXPECT_TRUE(got.Flags == want.Flags && got.Frame == want.Frame && got.Layer == want.Layer &&
+                        got.Stone == want.Stone && got.Attribute == want.Attribute)
+                << "cell " << b % uint32_t(level->Width) << "," << b / uint32_t(level->Width);
+            EXPECT_EQ(got.SpriteId, NoId);
+        }
+    }
+    DestroyAllLevels();
 }
 
 // The samples of an Ogg Vorbis file, channels interleaved, and its channel count; empty when it does not decode.

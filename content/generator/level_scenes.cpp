@@ -1,10 +1,11 @@
 // The level in play's content: the game and board roots, the six chapter scenes (each a cave chamber of its
 // chapter's colour, prepared three ways: for a story board, a classic board and a hidden-object scene), the
-// chapter plaques, the lives sprite, the labels' images, each chapter's music and ambience, and a
-// placeholder Level for every story step and classic level until the level author writes the real ones
+// chapter plaques, the lives sprite, the labels' images, each chapter's music and ambience, and the Level of
+// every story step and classic level: the level author's boards, placeholders where it has none yet
 // (Generated/data_level.inc and Generated/data_levels.inc, included by data.inc).
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
+#include "content/generator/level_author.h"
 #include "content/generator/paint.h"
 #include "content/generator/shared.h"
 #include "content/generator/sounds.h"
@@ -355,12 +356,14 @@ std::string BoardCells(int width, int height) {
     return text;
 }
 
-// Until the level author writes them, each story step and classic level has a placeholder: a scene with
-// nothing hidden in it, or an 8 x 8 board of random stones with modest goals.
-std::string PlaceholderLevels() {
+// Every story step and classic level: the story boards the level author has plans for, written from them
+// (empty, with the level's name and reason on stderr, when one fails its check); until it has the rest, a
+// placeholder for each: a scene with nothing hidden in it, or an 8 x 8 board of random stones with modest
+// goals.
+std::string StepAndClassicLevels() {
     std::string text =
-        "; Placeholder levels, one per story step and classic level, written by the content generator until "
-        "the level author writes the real ones: do not edit.\n";
+        "; The levels of every story step and classic level, written by the content generator: the level "
+        "author's boards, and placeholders where it has none yet: do not edit.\n";
     for (int step = 0; step <= 90; ++step) {
         char name[16];
         snprintf(name, sizeof name, "LEVEL_%02d", step);
@@ -368,6 +371,16 @@ std::string PlaceholderLevels() {
         bool scene = step >= 85 || (step < 84 && (p == 0 || p == 4 || p == 8));
         if (scene) {
             text += LevelHeader(name, 2, chapter, 2) + " </Level>\n";
+            continue;
+        }
+        if (const BoardPlan* plan = FindBoardPlan(step)) {
+            std::string board;
+            char reason[256];
+            if (WriteBoardPlan(*plan, &board, reason, sizeof reason) != 0) {
+                fprintf(stderr, "content_generator: %s\n", reason);
+                return "";
+            }
+            text += LevelHeader(name, 1, chapter, 0) + board + "</Level>\n";
             continue;
         }
         int width = step == 84 ? 5 : 8;
@@ -412,5 +425,5 @@ void AddLevelSceneFiles(std::vector<GeneratedFile>* files) {
                                                   1, AmbienceRate, 0.3f);
                           }});
     files->push_back({"Generated/data_level.inc", [] { return LevelDefinitions(); }});
-    files->push_back({"Generated/data_levels.inc", [] { return PlaceholderLevels(); }});
+    files->push_back({"Generated/data_levels.inc", [] { return StepAndClassicLevels(); }});
 }

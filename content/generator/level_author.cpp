@@ -1,0 +1,451 @@
+// The level author: the story boards written from their plans and checked by the board's own rules.
+#include "content/generator/level_author.h"
+
+#include "gameplay/board/board.h"
+#include "gameplay/board/board_check.h"
+#include "gameplay/board/board_map.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The colours by their bits in Level.Stones.
+constexpr uint32_t Blue = 1u << StoneBlue, Cyan = 1u << StoneCyan, Gray = 1u << StoneGray,
+                   Green = 1u << StoneGreen, Magenta = 1u << StoneMagenta, Red = 1u << StoneRed,
+                   Yellow = 1u << StoneYellow;
+
+// Chapter 1, "The Amber Gallery": small boards of four colours first, then five; rock and gaps in the bed,
+// glass tiles (their tip comes when the first breaks), amber tiles that take two runs (their tip on sight),
+// the jars' tip at step 9 with goals in the three jars it points at, locks, crust tiles, entry cells, and a
+// last board that brings them together. Goals and times are generous until the fairness check sets them.
+const BoardPlan Plans[] = {
+    // The first board: the tip's pointer shows the swap of the red stone at 6,6 down, which lines up the
+    // row of red below it.
+    {1,
+     "-......-/"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......R./"
+     "-...RRG-",
+     nullptr,
+     nullptr,
+     Blue | Green | Red | Yellow,
+     {0, 0, 0, 10, 0, 10, 0},
+     240},
+    {2,
+     "-.....-/"
+     "......./"
+     "......./"
+     "......./"
+     "......./"
+     "......./"
+     "-.....-",
+     nullptr,
+     nullptr,
+     Blue | Green | Red | Yellow,
+     {12, 0, 0, 0, 0, 0, 12},
+     240},
+    // Rock in the middle of the bed: the stones above fall past it.
+    {3,
+     "--....--/"
+     "-......-/"
+     "......../"
+     "...##.../"
+     "...##.../"
+     "......../"
+     "-......-/"
+     "--....--",
+     nullptr,
+     nullptr,
+     Blue | Cyan | Green | Red | Yellow,
+     {0, 12, 0, 12, 0, 12, 0},
+     240},
+    // Glass tiles in the middle: a run over one breaks it, and every tile must break.
+    {5,
+     "-......-/"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "-......-",
+     nullptr,
+     "......../"
+     "......../"
+     "..6666../"
+     "..6666../"
+     "..6666../"
+     "..6666../"
+     "......../"
+     "........",
+     Blue | Gray | Green | Magenta | Yellow,
+     {0, 0, 0, 0, 12, 0, 12},
+     270},
+    // Two pairs of gaps the stones drop through, glass over the top and the bottom.
+    {6,
+     "......../"
+     "......../"
+     "......../"
+     ".SS..SS./"
+     ".SS..SS./"
+     "......../"
+     "......../"
+     "........",
+     nullptr,
+     "......../"
+     "..6..6../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "..6..6../"
+     "........",
+     Cyan | Gray | Green | Red | Yellow,
+     {0, 12, 10, 0, 0, 12, 0},
+     270},
+    // Amber tiles: each takes two runs, cracking at the first.
+    {7,
+     "--....--/"
+     "-......-/"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "-......-/"
+     "--....--",
+     nullptr,
+     "......../"
+     "......../"
+     "..8..8../"
+     "...88.../"
+     "...88.../"
+     "..8..8../"
+     "......../"
+     "........",
+     Blue | Cyan | Magenta | Red | Yellow,
+     {12, 0, 0, 0, 12, 0, 0},
+     300},
+    // The jars' tip points at the cyan, grey and blue jars: the board's goals.
+    {9,
+     "--.....--/"
+     "-.......-/"
+     "........./"
+     "........./"
+     "....#..../"
+     "........./"
+     "........./"
+     "-.......-/"
+     "--.....--",
+     nullptr,
+     "........./"
+     "........./"
+     "..6...6../"
+     "...8.8.../"
+     "........./"
+     "...8.8.../"
+     "..6...6../"
+     "........./"
+     ".........",
+     Blue | Cyan | Gray | Green | Yellow,
+     {14, 14, 14, 0, 0, 0, 0},
+     300},
+    // Locks: a locked stone cannot be moved, and a run through it breaks the lock.
+    {10,
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "........",
+     "......../"
+     "......../"
+     "..L..L../"
+     "......../"
+     "......../"
+     "..L..L../"
+     "......../"
+     "........",
+     "......../"
+     "......../"
+     "......../"
+     "...66.../"
+     "...66.../"
+     "......../"
+     "......../"
+     "........",
+     Blue | Green | Magenta | Red | Yellow,
+     {0, 0, 0, 12, 0, 12, 0},
+     300},
+    // Crust tiles along the bottom, locks over the gaps.
+    {11,
+     "........./"
+     "........./"
+     "..S...S../"
+     "..S...S../"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     "........./"
+     "..L...L../"
+     "........./"
+     "........./"
+     "..L...L../"
+     "........./"
+     "........./"
+     ".........",
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".99...99./"
+     ".99...99.",
+     Cyan | Gray | Magenta | Red | Yellow,
+     {0, 0, 12, 0, 12, 0, 10},
+     300},
+    // Two towers and a well between them, fed by entry cells.
+    {12,
+     "...--.../"
+     "...--.../"
+     "...EE.../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "........",
+     nullptr,
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "...88.../"
+     "......../"
+     ".8....8./"
+     "......../"
+     "........",
+     Blue | Cyan | Green | Red | Yellow,
+     {12, 0, 0, 12, 0, 12, 0},
+     300},
+    // The chapter's last board: rock, an entry cell, glass, amber and crust, and locks.
+    {13,
+     "---.E.---/"
+     "--.....--/"
+     "-.......-/"
+     "........./"
+     "...#.#.../"
+     "........./"
+     "-.......-/"
+     "--.....--/"
+     "---...---",
+     "........./"
+     "........./"
+     "..L...L../"
+     "........./"
+     "........./"
+     "........./"
+     "..L...L../"
+     "........./"
+     ".........",
+     "........./"
+     "........./"
+     "...6.6.../"
+     "..8...8../"
+     "....8..../"
+     "..8...8../"
+     "...9.9.../"
+     "........./"
+     ".........",
+     Blue | Gray | Green | Magenta | Red | Yellow,
+     {0, 0, 15, 0, 15, 15, 0},
+     360},
+};
+
+// The frames the cell pictures are painted under: an entry cell's shaft, a gap stones fall through, and the
+// bed of the board and the rock between its cells by the sides on which they have no neighbour of their own
+// kind (left 1, right 2, up 4, down 8).
+constexpr int32_t EntryFrame = 22, ShaftFrame = 23, BedFrames = 32, RockFrames = 48;
+constexpr int OpenLeft = 1, OpenRight = 2, OpenUp = 4, OpenDown = 8;
+// Plain floors in checkers.
+constexpr int32_t TileChecker = 25;
+
+// Where the first board's tip shows its move pointer (a swap downward), in the board root's coordinates.
+constexpr float FirstTipX = 125, FirstTipY = 112;
+
+int Refuse(int step, char* reason, size_t size, const char* format, ...) {
+    if (reason && size) {
+        char why[192];
+        va_list args;
+        va_start(args, format);
+        vsnprintf(why, sizeof why, format, args);
+        va_end(args);
+        snprintf(reason, size, "%s: %s", StoryLevelName(step).c_str(), why);
+    }
+    return -1;
+}
+
+// What a cell of the plan is, for its frame.
+enum class CellKind { Hole, Bed, Rock, Shaft, Entry };
+
+CellKind KindOf(const Block* cell, bool shaft) {
+    if (!cell) return CellKind::Hole;
+    if (cell->Flags & BlockPlayable) return CellKind::Bed;
+    if (cell->Flags & BlockEntry) return CellKind::Entry;
+    if (!cell->Frame) return CellKind::Hole;
+    return shaft ? CellKind::Shaft : CellKind::Rock;
+}
+
+// The sides of (x, y) whose neighbour is not of the cell's kind; off the board is open.
+int OpenSides(const std::vector<CellKind>& kinds, int width, int height, int x, int y) {
+    CellKind kind = kinds[size_t(y * width + x)];
+    auto other = [&](int nx, int ny) {
+        return nx < 0 || ny < 0 || nx >= width || ny >= height || kinds[size_t(ny * width + nx)] != kind;
+    };
+    return (other(x - 1, y) ? OpenLeft : 0) | (other(x + 1, y) ? OpenRight : 0) |
+           (other(x, y - 1) ? OpenUp : 0) | (other(x, y + 1) ? OpenDown : 0);
+}
+
+// The first tip's swap: the cell under its pointer with the one below it, both fixed stones, and a run of
+// fixed stones when they change places (cells still to be dealt hold nothing, so they make no run).
+int CheckFirstTipSwap(int step, const Level* level, char* reason, size_t size) {
+    int tx = -1, ty = -1;
+    for (int x = 0; x < level->Width; ++x)
+        if (std::fabs(BoardCellCentre(StoryBoardCenterX, level->Width, x) - FirstTipX) < CellSize / 2) tx = x;
+    for (int y = 0; y < level->Height; ++y)
+        if (std::fabs(BoardCellCentre(StoryBoardCenterY, level->Height, y) - FirstTipY) < CellSize / 2)
+            ty = y;
+    const Block* a = tx >= 0 && ty >= 0 ? BoardCell(level, tx, ty) : nullptr;
+    const Block* b = a ? BoardCell(level, tx, ty + 1) : nullptr;
+    if (!a || !b)
+        return Refuse(step, reason, size, "the first tip's swap downward from %.0f,%.0f has no two cells",
+                      double(FirstTipX), double(FirstTipY));
+    std::vector<Block> cells(level->Blocks, level->Blocks + level->BlockCount);
+    Level copy = *level;
+    copy.Blocks = cells.data();
+    SwapTest test{};
+    if (SwapStones(&copy, tx, ty, DirDown, &test) != 1)
+        return Refuse(
+            step, reason, size,
+            "the first tip's cells %d,%d and %d,%d do not hold two fixed stones that can be swapped", tx, ty,
+            tx, ty + 1);
+    if (!test.Legal)
+        return Refuse(step, reason, size,
+                      "the first tip's swap of %d,%d downward makes no run of fixed stones", tx, ty);
+    return 0;
+}
+
+} // namespace
+
+const BoardPlan* StoryBoardPlans(size_t* count) {
+    *count = sizeof Plans / sizeof Plans[0];
+    return Plans;
+}
+
+const BoardPlan* FindBoardPlan(int step) {
+    for (const BoardPlan& plan : Plans)
+        if (plan.Step == step) return &plan;
+    return nullptr;
+}
+
+std::string StoryLevelName(int step) {
+    char name[16];
+    snprintf(name, sizeof name, "LEVEL_%02d", step);
+    return name;
+}
+
+int BuildBoardPlan(const BoardPlan& plan, MapBoard* board, char* reason, size_t size) {
+    // The shafts are drawn cells that are not Playable, as rock is; which of them are shafts is kept aside.
+    std::string stones = plan.Stones ? plan.Stones : "";
+    std::vector<bool> shafts;
+    for (char& c : stones) {
+        if (c == '/' || c == '\n') continue;
+        shafts.push_back(c == 'S');
+        if (c == 'S') c = '#';
+    }
+    if (ReadBoardMap(board, stones.c_str(), plan.Attributes, plan.Tiles) != 0)
+        return Refuse(plan.Step, reason, size,
+                      "its maps cannot be read (rows of unequal length, maps of "
+                      "other shapes or a letter the maps do not know)");
+    Level* level = &board->Board;
+    int width = level->Width, height = level->Height;
+    std::vector<CellKind> kinds;
+    for (size_t i = 0; i < board->Cells.size(); ++i) kinds.push_back(KindOf(&board->Cells[i], shafts[i]));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Block* cell = BoardCell(level, x, y);
+            switch (kinds[size_t(y * width + x)]) {
+            case CellKind::Bed:
+                cell->Frame = BedFrames + OpenSides(kinds, width, height, x, y);
+                if (cell->Layer == TilePlain && (x + y) % 2) cell->Layer = TileChecker;
+                continue;
+            case CellKind::Rock:
+                cell->Frame = RockFrames + OpenSides(kinds, width, height, x, y);
+                break;
+            case CellKind::Shaft:
+                cell->Frame = ShaftFrame;
+                break;
+            case CellKind::Entry:
+                cell->Frame = EntryFrame;
+                break;
+            case CellKind::Hole:
+                cell->Frame = 0;
+                break;
+            }
+            cell->Layer = 0;
+        }
+    level->Stones = plan.Colours;
+    for (int c = StoneBlue; c <= StoneYellow; ++c) level->ColorsGoal[c] = plan.Goals[c];
+    level->Time = plan.Time;
+    return 0;
+}
+
+int CheckBoardLevel(int step, const Level* level, char* reason, size_t size) {
+    int p = step % 14;
+    if (step < 1 || step > 83 || p == 0 || p == 4 || p == 8)
+        return Refuse(step, reason, size, "step %d is not a story board", step);
+    if (!(level->Time > 0)) return Refuse(step, reason, size, "it has no time");
+    char why[160];
+    if (CheckStoryBoard(level, why, sizeof why) != 0) return Refuse(step, reason, size, "%s", why);
+    if (step == 1 && CheckFirstTipSwap(step, level, reason, size) != 0) return -1;
+    return 0;
+}
+
+int WriteBoardPlan(const BoardPlan& plan, std::string* text, char* reason, size_t size) {
+    MapBoard board;
+    if (BuildBoardPlan(plan, &board, reason, size) != 0) return -1;
+    const Level* level = &board.Board;
+    if (CheckBoardLevel(plan.Step, level, reason, size) != 0) return -1;
+    char line[160];
+    snprintf(line, sizeof line, " Width = %d Height = %d Time = %.1fF Stones = 0x%02X", level->Width,
+             level->Height, double(level->Time), level->Stones);
+    std::string out = line;
+    for (int c = StoneBlue; c <= StoneYellow; ++c)
+        if (level->ColorsGoal[c])
+            out += " ColorsGoal" + std::to_string(c) + " = " + std::to_string(level->ColorsGoal[c]);
+    out += "\n";
+    for (int y = 0; y < level->Height; ++y) {
+        out += "   ";
+        for (int x = 0; x < level->Width; ++x) {
+            const Block* cell = BoardCell(level, x, y);
+            snprintf(line, sizeof line, " <Block> Flags = %u Frame = %d Layer = %d Stone = %d", cell->Flags,
+                     cell->Frame, cell->Layer, cell->Stone);
+            out += line;
+            if (cell->Attribute) out += " Attribute = " + std::to_string(cell->Attribute);
+            out += " </Block>";
+        }
+        out += "\n";
+    }
+    *text += out;
+    return 0;
+}

@@ -1,0 +1,187 @@
+// The level author: every shipped plan holds; bad plans are refused with their level's name and the reason;
+// frames and floors follow the cells around them.
+#include "content/generator/level_author.h"
+
+#include "gameplay/board/board.h"
+#include "gameplay/board/board_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(LevelAuthor, EveryShippedPlanHoldsAndIsWritten) {
+    size_t count = 0;
+    const BoardPlan* plans = StoryBoardPlans(&count);
+    ASSERT_GT(count, 0u);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(StoryLevelName(plans[i].Step));
+        std::string text;
+        char reason[256] = "";
+        EXPECT_EQ(WriteBoardPlan(plans[i], &text, reason, sizeof reason), 0) << reason;
+        EXPECT_EQ(FindBoardPlan(plans[i].Step), &plans[i]);
+        if (i) {
+            EXPECT_LT(plans[i - 1].Step, plans[i].Step);
+        }
+    }
+}
+
+TEST(LevelAuthor, ABadPlanIsRefusedWithItsNameAndReason) {
+    const char* eight = "......../......../......../......../......../......../......../........";
+    const char* tipBoard = "-......-/......../......../......../......../......../......R./-...RRG-";
+    const uint32_t five = 0x1F;
+    struct BadPlan {
+        const char* name;
+        BoardPlan plan;
+        void (*spoil)(MapBoard*); // applied to the laid-out board before its check, or null
+        const char* reason;
+    };
+    const BadPlan cases[] = {
+        {"a goal colour that is not dealt",
+         {5, eight, nullptr, nullptr, five, {0, 0, 0, 0, 0, 12, 0}, 200},
+         nullptr,
+         "LEVEL_05: colour 5 has a goal but is not dealt"},
+        {"a drawn cell without a frame",
+         {2, eight, nullptr, nullptr, five, {10, 0, 0, 0, 0, 0, 0}, 200},
+         [](MapBoard* board) { board->Cells[11].Frame = 0; },
+         "LEVEL_02: cell 3,1 has no frame"},
+        {"an entry cell without a frame",
+         {2, "E....../......./.......", nullptr, nullptr, five, {}, 200},
+         [](MapBoard* board) { board->Cells[0].Frame = 0; },
+         "LEVEL_02: entry cell 0,0 has no frame"},
+        {"three colours on 8 x 8: no deal without a run",
+         {3, eight, nullptr, nullptr, 0x07, {10, 0, 0, 0, 0, 0, 0}, 200},
+         nullptr,
+         "LEVEL_03: no deal without a run within 512 deals (seed 1)"},
+        {"fixed stones in a run",
+         {3, "RRR...../......../........", nullptr, nullptr, five, {}, 200},
+         nullptr,
+         "LEVEL_03: no deal without a run within 512 deals (seed 1)"},
+        {"the first board whose tip's swap makes no run",
+         {1,
+          "-......-/......../......../......../......../......../......R./-...RBG-",
+          nullptr,
+          nullptr,
+          0x69,
+          {},
+          240},
+         nullptr,
+         "LEVEL_01: the first tip's swap of 6,6 downward makes no run of fixed stones"},
+        {"the first board with dealt stones under its tip",
+         {1, eight, nullptr, nullptr, 0x69, {}, 240},
+         nullptr,
+         "LEVEL_01: the first tip's cells 6,6 and 6,7 do not hold two fixed stones that can be swapped"},
+        {"the first board with a lock on its tip's stone",
+         {1,
+          tipBoard,
+          "......../......../......../......../......../......../......L./........",
+          nullptr,
+          0x69,
+          {},
+          240},
+         nullptr,
+         "LEVEL_01: the first tip's cells 6,6 and 6,7 do not hold two fixed stones that can be swapped"},
+        {"the first board too small for its tip's swap",
+         {1, "....../....../....../....../....../......", nullptr, nullptr, five, {}, 240},
+         nullptr,
+         "LEVEL_01: the first tip's swap downward from 125,112 has no two cells"},
+        {"a board at a scene's step",
+         {4, eight, nullptr, nullptr, five, {}, 200},
+         nullptr,
+         "LEVEL_04: step 4 is not a story board"},
+        {"a board without time",
+         {2, eight, nullptr, nullptr, five, {}, 0},
+         nullptr,
+         "LEVEL_02: it has no time"},
+        {"maps of different shapes",
+         {2, eight, "..../....", nullptr, five, {}, 200},
+         nullptr,
+         "LEVEL_02: its maps cannot be read (rows of unequal length, maps of other shapes or a letter the "
+         "maps do not know)"},
+    };
+    for (const BadPlan& c : cases) {
+        SCOPED_TRACE(c.name);
+        char reason[256] = "";
+        MapBoard board;
+        int built = BuildBoardPlan(c.plan, &board, reason, sizeof reason);
+        if (built == 0) {
+            if (c.spoil) c.spoil(&board);
+            EXPECT_EQ(CheckBoardLevel(c.plan.Step, &board.Board, reason, sizeof reason), -1);
+        }
+        EXPECT_EQ(std::string(reason), c.reason);
+        // Unspoiled, the whole writer refuses the same plan for the same reason and writes nothing.
+        if (!c.spoil) {
+            std::string text;
+            char again[256] = "";
+            EXPECT_EQ(WriteBoardPlan(c.plan, &text, again, sizeof again), -1);
+            EXPECT_EQ(std::string(again), c.reason);
+            EXPECT_EQ(text, "");
+        }
+    }
+}
+
+TEST(LevelAuthor, FramesFollowTheCellsAroundThemAndFloorsLieInCheckers) {
+    // A hole, an entry cell, bed, rock and a shaft; left 1, right 2, up 4, down 8 are the open sides.
+    BoardPlan plan{2,
+                   "-E../"
+                   ".#S./"
+                   "....",
+                   nullptr,
+                   "..6./"
+                   "..../"
+                   "....",
+                   0x1F,
+                   {},
+                   100};
+    MapBoard board;
+    char reason[256] = "";
+    ASSERT_EQ(BuildBoardPlan(plan, &board, reason, sizeof reason), 0) << reason;
+    struct Expected {
+        int x, y;
+        uint32_t flags;
+        int32_t frame, layer;
+    };
+    const Expected cells[] = {
+        {0, 0, 0, 0, 0},                                 // a hole: nothing drawn
+        {1, 0, BlockEntry, 22, 0},                       // an entry cell's shaft
+        {2, 0, BlockPlayable | BlockEmpty, 32 + 13, 26}, // bed open left, up and down; its glass tile
+        {3, 0, BlockPlayable | BlockEmpty, 32 + 6, 25},  // open right and up; the checkers' dark floor
+        {0, 1, BlockPlayable | BlockEmpty, 32 + 7, 25},  // open left, right and up
+        {1, 1, 0, 48 + 15, 0},                           // rock with no rock beside it
+        {2, 1, 0, 23, 0},                                // a gap the stones fall through
+        {0, 2, BlockPlayable | BlockEmpty, 32 + 9, 24},  // open left and down; the light floor
+        {1, 2, BlockPlayable | BlockEmpty, 32 + 12, 25}, // open up and down
+    };
+    for (const Expected& e : cells) {
+        SCOPED_TRACE(testing::Message() << "cell " << e.x << "," << e.y);
+        const Block* cell = BoardCell(&board.Board, e.x, e.y);
+        EXPECT_EQ(cell->Flags, e.flags);
+        EXPECT_EQ(cell->Frame, e.frame);
+        EXPECT_EQ(cell->Layer, e.layer);
+        EXPECT_EQ(cell->Stone, StoneNone);
+    }
+    EXPECT_EQ(board.Board.Stones, 0x1Fu);
+    EXPECT_EQ(board.Board.Time, 100.0f);
+}
+
+TEST(LevelAuthor, TheWrittenBoardNamesEveryCell) {
+    const BoardPlan* first = FindBoardPlan(1);
+    ASSERT_NE(first, nullptr);
+    std::string text;
+    char reason[256] = "";
+    ASSERT_EQ(WriteBoardPlan(*first, &text, reason, sizeof reason), 0) << reason;
+    EXPECT_EQ(text.rfind(
+                  " Width = 8 Height = 8 Time = 240.0F Stones = 0x69 ColorsGoal3 = 10 ColorsGoal5 = 10\n", 0),
+              0u)
+        << text.substr(0, 120);
+    size_t blocks = 0;
+    for (size_t at = 0; (at = text.find("<Block>", at)) != std::string::npos; ++at) ++blocks;
+    EXPECT_EQ(blocks, 64u);
+    // A cut corner, the tip's red stone in the middle of the bed, a red stone on the bed's lower edge.
+    EXPECT_EQ(text.find("<Block> Flags = 0 Frame = 0 Layer = 0 Stone = -1 </Block>"), text.find("<Block>"));
+    EXPECT_NE(text.find("<Block> Flags = 1 Frame = 32 Layer = 24 Stone = 5 </Block>"), std::string::npos);
+    EXPECT_NE(text.find("<Block> Flags = 1 Frame = 40 Layer = 25 Stone = 5 </Block>"), std::string::npos);
+}
+
+} // namespace
