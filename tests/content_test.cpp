@@ -261,12 +261,14 @@ TEST_F(Packages, TheMenuFontHasAGlyphForEveryCharacterOfEveryString) {
 }
 
 // The story boards in data.opx are the level author's plans as it lays them out, each in its chapter's scene,
-// and every board of the first chapter has its plan.
+// and every story board step has its plan.
 TEST_F(Packages, TheStoryBoardsAreTheirPlansLaidOut) {
     ASSERT_EQ(EnableLevels(), 0);
     ResourceId package = OpenPackage(PackageFile("data").c_str(), FileRead, 1);
     ASSERT_NE(package, NoId);
-    for (int step : {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13}) EXPECT_NE(FindBoardPlan(step), nullptr) << step;
+    for (int step = 1; step < 84; ++step)
+        if (step % 14 != 0 && step % 14 != 4 && step % 14 != 8)
+            EXPECT_NE(FindBoardPlan(step), nullptr) << step;
     const ResourceId scenes[6] = {ContentId::Scene1, ContentId::Scene2, ContentId::Scene3,
                                   ContentId::Scene4, ContentId::Scene5, ContentId::Scene6};
     size_t count = 0;

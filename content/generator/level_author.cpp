@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -21,7 +23,7 @@ constexpr uint32_t Blue = 1u << StoneBlue, Cyan = 1u << StoneCyan, Gray = 1u << 
 // glass tiles (their tip comes when the first breaks), amber tiles that take two runs (their tip on sight),
 // the jars' tip at step 9 with goals in the three jars it points at, locks, crust tiles, entry cells, and a
 // last board that brings them together. Goals and times are generous until the fairness check sets them.
-const BoardPlan Plans[] = {
+const BoardPlan ChapterOnePlans[] = {
     // The first board: the tip's pointer shows the swap of the red stone at 6,6 down, which lines up the
     // row of red below it.
     {1,
@@ -272,6 +274,132 @@ const BoardPlan Plans[] = {
      360},
 };
 
+// Chapters 2 to 6: plain boards laid out from a few shapes, each chapter bringing one thing of its own on its
+// first board (double locks, anchors, fixed black stones, crust that takes three runs, the rest mixed) and
+// mixing it with what came before on the later ones.
+const char* const Shapes[] = {
+    "-......-/......../......../......../......../......../......../-......-",
+    "--....--/-......-/......../......../......../......../-......-/--....--",
+    "--.....--/-.......-/........./........./........./........./........./-.......-/--.....--",
+    "......../......../......../...##.../...##.../......../......../........",
+    "...--.../...--.../...EE.../......../......../......../......../......../........",
+    "........./........./..S...S../..S...S../........./........./........./.........",
+    "-.......-/........./........./........./....#..../........./........./........./-.......-",
+    "......../......../......../.SS..SS./.SS..SS./......../......../........",
+    "E.......E/........./........./........./........./........./........./.........",
+    "---...---/--.....--/-.......-/........./........./........./-.......-/--.....--/---...---",
+};
+
+// A motif of the tile and attribute maps: whether cell (x, y) of a w x h board takes it.
+using Motif = bool (*)(int x, int y, int w, int h);
+bool Centre(int x, int y, int w, int h) {
+    return 4 * x >= w && 4 * x < 3 * w - 3 && 4 * y >= h && 4 * y < 3 * h - 3;
+}
+bool Diagonals(int x, int y, int w, int h) {
+    return (x == y || x == w - 1 - y) && y > 0 && y < h - 1;
+}
+bool Bottom(int, int y, int, int h) {
+    return y >= h - 2;
+}
+bool Ring(int x, int y, int w, int h) {
+    return (x == 1 || x == w - 2 || y == 1 || y == h - 2) && x >= 1 && y >= 1 && x <= w - 2 && y <= h - 2 &&
+           (x + y) % 2 == 0;
+}
+bool FourPoints(int x, int y, int w, int h) {
+    return (x == 2 || x == w - 3) && (y == 2 || y == h - 3);
+}
+bool MiddleRow(int x, int y, int w, int h) {
+    return y == h / 2 && x % 3 == 1;
+}
+const Motif TileMotifs[] = {Centre, Diagonals, Bottom, Ring};
+const Motif AttributeMotifs[] = {FourPoints, MiddleRow};
+
+// What a chapter brings: its new thing on its first board, then the tiles and attributes its boards mix.
+struct ChapterFeatures {
+    char NewAttribute; // the attribute map's letter, or 0
+    bool NewBlack;     // fixed black stones
+    char NewTile;      // the tile map's digit, or 0
+    const char* Tiles; // tile digits the later boards use
+    const char* Attributes;
+    bool Black;
+};
+const ChapterFeatures Chapters[5] = {
+    {'D', false, 0, "681", "LD", false},  // 2: double locks, then crust that takes three runs
+    {'A', false, 0, "6890", "LA", false}, // 3: anchors
+    {0, true, 0, "8901", "LDA", true},    // 4: black stones
+    {0, false, '1', "6801", "LDA", true}, // 5: three-run crust from the start
+    {0, false, 0, "68901", "LDA", true},  // 6: all of it
+};
+
+// The eleven boards of chapter c (2 to 6), positions 1-3, 5-7 and 9-13.
+void AddChapterPlans(int c, std::vector<BoardPlan>* plans, std::vector<std::string>* texts) {
+    const ChapterFeatures& f = Chapters[c - 2];
+    const int positions[11] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13};
+    const int shapes = int(sizeof Shapes / sizeof Shapes[0]);
+    for (int k = 0; k < 11; ++k) {
+        int step = (c - 1) * 14 + positions[k];
+        std::vector<std::string> rows;
+        std::string shape = Shapes[(c * 3 + k) % shapes], row;
+        for (char ch : shape + "/") {
+            if (ch != '/') {
+                row += ch;
+                continue;
+            }
+            rows.push_back(row);
+            row.clear();
+        }
+        int h = int(rows.size()), w = int(rows[0].size());
+        std::string stones, attributes, tiles;
+        // The first board shows the chapter's new thing alone; the later ones mix the chapter's own.
+        char tile = k == 0 ? f.NewTile : (k % 3 != 1 ? f.Tiles[k % strlen(f.Tiles)] : 0);
+        char attribute = k == 0 ? f.NewAttribute : (k % 3 != 0 ? f.Attributes[k % strlen(f.Attributes)] : 0);
+        bool black = k == 0 ? f.NewBlack : (f.Black && k % 4 == 2);
+        Motif tileAt = TileMotifs[(k + c) % 4], attributeAt = AttributeMotifs[(k + c) % 2];
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                char cell = rows[size_t(y)][size_t(x)];
+                bool random = cell == '.';
+                bool dark = black && random && x == w / 2 && (y == 2 || y == h - 3);
+                stones += dark ? 'K' : cell;
+                attributes += random && !dark && attribute && attributeAt(x, y, w, h) ? attribute : '.';
+                tiles += random && tile && tileAt(x, y, w, h) ? tile : '.';
+            }
+            if (y < h - 1) stones += '/', attributes += '/', tiles += '/';
+        }
+        // Five colours, or six on the larger boards of the last chapters; two or three goals among them.
+        int colours = c >= 5 && w * h > 64 ? 6 : 5;
+        uint32_t mask = 0;
+        for (int i = 0; __builtin_popcount(mask) < colours; ++i) mask |= 1u << ((step * 3 + i * 5) % 7);
+        BoardPlan plan{step, nullptr, nullptr, nullptr, mask, {}, 0};
+        int goals = k % 2 ? 3 : 2, given = 0;
+        for (int i = 0; i < 7 && given < goals; ++i) {
+            int colour = (step + i * 3) % 7;
+            if (mask & (1u << colour) && !plan.Goals[colour]) plan.Goals[colour] = 12 + c + k / 2, ++given;
+        }
+        plan.Time = float(240 + 40 * goals + 30 * (tile != 0) + 30 * (attribute != 0));
+        texts->push_back(stones), texts->push_back(attributes), texts->push_back(tiles);
+        plans->push_back(plan);
+    }
+}
+
+// Every plan in step order; the texts of the laid-out chapters live as long as the program.
+const std::vector<BoardPlan>& AllPlans() {
+    static std::vector<std::string> texts;
+    static const std::vector<BoardPlan> plans = [] {
+        std::vector<BoardPlan> all(std::begin(ChapterOnePlans), std::end(ChapterOnePlans));
+        std::vector<BoardPlan> later;
+        for (int c = 2; c <= 6; ++c) AddChapterPlans(c, &later, &texts);
+        for (size_t i = 0; i < later.size(); ++i) {
+            later[i].Stones = texts[3 * i].c_str();
+            later[i].Attributes = texts[3 * i + 1].c_str();
+            later[i].Tiles = texts[3 * i + 2].c_str();
+            all.push_back(later[i]);
+        }
+        return all;
+    }();
+    return plans;
+}
+
 // The frames the cell pictures are painted under: an entry cell's shaft, a gap stones fall through, and the
 // bed of the board and the rock between its cells by the sides on which they have no neighbour of their own
 // kind (left 1, right 2, up 4, down 8).
@@ -348,12 +476,13 @@ int CheckFirstTipSwap(int step, const Level* level, char* reason, size_t size) {
 } // namespace
 
 const BoardPlan* StoryBoardPlans(size_t* count) {
-    *count = sizeof Plans / sizeof Plans[0];
-    return Plans;
+    const std::vector<BoardPlan>& plans = AllPlans();
+    *count = plans.size();
+    return plans.data();
 }
 
 const BoardPlan* FindBoardPlan(int step) {
-    for (const BoardPlan& plan : Plans)
+    for (const BoardPlan& plan : AllPlans())
         if (plan.Step == step) return &plan;
     return nullptr;
 }
