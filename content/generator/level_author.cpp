@@ -1,6 +1,7 @@
 // The level author: the story boards written from their plans and checked by the board's own rules.
 #include "content/generator/level_author.h"
 
+#include "content/board_images.h"
 #include "gameplay/board/board.h"
 #include "gameplay/board/board_check.h"
 #include "gameplay/board/board_map.h"
@@ -400,11 +401,6 @@ const std::vector<BoardPlan>& AllPlans() {
     return plans;
 }
 
-// The frames the cell pictures are painted under: an entry cell's shaft, a gap stones fall through, and the
-// bed of the board and the rock between its cells by the sides on which they have no neighbour of their own
-// kind (left 1, right 2, up 4, down 8).
-constexpr int32_t EntryFrame = 22, ShaftFrame = 23, BedFrames = 32, RockFrames = 48;
-constexpr int OpenLeft = 1, OpenRight = 2, OpenUp = 4, OpenDown = 8;
 // Plain floors in checkers.
 constexpr int32_t TileChecker = 25;
 
@@ -434,14 +430,15 @@ CellKind KindOf(const Block* cell, bool shaft) {
     return shaft ? CellKind::Shaft : CellKind::Rock;
 }
 
-// The sides of (x, y) whose neighbour is not of the cell's kind; off the board is open.
+// The sides of (x, y) whose neighbour is not of the cell's kind, the open sides its bed or rock frame is drawn
+// by; off the board is open.
 int OpenSides(const std::vector<CellKind>& kinds, int width, int height, int x, int y) {
     CellKind kind = kinds[size_t(y * width + x)];
     auto other = [&](int nx, int ny) {
         return nx < 0 || ny < 0 || nx >= width || ny >= height || kinds[size_t(ny * width + nx)] != kind;
     };
-    return (other(x - 1, y) ? OpenLeft : 0) | (other(x + 1, y) ? OpenRight : 0) |
-           (other(x, y - 1) ? OpenUp : 0) | (other(x, y + 1) ? OpenDown : 0);
+    return (other(x - 1, y) ? FrameOpenLeft : 0) | (other(x + 1, y) ? FrameOpenRight : 0) |
+           (other(x, y - 1) ? FrameOpenUp : 0) | (other(x, y + 1) ? FrameOpenDown : 0);
 }
 
 // The first tip's swap: the cell under its pointer with the one below it, both fixed stones, and a run of
@@ -515,11 +512,11 @@ int BuildBoardPlan(const BoardPlan& plan, MapBoard* board, char* reason, size_t 
             Block* cell = BoardCell(level, x, y);
             switch (kinds[size_t(y * width + x)]) {
             case CellKind::Bed:
-                cell->Frame = BedFrames + OpenSides(kinds, width, height, x, y);
+                cell->Frame = BedFrame(OpenSides(kinds, width, height, x, y));
                 if (cell->Layer == TilePlain && (x + y) % 2) cell->Layer = TileChecker;
                 continue;
             case CellKind::Rock:
-                cell->Frame = RockFrames + OpenSides(kinds, width, height, x, y);
+                cell->Frame = RockFrame(OpenSides(kinds, width, height, x, y));
                 break;
             case CellKind::Shaft:
                 cell->Frame = ShaftFrame;
