@@ -433,9 +433,12 @@ CellKind KindOf(const Block* cell, bool shaft) {
 // The sides of (x, y) whose neighbour is not of the cell's kind, the open sides its bed or rock frame is drawn
 // by; off the board is open.
 int OpenSides(const std::vector<CellKind>& kinds, int width, int height, int x, int y) {
-    CellKind kind = kinds[size_t(y * width + x)];
+    // An entry cell opens into the bed below it: the bed's rim runs round both.
+    auto sort = [](CellKind k) { return k == CellKind::Entry ? CellKind::Bed : k; };
+    CellKind kind = sort(kinds[size_t(y * width + x)]);
     auto other = [&](int nx, int ny) {
-        return nx < 0 || ny < 0 || nx >= width || ny >= height || kinds[size_t(ny * width + nx)] != kind;
+        return nx < 0 || ny < 0 || nx >= width || ny >= height ||
+               sort(kinds[size_t(ny * width + nx)]) != kind;
     };
     return (other(x - 1, y) ? FrameOpenLeft : 0) | (other(x + 1, y) ? FrameOpenRight : 0) |
            (other(x, y - 1) ? FrameOpenUp : 0) | (other(x, y + 1) ? FrameOpenDown : 0);

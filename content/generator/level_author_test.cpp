@@ -143,14 +143,15 @@ TEST(LevelAuthor, FramesFollowTheCellsAroundThemAndFloorsLieInCheckers) {
         int32_t frame, layer;
     };
     const Expected cells[] = {
-        {0, 0, 0, 0, 0},                                 // a hole: nothing drawn
-        {1, 0, BlockEntry, 22, 0},                       // an entry cell's shaft
-        {2, 0, BlockPlayable | BlockEmpty, 32 + 13, 26}, // bed open left, up and down; its glass tile
-        {3, 0, BlockPlayable | BlockEmpty, 32 + 6, 25},  // open right and up; the checkers' dark floor
-        {0, 1, BlockPlayable | BlockEmpty, 32 + 7, 25},  // open left, right and up
-        {1, 1, 0, 48 + 15, 0},                           // rock with no rock beside it
-        {2, 1, 0, 23, 0},                                // a gap the stones fall through
-        {0, 2, BlockPlayable | BlockEmpty, 32 + 9, 24},  // open left and down; the light floor
+        {0, 0, 0, 0, 0},           // a hole: nothing drawn
+        {1, 0, BlockEntry, 22, 0}, // an entry cell's shaft
+        {2, 0, BlockPlayable | BlockEmpty, 32 + 12,
+         26},                                           // bed open up and down (the entry cell is bed); glass
+        {3, 0, BlockPlayable | BlockEmpty, 32 + 6, 25}, // open right and up; the checkers' dark floor
+        {0, 1, BlockPlayable | BlockEmpty, 32 + 7, 25}, // open left, right and up
+        {1, 1, 0, 48 + 15, 0},                          // rock with no rock beside it
+        {2, 1, 0, 23, 0},                               // a gap the stones fall through
+        {0, 2, BlockPlayable | BlockEmpty, 32 + 9, 24}, // open left and down; the light floor
         {1, 2, BlockPlayable | BlockEmpty, 32 + 12, 25}, // open up and down
     };
     for (const Expected& e : cells) {
