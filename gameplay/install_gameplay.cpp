@@ -9,6 +9,7 @@
 #include "frontend/shell/shell.h"
 #include "gameplay/game_buttons.h"
 #include "gameplay/level/game.h"
+#include "gameplay/story/story.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void InstallGameplay() {
     for (ButtonBinding& binding : GameBindings)
         for (const GameHandler& handler : GameHandlers)
             if (binding.Button == handler.Button) binding.Handler = handler.Handler;
-    // The three level types arrive with their own rooms; until then each waits in its scene.
+    // The level types that have not arrived yet wait in their scenes.
     for (LevelTypeEntry& entry : LevelTypes) entry = WaitingLevelType;
+    LevelTypes[0] = StoryBoardType;
 }

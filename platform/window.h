@@ -54,7 +54,7 @@ constexpr uintptr_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 
                     VK_MENU = 0x12, VK_PAUSE = 0x13, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21,
                     VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26,
                     VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70,
-                    VK_F2 = 0x71, VK_F4 = 0x73, VK_F10 = 0x79, VK_F12 = 0x7B;
+                    VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73, VK_F10 = 0x79, VK_F11 = 0x7A, VK_F12 = 0x7B;
 
 // Packs and unpacks the two signed 16-bit halves of a position's lParam.
 inline intptr_t MakePointParam(int32_t x, int32_t y) {

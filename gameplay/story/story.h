@@ -1,0 +1,93 @@
+// The story board in play: its flow from the deal to the leave (start, resume, pause, restart, the per-frame
+// step and the keys) and its rules as the player meets them (hover, selection, press and flick, the swap,
+// the cascades, destruction, settling, falling and refill, the no-moves reshuffle). The rules change the
+// cells through gameplay/board, then present.
+#pragma once
+
+#include "engine/content/level.h"
+#include "gameplay/board/board.h"
+#include "gameplay/level/game.h"
+
+#include <cstdint>
+
+// ---- The data area of the story board -----------------------------------------------------------------
+
+// The pointer modes (LevelRun.InputMode): plain play and the tools.
+constexpr int32_t InputNormal = 1, InputHammer = 2, InputSwapTool = 3, InputBomb = 5, InputFire = 6,
+                  InputBolt = 7, InputColour = 9;
+
+struct StoryBoardState {
+    uint32_t SelectionTimer; // NoId for none
+    int32_t HoveredCell;     // -1 for none
+    int32_t PressedX, PressedY;
+    int32_t PressX, PressY; // the pointer at the press, in back-buffer pixels
+    double PressTime;
+    ComboState Combo;
+    int32_t JarCounts[8];
+    float JarFillRate;
+    int32_t LowTimeWarning;
+    int32_t DebugPause, DebugWinLevel;
+    int32_t ToolHighlightActive;
+    double NextSparkleTime, NextWaveTime;
+};
+extern StoryBoardState Story;
+
+constexpr float FlickTime = 0.25f;
+constexpr int32_t FlickDistance = 8;
+constexpr float SwapDestroyDelay = 0.55f;
+constexpr float PopupDelay = 0.8f, ScanPopupDelay = 0.25f;
+
+// The level type's entry for the per-type table.
+extern const LevelTypeEntry StoryBoardType;
+
+// ---- Flow ---------------------------------------------------------------------------------------------
+
+int32_t StartStoryBoard();
+int32_t DealOrResumeStoryBoard(uint32_t timer);
+int32_t LeaveStoryBoard();
+int32_t FinishLeaveStoryBoard(uint32_t timer);
+// The deal of the level in play on BoardRandomSeed. 0, or -1 for a mask without colours.
+int32_t DealRandomStones(int32_t onlyWithStone);
+int32_t PickRandomColor(uint32_t mask);
+int32_t CreateBlockSprites();
+int32_t StartStoryLevel(int32_t restart);
+int32_t BeginStoryPlay(uint32_t timer);
+int32_t ResumeSavedStoryLevel();
+int32_t PauseStoryBoard(int32_t hide);
+int32_t ResumeStoryBoard(int32_t wasHidden);
+int32_t RestartStoryLevel();
+int32_t UpdateStoryBoard();
+int32_t HandleStoryBoardKey(uint32_t key, int32_t released);
+int32_t HandleBoardInput();
+int32_t CheckStoryHints();
+int32_t ResetLevelCounters();
+
+// ---- Rules --------------------------------------------------------------------------------------------
+
+// The cell's index on the current board, -1 off it.
+int32_t CellIndex(int32_t x, int32_t y);
+int32_t HoverCell(int32_t cell);
+int32_t UnhoverCell(int32_t cell);
+// -1 for none.
+int32_t SelectCell(int32_t cell);
+int32_t HandleBoardMouse();
+int32_t PressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY);
+int32_t ReleaseCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY);
+int32_t TrySwap(int32_t x, int32_t y, int32_t dir);
+int32_t ScanMatches();
+int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer);
+int32_t UpdateCells();
+int32_t DropAndRefill();
+// 0 a move (or undecided), 1 no move: the reshuffle started, -1 a banner or layer call failed.
+int32_t CheckNoMoves();
+int32_t AnimateDealtStones();
+
+// The layers of a cell sprite.
+constexpr uint32_t FrameLayer = 0, TileLayer = 1, StoneLayer = 2, AttributeLayer = 3, OverlayLayer = 4;
+// The picture of a stone, tile or frame code and of an attribute; NoId for none or while the board's
+// pictures are not in the content.
+ResourceId StoneImage(int32_t code);
+ResourceId AttributeImage(int32_t attribute);
+// The centre of a cell in the game root's coordinates.
+float CellCentreX(int32_t x);
+float CellCentreY(int32_t y);

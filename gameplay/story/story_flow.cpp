@@ -1,0 +1,507 @@
+// The story board's flow: entering with a fresh deal or the saved board, the cell sprites, the start
+// sequence, pause and resume with the level's clocks, the restart for a life, the per-frame step in its
+// order, the keys and the tips the board's content calls for.
+#include "gameplay/story/story.h"
+
+#include "content/ids.h"
+#include "engine/audio/sound.h"
+#include "engine/content/button.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_animation.h"
+#include "engine/timer/clock.h"
+#include "frontend/profiles/profiles.h"
+#include "frontend/screens/game_entry.h"
+#include "gameplay/board/deal.h"
+#include "gameplay/hints/hints.h"
+#include "gameplay/story/board_content.h"
+#include "gameplay/story/later.h"
+#include "platform/window.h"
+
+#include <cstdio>
+
+StoryBoardState Story = {};
+
+namespace {
+
+constexpr ResourceId ToolButtons[7] = {ContentId::ToolHammerButton,  ContentId::ToolBoltButton,
+                                       ContentId::ToolBombButton,    ContentId::ToolColourButton,
+                                       ContentId::ToolShuffleButton, ContentId::ToolFireButton,
+                                       ContentId::ToolSwapButton};
+// The goal icons flourish in this order of colours: green, magenta, cyan, red, gray, yellow, blue.
+constexpr int32_t GoalIconOrder[7] = {StoneGreen, StoneMagenta, StoneCyan, StoneRed,
+                                      StoneGray,  StoneYellow,  StoneBlue};
+
+void ToolButtonsTakeInput(bool input) {
+    for (ResourceId button : ToolButtons)
+        SetButtonFlags(button, input ? ButtonShown | ButtonTakesInput : ButtonShown);
+}
+
+void MenuButtonTakesInput(bool input) {
+    SetButtonFlags(ContentId::InGameMenuButton, input ? ButtonShown | ButtonTakesInput : ButtonShown);
+}
+
+// The flow's own timers run through a pause, but not past the level run they belong to.
+uint32_t AddRunTimer(TimerCallback callback, float delay) {
+    return AddTimerWithWord(callback, delay, uintptr_t(LevelGeneration));
+}
+bool RunIsGone(uint32_t timer) {
+    return uint32_t(TimerWord(timer)) != LevelGeneration || !CurrentLevel;
+}
+
+bool HasBoard() {
+    return CurrentLevel && CurrentLevel->Width != 0 && CurrentLevel->Height != 0 &&
+           HasBoardCells(CurrentLevel);
+}
+
+template <class Fn> void ForEachCellSprite(Fn fn) {
+    if (!HasBoard()) return;
+    for (int32_t y = 0; y < CurrentLevel->Height; ++y)
+        for (int32_t x = 0; x < CurrentLevel->Width; ++x) {
+            Block* b = BoardCell(CurrentLevel, x, y);
+            if (b->SpriteId != NoId) fn(b, x, y);
+        }
+}
+
+void ResetStoryState() {
+    Story.SelectionTimer = NoId;
+    Story.HoveredCell = -1;
+    Story.PressedX = Story.PressedY = -1;
+    Story.PressTime = -1e9;
+    Story.Combo = FreshCombo();
+    Story.ToolHighlightActive = 0;
+}
+
+int32_t HidePausedBoard(uint32_t timer) {
+    if (RunIsGone(timer)) return 0;
+    ShowSprite(BoardLook::Marker, 0);
+    ForEachCellSprite([](Block* b, int32_t, int32_t) { ShowSprite(b->SpriteId, 0); });
+    PlayState = PlayPaused;
+    return 0;
+}
+
+void ResumeCellSprites() {
+    ForEachCellSprite([](Block* b, int32_t, int32_t) { ResumeSpriteAnimations(b->SpriteId, 0); });
+    PlayState = PlayPlaying;
+}
+
+int32_t ResumeBoardAnimations(uint32_t timer) {
+    if (!RunIsGone(timer)) ResumeCellSprites();
+    return 0;
+}
+
+int32_t BeginStoryPlayTimer(uint32_t timer) {
+    if (RunIsGone(timer)) return 0;
+    return BeginStoryPlay(timer);
+}
+
+int32_t DealOrResumeTimer(uint32_t timer) {
+    if (RunIsGone(timer)) return 0;
+    return DealOrResumeStoryBoard(timer);
+}
+
+int32_t FinishLeaveTimer(uint32_t timer) {
+    return FinishLeaveStoryBoard(timer);
+}
+
+} // namespace
+
+// ---- Entering and leaving -----------------------------------------------------------------------------
+
+int32_t StartStoryBoard() {
+    RemoveRunTimeObjects();
+    ResetStoryState();
+    SelectCell(-1);
+    LevelRun.SelectedCell = -1;
+    Story.JarFillRate = 20;
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeFromBlack, 0, 0);
+    SetupStoryHud();
+    MenuButtonTakesInput(false);
+    ShowLevelNumber();
+    UpdateScore(1);
+    UpdateLives(1);
+    UpdateColorJars();
+    UpdateToolCounts();
+    AddRunTimer(DealOrResumeTimer, 0.75f);
+    bool fresh = !CurrentProfile || CurrentProfile->StoryFresh;
+    if (fresh) PlayStoryHudIntro();
+    ShowBoardFrame(fresh ? 0 : 1);
+    return 0;
+}
+
+int32_t DealOrResumeStoryBoard(uint32_t) {
+    ShowBoardFrame(1);
+    ShowSprite(ContentId::BlackOverlay, 0);
+    MenuButtonTakesInput(true);
+    if (!CurrentProfile || CurrentProfile->StoryFresh) {
+        DealRandomStones(0);
+        CreateBlockSprites();
+        StartStoryLevel(0);
+    } else {
+        CreateBlockSprites();
+        ResumeSavedStoryLevel();
+    }
+    return 0;
+}
+
+int32_t LeaveStoryBoard() {
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeToBlack, 0, 0);
+    AddTimer(FinishLeaveTimer, 0.75f);
+    return 0;
+}
+
+int32_t FinishLeaveStoryBoard(uint32_t) {
+    RemoveRunTimeObjects();
+    HideStoryHud();
+    ShowSprite(BoardLook::Marker, 0);
+    ShowSprite(BoardLook::NoMovesBanner, 0);
+    ShowSprite(ContentId::BlackOverlay, 0);
+    return 0;
+}
+
+// ---- The deal and the cell sprites --------------------------------------------------------------------
+
+int32_t PickRandomColor(uint32_t mask) {
+    return ::PickRandomColor(&BoardRandomSeed, mask);
+}
+
+int32_t DealRandomStones(int32_t onlyWithStone) {
+    if (!CurrentLevel) return 0;
+    return ::DealRandomStones(CurrentLevel, &BoardRandomSeed, onlyWithStone);
+}
+
+int32_t CreateBlockSprites() {
+    if (!CurrentLevel || CurrentLevel->Width == 0 || CurrentLevel->Height == 0 ||
+        !HasBoardCells(CurrentLevel))
+        return -1;
+    for (int32_t y = 0; y < CurrentLevel->Height; ++y)
+        for (int32_t x = 0; x < CurrentLevel->Width; ++x) {
+            Block* b = BoardCell(CurrentLevel, x, y);
+            bool playable = b->Flags & BlockPlayable, entry = b->Flags & BlockEntry;
+            if (b->SpriteId != NoId || (b->Frame == 0 && !playable)) continue;
+            char name[40];
+            snprintf(name, sizeof name, "BlockSprite_%d_%d", int(x), int(y));
+            Layer layers[5];
+            for (Layer& layer : layers) InitLayerTemplate(&layer);
+            layers[0].Sort = 4000;
+            layers[0].ImageID = StoneImage(b->Frame);
+            uint32_t count = 1;
+            if (entry && !playable) {
+                layers[1].Sort = 3725;
+                layers[1].ImageID = BoardLook::EntryImage;
+                count = 2;
+            } else if (playable) {
+                layers[1].Sort = 3900;
+                layers[1].ImageID = StoneImage(b->Layer);
+                layers[2].Sort = 3800;
+                bool none = (b->Flags & (BlockMarked | BlockEmpty)) || b->Stone < 0;
+                layers[2].ImageID = none ? NoId : StoneImage(b->Stone);
+                layers[3].Sort = 3700;
+                layers[3].ImageID = AttributeImage(b->Attribute);
+                layers[4].Sort = 3750;
+                count = 5;
+            }
+            Sprite sprite;
+            InitSpriteTemplate(&sprite);
+            sprite.Name = name;
+            sprite.Flags = SpriteVisible;
+            sprite.ParentID = ContentId::BoardRoot;
+            sprite.Transformation.ScaleX = sprite.Transformation.ScaleY = 0.8f;
+            sprite.Transformation.ScaleZ = 1.0f;
+            sprite.Transformation.OffsetX = CellCentreX(x);
+            sprite.Transformation.OffsetY = CellCentreY(y);
+            sprite.LayerCount = count;
+            sprite.Layers = layers;
+            b->SpriteId = CreateSprite(&sprite);
+        }
+    return 0;
+}
+
+// ---- The start sequence -------------------------------------------------------------------------------
+
+int32_t ResetLevelCounters() {
+    if (CurrentProfile) {
+        CurrentProfile->LevelStones = 0;
+        CurrentProfile->BestCombo = 0;
+        CurrentProfile->ExtraTime = 0;
+        CurrentProfile->LevelScore = 0;
+        for (int32_t& count : CurrentProfile->ColorStones) count = 0;
+    }
+    for (int32_t& count : Story.JarCounts) count = 0;
+    return 0;
+}
+
+int32_t StartStoryLevel(int32_t restart) {
+    RemoveRunTimeObjects();
+    ToolButtonsTakeInput(true);
+    if (CurrentLevel) StartMusicDelayed(CurrentLevel->Music, 1, LevelMusicDelay);
+    Story.LowTimeWarning = 0;
+    Story.Combo = FreshCombo();
+    ResetLevelCounters();
+    bool locks = false, anchors = false;
+    int32_t width = CurrentLevel ? CurrentLevel->Width : 0;
+    ForEachCellSprite([&](Block* b, int32_t x, int32_t y) {
+        ResourceId sprite = b->SpriteId;
+        ShowSprite(sprite, 1);
+        PlayLayerAnimation(sprite, FrameLayer, BoardLook::FrameIn, 0, 0);
+        PlayLayerAnimation(sprite, OverlayLayer, BoardLook::FrameIn, 0, 0);
+        PlayLayerAnimation(sprite, TileLayer, BoardLook::TileIn, 0, 0);
+        PlayLayerAnimation(sprite, AttributeLayer, BoardLook::AttributeIn, 0, 0);
+        PlayLayerAnimation(sprite, StoneLayer, BoardLook::DealIn, -float((width - x) + y) * 0.025f, 0);
+        locks |= b->Attribute == AttributeLock || b->Attribute == AttributeDoubleLock;
+        anchors |= b->Attribute == AttributeAnchor;
+    });
+    if (locks) PlaySoundDelayed(BoardLook::LocksSound, 1, 1.6f, 0);
+    if (anchors) PlaySoundDelayed(BoardLook::AnchorsSound, 1, 1.6f, 0);
+    StartTimeBar(restart);
+    Story.NextSparkleTime = FrameTime + 2;
+    Story.NextWaveTime = FrameTime + 14;
+    ShowReadyBanner(1);
+    if (CurrentLevel)
+        for (int32_t colour : GoalIconOrder)
+            if (CurrentLevel->ColorsGoal[colour] != 0) AnimateGoalIcon(colour, 1.0f);
+    LevelRun.InputMode = InputNormal;
+    AddRunTimer(BeginStoryPlayTimer, 3.0f);
+    return 0;
+}
+
+int32_t BeginStoryPlay(uint32_t) {
+    Story.JarFillRate = 20;
+    ResumeTimeBar();
+    ShowReadyBanner(0);
+    if (CurrentProfile) {
+        CurrentProfile->LevelStartTime = FrameTime;
+        CurrentProfile->NextBonusTime = FrameTime + (CurrentLevel ? CurrentLevel->BonusInterval / 2 : 0);
+        CurrentProfile->NextAttributeTime = FrameTime + (CurrentLevel ? CurrentLevel->AttribInterval : 0);
+        CurrentProfile->StoryFresh = 0;
+    }
+    PlayState = PlayPlaying;
+    MenuButtonTakesInput(true);
+    ResetIdleTimer();
+    return 0;
+}
+
+int32_t ResumeSavedStoryLevel() {
+    RemoveRunTimeObjects();
+    ToolButtonsTakeInput(true);
+    if (CurrentLevel) StartMusicDelayed(CurrentLevel->Music, 1, 0.0f);
+    Story.LowTimeWarning = 0;
+    Story.NextSparkleTime = FrameTime + 2;
+    Story.NextWaveTime = FrameTime + 14;
+    LevelRun.InputMode = InputNormal;
+    return ResumeStoryBoard(1);
+}
+
+// ---- Pause, resume, restart ---------------------------------------------------------------------------
+
+int32_t PauseStoryBoard(int32_t hide) {
+    PlayState = PlayPaused;
+    ToolButtonsTakeInput(false);
+    if (Story.LowTimeWarning) StopLowTimeWarning();
+    ForEachCellSprite([](Block* b, int32_t, int32_t) { PauseSpriteAnimations(b->SpriteId, 0); });
+    if (hide) {
+        PlaySpriteAnimation(BoardLook::Marker, BoardLook::MarkerPauseOut, Story.PressedY * 0.025f - 0.025f,
+                            0);
+        if (HasBoard()) {
+            int32_t n = CurrentLevel->Width * CurrentLevel->Height;
+            for (int32_t i = 0; i < n; ++i) {
+                Block* b = &CurrentLevel->Blocks[i];
+                b->Flags &= ~BlockHovered;
+                if (b->SpriteId == NoId) continue;
+                PlaySpriteAnimation(b->SpriteId, BoardLook::CellPauseOut, (i / CurrentLevel->Width) * 0.025f,
+                                    0);
+                float t[9];
+                if (GetLayerTransform(b->SpriteId, StoneLayer, t) == 0) {
+                    t[0] = t[1] = 1.0f;
+                    SetLayerTransform(b->SpriteId, StoneLayer, t);
+                }
+            }
+        }
+        AddRunTimer(HidePausedBoard, 0.5f);
+        PlayState = PlayTransition;
+    }
+    ResetIdleTimer();
+    if (CurrentProfile) CurrentProfile->PauseStartTime = FrameTime;
+    PauseTimeBar();
+    return 0;
+}
+
+int32_t ResumeStoryBoard(int32_t wasHidden) {
+    ToolButtonsTakeInput(true);
+    if (Story.LowTimeWarning) PlayLowTimeWarning();
+    Story.Combo = FreshCombo();
+    float delay = 0;
+    if (wasHidden) {
+        if (LevelRun.SelectionShown) {
+            ShowSprite(BoardLook::Marker, 1);
+            PlaySpriteAnimation(BoardLook::Marker, BoardLook::MarkerResumeIn,
+                                Story.PressedY * 0.025f + 0.025f - 0.5f, 0);
+        }
+        ForEachCellSprite([](Block* b, int32_t, int32_t y) {
+            ShowSprite(b->SpriteId, 1);
+            PlaySpriteAnimation(b->SpriteId, BoardLook::CellResumeIn, y * 0.025f - 0.5f, 0);
+        });
+        delay = 0.5f;
+    }
+    if (delay > 0)
+        AddRunTimer(ResumeBoardAnimations, delay);
+    else
+        ResumeCellSprites();
+    if (CurrentProfile) {
+        double paused = FrameTime - CurrentProfile->PauseStartTime;
+        CurrentProfile->LevelStartTime += paused;
+        CurrentProfile->NextBonusTime += paused;
+        CurrentProfile->NextAttributeTime += paused;
+    }
+    ResetIdleTimer();
+    ResumeTimeBar();
+    if (delay > 0) PlayState = PlayTransition;
+    return 0;
+}
+
+int32_t RestartStoryLevel() {
+    RemoveRunTimeObjects();
+    StopMusic();
+    if (Story.LowTimeWarning) StopLowTimeWarning();
+    Story.JarFillRate = -20;
+    StopJarEmiters();
+    AddTimer(RestartJarEmiters, 3.0f);
+    if (CurrentLevel)
+        for (int32_t colour : GoalIconOrder)
+            if (CurrentLevel->ColorsGoal[colour] != 0) AnimateGoalIcon(colour, 0);
+    PlayState = PlayTransition;
+    if (!CurrentProfile) return -1;
+    CurrentProfile->Lives -= 1;
+    UpdateLives(0);
+    DeleteLevelSave(GameModeStory);
+    CurrentProfile->StoryFresh = 1;
+    SaveProfilesSnapshot();
+    // The run of the old board is over: its cell timers and selection go with it.
+    ResetLevelRun();
+    ResetStoryState();
+    if (SelectLevel(GameModeStory) != 0) return -1;
+    DealRandomStones(0);
+    CreateBlockSprites();
+    StartStoryLevel(1);
+    return 0;
+}
+
+// ---- The per-frame step -------------------------------------------------------------------------------
+
+int32_t UpdateStoryBoard() {
+    Story.ToolHighlightActive = 0;
+    UpdateScore(0);
+    UpdateColorJars();
+    if (LevelRun.SelectedCell >= 0 && CurrentLevel) {
+        int32_t cell = LevelRun.SelectedCell;
+        if (cell < CurrentLevel->Width * CurrentLevel->Height && HasBoardCells(CurrentLevel) &&
+            (CurrentLevel->Blocks[cell].Flags & BlockBusy)) {
+            ShowSprite(BoardLook::Marker, 0);
+            SelectCell(-1);
+        }
+    }
+    if (PlayState == PlayPaused) UpdateButtons();
+    if (HasBoard() && PlayState == PlayPlaying) {
+        CheckStoryHints();
+        SpawnBonusStone();
+        SpawnAttribute();
+        UpdateCells();
+        UpdateAmbientEffects();
+        ScanMatches();
+        DropAndRefill();
+        CollectFallenItems();
+        UpdateIdleHint();
+        bool reshuffled = false;
+        if (CheckStoryLevelWon() == 0) {
+            reshuffled = CheckNoMoves() == 1;
+            if (!reshuffled) CheckTimeOut();
+        }
+        if (!reshuffled) {
+            UpdateButtons();
+            HandleBoardInput();
+        }
+    }
+    if (HasBoard()) UpdateToolLoop();
+    return 0;
+}
+
+int32_t HandleBoardInput() {
+    if (PlayState != PlayPlaying) return 0;
+    switch (LevelRun.InputMode) {
+    case InputNormal:
+    case InputSwapTool:
+        return HandleBoardMouse();
+    case InputHammer:
+        return HandleHammerTool();
+    case InputBomb:
+        return HandleBombTool();
+    case InputFire:
+        return HandleFireTool();
+    case InputBolt:
+        return HandleBoltTool();
+    case InputColour:
+        return HandleColorTool();
+    default:
+        return 0;
+    }
+}
+
+// Enter, Escape and F1 are the level's own; the board adds the debug keys of a profile that has them.
+int32_t HandleStoryBoardKey(uint32_t key, int32_t released) {
+    if (PlayState == PlayTransition || released || !CurrentProfile || !CurrentProfile->DebugKeys) return 0;
+    bool playing = PlayState == PlayPlaying;
+    if (key == VK_F2 && playing) {
+        AddLife();
+    } else if (key == VK_F3 && playing) {
+        for (int i = 0; i < 7; ++i) CurrentProfile->Tools[i] += 1;
+        UpdateToolCounts();
+    } else if (key == VK_F4) {
+        if (Story.DebugPause == 0) {
+            PauseGame(0);
+            Story.DebugPause = 1;
+        } else {
+            ResumeGame();
+            Story.DebugPause = 0;
+        }
+    } else if (key == VK_F11 && playing) {
+        Story.DebugWinLevel = 1;
+    }
+    return 0;
+}
+
+// ---- Tips ---------------------------------------------------------------------------------------------
+
+int32_t CheckStoryHints() {
+    if (!CurrentProfile || !HasBoard()) return 0;
+    int32_t step = CurrentProfile->StoryLevel;
+    if (step == 1) TryStartHint(0, 0.5f);
+    if (step == 6) TryStartHint(20, 0.5f);
+    if (step == 9) TryStartHint(19, 0.5f);
+    if (FrameTime - CurrentProfile->LevelStartTime >= CurrentLevel->Time / 2) TryStartHint(5, 0.5f);
+    int32_t n = CurrentLevel->Width * CurrentLevel->Height;
+    for (int32_t i = 0; i < n; ++i) {
+        const Block* b = &CurrentLevel->Blocks[i];
+        int32_t tip = -1;
+        if (b->Flags & BlockEntry) {
+            tip = 15;
+        } else if ((b->Flags & BlockPlayable) && !(b->Flags & (BlockMarked | BlockBusy | BlockEmpty))) {
+            if (b->Layer == 28)
+                tip = 3;
+            else if (b->Stone == StoneBlack)
+                tip = 14;
+            else if (b->Stone >= StoneHammer && b->Stone <= StoneHeart)
+                tip = 6 + (b->Stone - StoneHammer);
+            else if (b->Stone >= StoneFirstItem && b->Stone <= StoneLastItem)
+                tip = 30;
+            else if (b->Attribute >= AttributeLock && b->Attribute <= AttributeAnchor)
+                tip = 15 + b->Attribute;
+        }
+        if (tip >= 0 && TryStartHint(tip, 0.5f, i) == 1) break;
+    }
+    return 0;
+}
+
+const LevelTypeEntry StoryBoardType = {StartStoryBoard, nullptr,          nullptr,
+                                       LeaveStoryBoard, UpdateStoryBoard, HandleStoryBoardKey,
+                                       PauseStoryBoard, ResumeStoryBoard, RestartStoryLevel};

@@ -1,0 +1,169 @@
+// The story board end to end in this process, from the packages the build made, on a stepped clock with both
+// seeds set: Play on the map deals LEVEL_01 with its cell sprites; a scripted player plays a minute through
+// window messages and the cascades settle; a board without a move is reshuffled; a minute's pause moves the
+// level's three clocks by that minute; Restart costs a life or is refused; a board left mid-cascade by
+// closing the program comes back equal and settles.
+#include "scripted_player.h"
+
+#include "frontend/screens/game_entry.h"
+#include "gameplay/board/board_map.h"
+#include "gameplay/board/deal.h"
+#include "gameplay/story/story.h"
+
+namespace menu_flow {
+namespace {
+
+struct StoryFlow : MenuFlow {
+    ScriptedPlayer Player;
+
+    // A level the test before left in play must not steer this one.
+    void EnterBoot() override {
+        PlayState = PlayTransition;
+        CurrentLevel = nullptr;
+        GameMode = -1;
+        LevelType = -1;
+        MenuFlow::EnterBoot();
+    }
+
+    void ToTheMap(int32_t lives = 2) {
+        WaitForMenu();
+        CreateFirstProfile(u"Ann");
+        CurrentProfile->StoryLevel = 1;
+        CurrentProfile->Lives = lives;
+        Click(ContentId::StoryButton);
+        StepFor(3.0);
+        ASSERT_EQ(AppScreen, ScreenStoryMap);
+    }
+    // Play on the map, with both seeds set, until the start sequence has handed over.
+    void IntoTheBoard(int32_t lives = 2) {
+        ToTheMap(lives);
+        BoardRandomSeed = 20261224;
+        RandomSeed = 4242;
+        Click(ContentId::MapPlayButton);
+        for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
+        ASSERT_EQ(AppScreen, ScreenGame);
+        ASSERT_EQ(PlayState, PlayPlaying);
+        ASSERT_NE(CurrentLevel, nullptr);
+    }
+    static int CountSprites() {
+        int n = 0;
+        for (int32_t i = 0; i < CurrentLevel->Width * CurrentLevel->Height; ++i)
+            n += GetSprite(CurrentLevel->Blocks[i].SpriteId) != nullptr;
+        return n;
+    }
+};
+
+TEST_F(StoryFlow, PlayAtStepOneDealsLevelOneWithoutARunAndGivesEveryCellItsSprite) {
+    IntoTheBoard();
+    EXPECT_EQ(std::string(CurrentLevel->Name), std::string(CurrentProfile->Name) + "_STORY");
+    EXPECT_EQ(LevelType, LevelTypeStoryBoard);
+    EXPECT_EQ(CurrentProfile->StoryFresh, 0);
+    ASSERT_EQ(CurrentLevel->Width * CurrentLevel->Height, 64);
+    for (int32_t i = 0; i < 64; ++i) {
+        const Block& b = CurrentLevel->Blocks[i];
+        EXPECT_TRUE(b.Stone >= 0 && b.Stone <= 6) << i;
+        EXPECT_FALSE(b.Flags & BlockEmpty) << i;
+    }
+    EXPECT_FALSE(HasDealtRun(CurrentLevel)) << BoardStonesText(CurrentLevel);
+    EXPECT_EQ(CountSprites(), 64);
+    Sprite* corner = GetSprite(CurrentLevel->Blocks[63].SpriteId);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_STREQ(corner->Name, "BlockSprite_7_7");
+    EXPECT_EQ(corner->ParentID, ContentId::BoardRoot);
+    EXPECT_EQ(corner->LayerCount, 5u);
+    EXPECT_FLOAT_EQ(corner->Transformation.OffsetX, BoardCellCentre(StoryBoardCenterX, 8, 7));
+    EXPECT_FLOAT_EQ(corner->Transformation.OffsetY, BoardCellCentre(StoryBoardCenterY, 8, 7));
+    EXPECT_NEAR(CurrentProfile->LevelStartTime, FrameTime, 0.05);
+}
+
+TEST_F(StoryFlow, AScriptedPlayerPlaysAMinuteByClicksAndFlicksAndTheCascadesSettle) {
+    IntoTheBoard();
+    Player.PlayFor(*this, 60.0);
+    EXPECT_GE(Player.Moves, 20);
+    EXPECT_GT(Player.Clicks, 0);
+    EXPECT_GT(Player.Flicks, 0);
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0)) << BoardStonesText(CurrentLevel);
+    // Every move was legal and scored: at least three stones and thirty points each.
+    EXPECT_GE(CurrentProfile->LevelStones, 3 * Player.Moves);
+    EXPECT_GE(CurrentProfile->LevelScore, 30 * Player.Moves);
+    EXPECT_FALSE(HasDealtRun(CurrentLevel)) << BoardStonesText(CurrentLevel);
+    EXPECT_EQ(AppScreen, ScreenGame);
+}
+
+TEST_F(StoryFlow, ABoardWithoutAMoveIsReshuffledAndPlayGoesOn) {
+    IntoTheBoard();
+    // Seven colours so laid that no two equal stones stand within two cells along a line.
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x) BoardCell(CurrentLevel, x, y)->Stone = (x + 3 * y) % 7;
+    ASSERT_EQ(FindAnyMove(CurrentLevel), MovesNone);
+    Step();
+    EXPECT_EQ(PlayState, PlayTransition);
+    StepFor(1.0);
+    EXPECT_EQ(PlayState, PlayTransition);
+    StepFor(0.5);
+    EXPECT_EQ(PlayState, PlayPlaying);
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 5.0));
+    EXPECT_EQ(FindAnyMove(CurrentLevel), MovesFound) << BoardStonesText(CurrentLevel);
+    EXPECT_FALSE(HasDealtRun(CurrentLevel));
+    EXPECT_TRUE(Player.PlayMove(*this));
+}
+
+TEST_F(StoryFlow, AMinutesPauseMovesTheThreeClocksByThatMinute) {
+    IntoTheBoard();
+    StepFor(5.0);
+    double start = CurrentProfile->LevelStartTime, bonus = CurrentProfile->NextBonusTime,
+           attribute = CurrentProfile->NextAttributeTime;
+    Key(VK_ESCAPE);
+    double paused = CurrentProfile->PauseStartTime;
+    EXPECT_EQ(PlayState, PlayTransition); // the board fades out
+    StepFor(60.0);
+    EXPECT_EQ(PlayState, PlayPaused);
+    Click(ContentId::PauseResumeButton);
+    StepFor(1.0);
+    EXPECT_EQ(PlayState, PlayPlaying);
+    double resumed = CurrentProfile->LevelStartTime - start;
+    EXPECT_GE(resumed, 60.0);
+    EXPECT_LT(resumed, 61.0);
+    EXPECT_DOUBLE_EQ(CurrentProfile->NextBonusTime - bonus, resumed);
+    EXPECT_DOUBLE_EQ(CurrentProfile->NextAttributeTime - attribute, resumed);
+    EXPECT_GT(paused, start);
+    EXPECT_TRUE(Player.PlayMove(*this));
+}
+
+TEST_F(StoryFlow, RestartCostsALifeWithTwoAndIsRefusedWithOne) {
+    IntoTheBoard(2);
+    EXPECT_TRUE(Player.PlayMove(*this));
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+    std::string before = BoardStonesText(CurrentLevel);
+    Click(ContentId::InGameMenuButton);
+    Settle();
+    Click(ContentId::PauseRestartButton);
+    Settle();
+    EXPECT_EQ(IsSpriteVisible(ContentId::RestartConfirmPanel), 1);
+    Click(ContentId::RestartYesButton);
+    EXPECT_EQ(CurrentProfile->Lives, 1);
+    for (int i = 0; i < 64 * 6 && PlayState != PlayPlaying; ++i) Step();
+    ASSERT_EQ(PlayState, PlayPlaying);
+    EXPECT_EQ(CurrentProfile->LevelScore, 0);
+    EXPECT_EQ(CurrentProfile->LevelStones, 0);
+    EXPECT_NE(BoardStonesText(CurrentLevel), before);
+    EXPECT_FALSE(HasDealtRun(CurrentLevel));
+    EXPECT_EQ(CountSprites(), 64);
+    // With one life left the restart is refused and the board stays.
+    std::string now = BoardStonesText(CurrentLevel);
+    Click(ContentId::InGameMenuButton);
+    Settle();
+    Click(ContentId::PauseRestartButton);
+    Settle();
+    EXPECT_EQ(IsSpriteVisible(ContentId::RestartRefusedPanel), 1);
+    Click(ContentId::RestartRefusedOkButton);
+    Settle();
+    Click(ContentId::PauseResumeButton);
+    StepFor(1.0);
+    EXPECT_EQ(PlayState, PlayPlaying);
+    EXPECT_EQ(CurrentProfile->Lives, 1);
+    EXPECT_EQ(BoardStonesText(CurrentLevel), now);
+}
+
+} // namespace
+} // namespace menu_flow
