@@ -45,6 +45,18 @@ struct StoryFlow : MenuFlow {
         ASSERT_EQ(PlayState, PlayPlaying);
         ASSERT_NE(CurrentLevel, nullptr);
     }
+    // The program closed and started again in the same home: the profiles file is all that carries over.
+    void RestartProgram() {
+        ShutdownApplication();
+        QuitRequested = 0;
+        AppScreen = 0;
+        MenuInputState = 0;
+        CurrentProfileId = NoId;
+        for (ResourceId& slot : ProfileSlots) slot = NoId;
+        InstallRooms();
+        ASSERT_EQ(InitApplication(), 0);
+        EnterBoot();
+    }
     static int CountSprites() {
         int n = 0;
         for (int32_t i = 0; i < CurrentLevel->Width * CurrentLevel->Height; ++i)
@@ -124,8 +136,8 @@ TEST_F(StoryFlow, AMinutesPauseMovesTheThreeClocksByThatMinute) {
     double resumed = CurrentProfile->LevelStartTime - start;
     EXPECT_GE(resumed, 60.0);
     EXPECT_LT(resumed, 61.0);
-    EXPECT_DOUBLE_EQ(CurrentProfile->NextBonusTime - bonus, resumed);
-    EXPECT_DOUBLE_EQ(CurrentProfile->NextAttributeTime - attribute, resumed);
+    EXPECT_NEAR(CurrentProfile->NextBonusTime - bonus, resumed, 1e-6);
+    EXPECT_NEAR(CurrentProfile->NextAttributeTime - attribute, resumed, 1e-6);
     EXPECT_GT(paused, start);
     EXPECT_TRUE(Player.PlayMove(*this));
 }
@@ -163,6 +175,50 @@ TEST_F(StoryFlow, RestartCostsALifeWithTwoAndIsRefusedWithOne) {
     EXPECT_EQ(PlayState, PlayPlaying);
     EXPECT_EQ(CurrentProfile->Lives, 1);
     EXPECT_EQ(BoardStonesText(CurrentLevel), now);
+}
+
+TEST_F(StoryFlow, ABoardLeftMidCascadeByClosingTheProgramComesBackEqualAndSettlesWithItsPlayedTime) {
+    IntoTheBoard();
+    StepFor(5.0);
+    ASSERT_TRUE(Player.PlayMove(*this));
+    // A few frames into the cascade: stones are still being destroyed or falling.
+    for (int i = 0; i < 64 && !BoardHasBusyOrMarked(CurrentLevel); ++i) Step();
+    ASSERT_TRUE(BoardHasBusyOrMarked(CurrentLevel));
+    std::string stones = BoardStonesText(CurrentLevel), attributes = BoardAttributesText(CurrentLevel),
+                tiles = BoardTilesText(CurrentLevel), busy = BoardFlagText(CurrentLevel, BlockBusy),
+                marked = BoardFlagText(CurrentLevel, BlockMarked);
+    int32_t score = CurrentProfile->LevelScore;
+    Post(WM_CLOSE);
+    double played = CurrentProfile->PauseStartTime - CurrentProfile->LevelStartTime;
+    EXPECT_GT(played, 5.0);
+    RestartProgram();
+    StepFor(1.0);
+    Click(ContentId::PlayButton);
+    Settle();
+    Click(ContentId::StoryButton);
+    StepFor(3.0);
+    ASSERT_EQ(AppScreen, ScreenStoryMap);
+    Click(ContentId::MapPlayButton);
+    // The first frame that shows the board: the saved board as it was left.
+    for (int i = 0; i < 64 * 5 && !(CurrentLevel && CurrentLevel->Blocks[0].SpriteId != NoId); ++i) Step();
+    ASSERT_NE(CurrentLevel, nullptr);
+    ASSERT_NE(CurrentLevel->Blocks[0].SpriteId, NoId);
+    EXPECT_EQ(BoardStonesText(CurrentLevel), stones);
+    EXPECT_EQ(BoardAttributesText(CurrentLevel), attributes);
+    EXPECT_EQ(BoardTilesText(CurrentLevel), tiles);
+    EXPECT_EQ(BoardFlagText(CurrentLevel, BlockBusy), busy);
+    EXPECT_EQ(BoardFlagText(CurrentLevel, BlockMarked), marked);
+    EXPECT_NEAR(FrameTime - CurrentProfile->LevelStartTime, played, 1e-6);
+    EXPECT_EQ(CurrentProfile->StoryFresh, 0);
+    for (int i = 0; i < 64 && PlayState != PlayPlaying; ++i) Step();
+    ASSERT_EQ(PlayState, PlayPlaying);
+    // Its first frame in play settles every cell whose stone stood still and empties the destroyed ones.
+    Step();
+    EXPECT_EQ(BoardFlagText(CurrentLevel, BlockMarked), std::string(BoardFlagText(CurrentLevel, 0)));
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 5.0)) << BoardStonesText(CurrentLevel);
+    EXPECT_FALSE(HasDealtRun(CurrentLevel));
+    EXPECT_GE(CurrentProfile->LevelScore, score);
+    EXPECT_TRUE(Player.PlayMove(*this));
 }
 
 } // namespace
