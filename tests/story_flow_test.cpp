@@ -70,21 +70,32 @@ TEST_F(StoryFlow, PlayAtStepOneDealsLevelOneWithoutARunAndGivesEveryCellItsSprit
     EXPECT_EQ(std::string(CurrentLevel->Name), std::string(CurrentProfile->Name) + "_STORY");
     EXPECT_EQ(LevelType, LevelTypeStoryBoard);
     EXPECT_EQ(CurrentProfile->StoryFresh, 0);
-    ASSERT_EQ(CurrentLevel->Width * CurrentLevel->Height, 64);
-    for (int32_t i = 0; i < 64; ++i) {
-        const Block& b = CurrentLevel->Blocks[i];
-        EXPECT_TRUE(b.Stone >= 0 && b.Stone <= 6) << i;
-        EXPECT_FALSE(b.Flags & BlockEmpty) << i;
-    }
+    int32_t w = CurrentLevel->Width, h = CurrentLevel->Height;
+    ASSERT_GT(w * h, 0);
+    int drawn = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const Block& b = *BoardCell(CurrentLevel, x, y);
+            bool playable = b.Flags & BlockPlayable;
+            if (playable) {
+                EXPECT_TRUE(b.Stone >= 0 && b.Stone <= 21) << x << "," << y;
+                EXPECT_FALSE(b.Flags & BlockEmpty) << x << "," << y;
+            }
+            if (!playable && b.Frame == 0) {
+                EXPECT_EQ(b.SpriteId, NoId);
+                continue;
+            }
+            ++drawn;
+            Sprite* sprite = GetSprite(b.SpriteId);
+            ASSERT_NE(sprite, nullptr) << x << "," << y;
+            EXPECT_EQ(sprite->Name, "BlockSprite_" + std::to_string(x) + "_" + std::to_string(y));
+            EXPECT_EQ(sprite->ParentID, ContentId::BoardRoot);
+            if (playable) EXPECT_EQ(sprite->LayerCount, 5u);
+            EXPECT_FLOAT_EQ(sprite->Transformation.OffsetX, BoardCellCentre(StoryBoardCenterX, w, x));
+            EXPECT_FLOAT_EQ(sprite->Transformation.OffsetY, BoardCellCentre(StoryBoardCenterY, h, y));
+        }
     EXPECT_FALSE(HasDealtRun(CurrentLevel)) << BoardStonesText(CurrentLevel);
-    EXPECT_EQ(CountSprites(), 64);
-    Sprite* corner = GetSprite(CurrentLevel->Blocks[63].SpriteId);
-    ASSERT_NE(corner, nullptr);
-    EXPECT_STREQ(corner->Name, "BlockSprite_7_7");
-    EXPECT_EQ(corner->ParentID, ContentId::BoardRoot);
-    EXPECT_EQ(corner->LayerCount, 5u);
-    EXPECT_FLOAT_EQ(corner->Transformation.OffsetX, BoardCellCentre(StoryBoardCenterX, 8, 7));
-    EXPECT_FLOAT_EQ(corner->Transformation.OffsetY, BoardCellCentre(StoryBoardCenterY, 8, 7));
+    EXPECT_EQ(CountSprites(), drawn);
     EXPECT_NEAR(CurrentProfile->LevelStartTime, FrameTime, 0.05);
 }
 
@@ -105,8 +116,10 @@ TEST_F(StoryFlow, AScriptedPlayerPlaysAMinuteByClicksAndFlicksAndTheCascadesSett
 TEST_F(StoryFlow, ABoardWithoutAMoveIsReshuffledAndPlayGoesOn) {
     IntoTheBoard();
     // Seven colours so laid that no two equal stones stand within two cells along a line.
-    for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 8; ++x) BoardCell(CurrentLevel, x, y)->Stone = (x + 3 * y) % 7;
+    for (int32_t y = 0; y < CurrentLevel->Height; ++y)
+        for (int32_t x = 0; x < CurrentLevel->Width; ++x)
+            if (Block* b = BoardCell(CurrentLevel, x, y); b->Flags & BlockPlayable)
+                b->Stone = (x + 3 * y) % 7;
     ASSERT_EQ(FindAnyMove(CurrentLevel), MovesNone);
     Step();
     EXPECT_EQ(PlayState, PlayTransition);
@@ -160,7 +173,6 @@ TEST_F(StoryFlow, RestartCostsALifeWithTwoAndIsRefusedWithOne) {
     EXPECT_EQ(CurrentProfile->LevelStones, 0);
     EXPECT_NE(BoardStonesText(CurrentLevel), before);
     EXPECT_FALSE(HasDealtRun(CurrentLevel));
-    EXPECT_EQ(CountSprites(), 64);
     // With one life left the restart is refused and the board stays.
     std::string now = BoardStonesText(CurrentLevel);
     Click(ContentId::InGameMenuButton);
@@ -200,9 +212,9 @@ TEST_F(StoryFlow, ABoardLeftMidCascadeByClosingTheProgramComesBackEqualAndSettle
     ASSERT_EQ(AppScreen, ScreenStoryMap);
     Click(ContentId::MapPlayButton);
     // The first frame that shows the board: the saved board as it was left.
-    for (int i = 0; i < 64 * 5 && !(CurrentLevel && CurrentLevel->Blocks[0].SpriteId != NoId); ++i) Step();
+    for (int i = 0; i < 64 * 5 && !(CurrentLevel && CountSprites() > 0); ++i) Step();
     ASSERT_NE(CurrentLevel, nullptr);
-    ASSERT_NE(CurrentLevel->Blocks[0].SpriteId, NoId);
+    ASSERT_GT(CountSprites(), 0);
     EXPECT_EQ(BoardStonesText(CurrentLevel), stones);
     EXPECT_EQ(BoardAttributesText(CurrentLevel), attributes);
     EXPECT_EQ(BoardTilesText(CurrentLevel), tiles);
