@@ -32,23 +32,27 @@ struct MenuPicture {
 // Words wrapped into lines no wider than width at the font's size, each painted centred on x.
 void PaintWrapped(cairo_t* cr, const std::string& text, double size, double x, double y, double width,
                   double leading, Colour colour, bool bold = false) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
     std::vector<std::string> lines(1);
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(start, end - start);
-        std::string trial = lines.back().empty() ? word : lines.back() + " " + word;
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr, trial.c_str(), &extents);
-        if (extents.x_advance > width && !lines.back().empty())
-            lines.push_back(word);
-        else
-            lines.back() = trial;
-        start = end + 1;
+    {
+        // Measuring reaches cairo's shared FreeType faces, which the jobs' threads must not touch at once.
+        std::lock_guard<std::mutex> hold(TextLock);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, size);
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find(' ', start);
+            if (end == std::string::npos) end = text.size();
+            std::string word = text.substr(start, end - start);
+            std::string trial = lines.back().empty() ? word : lines.back() + " " + word;
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, trial.c_str(), &extents);
+            if (extents.x_advance > width && !lines.back().empty())
+                lines.push_back(word);
+            else
+                lines.back() = trial;
+            start = end + 1;
+        }
     }
     for (size_t i = 0; i < lines.size(); ++i)
         PaintText(cr, lines[i], "DejaVu Sans", bold, size, x, y + i * leading, colour);
