@@ -309,7 +309,7 @@ bool Ring(int x, int y, int w, int h) {
 bool FourPoints(int x, int y, int w, int h) {
     return (x == 2 || x == w - 3) && (y == 2 || y == h - 3);
 }
-bool MiddleRow(int x, int y, int w, int h) {
+bool MiddleRow(int x, int y, int /*w*/, int h) {
     return y == h / 2 && x % 3 == 1;
 }
 const Motif TileMotifs[] = {Centre, Diagonals, Bottom, Ring};

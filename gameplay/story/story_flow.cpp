@@ -3,6 +3,7 @@
 // order, the keys and the tips the board's content calls for.
 #include "gameplay/story/story.h"
 
+#include "content/board_images.h"
 #include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
@@ -13,7 +14,6 @@
 #include "frontend/screens/game_entry.h"
 #include "gameplay/board/deal.h"
 #include "gameplay/hints/hints.h"
-#include "gameplay/story/board_content.h"
 #include "gameplay/story/later.h"
 #include "platform/window.h"
 
@@ -73,7 +73,7 @@ void ResetStoryState() {
 
 int32_t HidePausedBoard(uint32_t timer) {
     if (RunIsGone(timer)) return 0;
-    ShowSprite(BoardLook::Marker, 0);
+    ShowSprite(ContentId::SelectionMarker, 0);
     ForEachCellSprite([](Block* b, int32_t, int32_t) { ShowSprite(b->SpriteId, 0); });
     PlayState = PlayPaused;
     return 0;
@@ -154,8 +154,8 @@ int32_t LeaveStoryBoard() {
 int32_t FinishLeaveStoryBoard(uint32_t) {
     RemoveRunTimeObjects();
     HideStoryHud();
-    ShowSprite(BoardLook::Marker, 0);
-    ShowSprite(BoardLook::NoMovesBanner, 0);
+    ShowSprite(ContentId::SelectionMarker, 0);
+    ShowSprite(ContentId::NoMovesBanner, 0);
     ShowSprite(ContentId::BlackOverlay, 0);
     return 0;
 }
@@ -189,7 +189,7 @@ int32_t CreateBlockSprites() {
             uint32_t count = 1;
             if (entry && !playable) {
                 layers[1].Sort = 3725;
-                layers[1].ImageID = BoardLook::EntryImage;
+                layers[1].ImageID = ContentId::EntryCellImage;
                 count = 2;
             } else if (playable) {
                 layers[1].Sort = 3900;
@@ -244,16 +244,16 @@ int32_t StartStoryLevel(int32_t restart) {
     ForEachCellSprite([&](Block* b, int32_t x, int32_t y) {
         ResourceId sprite = b->SpriteId;
         ShowSprite(sprite, 1);
-        PlayLayerAnimation(sprite, FrameLayer, BoardLook::FrameIn, 0, 0);
-        PlayLayerAnimation(sprite, OverlayLayer, BoardLook::FrameIn, 0, 0);
-        PlayLayerAnimation(sprite, TileLayer, BoardLook::TileIn, 0, 0);
-        PlayLayerAnimation(sprite, AttributeLayer, BoardLook::AttributeIn, 0, 0);
-        PlayLayerAnimation(sprite, StoneLayer, BoardLook::DealIn, -float((width - x) + y) * 0.025f, 0);
+        PlayLayerAnimation(sprite, FrameLayer, ContentId::CellFrameIn, 0, 0);
+        PlayLayerAnimation(sprite, OverlayLayer, ContentId::CellFrameIn, 0, 0);
+        PlayLayerAnimation(sprite, TileLayer, ContentId::CellTileIn, 0, 0);
+        PlayLayerAnimation(sprite, AttributeLayer, ContentId::CellAttributeIn, 0, 0);
+        PlayLayerAnimation(sprite, StoneLayer, ContentId::StoneDealIn, -float((width - x) + y) * 0.025f, 0);
         locks |= b->Attribute == AttributeLock || b->Attribute == AttributeDoubleLock;
         anchors |= b->Attribute == AttributeAnchor;
     });
-    if (locks) PlaySoundDelayed(BoardLook::LocksSound, 1, 1.6f, 0);
-    if (anchors) PlaySoundDelayed(BoardLook::AnchorsSound, 1, 1.6f, 0);
+    if (locks) PlaySoundDelayed(ContentId::LocksOnBoardSound, 1, 1.6f, 0);
+    if (anchors) PlaySoundDelayed(ContentId::AnchorsOnBoardSound, 1, 1.6f, 0);
     StartTimeBar(restart);
     Story.NextSparkleTime = FrameTime + 2;
     Story.NextWaveTime = FrameTime + 14;
@@ -301,15 +301,15 @@ int32_t PauseStoryBoard(int32_t hide) {
     if (Story.LowTimeWarning) StopLowTimeWarning();
     ForEachCellSprite([](Block* b, int32_t, int32_t) { PauseSpriteAnimations(b->SpriteId, 0); });
     if (hide) {
-        PlaySpriteAnimation(BoardLook::Marker, BoardLook::MarkerPauseOut, Story.PressedY * 0.025f - 0.025f,
-                            0);
+        PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerPauseOut,
+                            Story.PressedY * 0.025f - 0.025f, 0);
         if (HasBoard()) {
             int32_t n = CurrentLevel->Width * CurrentLevel->Height;
             for (int32_t i = 0; i < n; ++i) {
                 Block* b = &CurrentLevel->Blocks[i];
                 b->Flags &= ~BlockHovered;
                 if (b->SpriteId == NoId) continue;
-                PlaySpriteAnimation(b->SpriteId, BoardLook::CellPauseOut, (i / CurrentLevel->Width) * 0.025f,
+                PlaySpriteAnimation(b->SpriteId, ContentId::CellPauseOut, (i / CurrentLevel->Width) * 0.025f,
                                     0);
                 float t[9];
                 if (GetLayerTransform(b->SpriteId, StoneLayer, t) == 0) {
@@ -334,13 +334,13 @@ int32_t ResumeStoryBoard(int32_t wasHidden) {
     float delay = 0;
     if (wasHidden) {
         if (LevelRun.SelectionShown) {
-            ShowSprite(BoardLook::Marker, 1);
-            PlaySpriteAnimation(BoardLook::Marker, BoardLook::MarkerResumeIn,
+            ShowSprite(ContentId::SelectionMarker, 1);
+            PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerResumeIn,
                                 Story.PressedY * 0.025f + 0.025f - 0.5f, 0);
         }
         ForEachCellSprite([](Block* b, int32_t, int32_t y) {
             ShowSprite(b->SpriteId, 1);
-            PlaySpriteAnimation(b->SpriteId, BoardLook::CellResumeIn, y * 0.025f - 0.5f, 0);
+            PlaySpriteAnimation(b->SpriteId, ContentId::CellResumeIn, y * 0.025f - 0.5f, 0);
         });
         delay = 0.5f;
     }
@@ -397,7 +397,7 @@ int32_t UpdateStoryBoard() {
         int32_t cell = LevelRun.SelectedCell;
         if (cell < CurrentLevel->Width * CurrentLevel->Height && HasBoardCells(CurrentLevel) &&
             (CurrentLevel->Blocks[cell].Flags & BlockBusy)) {
-            ShowSprite(BoardLook::Marker, 0);
+            ShowSprite(ContentId::SelectionMarker, 0);
             SelectCell(-1);
         }
     }

@@ -3,6 +3,7 @@
 // the reshuffle when no move is left. The cells change through gameplay/board; then the cell sprites show it.
 #include "gameplay/story/story.h"
 
+#include "content/board_images.h"
 #include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
@@ -16,7 +17,6 @@
 #include "gameplay/board/moves.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
-#include "gameplay/story/board_content.h"
 #include "gameplay/story/later.h"
 
 #include <algorithm>
@@ -75,8 +75,8 @@ int32_t ShowHover(Block* b, bool in) {
     float scale = in ? 1.2f : 1.0f;
     SetLayerScale(sprite, StoneLayer, scale);
     SetLayerScale(sprite, OverlayLayer, scale);
-    ResourceId play = in ? BoardLook::HoverIn : BoardLook::HoverOut;
-    ResourceId running = in ? BoardLook::HoverOut : BoardLook::HoverIn;
+    ResourceId play = in ? ContentId::StoneHoverIn : ContentId::StoneHoverOut;
+    ResourceId running = in ? ContentId::StoneHoverOut : ContentId::StoneHoverIn;
     float delay = 0;
     if (AnimationInstance* old = FindLayerInstance(sprite, StoneLayer, running)) {
         delay = float(std::min(0.0, FrameTime - old->EndTime));
@@ -124,7 +124,7 @@ int32_t RefreshAttributeImage(uint32_t timer) {
 }
 
 int32_t HideSelectionMarker(uint32_t) {
-    if (!LevelRun.SelectionShown) ShowSprite(BoardLook::Marker, 0);
+    if (!LevelRun.SelectionShown) ShowSprite(ContentId::SelectionMarker, 0);
     return 0;
 }
 
@@ -136,9 +136,9 @@ int32_t ShowSelectionMarker(uint32_t timer) {
     Block* b = CellRecord(cell);
     float t[9];
     if (b && b->SpriteId != NoId && GetSpriteTransform(b->SpriteId, t) == 0)
-        SetSpriteTransform(BoardLook::Marker, t);
-    ShowSprite(BoardLook::Marker, 1);
-    PlaySpriteAnimation(BoardLook::Marker, BoardLook::MarkerIn, 0, 0);
+        SetSpriteTransform(ContentId::SelectionMarker, t);
+    ShowSprite(ContentId::SelectionMarker, 1);
+    PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerIn, 0, 0);
     return 0;
 }
 
@@ -174,7 +174,7 @@ int32_t RedealAfterNoMoves(uint32_t) {
 }
 
 int32_t ResumeAfterNoMoves(uint32_t) {
-    ShowSprite(BoardLook::NoMovesBanner, 0);
+    ShowSprite(ContentId::NoMovesBanner, 0);
     SetButtonFlags(ContentId::InGameMenuButton, ButtonShown | ButtonTakesInput);
     PlayState = PlayPlaying;
     return 0;
@@ -183,11 +183,11 @@ int32_t ResumeAfterNoMoves(uint32_t) {
 } // namespace
 
 ResourceId StoneImage(int32_t code) {
-    return code >= 0 && code < 64 ? BoardLook::Stones[code] : NoId;
+    return code >= 0 && code < 64 ? StoneImageIds[code] : NoId;
 }
 
 ResourceId AttributeImage(int32_t attribute) {
-    return attribute > 0 && attribute < 4 ? BoardLook::Attributes[attribute] : NoId;
+    return attribute > 0 && attribute < 4 ? AttributeImageIds[attribute] : NoId;
 }
 
 float CellCentreX(int32_t x) {
@@ -231,24 +231,24 @@ int32_t SelectCell(int32_t cell) {
         Story.SelectionTimer = NoId;
         LevelRun.SelectedCell = -1;
         LevelRun.SelectionShown = 0;
-        Sprite* marker = GetSprite(BoardLook::Marker);
+        Sprite* marker = GetSprite(ContentId::SelectionMarker);
         float t = 0;
         if (marker && marker->InstanceCount > 0) {
             t = float(std::min(0.0, FrameTime - marker->Instances[0].EndTime));
-            StopAllSpriteAnimations(BoardLook::Marker, 0);
+            StopAllSpriteAnimations(ContentId::SelectionMarker, 0);
         }
-        PlaySpriteAnimation(BoardLook::Marker, BoardLook::MarkerOut, t, 0);
+        PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerOut, t, 0);
         AddTimer(HideSelectionMarker, t + 0.15f);
         if (!marker) return -1;
     }
     if (cell >= 0 && !LevelRun.SelectionShown) {
         LevelRun.SelectedCell = cell;
         LevelRun.SelectionShown = 1;
-        PlaySoundDelayed(BoardLook::SelectSound, EffectsCategory, 0, 0);
+        PlaySoundDelayed(ContentId::SelectSound, EffectsCategory, 0, 0);
         // Not a game timer: the marker's own pace is not the game's.
         Story.SelectionTimer =
             AddTimerWithWord(ShowSelectionMarker, 0.25f, (uintptr_t(LevelGeneration) << 32) | uint32_t(cell));
-        if (!GetSprite(BoardLook::Marker)) return -1;
+        if (!GetSprite(ContentId::SelectionMarker)) return -1;
     }
     return 0;
 }
@@ -389,14 +389,14 @@ int32_t TrySwap(int32_t x, int32_t y, int32_t dir) {
     int opposite = OppositeDir(dir);
     if (!test.Legal) {
         TryStartHint(1, PopupDelay, ai);
-        PlaySoundDelayed(BoardLook::SwapRefusedSound, EffectsCategory, 0, 1);
+        PlaySoundDelayed(ContentId::SwapRefusedSound, EffectsCategory, 0, 1);
         PlayLayerAnimation(a->SpriteId, StoneLayer, BoardAnimationIds[68 + dir], 0, 0);
         PlayLayerAnimation(b->SpriteId, StoneLayer, BoardAnimationIds[72 + opposite], 0, 0);
     } else {
         ShowSwapPopups(test);
         MarkSwapRuns(CurrentLevel);
         DestroyMarkedCells(SwapDestroyDelay);
-        PlaySoundDelayed(BoardLook::SwapSound, EffectsCategory, 0, 1);
+        PlaySoundDelayed(ContentId::SwapSound, EffectsCategory, 0, 1);
         PlayLayerAnimation(a->SpriteId, StoneLayer, BoardAnimationIds[64 + opposite], 0, 0);
         if (b->Stone >= 0 && b->Stone < 16)
             PlayLayerAnimation(b->SpriteId, StoneLayer, BoardAnimationIds[4 * b->Stone + dir], 0, 0);
@@ -477,17 +477,17 @@ int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer) {
             }
         }
         if (!byHammer) {
-            PlayLayerAnimation(sprite, StoneLayer, BoardLook::Destroy, delay, 0);
-            PlaySoundDelayed(BoardLook::DestroySound, EffectsCategory, delay, 1);
+            PlayLayerAnimation(sprite, StoneLayer, ContentId::StoneDestroy, delay, 0);
+            PlaySoundDelayed(ContentId::StoneDestroySound, EffectsCategory, delay, 1);
         } else {
-            PlayLayerAnimation(sprite, StoneLayer, BoardLook::HammerDestroy, delay, 0);
+            PlayLayerAnimation(sprite, StoneLayer, ContentId::StoneHammerDestroy, delay, 0);
             ShowHammerBurst(x, y, hit.Stone, delay);
         }
         AddCellTimer(RefreshTileImage, delay, cell);
     } else {
-        ResourceId removal = hit.OldAttribute == AttributeLock         ? BoardLook::LockRemoved
-                             : hit.OldAttribute == AttributeDoubleLock ? BoardLook::DoubleLockCracked
-                                                                       : BoardLook::AnchorRemoved;
+        ResourceId removal = hit.OldAttribute == AttributeLock         ? ContentId::LockRemoved
+                             : hit.OldAttribute == AttributeDoubleLock ? ContentId::DoubleLockCracked
+                                                                       : ContentId::AnchorRemoved;
         PlayLayerAnimation(sprite, AttributeLayer, removal, delay, 0);
         SpawnCellBurst(NoId, x, y, delay);
         if (byHammer) DestroyStone(cell, delay + 0.5f, 1);
@@ -535,19 +535,19 @@ int32_t DropAndRefill() {
         }
         if (c->SpriteId == NoId) continue;
         SetLayerImage(c->SpriteId, StoneLayer, StoneImage(c->Stone));
-        PlayLayerAnimation(c->SpriteId, StoneLayer, BoardLook::Fall, move.FallOffset, 0);
+        PlayLayerAnimation(c->SpriteId, StoneLayer, ContentId::StoneFall, move.FallOffset, 0);
         if (move.Source != DropFromCell) {
-            PlayLayerAnimation(c->SpriteId, StoneLayer, BoardLook::Appear, move.AppearOffset, 0);
+            PlayLayerAnimation(c->SpriteId, StoneLayer, ContentId::StoneAppear, move.AppearOffset, 0);
             SetLayerImage(c->SpriteId, AttributeLayer, NoId);
         } else if (c->Attribute) {
-            PlayLayerAnimation(c->SpriteId, AttributeLayer, BoardLook::AttributeFall, move.FallOffset, 0);
+            PlayLayerAnimation(c->SpriteId, AttributeLayer, ContentId::AttributeFall, move.FallOffset, 0);
             SetLayerImage(c->SpriteId, AttributeLayer, AttributeImage(c->Attribute));
         } else {
             SetLayerImage(c->SpriteId, AttributeLayer, NoId);
         }
         if (move.Landing)
-            PlaySoundDelayed(BoardLook::LandingSound, EffectsCategory, std::max(0.0f, move.FallOffset + 1),
-                             1);
+            PlaySoundDelayed(ContentId::StoneLandingSound, EffectsCategory,
+                             std::max(0.0f, move.FallOffset + 1), 1);
     }
     return 0;
 }
@@ -559,16 +559,16 @@ int32_t CheckNoMoves() {
     if (FindAnyMove(CurrentLevel) != MovesNone) return 0;
     PlayState = PlayTransition;
     int32_t result = 0;
-    if (ShowSprite(BoardLook::NoMovesBanner, 1) != 0) result = -1;
-    PlaySpriteAnimation(BoardLook::NoMovesBanner, BoardLook::NoMovesBannerShow, 0, 0);
-    PlaySound(BoardLook::NoMovesSound, 0, 0, EffectsCategory);
+    if (ShowSprite(ContentId::NoMovesBanner, 1) != 0) result = -1;
+    PlaySpriteAnimation(ContentId::NoMovesBanner, ContentId::NoMovesBannerShow, 0, 0);
+    PlaySound(ContentId::NoMovesSound, 0, 0, EffectsCategory);
     SetButtonFlags(ContentId::InGameMenuButton, ButtonShown);
     EmptyForReshuffle(CurrentLevel);
     int32_t n = CurrentLevel->Width * CurrentLevel->Height;
     for (int32_t i = 0; i < n; ++i) {
         const Block* b = &CurrentLevel->Blocks[i];
         if ((b->Flags & BlockPlayable) && b->SpriteId != NoId)
-            PlayLayerAnimation(b->SpriteId, StoneLayer, BoardLook::BoardOut, 0, 0);
+            PlayLayerAnimation(b->SpriteId, StoneLayer, ContentId::BoardOut, 0, 0);
     }
     AddTimer(RedealAfterNoMoves, 0.5f);
     AddTimer(ResumeAfterNoMoves, 1.2f);
@@ -588,7 +588,7 @@ int32_t AnimateDealtStones() {
                 continue;
             }
             SetLayerImage(b->SpriteId, StoneLayer, StoneImage(b->Stone));
-            PlayLayerAnimation(b->SpriteId, StoneLayer, BoardLook::DealIn,
+            PlayLayerAnimation(b->SpriteId, StoneLayer, ContentId::StoneDealIn,
                                -float(CurrentLevel->Width - x) * 0.05f, 0);
         }
     return result;
