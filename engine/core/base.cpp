@@ -5,6 +5,7 @@
 #include "engine/core/record_image.h"
 #include "platform/system.h"
 
+#include <cmath>
 #include <cstring>
 #include <zlib.h>
 
@@ -149,6 +150,14 @@ int UncompressBuffer(void** slot, size_t packedCount, size_t unpackedCount) {
     MemFree(slot);
     *slot = unpacked;
     return 0;
+}
+
+int32_t RoundToInt(double value) {
+    if (value != value) return 0;
+    double rounded = std::round(value);
+    if (rounded >= 2147483647.0) return 2147483647;
+    if (rounded <= -2147483648.0) return -2147483647 - 1;
+    return int32_t(rounded);
 }
 
 void FormatInteger(const int32_t* value, char* text) {

@@ -44,5 +44,10 @@ int64_t CompressBuffer(void** slot, size_t count);
 // -1 when zlib fails or the bytes do not unpack to exactly that size (the slot then keeps its block).
 int UncompressBuffer(void** slot, size_t packedCount, size_t unpackedCount);
 
+// The nearest whole number, halves away from zero, clamped to the 32-bit range; NaN gives 0. Every float the
+// program turns into an integer goes through here: a plain conversion of NaN or of a value out of range is
+// undefined.
+int32_t RoundToInt(double value);
+
 // Signed decimal text into a buffer of at least 12 bytes.
 void FormatInteger(const int32_t* value, char* text);

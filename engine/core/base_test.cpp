@@ -143,6 +143,29 @@ TEST(FormatInteger, Extremes) {
     }
 }
 
+TEST(RoundToInt, NearestClampedAndNaNIsZero) {
+    struct Case {
+        double value;
+        int32_t rounded;
+    } cases[] = {{0.0, 0},
+                 {0.49, 0},
+                 {0.5, 1},
+                 {-0.5, -1},
+                 {-1.6, -2},
+                 {11.9, 12},
+                 {2147483646.6, 2147483647},
+                 {2147483647.6, INT32_MAX},
+                 {1e300, INT32_MAX},
+                 {HUGE_VAL, INT32_MAX},
+                 {-2147483648.4, INT32_MIN},
+                 {-1e300, INT32_MIN},
+                 {-HUGE_VAL, INT32_MIN},
+                 {std::nan(""), 0},
+                 {-std::nan(""), 0}};
+    for (const Case& c : cases) EXPECT_EQ(RoundToInt(c.value), c.rounded) << c.value;
+    EXPECT_EQ(RoundToInt(std::nanf("")), 0);
+}
+
 TEST(ComposeMatrix, ScaleThenRotateThenMove) {
     Transformation t{2, 3, 1, 0, 0, float(M_PI / 2), 10, 20, 0};
     Matrix4 m;

@@ -10,7 +10,6 @@
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
 
-#include <cmath>
 #include <cstdio>
 
 int32_t (*GiveScoreLife)() = nullptr;
@@ -45,14 +44,6 @@ int32_t RenderLives(bool animate) {
 
 int32_t RenderLivesLater(uint32_t) {
     return RenderLives(true);
-}
-
-// Rounds to the nearest whole number, clamped to the range of a score so that a wild value stays a number.
-int32_t RoundScore(double value) {
-    if (!std::isfinite(value)) return 0;
-    if (value > 2147483647.0) return 2147483647;
-    if (value < -2147483648.0) return -2147483647 - 1;
-    return int32_t(std::lround(value));
 }
 
 } // namespace
@@ -101,17 +92,17 @@ int32_t UpdateScore(int32_t reset) {
                          : int64_t(CurrentProfile->StoryScore) + CurrentProfile->LevelScore;
     int32_t before = ShownScore;
     if (reset) {
-        ShownScore = RoundScore(double(target));
+        ShownScore = RoundToInt(double(target));
         ScoreRollSpeed = 10.0f;
     } else {
-        int32_t tick = RoundScore(FrameTime * 25);
+        int32_t tick = RoundToInt(FrameTime * 25);
         if (tick == ScoreRollTick) return 0;
         ScoreRollTick = tick;
-        ShownScore = RoundScore(ShownScore + (FrameTime - PrevFrameTime) * ScoreRollSpeed);
+        ShownScore = RoundToInt(ShownScore + (FrameTime - PrevFrameTime) * ScoreRollSpeed);
         ScoreRollSpeed *= 1.1f;
         // A target below the shown value (a new game) is met at once, as an overshoot is.
         if (ShownScore > target) {
-            ShownScore = RoundScore(double(target));
+            ShownScore = RoundToInt(double(target));
             ScoreRollSpeed = 10.0f;
         }
     }
