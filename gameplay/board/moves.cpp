@@ -1,9 +1,6 @@
 // The move search over a board: any move or none or undecided, every legal swap, the hint's pick.
 #include "gameplay/board/moves.h"
 
-namespace {
-
-// The first of the four counts of swapping a with b that makes a run, or 0; the board is left as it was.
 int FirstRunCount(Level* level, int ax, int ay, int bx, int by) {
     Block* a = BoardCell(level, ax, ay);
     Block* b = BoardCell(level, bx, by);
@@ -15,6 +12,8 @@ int FirstRunCount(Level* level, int ax, int ay, int bx, int by) {
         if (count >= 3) return count;
     return 0;
 }
+
+namespace {
 
 // How the no-moves search treats a cell: -1 Busy, 0 passed over, 1 tried.
 int NoMovesRole(const Block* cell) {

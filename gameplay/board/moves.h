@@ -14,6 +14,10 @@ struct BoardMove {
     int Count;
 };
 
+// The first of the four counts of swapping the stones of (ax, ay) and (bx, by) that makes a run, or 0; the
+// board is left as it was.
+int FirstRunCount(Level* level, int ax, int ay, int bx, int by);
+
 // What CheckNoMoves finds.
 constexpr int MovesFound = 0;     // a legal swap exists
 constexpr int MovesNone = 1;      // no legal swap: the board must be reshuffled
