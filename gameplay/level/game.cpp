@@ -30,6 +30,7 @@ float ScoreRollSpeed = 10.0f;
 int32_t PauseHidesBoard = 0;
 uint32_t DynamicObjectCounter = 0;
 uint32_t BoardRandomSeed = 0;
+int32_t BoardCenterY = -14;
 ResourceId BoardAnimationIds[BoardAnimationCount] = {};
 LevelRunState LevelRun = {-1, -1, -1, 0, 0, 0, 1};
 uint32_t LevelGeneration = 0;

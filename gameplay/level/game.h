@@ -25,6 +25,8 @@ extern float ScoreRollSpeed;
 extern int32_t PauseHidesBoard;
 extern uint32_t DynamicObjectCounter;
 extern uint32_t BoardRandomSeed;
+// The board's centre row in the game root: 10 while a classic board is shown, -14 otherwise.
+extern int32_t BoardCenterY;
 constexpr uint32_t BoardAnimationCount = 104;
 extern ResourceId BoardAnimationIds[BoardAnimationCount];
 // The names behind BoardAnimationIds, NUL-separated and ended by an empty name; their order is the index

@@ -70,6 +70,9 @@ int32_t HoverCell(int32_t cell);
 int32_t UnhoverCell(int32_t cell);
 // -1 for none.
 int32_t SelectCell(int32_t cell);
+// The hover pass of the pointer over the board: every cell hovered or unhovered, the stone under the pointer
+// into pointedX and pointedY (-1 for none). 0, or -1 without a board or for a cell without its sprite.
+int32_t PointBoardCell(int32_t* pointedX, int32_t* pointedY);
 int32_t HandleBoardMouse();
 int32_t PressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY);
 int32_t ReleaseCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY);

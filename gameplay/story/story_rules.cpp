@@ -195,7 +195,7 @@ float CellCentreX(int32_t x) {
 }
 
 float CellCentreY(int32_t y) {
-    return BoardCellCentre(StoryBoardCenterY, CurrentLevel ? CurrentLevel->Height : 1, y);
+    return BoardCellCentre(BoardCenterY, CurrentLevel ? CurrentLevel->Height : 1, y);
 }
 
 int32_t CellIndex(int32_t x, int32_t y) {
@@ -255,11 +255,11 @@ int32_t SelectCell(int32_t cell) {
 
 // ---- The pointer --------------------------------------------------------------------------------------
 
-int32_t HandleBoardMouse() {
+int32_t PointBoardCell(int32_t* pointedX, int32_t* pointedY) {
+    *pointedX = *pointedY = -1;
     if (!CurrentLevel || !HasBoardCells(CurrentLevel)) return -1;
     // Hit tests take back-buffer pixels, as the mouse gives them.
     float mx = float(MouseX), my = float(MouseY);
-    int32_t pointedX = -1, pointedY = -1;
     bool hit = false;
     for (int32_t y = 0; y < CurrentLevel->Height; ++y)
         for (int32_t x = 0; x < CurrentLevel->Width; ++x) {
@@ -291,10 +291,16 @@ int32_t HandleBoardMouse() {
                 continue;
             }
             hit = true;
-            pointedX = x;
-            pointedY = y;
+            *pointedX = x;
+            *pointedY = y;
             if (b->Attribute == 0 && b->Stone >= 0 && b->Stone <= 15) HoverCell(i);
         }
+    return 0;
+}
+
+int32_t HandleBoardMouse() {
+    int32_t pointedX, pointedY;
+    if (PointBoardCell(&pointedX, &pointedY) != 0) return -1;
     if (MouseRightState == ButtonPressed) {
         LevelRun.InputMode = InputNormal;
         SelectCell(-1);
