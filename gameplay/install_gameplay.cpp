@@ -33,6 +33,13 @@ const GameHandler GameHandlers[] = {
     {ContentId::HelpPreviousButton, OnHelpPrevious},
     {ContentId::HelpNextButton, OnHelpNext},
     {ContentId::HelpTipsBox, OnHelpShowTips},
+    {ContentId::ToolHammerButton, OnToolHammer},
+    {ContentId::ToolSwapButton, OnToolSwap},
+    {ContentId::ToolBombButton, OnToolBomb},
+    {ContentId::ToolFireButton, OnToolFire},
+    {ContentId::ToolBoltButton, OnToolBolt},
+    {ContentId::ToolShuffleButton, OnToolShuffle},
+    {ContentId::ToolColourButton, OnToolColor},
 };
 
 } // namespace

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     AddMenuSceneFiles(&files);
     AddLevelSceneFiles(&files);
     AddBoardFiles(&files);
+    AddToolFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

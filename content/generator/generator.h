@@ -31,6 +31,8 @@ void FinishVoices();
 void AddIntroPictureFiles(std::vector<GeneratedFile>* files);
 // The boards' cell pictures, animations and sounds (Generated/data_board.inc).
 void AddBoardFiles(std::vector<GeneratedFile>* files);
+// The story board's tools: their highlight, effects and sounds (Generated/data_tools.inc).
+void AddToolFiles(std::vector<GeneratedFile>* files);
 
 // The menu's scene, panels, buttons and help pages, with their definitions, ambience and transition sound.
 void AddMenuSceneFiles(std::vector<GeneratedFile>* files);

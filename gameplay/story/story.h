@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct AnimationInstance;
+
 // ---- The data area of the story board -----------------------------------------------------------------
 
 // The pointer modes (LevelRun.InputMode): plain play and the tools.
@@ -84,6 +86,32 @@ int32_t DropAndRefill();
 // 0 a move (or undecided), 1 no move: the reshuffle started, -1 a banner or layer call failed.
 int32_t CheckNoMoves();
 int32_t AnimateDealtStones();
+
+// The first instance of the animation on the cell sprite's layer, or null.
+AnimationInstance* FindLayerInstance(ResourceId sprite, uint32_t layer, ResourceId animation);
+// Whether the pointer (back-buffer pixels) is on the cell's stone: 1 or 0; -1 for a cell without a sprite.
+// A stone without a picture is found by its cell's place.
+int32_t HitTestCell(int32_t cell, float mx, float my);
+
+// ---- Tools --------------------------------------------------------------------------------------------
+
+// Back to plain play from any tool mode, every tool highlight stopped (a cell a highlight still plays on
+// could not settle).
+int32_t EndToolMode();
+// What a level run's start, restart or leave does to the tools: the mode ended and the effects of tools
+// still showing hidden, so that a new run's tools are not blocked by them.
+int32_t ResetTools();
+// The swap tool's second press, with the first stone A selected: the exchange, or the mode ended.
+int32_t UseSwapTool(int32_t a, int32_t b);
+int32_t UseShuffleTool();
+// The tool buttons' handlers.
+int OnToolHammer();
+int OnToolSwap();
+int OnToolBomb();
+int OnToolFire();
+int OnToolBolt();
+int OnToolColor();
+int OnToolShuffle();
 
 // The layers of a cell sprite.
 constexpr uint32_t FrameLayer = 0, TileLayer = 1, StoneLayer = 2, AttributeLayer = 3, OverlayLayer = 4;

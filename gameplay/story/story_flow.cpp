@@ -153,6 +153,7 @@ int32_t LeaveStoryBoard() {
 
 int32_t FinishLeaveStoryBoard(uint32_t) {
     RemoveRunTimeObjects();
+    ResetTools();
     HideStoryHud();
     ShowSprite(ContentId::SelectionMarker, 0);
     ShowSprite(ContentId::NoMovesBanner, 0);
@@ -257,6 +258,7 @@ int32_t StartStoryLevel(int32_t restart) {
     StartTimeBar(restart);
     Story.NextSparkleTime = FrameTime + 2;
     Story.NextWaveTime = FrameTime + 14;
+    ResetTools();
     ShowReadyBanner(1);
     if (CurrentLevel)
         for (int32_t colour : GoalIconOrder)
@@ -289,7 +291,7 @@ int32_t ResumeSavedStoryLevel() {
     Story.LowTimeWarning = 0;
     Story.NextSparkleTime = FrameTime + 2;
     Story.NextWaveTime = FrameTime + 14;
-    LevelRun.InputMode = InputNormal;
+    ResetTools();
     return ResumeStoryBoard(1);
 }
 
@@ -297,6 +299,8 @@ int32_t ResumeSavedStoryLevel() {
 
 int32_t PauseStoryBoard(int32_t hide) {
     PlayState = PlayPaused;
+    // A pause puts the chosen tool away: its highlights would wait frozen on the stones.
+    EndToolMode();
     ToolButtonsTakeInput(false);
     if (Story.LowTimeWarning) StopLowTimeWarning();
     ForEachCellSprite([](Block* b, int32_t, int32_t) { PauseSpriteAnimations(b->SpriteId, 0); });
@@ -362,6 +366,7 @@ int32_t ResumeStoryBoard(int32_t wasHidden) {
 
 int32_t RestartStoryLevel() {
     RemoveRunTimeObjects();
+    ResetTools();
     StopMusic();
     if (Story.LowTimeWarning) StopLowTimeWarning();
     Story.JarFillRate = -20;

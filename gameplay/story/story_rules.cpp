@@ -51,15 +51,6 @@ void CellPlace(int32_t cell, float* x, float* y) {
     }
 }
 
-// The first instance of the animation on the layer, or null.
-AnimationInstance* FindLayerInstance(ResourceId sprite, uint32_t layer, ResourceId animation) {
-    Layer* l = GetLayer(sprite, layer);
-    if (!l || animation == NoId) return nullptr;
-    for (uint32_t i = 0; i < l->InstanceCount; ++i)
-        if (l->Instances[i].AnimationID == animation) return &l->Instances[i];
-    return nullptr;
-}
-
 int SetLayerScale(ResourceId sprite, uint32_t layer, float scale) {
     float t[9];
     if (GetLayerTransform(sprite, layer, t) != 0) return -1;
@@ -182,6 +173,28 @@ int32_t ResumeAfterNoMoves(uint32_t) {
 
 } // namespace
 
+AnimationInstance* FindLayerInstance(ResourceId sprite, uint32_t layer, ResourceId animation) {
+    Layer* l = GetLayer(sprite, layer);
+    if (!l || animation == NoId) return nullptr;
+    for (uint32_t i = 0; i < l->InstanceCount; ++i)
+        if (l->Instances[i].AnimationID == animation) return &l->Instances[i];
+    return nullptr;
+}
+
+int32_t HitTestCell(int32_t cell, float mx, float my) {
+    Block* b = CellRecord(cell);
+    if (!b || b->SpriteId == NoId) return -1;
+    int h = HitTestLayer(b->SpriteId, StoneLayer, mx, my);
+    if (h >= 0) return h;
+    // A stone without its picture cannot be pointed at; its cell is still tested by its place.
+    float cx = CellCentreX(CellX(cell)) * ScreenTransform.ScaleX + 512 * ScreenTransform.ScaleX +
+               ScreenTransform.OffsetX;
+    float cy = CellCentreY(CellY(cell)) * ScreenTransform.ScaleY + 384 * ScreenTransform.ScaleY +
+               ScreenTransform.OffsetY;
+    float half = CellSize * 0.5f * ScreenTransform.ScaleX;
+    return std::fabs(mx - cx) < half && std::fabs(my - cy) < half ? 1 : 0;
+}
+
 ResourceId StoneImage(int32_t code) {
     return code >= 0 && code < 64 ? StoneImageIds[code] : NoId;
 }
@@ -275,17 +288,8 @@ int32_t PointBoardCell(int32_t* pointedX, int32_t* pointedY) {
                 UnhoverCell(i);
                 continue;
             }
-            int h = HitTestLayer(b->SpriteId, StoneLayer, mx, my);
-            if (h < 0) {
-                // A stone without its picture cannot be pointed at; its cell is still tested by its place.
-                float cx = CellCentreX(x) * ScreenTransform.ScaleX + 512 * ScreenTransform.ScaleX +
-                           ScreenTransform.OffsetX;
-                float cy = CellCentreY(y) * ScreenTransform.ScaleY + 384 * ScreenTransform.ScaleY +
-                           ScreenTransform.OffsetY;
-                float half = CellSize * 0.5f * ScreenTransform.ScaleX;
-                if (b->SpriteId == NoId) return -1;
-                h = std::fabs(mx - cx) < half && std::fabs(my - cy) < half ? 1 : 0;
-            }
+            int h = HitTestCell(i, mx, my);
+            if (h < 0) return -1;
             if (h == 0) {
                 UnhoverCell(i);
                 continue;
@@ -302,7 +306,7 @@ int32_t HandleBoardMouse() {
     int32_t pointedX, pointedY;
     if (PointBoardCell(&pointedX, &pointedY) != 0) return -1;
     if (MouseRightState == ButtonPressed) {
-        LevelRun.InputMode = InputNormal;
+        EndToolMode();
         SelectCell(-1);
     } else if (MouseLeftState == ButtonPressed) {
         PressCell(pointedX, pointedY, MouseX, MouseY);
@@ -326,7 +330,7 @@ void PickPressedCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
     if (b && IsSwappableCell(b)) {
         SelectCell(CellIndex(x, y));
     } else {
-        LevelRun.InputMode = InputNormal;
+        EndToolMode();
         SelectCell(-1);
     }
 }
@@ -335,7 +339,7 @@ void PickPressedCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
 
 int32_t PressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
     if (x < 0 || y < 0) {
-        LevelRun.InputMode = InputNormal;
+        EndToolMode();
         SelectCell(-1);
         return 0;
     }
@@ -344,11 +348,13 @@ int32_t PressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
         return 0;
     }
     int32_t px = Story.PressedX, py = Story.PressedY;
+    // The swap tool pressed on its own first stone is put away unused.
     if (x == px && y == py) {
-        LevelRun.InputMode = InputNormal;
+        EndToolMode();
         SelectCell(-1);
         return 0;
     }
+    if (LevelRun.InputMode == InputSwapTool) return UseSwapTool(CellIndex(px, py), CellIndex(x, y));
     int dir = -1;
     if (y == py && x == px - 1) dir = DirLeft;
     if (y == py && x == px + 1) dir = DirRight;
