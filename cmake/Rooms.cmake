@@ -1,9 +1,10 @@
 # One library target per room, with its unit tests beside it; the arrows between rooms are the DEPS.
 include(GoogleTest)
 
-# The environment of every test: headless video and audio, and presents that do not wait for a display
-# refresh, so tests that draw many frames (the real program's among them) run at full speed.
-set(QUENDRIL_TEST_ENV "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QUENDRIL_PRESENT_IMMEDIATE=1")
+# The environment of every test: headless video and audio, presents that do not wait for a display refresh,
+# so tests that draw many frames (the real program's among them) run at full speed, and two rasteriser
+# threads: llvmpipe otherwise starts one per core in every process that draws, and ctest runs many at once.
+set(QUENDRIL_TEST_ENV "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QUENDRIL_PRESENT_IMMEDIATE=1;LP_NUM_THREADS=2")
 # Tests that open SDL video or OpenGL: the system's drivers keep allocations for the life of the process
 # and unload before the leak check can name them, so LeakSanitizer is off for these; our own blocks are still
 # counted by LiveBlockCount, which the tests check.
