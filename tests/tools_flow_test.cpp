@@ -274,5 +274,26 @@ TEST_F(ToolsFlow, ABusyBoardLeftWithToolsFiringLeavesNoRunTimeObject) {
     EXPECT_EQ(LevelRun.ToolLoopPlaying, 0);
 }
 
+struct ToolPictures : ToolsFlow {
+    ToolPictures() { WindowWidth = 1024, WindowHeight = 768; }
+};
+
+// The bomb aimed at the board's middle with its block highlighted, and half a second after it went off
+// (build/tools-flow/bomb-aimed.bmp and bomb.bmp).
+TEST_F(ToolPictures, ABombGoingOff) {
+    IntoTheBoard();
+    int x, y;
+    MiddleCell(&x, &y);
+    OnToolBomb();
+    Aim(x, y);
+    StepFor(0.3);
+    Capture(fs::current_path() / "bomb-aimed.bmp");
+    PressCellAt(x, y);
+    StepFor(0.5);
+    fs::path bmp = fs::current_path() / "bomb.bmp";
+    Capture(bmp);
+    EXPECT_TRUE(fs::exists(bmp));
+}
+
 } // namespace
 } // namespace menu_flow

@@ -57,7 +57,8 @@ std::string Definitions() {
     // for as long as the cell stays in the area.
     text += OnceAnimation(
         "ToolHighlight", 0.8,
-        Keys(0, {{0, 1}, {0.4, 1.14}, {0.8, 1}}) + Keys(1, {{0, 1}, {0.4, 1.14}, {0.8, 1}}) +
+        Keys(0, {{0, 1}, {0.4, 1.24}, {0.8, 1}}) + Keys(1, {{0, 1}, {0.4, 1.24}, {0.8, 1}}) +
+            Keys(5, {{0, 0}, {0.2, 0.12}, {0.6, -0.12}, {0.8, 0}}) +
             Keys(30, {{0, 0}, {0.4, 0.55}, {0.8, 0}}) + Keys(31, {{0, 0}, {0.4, 0.42}, {0.8, 0}}) +
             Keys(32, {{0, 0}, {0.4, 0.18}, {0.8, 0}}));
     // A shuffled cell's overlay: the gold corners flash round the new stone as it lands.
@@ -67,17 +68,17 @@ std::string Definitions() {
     // Every tool's sparks come in one gust: a fifth of a second of spawning, then none.
     text += OnceAnimation("\"ToolBurstRate\"", 0.2, Keys(11, {{0, 1}, {0.2, 1}, {0.2001, 0}}));
 
-    // The bomb: fiery sparks flying out over the 3 x 3 block, and a slower grey ring of dust.
+    // The bomb: fiery sparks flying out over the 3 x 3 block, round a slower ball of flame.
     text +=
         ToolEmiter("BombBlast",
                    Property("PositionX", 0, 8) + Property("PositionY", 0, 8) + Emission(0, TwoPi, 120) +
-                       Property("Number", 900) + Property("Life", 0.7, 0.3) + Property("Size", 1.3, 0.6) +
-                       Property("Velocity", 190, 90) + Property("Weight", 1) + Colour(1.0, 0.62, 0.18, 1.0));
+                       Property("Number", 1400) + Property("Life", 0.6, 0.25) + Property("Size", 2.0, 0.8) +
+                       Property("Velocity", 260, 120) + Property("Weight", 1) + Colour(1.0, 0.7, 0.25, 1.0));
     text +=
         ToolEmiter("BombSmoke",
-                   Property("PositionX", 0, 30) + Property("PositionY", 0, 30) + Emission(0, TwoPi, -30) +
-                       Property("Number", 500) + Property("Life", 1.1, 0.3) + Property("Size", 2.4, 0.8) +
-                       Property("Velocity", 70, 30) + Property("Weight", 1) + Colour(0.55, 0.5, 0.45, 0.55));
+                   Property("PositionX", 0, 24) + Property("PositionY", 0, 24) + Emission(0, TwoPi, -30) +
+                       Property("Number", 700) + Property("Life", 0.55, 0.2) + Property("Size", 3.2, 2.0) +
+                       Property("Velocity", 110, 60) + Property("Weight", 1) + Colour(1.0, 0.5, 0.12, 0.45));
     // The fire: flames licking up along the whole row, and embers rising off it.
     text += ToolEmiter("FireFlames", Property("PositionX", 0, HalfBoard) + Property("PositionY", 6, 10) +
                                          Emission(0, 0.6, -60) + Property("Number", 1400) +
