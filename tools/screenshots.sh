@@ -51,3 +51,11 @@ for name in board-look board-play; do
     convert "$build/$name.png" -strip "$out/$name.png"
     echo "wrote $out/$name.png"
 done
+
+# The bomb aimed and going off on the first story board, as the tools' end-to-end test drives it.
+(cd "$build/tools-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./tools_flow_test --gtest_filter='ToolPictures.*' > /dev/null)
+for name in bomb-aimed bomb; do
+    convert "$build/tools-flow/$name.bmp" -strip "$out/$name.png"
+    echo "wrote $out/$name.png"
+done
