@@ -295,5 +295,22 @@ TEST_F(ToolPictures, ABombGoingOff) {
     EXPECT_TRUE(fs::exists(bmp));
 }
 
+// The fire along the second row and the bolt down the second column, each a third of a second after it was
+// used (build/tools-flow/fire.bmp and bolt.bmp).
+TEST_F(ToolPictures, TheFireAndTheBolt) {
+    IntoTheBoard();
+    OnToolFire();
+    PressCellAt(CurrentLevel->Width / 2, 1);
+    StepFor(0.3);
+    Capture(fs::current_path() / "fire.bmp");
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+    OnToolBolt();
+    PressCellAt(1, CurrentLevel->Height / 2);
+    StepFor(0.3);
+    fs::path bmp = fs::current_path() / "bolt.bmp";
+    Capture(bmp);
+    EXPECT_TRUE(fs::exists(bmp));
+}
+
 } // namespace
 } // namespace menu_flow
