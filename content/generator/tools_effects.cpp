@@ -38,6 +38,11 @@ std::string Property(const char* tag, double main, double variation = 0) {
            (variation != 0 ? " Variation = " + Real(variation) : std::string()) + " </" + tag + ">\n";
 }
 
+// A place spread evenly either side of its centre (a property's variation adds up to its amount on top).
+std::string Around(const char* tag, double centre, double spread) {
+    return Property(tag, centre - spread, 2 * spread);
+}
+
 std::string Colour(double r, double g, double b, double a) {
     return Property("Red", r) + Property("Green", g) + Property("Blue", b) + Property("Alpha", a);
 }
@@ -48,8 +53,8 @@ std::string Emission(double angle, double range, double gravityY) {
 }
 
 constexpr double TwoPi = 6.2832;
-// Half the widest board: the fire's and the bolt's sparks spread this far either side of the middle.
-constexpr double HalfBoard = 230;
+// Half a board of eight cells: the fire's and the bolt's sparks spread this far either side of the middle.
+constexpr double HalfBoard = 200;
 
 std::string Definitions() {
     std::string text = "; The story board's tools, written by the content generator: do not edit.\n\n";
@@ -71,36 +76,34 @@ std::string Definitions() {
     // The bomb: fiery sparks flying out over the 3 x 3 block, round a slower ball of flame.
     text +=
         ToolEmiter("BombBlast",
-                   Property("PositionX", 0, 8) + Property("PositionY", 0, 8) + Emission(0, TwoPi, 120) +
+                   Around("PositionX", 0, 8) + Around("PositionY", 0, 8) + Emission(0, TwoPi, 120) +
                        Property("Number", 1400) + Property("Life", 0.6, 0.25) + Property("Size", 2.0, 0.8) +
                        Property("Velocity", 260, 120) + Property("Weight", 1) + Colour(1.0, 0.7, 0.25, 1.0));
     text +=
         ToolEmiter("BombSmoke",
-                   Property("PositionX", 0, 24) + Property("PositionY", 0, 24) + Emission(0, TwoPi, -30) +
+                   Around("PositionX", 0, 24) + Around("PositionY", 0, 24) + Emission(0, TwoPi, -30) +
                        Property("Number", 700) + Property("Life", 0.55, 0.2) + Property("Size", 3.2, 2.0) +
                        Property("Velocity", 110, 60) + Property("Weight", 1) + Colour(1.0, 0.5, 0.12, 0.45));
     // The fire: flames licking up along the whole row, and embers rising off it.
-    text += ToolEmiter("FireFlames", Property("PositionX", 0, HalfBoard) + Property("PositionY", 6, 10) +
-                                         Emission(0, 0.6, -60) + Property("Number", 1400) +
-                                         Property("Life", 0.8, 0.3) + Property("Size", 1.8, 0.6) +
-                                         Property("Velocity", 60, 30) + Property("Weight", 1) +
-                                         Colour(1.0, 0.42, 0.08, 1.0));
-    text += ToolEmiter("FireEmbers", Property("PositionX", 0, HalfBoard) + Property("PositionY", 0, 12) +
-                                         Emission(0, 1.2, -20) + Property("Number", 500) +
-                                         Property("Life", 1.2, 0.3) + Property("Size", 0.8, 0.3) +
-                                         Property("Velocity", 110, 40) + Property("Weight", 1) +
-                                         Colour(1.0, 0.85, 0.35, 1.0));
-    // The bolt: white-blue flashes down the whole column, and sparks thrown off it to either side.
+    text += ToolEmiter(
+        "FireFlames", Around("PositionX", 0, HalfBoard) + Around("PositionY", 6, 10) + Emission(0, 0.6, -60) +
+                          Property("Number", 1400) + Property("Life", 0.7, 0.4) + Property("Size", 1.2, 1.1) +
+                          Property("Velocity", 70, 50) + Property("Weight", 1) + Colour(1.0, 0.5, 0.1, 0.75));
     text +=
-        ToolEmiter("BoltFlash",
-                   Property("PositionX", 0, 5) + Property("PositionY", 0, HalfBoard) + Emission(0, TwoPi, 0) +
-                       Property("Number", 1500) + Property("Life", 0.45, 0.2) + Property("Size", 1.6, 0.5) +
-                       Property("Velocity", 20, 15) + Property("Weight", 1) + Colour(0.75, 0.88, 1.0, 1.0));
-    text += ToolEmiter("BoltSparks", Property("PositionX", 0, 6) + Property("PositionY", 0, HalfBoard) +
-                                         Emission(1.5708, 3.3, 90) + Property("Number", 600) +
-                                         Property("Life", 0.6, 0.2) + Property("Size", 0.9, 0.3) +
-                                         Property("Velocity", 150, 60) + Property("Weight", 1) +
-                                         Colour(0.55, 0.75, 1.0, 1.0));
+        ToolEmiter("FireEmbers",
+                   Around("PositionX", 0, HalfBoard) + Around("PositionY", 0, 12) + Emission(0, 1.2, -20) +
+                       Property("Number", 500) + Property("Life", 1.2, 0.3) + Property("Size", 0.8, 0.3) +
+                       Property("Velocity", 110, 40) + Property("Weight", 1) + Colour(1.0, 0.85, 0.35, 1.0));
+    // The bolt: white-blue flashes down the whole column, and sparks thrown off it to either side.
+    text += ToolEmiter(
+        "BoltFlash", Around("PositionX", 0, 5) + Around("PositionY", 0, HalfBoard) + Emission(0, TwoPi, 0) +
+                         Property("Number", 1500) + Property("Life", 0.45, 0.2) + Property("Size", 1.6, 0.5) +
+                         Property("Velocity", 20, 15) + Property("Weight", 1) + Colour(0.75, 0.88, 1.0, 1.0));
+    text +=
+        ToolEmiter("BoltSparks",
+                   Around("PositionX", 0, 6) + Around("PositionY", 0, HalfBoard) + Emission(1.5708, 3.3, 90) +
+                       Property("Number", 600) + Property("Life", 0.6, 0.2) + Property("Size", 0.9, 0.3) +
+                       Property("Velocity", 150, 60) + Property("Weight", 1) + Colour(0.55, 0.75, 1.0, 1.0));
     // The effect sprites stand beside the cells, in front of them; game-owned, hidden until a tool shows
     // them.
     constexpr uint32_t GameOwned = 4;
