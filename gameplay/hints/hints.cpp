@@ -4,3 +4,11 @@
 int32_t TryStartHint(int32_t, float, int32_t) {
     return 0;
 }
+
+int32_t TryStartSceneHint(int32_t, float) {
+    return 0;
+}
+
+int32_t HideHintArrow(int32_t) {
+    return 0;
+}
