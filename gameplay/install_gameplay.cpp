@@ -9,6 +9,7 @@
 #include "frontend/shell/shell.h"
 #include "gameplay/game_buttons.h"
 #include "gameplay/level/game.h"
+#include "gameplay/scene/scene.h"
 #include "gameplay/story/story.h"
 
 namespace {
@@ -40,6 +41,7 @@ const GameHandler GameHandlers[] = {
     {ContentId::ToolBoltButton, OnToolBolt},
     {ContentId::ToolShuffleButton, OnToolShuffle},
     {ContentId::ToolColourButton, OnToolColor},
+    {ContentId::HintButton, OnHintButton},
 };
 
 } // namespace
@@ -65,4 +67,7 @@ void InstallGameplay() {
     // The level types that have not arrived yet wait in their scenes.
     for (LevelTypeEntry& entry : LevelTypes) entry = WaitingLevelType;
     LevelTypes[0] = StoryBoardType;
+    LevelTypes[1] = HiddenObjectType;
+    // The scene's Continue serves the story's results until the story's level end brings its own.
+    if (!ResultsContinueHandlers[0]) ResultsContinueHandlers[0] = OnSceneResultsContinue;
 }

@@ -14,6 +14,7 @@
 #include "frontend/screens/menu.h"
 #include "frontend/screens/story_map.h"
 #include "frontend/shell/shell.h"
+#include "gameplay/board/scene_results.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -110,6 +111,10 @@ double PlayedTime(int32_t mode) {
     return CurrentProfile->PauseStartTime - CurrentProfile->LevelStartTime;
 }
 
+int32_t SpriteExists(ResourceId sprite) {
+    return GetSprite(sprite) ? 1 : 0;
+}
+
 } // namespace
 
 const char* CheckSavedLevel(const Level* level, int32_t mode, double playedTime) {
@@ -128,6 +133,9 @@ const char* CheckSavedLevel(const Level* level, int32_t mode, double playedTime)
                 return "a cell's tile or frame is out of range";
         }
     }
+    // A scene's things must name their list entries and items, and those hang under sprites of the content.
+    if (!LevelHasBoard(level->Flags) && (level->Flags & LevelHiddenObject))
+        if (const char* reason = CheckSceneContent(level, SpriteExists)) return reason;
     // Only the story boards run against a clock.
     bool timed =
         (level->Flags & (LevelStoryBoard | LevelHiddenObject | LevelClassicBoard)) == LevelStoryBoard;
@@ -145,8 +153,9 @@ int32_t SelectLevel(int32_t mode) {
     if (copy) {
         const char* reason = CheckSavedLevel(copy, mode, PlayedTime(mode));
         if (reason) {
-            fprintf(stderr, "quendril: the saved %s board of %s cannot be played (%s); it starts afresh\n",
-                    mode == GameModeClassic ? "classic" : "story", CurrentProfile->Name, reason);
+            fprintf(stderr, "quendril: the saved %s %s of %s cannot be played (%s); it starts afresh\n",
+                    mode == GameModeClassic ? "classic" : "story",
+                    LevelHasBoard(copy->Flags) ? "board" : "scene", CurrentProfile->Name, reason);
             if (CurrentLevel == copy) CurrentLevel = nullptr;
             DestroyLevel(copyId);
             SavedFlag(mode) = 0;

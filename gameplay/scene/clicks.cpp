@@ -1,0 +1,285 @@
+// What a press does in a hidden-object scene: the pick through the objects' triangles and the click mask,
+// the rapid-click penalty with its cursor, and the find with its popup, its combo and its flight to the
+// list. A find against content that does not hold together still counts: the object is found without a
+// flight, so the scene can always complete.
+#include "gameplay/scene/scene.h"
+
+#include "content/ids.h"
+#include "engine/anim/animation.h"
+#include "engine/audio/sound.h"
+#include "engine/core/input.h"
+#include "engine/scene/emiter.h"
+#include "engine/scene/font.h"
+#include "engine/scene/image.h"
+#include "engine/scene/raw.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_animation.h"
+#include "engine/scene/strings.h"
+#include "engine/timer/clock.h"
+#include "frontend/profiles/format_text.h"
+#include "frontend/profiles/profiles.h"
+#include "frontend/shell/main_window.h"
+#include "gameplay/hints/hints.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float PopupLife = 2.0f;
+constexpr float FlightObjectStart = 0.8f, FlightArrives = 1.8f, FlightLife = 3.0f;
+
+struct PressPoint {
+    float x, y;
+};
+
+int32_t HitObject(const Object* object, void* user) {
+    const PressPoint* point = static_cast<const PressPoint*>(user);
+    return HitTestObjectSprite(object->SpriteId, 0, point->x, point->y);
+}
+
+// Two ids in one timer word.
+uintptr_t Pair(uint32_t a, uint32_t b) {
+    return uintptr_t(a) << 32 | b;
+}
+uint32_t High(uint32_t timer) {
+    return uint32_t(uint64_t(TimerWord(timer)) >> 32);
+}
+uint32_t Low(uint32_t timer) {
+    return uint32_t(TimerWord(timer));
+}
+
+int32_t StartClickPenalty() {
+    TryStartSceneHint(3, 0.2f);
+    SetGameCursor(PenaltyCursor);
+    PlaySoundDelayed(ContentId::RefusedPress, SoundEffects, 0, 0);
+    Scene.ClickPenalty = 1;
+    if (Scene.PenaltyTimer != NoId) RemoveTimer(Scene.PenaltyTimer);
+    Scene.PenaltyTimer = AddTimer(EndClickPenalty, 1.5f);
+    return 0;
+}
+
+// The points of a find come in when its popup appears; a level left meanwhile loses them.
+int32_t AddPopupPoints(uint32_t timer) {
+    if (High(timer) != LevelGeneration || !CurrentProfile) return 0;
+    CurrentProfile->LevelScore += int32_t(Low(timer));
+    return 0;
+}
+
+int32_t DestroySpriteAndImage(uint32_t timer) {
+    if (GetSprite(High(timer))) DestroySprite(High(timer));
+    if (GetImage(Low(timer))) DestroyImage(Low(timer));
+    return 0;
+}
+
+int32_t DestroyEmiterAndAnimation(uint32_t timer) {
+    if (GetEmiter(High(timer))) DestroyEmiter(High(timer));
+    // The flight's own path only; the straight base it was built from stays for the next flight.
+    ResourceId animation = Low(timer);
+    if (animation != ContentId::FindFlightPath && GetAnimation(animation)) DestroyAnimation(animation);
+    return 0;
+}
+
+int32_t StartFlightObject(uint32_t timer) {
+    PlayLayerAnimation(ResourceId(TimerWord(timer)), 1, ContentId::FindFlightObject, 0, 0);
+    return 0;
+}
+
+int32_t StartFlightTrail(uint32_t timer) {
+    ResourceId emiter = ResourceId(TimerWord(timer));
+    StartEmiter(emiter);
+    ShowEmiter(emiter, 1);
+    return 0;
+}
+
+// The flight reaches the list: the entry shows the find, and completion may go on.
+int32_t FlightArrived(uint32_t timer) {
+    if (High(timer) != LevelGeneration || !CurrentLevel) return 0;
+    RefreshItemList(int32_t(Low(timer)));
+    if (Scene.RunningFindAnimations > 0) Scene.RunningFindAnimations -= 1;
+    return 0;
+}
+
+void RemoveObjectSprite(Object* object) {
+    if (object->SpriteId != NoId && GetSprite(object->SpriteId)) DestroySprite(object->SpriteId);
+    object->SpriteId = NoId;
+}
+
+} // namespace
+
+int32_t HitTestClickMask(ResourceId imageId, float x, float y, const Matrix4* matrix) {
+    Image* image = GetImage(imageId);
+    if (!image) return -1;
+    Raw* mask = CurrentLevel ? GetRaw(CurrentLevel->ClickMask) : nullptr;
+    return HitTestMaskedTriangles(image->Vertices, image->VertexCount, matrix, x, y,
+                                  mask ? mask->Bytes : nullptr, mask ? mask->ByteCount : 0);
+}
+
+int32_t HitTestObjectSprite(ResourceId sprite, uint32_t layer, float x, float y) {
+    if (sprite == NoId) return -1;
+    ResourceId image = NoId;
+    if (GetLayerCurrentImage(sprite, layer, &image) != 0) return -1;
+    Matrix4 matrix;
+    if (GetLayerHitMatrix(sprite, layer, &matrix) != 0) return -1;
+    return HitTestClickMask(image, x, y, &matrix);
+}
+
+int32_t HandleHiddenObjectClick() {
+    if (MouseLeftState != 1) return 0;
+    if (Scene.ClickPenalty == 1) return StartClickPenalty();
+    if (!CurrentLevel || CurrentLevel->ObjectCount == 0 || !CurrentLevel->Objects) return 0;
+    PressPoint point{float(MouseX), float(MouseY)};
+    int32_t picked = PickHiddenObject(CurrentLevel->Objects, CurrentLevel->ObjectCount, HitObject, &point);
+    if (picked >= 0) {
+        FindHiddenObject(&CurrentLevel->Objects[picked]);
+        if (CurrentProfile) CurrentProfile->Hits += 1;
+    } else if (CurrentProfile) {
+        CurrentProfile->Misses += 1;
+    }
+    if (StepRapidClicks(&Scene.Clicks, FrameTime, picked >= 0)) StartClickPenalty();
+    return 0;
+}
+
+int32_t EndClickPenalty(uint32_t) {
+    SetGameCursor(NormalCursor);
+    Scene.Clicks.RapidClicks = 0;
+    Scene.ClickPenalty = 0;
+    Scene.PenaltyTimer = NoId;
+    return 0;
+}
+
+int32_t FindHiddenObject(Object* object) {
+    if (!CurrentLevel || !object) return -1;
+    StepFindChain(&Scene.Chain, FrameTime, CurrentProfile ? &CurrentProfile->BestCombo : nullptr);
+    ShowFindPopup(object->x, object->y, 100, 0);
+    // Whatever the content, the thing is found: a scene must be able to complete.
+    object->Flags |= ObjectFound;
+    Slot* slot = GetLevelSlot(CurrentLevel->Id, uint32_t(object->SlotIDX));
+    if (!slot || ApplyFindToSlot(slot, object->ItemIDX) != 0) {
+        RemoveObjectSprite(object);
+        if (slot) RefreshItemList(object->SlotIDX);
+        return -1;
+    }
+    // The count is raised only for a flight that will arrive and lower it again.
+    Scene.RunningFindAnimations += 1;
+    if (FlyObjectToList(object, 0) != 0) {
+        Scene.RunningFindAnimations -= 1;
+        RemoveObjectSprite(object);
+        RefreshItemList(object->SlotIDX);
+        return -1;
+    }
+    return 0;
+}
+
+int32_t ShowFindPopup(float x, float y, int32_t points, float delay) {
+    int32_t worth = points * Scene.Chain.FindCombo;
+    AddTimerWithWord(AddPopupPoints, delay, Pair(LevelGeneration, uint32_t(worth)));
+    const char16_t* format = GetText(ContentId::FindPopupFormat);
+    if (!format) return -1;
+    char16_t text[64];
+    FormatArgument argument = FormatNumber(worth);
+    if (FormatText(text, 64, format, &argument, 1) < 0) return -1;
+    Image t;
+    InitImageTemplate(&t);
+    t.Name = const_cast<char*>(MakeDynamicObjectName());
+    ResourceId image = CreateImage(&t);
+    if (image == NoId) return -1;
+    TextFormatting shadow{.Size = 20,
+                          .Color = 0x80000000,
+                          .X = -256,
+                          .Y = -263,
+                          .Width = 512,
+                          .Height = 512,
+                          .Flags = 0x80,
+                          .Tracking = 0,
+                          .Leading = 0};
+    TextFormatting face = shadow;
+    face.Color = 0xfff0e880;
+    face.X = -259;
+    face.Y = -266;
+    if (LayoutText(ContentId::MenuFont, image, text, &shadow) < 0 ||
+        LayoutText(ContentId::MenuFont, image, text, &face) < 0) {
+        DestroyImage(image);
+        return -1;
+    }
+    Layer layer;
+    InitLayerTemplate(&layer);
+    layer.Sort = 803;
+    layer.ImageID = image;
+    Sprite s;
+    InitSpriteTemplate(&s);
+    s.Name = const_cast<char*>(MakeDynamicObjectName());
+    s.ParentID = ContentId::SceneHudRoot;
+    s.Transformation.OffsetX = x;
+    s.Transformation.OffsetY = y;
+    s.Diffuse[3] = 0;
+    s.LayerCount = 1;
+    s.Layers = &layer;
+    ResourceId sprite = CreateSprite(&s);
+    if (sprite == NoId) {
+        DestroyImage(image);
+        return -1;
+    }
+    PlaySpriteAnimation(sprite, ContentId::FindPopupShow, delay, 0);
+    AddTimerWithWord(DestroySpriteAndImage, delay + PopupLife, Pair(sprite, image));
+    return 0;
+}
+
+int32_t FlyObjectToList(Object* object, float delay) {
+    if (!CurrentLevel || !object) return -1;
+    Slot* slot = GetLevelSlot(CurrentLevel->Id, uint32_t(object->SlotIDX));
+    if (!slot) return -1;
+    float dest[9], src[9];
+    if (GetSpriteTransform(slot->ParentID, dest) != 0 || GetSpriteTransform(object->SpriteId, src) != 0)
+        return -1;
+    float dx = dest[6] - src[6], dy = dest[7] - src[7];
+    Emiter* trail = GetEmiter(ContentId::FindFlightSparks);
+    if (!trail) return -1;
+    ResourceId flight = SceneFlightPath(ContentId::FindFlightPath, dx, dy);
+    if (flight == NoId) return -1;
+
+    Image t;
+    InitImageTemplate(&t);
+    t.Name = const_cast<char*>(MakeDynamicObjectName());
+    ResourceId particles = CreateImage(&t);
+    Layer layers[2];
+    InitLayerTemplate(&layers[0]);
+    InitLayerTemplate(&layers[1]);
+    layers[0].Sort = 901;
+    layers[0].ImageID = particles;
+    layers[1].Sort = 902;
+    layers[1].ImageID = object->AnimImageID;
+    Sprite s;
+    InitSpriteTemplate(&s);
+    s.Name = const_cast<char*>(MakeDynamicObjectName());
+    s.ParentID = ContentId::GameRoot;
+    s.Transformation.OffsetX = src[6];
+    s.Transformation.OffsetY = src[7];
+    s.LayerCount = 2;
+    s.Layers = layers;
+    ResourceId sprite = particles == NoId ? NoId : CreateSprite(&s);
+    Emiter copy = *trail;
+    copy.Name = const_cast<char*>(MakeDynamicObjectName());
+    copy.Id = NoId;
+    copy.ParticleCount = 0;
+    copy.Particles = nullptr;
+    copy.ParticleRoom = 0;
+    copy.MainAnimID = flight;
+    copy.DestinationImageID = particles;
+    ResourceId emiter = sprite == NoId ? NoId : CreateEmiter(&copy);
+    if (emiter == NoId) {
+        if (sprite != NoId) DestroySprite(sprite);
+        if (particles != NoId) DestroyImage(particles);
+        if (flight != ContentId::FindFlightPath) DestroyAnimation(flight);
+        return -1;
+    }
+    PlaySoundDelayed(ContentId::FindSound, SoundEffects, delay, 0);
+    AddTimerWithWord(StartFlightObject, delay, sprite);
+    AddTimerWithWord(StartFlightTrail, delay + FlightObjectStart, emiter);
+    AddTimerWithWord(FlightArrived, delay + FlightArrives,
+                     Pair(LevelGeneration, uint32_t(object->SlotIDX)));
+    AddTimerWithWord(DestroyEmiterAndAnimation, delay + FlightLife, Pair(emiter, flight));
+    AddTimerWithWord(DestroySpriteAndImage, delay + FlightLife, Pair(sprite, particles));
+    // The thing leaves the picture as its flight begins.
+    RemoveObjectSprite(object);
+    return 0;
+}
