@@ -275,8 +275,7 @@ int32_t FlyObjectToList(Object* object, float delay) {
     PlaySoundDelayed(ContentId::FindSound, SoundEffects, delay, 0);
     AddTimerWithWord(StartFlightObject, delay, sprite);
     AddTimerWithWord(StartFlightTrail, delay + FlightObjectStart, emiter);
-    AddTimerWithWord(FlightArrived, delay + FlightArrives,
-                     Pair(LevelGeneration, uint32_t(object->SlotIDX)));
+    AddTimerWithWord(FlightArrived, delay + FlightArrives, Pair(LevelGeneration, uint32_t(object->SlotIDX)));
     AddTimerWithWord(DestroyEmiterAndAnimation, delay + FlightLife, Pair(emiter, flight));
     AddTimerWithWord(DestroySpriteAndImage, delay + FlightLife, Pair(sprite, particles));
     // The thing leaves the picture as its flight begins.

@@ -18,11 +18,10 @@
 
 HiddenObjectState Scene = {{0, 0}, 0, NoId, {0, 1}, HintFillRate, 0, 0, NoId, 0};
 
-const LevelTypeEntry HiddenObjectType = {StartHiddenObjectLevel,  StartHiddenObjectUnderSpeech,
-                                         BeginHiddenObjectAfterSpeech, LeaveHiddenObjectLevel,
-                                         UpdateHiddenObjectLevel, HandleHiddenObjectKey,
-                                         PauseHiddenObjectLevel,  ResumeHiddenObjectLevel,
-                                         RestartHiddenObjectLevel};
+const LevelTypeEntry HiddenObjectType = {
+    StartHiddenObjectLevel, StartHiddenObjectUnderSpeech, BeginHiddenObjectAfterSpeech,
+    LeaveHiddenObjectLevel, UpdateHiddenObjectLevel,      HandleHiddenObjectKey,
+    PauseHiddenObjectLevel, ResumeHiddenObjectLevel,      RestartHiddenObjectLevel};
 
 namespace {
 

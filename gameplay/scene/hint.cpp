@@ -49,8 +49,9 @@ ResourceId SceneFlightPath(ResourceId base, float dx, float dy) {
     if (AimFlightCurve(base, ChannelOffsetX, dx) != 0 || AimFlightCurve(base, ChannelOffsetY, dy) != 0)
         return NoId;
     // Until the flights' builder bends them with the shape a flight takes the base's straight move.
-    ResourceId shape = std::nearbyint(std::fabs(dx)) > std::nearbyint(std::fabs(dy)) ? ContentId::FlightBendWide
-                                                                                     : ContentId::FlightBendTall;
+    ResourceId shape = std::nearbyint(std::fabs(dx)) > std::nearbyint(std::fabs(dy))
+                           ? ContentId::FlightBendWide
+                           : ContentId::FlightBendTall;
     (void)shape;
     return base;
 }

@@ -131,7 +131,8 @@ int32_t RefreshItemList(int32_t slotIndex) {
         if (!AltLayout()) {
             int32_t done = SlotDone(&slot);
             if (done >= 0)
-                SetLayerImage(slot.ParentID, 1, done ? ContentId::SlotDoneImage : ContentId::SlotNotDoneImage);
+                SetLayerImage(slot.ParentID, 1,
+                              done ? ContentId::SlotDoneImage : ContentId::SlotNotDoneImage);
         }
         for (uint32_t i = 0; slot.Items && i < slot.ItemCount; ++i) {
             Item& item = slot.Items[i];

@@ -158,7 +158,8 @@ int32_t ShowHiddenObjectResults() {
     ShowPanel(ContentId::ResultsPanel);
     ShowButton(ContentId::ResultsContinueButton, -0.9f);
     for (uint32_t layer = 0; layer < 6; ++layer)
-        PlayLayerAnimation(ContentId::ResultsPanel, layer, ContentId::ResultsLineIn, -4.6f + 0.2f * float(layer), 0);
+        PlayLayerAnimation(ContentId::ResultsPanel, layer, ContentId::ResultsLineIn,
+                           -4.6f + 0.2f * float(layer), 0);
     Scene.ResultsTicksLeft = ResultsTicks;
     if (Scene.ResultsTickTimer != NoId) RemoveTimer(Scene.ResultsTickTimer);
     Scene.ResultsTickTimer = AddRunTimer(PlayResultsTick, 0.5f);

@@ -8,8 +8,8 @@
 #include "content/ids.h"
 #include "engine/anim/animation.h"
 #include "engine/content/button.h"
-#include "engine/core/memory.h"
 #include "engine/core/input.h"
+#include "engine/core/memory.h"
 #include "engine/render/screen.h"
 #include "engine/scene/emiter.h"
 #include "engine/scene/image.h"
@@ -120,8 +120,8 @@ class SceneTest : public ::testing::Test {
     std::vector<Slot> slots;
 
     void SetUp() override {
-        for (int (*enable)() : {EnableSprites, EnableEmiters, EnableImageRegistry, EnableButtons, EnableProfiles,
-                                EnableLevels, EnableRaws, EnableAnimations, EnableTimers})
+        for (int (*enable)() : {EnableSprites, EnableEmiters, EnableImageRegistry, EnableButtons,
+                                EnableProfiles, EnableLevels, EnableRaws, EnableAnimations, EnableTimers})
             ASSERT_EQ(enable(), 0);
         files.Open("quendril-scene-");
         ScreenTransform = {1, 1, 1, 0, 0, 0, 0, 0, 0};
@@ -151,7 +151,8 @@ class SceneTest : public ::testing::Test {
         objects = {Thing(100, 100, 0), Thing(200, 100, 0), Thing(300, 100, 0)};
         countdown = Items({0, 0, 0, 1}); // done, 1 left, 2 left, 3 left
         checklist = Items({0});
-        slots = {{SlotCountdown, CountdownParent, NoId, 4, nullptr}, {SlotChecklist, ChecklistParent, NoId, 1, nullptr}};
+        slots = {{SlotCountdown, CountdownParent, NoId, 4, nullptr},
+                 {SlotChecklist, ChecklistParent, NoId, 1, nullptr}};
         MakeTemplate();
         Profile t;
         FillProfile(&t, 3);
@@ -423,7 +424,8 @@ TEST_F(SceneTest, TheHintWorksFromExactly86Point4AndCostsTheBonus) {
     Layer* pointer = GetLayer(ContentId::HintMeter, 7);
     bool atAThing = false;
     for (const Object& thing : objects)
-        atAThing = atAThing || (pointer->Transformation.OffsetX == thing.x && pointer->Transformation.OffsetY == thing.y);
+        atAThing = atAThing ||
+                   (pointer->Transformation.OffsetX == thing.x && pointer->Transformation.OffsetY == thing.y);
     EXPECT_TRUE(atAThing); // the meter stands at the origin
     Frames(1.25);
     EXPECT_EQ(Scene.HintMeterRate, HintFillRate); // drained and filling again
@@ -530,7 +532,8 @@ TEST_F(SceneTest, WritesTheFuzzSeeds) {
     std::vector<uint8_t> press{0};
     floats(press, {150, 150});
     press.push_back(6);
-    floats(press, {100, 100, 0, 0, 200, 100, 1, 0, 200, 200, 1, 1, 100, 100, 0, 0, 200, 200, 1, 1, 100, 200, 0, 1});
+    floats(press,
+           {100, 100, 0, 0, 200, 100, 1, 0, 200, 200, 1, 1, 100, 100, 0, 0, 200, 200, 1, 1, 100, 200, 0, 1});
     floats(press, {1, 0, 0});
     std::vector<uint8_t> mask(62 + 32768, 0);
     mask[10] = 62;

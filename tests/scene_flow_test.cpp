@@ -1,0 +1,285 @@
+// The hidden-object scene end to end in this process, from the packages the build made, on a stepped clock:
+// a new player's first step starts its scene under the chapter's opening speech, a scripted clicker finds
+// every thing through window messages, the results follow and Continue returns to the map with the scene's
+// comment; a scene left by closing the program comes back after a new start with its finds and its meter;
+// a completed scene's leave keeps a saved classic board. A step whose scene has nothing to find yet is given
+// three things of the test's own, with a clear click mask.
+#include "menu_flow_fixture.h"
+
+#include "engine/content/speech.h"
+#include "engine/scene/image.h"
+#include "engine/scene/raw.h"
+#include "frontend/screens/game_entry.h"
+#include "frontend/screens/story_map.h"
+#include "gameplay/scene/scene.h"
+
+namespace menu_flow {
+namespace {
+
+struct SceneFlow : MenuFlow {
+    std::vector<Object> things;
+    std::vector<Item> countdown;
+    Slot slot{};
+
+    void EnterBoot() override {
+        PlayState = PlayTransition;
+        CurrentLevel = nullptr;
+        GameMode = -1;
+        LevelType = -1;
+        MenuFlow::EnterBoot();
+    }
+
+    static bool HasThings(const Level* level) {
+        for (uint32_t i = 0; level && level->Objects && i < level->ObjectCount; ++i)
+            if (level->Objects[i].Flags & ObjectActive) return true;
+        return false;
+    }
+    // The step's scene as the content has it when it holds things to find; else three of the test's own
+    // on the step's picture, all in one countdown.
+    void SceneAt(int32_t step) {
+        char name[16];
+        snprintf(name, sizeof name, "LEVEL_%02d", step);
+        Level* placeholder = GetLevel(HashLevelName(name));
+        ASSERT_NE(placeholder, nullptr);
+        if (HasThings(placeholder)) return;
+        if (!GetRaw(HashName("flow scene mask"))) {
+            std::vector<uint8_t> bytes(62 + 32768, 0);
+            bytes[10] = 62;
+            Raw raw;
+            InitRawTemplate(&raw);
+            raw.Name = const_cast<char*>("flow scene mask");
+            raw.ByteCount = uint32_t(bytes.size());
+            raw.Bytes = bytes.data();
+            ASSERT_NE(CreateRaw(&raw), NoId);
+            auto at = [](float x, float y, float u, float v) {
+                return Vertex{x, y, 0, 0xffffffff, 0, u, v, 0};
+            };
+            Vertex square[6] = {at(-24, -24, 0, 0), at(24, -24, 1, 0), at(24, 24, 1, 1),
+                                at(-24, -24, 0, 0), at(24, 24, 1, 1),  at(-24, 24, 0, 1)};
+            Image image;
+            InitImageTemplate(&image);
+            image.Name = const_cast<char*>("flow scene thing");
+            image.Type = 4;
+            image.VertexCount = 6;
+            image.Vertices = square;
+            ASSERT_NE(CreateImage(&image), NoId);
+            Layer layers[2];
+            InitLayerTemplate(&layers[0]);
+            InitLayerTemplate(&layers[1]);
+            Sprite parent;
+            InitSpriteTemplate(&parent);
+            parent.Name = const_cast<char*>("flow scene list entry");
+            parent.ParentID = ContentId::GameRoot;
+            parent.Transformation.OffsetX = 400;
+            parent.Transformation.OffsetY = -300;
+            parent.LayerCount = 2;
+            parent.Layers = layers;
+            ASSERT_NE(CreateSprite(&parent), NoId);
+        }
+        ResourceId image = HashName("flow scene thing");
+        things = {{ObjectActive, -250, 50, 0, 0, 10, image, image, NoId},
+                  {ObjectActive, 0, -100, 0, 0, 10, image, image, NoId},
+                  {ObjectActive, 250, 120, 0, 0, 10, image, image, NoId}};
+        countdown.assign(4, Item{});
+        for (Item& item : countdown) item.ImageID = item.FontID = item.StringID = NoId;
+        countdown[3].Active = 1;
+        slot = {SlotCountdown, HashName("flow scene list entry"), NoId, 4, countdown.data()};
+        Level t = *placeholder;
+        t.Name = name;
+        t.Flags = LevelHiddenObject;
+        t.ClickMask = HashName("flow scene mask");
+        t.ObjectCount = 3;
+        t.Objects = things.data();
+        t.SlotCount = 1;
+        t.Slots = &slot;
+        t.BlockCount = 0;
+        t.Blocks = nullptr;
+        ResourceId id = HashLevelName(name);
+        ASSERT_GE(DestroyLevel(id), 0);
+        ASSERT_EQ(CreateLevel(&t), id);
+    }
+
+    void ToTheMap(int32_t step) {
+        WaitForMenu();
+        CreateFirstProfile(u"Ann");
+        CurrentProfile->StoryLevel = step;
+        SceneAt(step);
+        Click(ContentId::StoryButton);
+        ASSERT_EQ(AppScreen, ScreenStoryMap);
+    }
+    // Steps until the scene is in play; true when it is. underSpeech tells whether the scene stood ready
+    // behind the map while the map still showed.
+    bool WaitForPlay(double seconds, bool* underSpeech = nullptr) {
+        for (int i = 0; i < int(seconds * 64) && !(AppScreen == ScreenGame && PlayState == PlayPlaying);
+             ++i) {
+            Step();
+            if (underSpeech && AppScreen == ScreenStoryMap && CurrentLevel &&
+                LevelType == LevelTypeHiddenScene)
+                *underSpeech = true;
+        }
+        return AppScreen == ScreenGame && PlayState == PlayPlaying;
+    }
+    // The client pixel of the middle of a thing's first triangle, placed as the hit test places it.
+    static bool ThingPoint(const Object& thing, int32_t* x, int32_t* y) {
+        ResourceId imageId = NoId;
+        Matrix4 m;
+        if (GetLayerCurrentImage(thing.SpriteId, 0, &imageId) != 0 ||
+            GetLayerHitMatrix(thing.SpriteId, 0, &m) != 0)
+            return false;
+        Image* image = GetImage(imageId);
+        if (!image || image->VertexCount < 3) return false;
+        float cx = 0, cy = 0;
+        for (int i = 0; i < 3; ++i) {
+            const Vertex& v = image->Vertices[i];
+            cx += (v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0]) / 3;
+            cy += (v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1]) / 3;
+        }
+        *x = int32_t(cx + 0.5f);
+        *y = int32_t(cy + 0.5f);
+        return true;
+    }
+    // Presses the first thing still to find, as the window gives a press; false when none is left.
+    bool ClickNextThing() {
+        for (uint32_t i = 0; CurrentLevel && i < CurrentLevel->ObjectCount; ++i) {
+            const Object& thing = CurrentLevel->Objects[i];
+            if (!(thing.Flags & ObjectActive) || (thing.Flags & ObjectFound)) continue;
+            int32_t x = 0, y = 0;
+            if (!ThingPoint(thing, &x, &y)) return false;
+            Post(WM_MOUSEMOVE, 0, MakePointParam(x, y));
+            Post(WM_LBUTTONDOWN, MK_LBUTTON, MakePointParam(x, y));
+            Post(WM_LBUTTONUP, 0, MakePointParam(x, y));
+            return true;
+        }
+        return false;
+    }
+    int32_t ThingsLeft() {
+        int32_t n = 0;
+        for (uint32_t i = 0; CurrentLevel && i < CurrentLevel->ObjectCount; ++i)
+            n += (CurrentLevel->Objects[i].Flags & ObjectActive) &&
+                 !(CurrentLevel->Objects[i].Flags & ObjectFound);
+        return n;
+    }
+    void PressContinue() {
+        if (GetButton(ContentId::ResultsContinueButton)) {
+            Click(ContentId::ResultsContinueButton);
+        } else {
+            ASSERT_NE(ResultsContinueHandlers[0], nullptr);
+            EnterCriticalSection(&EngineLock);
+            ResultsContinueHandlers[0]();
+            LeaveCriticalSection(&EngineLock);
+        }
+    }
+    void RestartProgram() {
+        ShutdownApplication();
+        QuitRequested = 0;
+        AppScreen = 0;
+        MenuInputState = 0;
+        CurrentProfileId = NoId;
+        for (ResourceId& id : ProfileSlots) id = NoId;
+        InstallRooms();
+        ASSERT_EQ(InitApplication(), 0);
+        EnterBoot();
+    }
+};
+
+TEST_F(SceneFlow, ANewPlayersFirstSceneIsFoundByClicksAndEndsOnTheMapWithTheScenesComment) {
+    // A new story starts its chapter's opening on the map by itself; the scene is prepared behind it.
+    ToTheMap(0);
+    bool underSpeech = false;
+    ASSERT_TRUE(WaitForPlay(120, &underSpeech));
+    EXPECT_TRUE(underSpeech);
+    EXPECT_EQ(LevelType, LevelTypeHiddenScene);
+    EXPECT_EQ(CurrentProfile->StoryFresh, 0);
+    int32_t things = ThingsLeft();
+    ASSERT_GT(things, 0);
+    for (int i = 0; i < 4 * things && ThingsLeft() > 0; ++i) {
+        ASSERT_TRUE(ClickNextThing());
+        StepFor(0.6);
+    }
+    EXPECT_EQ(ThingsLeft(), 0);
+    EXPECT_EQ(CurrentProfile->Hits, things);
+    EXPECT_EQ(CurrentProfile->Misses, 0);
+    // The celebration of a chapter's opening, the banner, then the results move the story on.
+    for (int i = 0; i < 64 * 10 && CurrentProfile->StoryLevel == 0; ++i) Step();
+    ASSERT_EQ(CurrentProfile->StoryLevel, 1);
+    EXPECT_GE(CurrentProfile->StoryScore, 100 * things + 1000);
+    EXPECT_EQ(CurrentProfile->StorySaved, 0);
+    StepFor(1.0);
+    PressContinue();
+    for (int i = 0; i < 64 * 3 && AppScreen != ScreenStoryMap; ++i) Step();
+    ASSERT_EQ(AppScreen, ScreenStoryMap);
+    StepFor(1.5);
+    // Event 2: the narrator speaks the chapter opening's scene-done line.
+    Speech* line = GetSpeech(ContentId::SceneDoneStart1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->CurrentVoice >= 0 || line->Timer != NoId);
+    EXPECT_EQ(GetLevel(HashLevelName("Ann_STORY")), nullptr);
+}
+
+TEST_F(SceneFlow, ASceneLeftByClosingTheProgramResumesWithItsFindsAndItsCharge) {
+    ToTheMap(FirstScenePosition);
+    StepFor(3.0);
+    Click(ContentId::MapPlayButton);
+    ASSERT_TRUE(WaitForPlay(60));
+    ASSERT_TRUE(ClickNextThing());
+    StepFor(4.0);
+    int32_t left = ThingsLeft();
+    float charge = CurrentProfile->HintCharge;
+    int32_t score = CurrentProfile->LevelScore;
+    EXPECT_GT(charge, 3.5f);
+    EXPECT_EQ(score, 100);
+    Post(WM_CLOSE);
+    double played = CurrentProfile->PauseStartTime - CurrentProfile->LevelStartTime;
+
+    RestartProgram();
+    StepFor(1.0);
+    SceneAt(FirstScenePosition); // the test's own things again, for a step without any in the content
+    Click(ContentId::PlayButton);
+    Settle();
+    Click(ContentId::StoryButton);
+    StepFor(3.0);
+    ASSERT_EQ(AppScreen, ScreenStoryMap);
+    Click(ContentId::MapPlayButton);
+    ASSERT_TRUE(WaitForPlay(60));
+    EXPECT_EQ(ThingsLeft(), left);
+    EXPECT_NEAR(CurrentProfile->HintCharge, charge, 0.2f);
+    EXPECT_EQ(CurrentProfile->LevelScore, score);
+    EXPECT_NEAR(FrameTime - CurrentProfile->LevelStartTime, played, 0.2);
+    // The found thing is not in the picture again.
+    for (uint32_t i = 0; i < CurrentLevel->ObjectCount; ++i)
+        if (CurrentLevel->Objects[i].Flags & ObjectFound) EXPECT_EQ(CurrentLevel->Objects[i].SpriteId, NoId);
+}
+
+TEST_F(SceneFlow, ACompletedScenesLeaveKeepsASavedClassicBoard) {
+    ToTheMap(FirstScenePosition);
+    Level classic;
+    InitLevelTemplate(&classic);
+    std::vector<Block> cells(4, Block{1, 1, 24, 0, 0, NoId, NoId, NoId});
+    classic.Name = const_cast<char*>("Ann_CLASSIC");
+    classic.Flags = LevelClassicBoard;
+    classic.Width = classic.Height = 2;
+    classic.BlockCount = 4;
+    classic.Blocks = cells.data();
+    ASSERT_NE(CreateLevel(&classic), NoId);
+    CurrentProfile->ClassicSaved = 1;
+    CurrentProfile->ClassicFresh = 0;
+    StepFor(3.0);
+    Click(ContentId::MapPlayButton);
+    ASSERT_TRUE(WaitForPlay(60));
+    for (int i = 0; i < 12 && ThingsLeft() > 0; ++i) {
+        ASSERT_TRUE(ClickNextThing());
+        StepFor(0.6);
+    }
+    for (int i = 0; i < 64 * 10 && CurrentProfile->StoryLevel == FirstScenePosition; ++i) Step();
+    ASSERT_EQ(CurrentProfile->StoryLevel, FirstScenePosition + 1);
+    StepFor(1.0);
+    PressContinue();
+    for (int i = 0; i < 64 * 3 && AppScreen != ScreenStoryMap; ++i) Step();
+    ASSERT_EQ(AppScreen, ScreenStoryMap);
+    EXPECT_EQ(GetLevel(HashLevelName("Ann_STORY")), nullptr);
+    EXPECT_EQ(CurrentProfile->ClassicSaved, 1);
+    EXPECT_NE(GetLevel(HashLevelName("Ann_CLASSIC")), nullptr);
+}
+
+} // namespace
+} // namespace menu_flow
