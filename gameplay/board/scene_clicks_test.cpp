@@ -82,6 +82,7 @@ TEST(SceneClickMask, TrianglesAndMaskBits) {
         {"a set bit elsewhere", &square, &identity, 120, 120, &centreSet, 1},
         {"the corner texel (0, 0) set", &square, &identity, 100.05f, 100.05f, &cornerSet, 0},
         {"the edge AB belongs to the triangle", &square, &identity, 150, 100, &clear, 1},
+        {"the edge BC does not", &square, &identity, 200, 150, &clear, 0},
         {"placed by a letterbox", &square, &letterbox, 85, 95, &clear, 1},
         {"outside once placed by the letterbox", &square, &letterbox, 150, 150, &clear, 0},
         {"the set bit placed by the letterbox", &square, &letterbox, 85, 95, &centreSet, 0},
