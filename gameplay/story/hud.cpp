@@ -4,6 +4,7 @@
 
 #include "content/ids.h"
 #include "frontend/screens/menu.h"
+#include "gameplay/story/hud.h"
 
 // Of the HUD only the menu button stands yet, so that the pause panel can be reached.
 int32_t SetupStoryHud() {
@@ -43,4 +44,14 @@ int32_t StopJarEmiters() {
 }
 int32_t RestartJarEmiters(uint32_t) {
     return 0;
+}
+
+// ---- The time bar's run and the seconds left ----------------------------------------------------------
+
+uint32_t TimeBarAnimation = NoId;
+
+int32_t SecondsLeftOf(float time, double played) {
+    if (!(time > 0)) return 0;
+    int32_t left = RoundToInt(double(time) - played);
+    return left > 0 ? left : 0;
 }
