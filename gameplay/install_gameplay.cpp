@@ -10,6 +10,7 @@
 #include "gameplay/game_buttons.h"
 #include "gameplay/level/game.h"
 #include "gameplay/scene/scene.h"
+#include "gameplay/story/level_end.h"
 #include "gameplay/story/story.h"
 
 namespace {
@@ -42,6 +43,8 @@ const GameHandler GameHandlers[] = {
     {ContentId::ToolShuffleButton, OnToolShuffle},
     {ContentId::ToolColourButton, OnToolColor},
     {ContentId::HintButton, OnHintButton},
+    {ContentId::FailedRetryButton, OnLevelFailedRetry},
+    {ContentId::FailedQuitButton, OnLevelFailedQuit},
 };
 
 } // namespace
@@ -68,6 +71,8 @@ void InstallGameplay() {
     for (LevelTypeEntry& entry : LevelTypes) entry = WaitingLevelType;
     LevelTypes[0] = StoryBoardType;
     LevelTypes[1] = HiddenObjectType;
-    // The scene's Continue serves the story's results until the story's level end brings its own.
-    if (!ResultsContinueHandlers[0]) ResultsContinueHandlers[0] = OnSceneResultsContinue;
+    // The story's results Continue: a scene's panel and a board's each end their own ticks and leave.
+    ResultsContinueHandlers[0] = [] {
+        return LevelType == LevelTypeHiddenScene ? OnSceneResultsContinue() : OnStoryResultsContinue();
+    };
 }

@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     AddLevelSceneFiles(&files);
     AddBoardFiles(&files);
     AddToolFiles(&files);
+    AddResultsFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

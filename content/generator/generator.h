@@ -33,6 +33,9 @@ void AddIntroPictureFiles(std::vector<GeneratedFile>* files);
 void AddBoardFiles(std::vector<GeneratedFile>* files);
 // The story board's tools: their highlight, effects and sounds (Generated/data_tools.inc).
 void AddToolFiles(std::vector<GeneratedFile>* files);
+// The story board's end: banners, closing, goal icons (Generated/data_level_end.inc), and the level-failed
+// and results panels (Generated/menu_results.inc).
+void AddResultsFiles(std::vector<GeneratedFile>* files);
 
 // The menu's scene, panels, buttons and help pages, with their definitions, ambience and transition sound.
 void AddMenuSceneFiles(std::vector<GeneratedFile>* files);

@@ -25,6 +25,8 @@ int32_t SpawnBonusStone();
 int32_t SpawnAttribute();
 int32_t UpdateAmbientEffects();
 int32_t CollectFallenItems();
+// The chapter's item onto the board once its goals are met.
+int32_t SpawnChapterItem();
 int32_t UpdateIdleHint();
 int32_t ResetIdleTimer();
 

@@ -13,6 +13,9 @@ int32_t UpdateAmbientEffects() {
 int32_t CollectFallenItems() {
     return 0;
 }
+int32_t SpawnChapterItem() {
+    return 0;
+}
 int32_t UpdateIdleHint() {
     return 0;
 }
