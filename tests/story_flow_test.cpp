@@ -3,9 +3,8 @@
 // window messages and the cascades settle; a board without a move is reshuffled; a minute's pause moves the
 // level's three clocks by that minute; Restart costs a life or is refused; a board left mid-cascade by
 // closing the program comes back equal and settles.
-#include "scripted_player.h"
+#include "story_board_flow.h"
 
-#include "frontend/screens/game_entry.h"
 #include "gameplay/board/board_map.h"
 #include "gameplay/board/deal.h"
 #include "gameplay/story/story.h"
@@ -13,38 +12,7 @@
 namespace menu_flow {
 namespace {
 
-struct StoryFlow : MenuFlow {
-    ScriptedPlayer Player;
-
-    // A level the test before left in play must not steer this one.
-    void EnterBoot() override {
-        PlayState = PlayTransition;
-        CurrentLevel = nullptr;
-        GameMode = -1;
-        LevelType = -1;
-        MenuFlow::EnterBoot();
-    }
-
-    void ToTheMap(int32_t lives = 2) {
-        WaitForMenu();
-        CreateFirstProfile(u"Ann");
-        CurrentProfile->StoryLevel = 1;
-        CurrentProfile->Lives = lives;
-        Click(ContentId::StoryButton);
-        StepFor(3.0);
-        ASSERT_EQ(AppScreen, ScreenStoryMap);
-    }
-    // Play on the map, with both seeds set, until the start sequence has handed over.
-    void IntoTheBoard(int32_t lives = 2) {
-        ToTheMap(lives);
-        BoardRandomSeed = 20261224;
-        RandomSeed = 4242;
-        Click(ContentId::MapPlayButton);
-        for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
-        ASSERT_EQ(AppScreen, ScreenGame);
-        ASSERT_EQ(PlayState, PlayPlaying);
-        ASSERT_NE(CurrentLevel, nullptr);
-    }
+struct StoryFlow : StoryBoardFlow {
     // The program closed and started again in the same home: the profiles file is all that carries over.
     void RestartProgram() {
         ShutdownApplication();
@@ -101,6 +69,9 @@ TEST_F(StoryFlow, PlayAtStepOneDealsLevelOneWithoutARunAndGivesEveryCellItsSprit
 
 TEST_F(StoryFlow, AScriptedPlayerPlaysAMinuteByClicksAndFlicksAndTheCascadesSettle) {
     IntoTheBoard();
+    // Goals out of reach keep the board in play for the whole minute.
+    for (int32_t& goal : CurrentLevel->ColorsGoal)
+        if (goal != 0) goal = 10000;
     Player.PlayFor(*this, 60.0);
     EXPECT_GE(Player.Moves, 20);
     EXPECT_GT(Player.Clicks, 0);

@@ -3,14 +3,13 @@
 // effect shows; a right click, a click beside the board and a pause put a tool away with no highlight left
 // and the count kept; the swap tool exchanges two stones at a distance; the shuffle keeps every stone; and a
 // busy board left with tools firing leaves no run-time object behind.
-#include "scripted_player.h"
+#include "story_board_flow.h"
 
 #include "engine/anim/animation.h"
 #include "engine/scene/emiter.h"
 #include "engine/scene/image.h"
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/timer.h"
-#include "frontend/screens/game_entry.h"
 #include "gameplay/board/board_map.h"
 #include "gameplay/board/tools_area.h"
 #include "gameplay/story/story.h"
@@ -21,33 +20,19 @@
 namespace menu_flow {
 namespace {
 
-struct ToolsFlow : MenuFlow {
-    ScriptedPlayer Player;
-
-    void EnterBoot() override {
-        PlayState = PlayTransition;
-        CurrentLevel = nullptr;
-        GameMode = -1;
-        LevelType = -1;
-        MenuFlow::EnterBoot();
-    }
-
+struct ToolsFlow : StoryBoardFlow {
     // Play on the map at the first board, with both seeds set and five of every tool, until the board is
-    // settled in play.
+    // settled in play; its goals out of reach, so that the tools' stones never win it.
     void IntoTheBoard() {
-        WaitForMenu();
-        CreateFirstProfile(u"Tam");
-        CurrentProfile->StoryLevel = 1;
-        CurrentProfile->Lives = 3;
+        ToTheMap(3, 1);
         for (int tool = 0; tool < ToolCount; ++tool) CurrentProfile->Tools[tool] = 5;
-        Click(ContentId::StoryButton);
-        StepFor(3.0);
-        ASSERT_EQ(AppScreen, ScreenStoryMap);
         BoardRandomSeed = 20261224;
         RandomSeed = 4242;
         Click(ContentId::MapPlayButton);
         for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
         ASSERT_EQ(PlayState, PlayPlaying);
+        for (int32_t& goal : CurrentLevel->ColorsGoal)
+            if (goal != 0) goal = 10000;
         ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
     }
 

@@ -1,0 +1,45 @@
+// The story flows' fixture: the program from its menu with a first profile, onto the map and into the story
+// board of a step with both seeds set, with the scripted player at hand.
+#pragma once
+
+#include "scripted_player.h"
+
+#include "frontend/screens/game_entry.h"
+
+namespace menu_flow {
+
+struct StoryBoardFlow : MenuFlow {
+    ScriptedPlayer Player;
+
+    // A level the test before left in play must not steer this one.
+    void EnterBoot() override {
+        PlayState = PlayTransition;
+        CurrentLevel = nullptr;
+        GameMode = -1;
+        LevelType = -1;
+        MenuFlow::EnterBoot();
+    }
+
+    void ToTheMap(int32_t lives = 2, int32_t step = 1) {
+        WaitForMenu();
+        CreateFirstProfile(u"Ann");
+        CurrentProfile->StoryLevel = step;
+        CurrentProfile->Lives = lives;
+        Click(ContentId::StoryButton);
+        StepFor(3.0);
+        ASSERT_EQ(AppScreen, ScreenStoryMap);
+    }
+    // Play on the map, with both seeds set, until the start sequence has handed over.
+    void IntoTheBoard(int32_t lives = 2, int32_t step = 1) {
+        ToTheMap(lives, step);
+        BoardRandomSeed = 20261224;
+        RandomSeed = 4242;
+        Click(ContentId::MapPlayButton);
+        for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
+        ASSERT_EQ(AppScreen, ScreenGame);
+        ASSERT_EQ(PlayState, PlayPlaying);
+        ASSERT_NE(CurrentLevel, nullptr);
+    }
+};
+
+} // namespace menu_flow
