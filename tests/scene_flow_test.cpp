@@ -1,9 +1,10 @@
 // The hidden-object scene end to end in this process, from the packages the build made, on a stepped clock:
 // a new player's first step starts its scene under the chapter's opening speech, a scripted clicker finds
-// every thing through window messages, the results follow and Continue returns to the map with the scene's
-// comment; a scene left by closing the program comes back after a new start with its finds and its meter;
-// a completed scene's leave keeps a saved classic board. A step whose scene has nothing to find yet is given
-// three things of the test's own, with a clear click mask.
+// every thing through window messages, each at a point where the game's own hit test finds it, the results
+// follow and Continue returns to the map with the scene's comment; a scene left by closing the program
+// comes back after a new start with its finds and its meter; a completed scene's leave keeps a saved
+// classic board. A step whose scene has nothing to find yet is given three things of the test's own, with a
+// clear click mask.
 #include "menu_flow_fixture.h"
 
 #include "engine/content/speech.h"
@@ -12,6 +13,8 @@
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/story_map.h"
 #include "gameplay/scene/scene.h"
+
+#include <cmath>
 
 namespace menu_flow {
 namespace {
@@ -119,7 +122,8 @@ struct SceneFlow : MenuFlow {
         }
         return AppScreen == ScreenGame && PlayState == PlayPlaying;
     }
-    // The client pixel of the middle of a thing's first triangle, placed as the hit test places it.
+    // A client pixel where the game's own hit test finds the thing: points spread over each of its image's
+    // triangles, placed as the hit test places them, the first that hits (a drawn part, not a clear margin).
     static bool ThingPoint(const Object& thing, int32_t* x, int32_t* y) {
         ResourceId imageId = NoId;
         Matrix4 m;
@@ -127,16 +131,30 @@ struct SceneFlow : MenuFlow {
             GetLayerHitMatrix(thing.SpriteId, 0, &m) != 0)
             return false;
         Image* image = GetImage(imageId);
-        if (!image || image->VertexCount < 3) return false;
-        float cx = 0, cy = 0;
-        for (int i = 0; i < 3; ++i) {
-            const Vertex& v = image->Vertices[i];
-            cx += (v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0]) / 3;
-            cy += (v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1]) / 3;
+        if (!image) return false;
+        auto place = [&m](const Vertex& v, float* px, float* py) {
+            *px = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
+            *py = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
+        };
+        constexpr int N = 12;
+        for (int32_t t = 0; t + 2 < image->VertexCount; t += 3) {
+            float ax, ay, bx, by, cx, cy;
+            place(image->Vertices[t], &ax, &ay);
+            place(image->Vertices[t + 1], &bx, &by);
+            place(image->Vertices[t + 2], &cx, &cy);
+            for (int i = 1; i < N; ++i)
+                for (int j = 1; i + j < N; ++j) {
+                    float a = float(i) / N, b = float(j) / N;
+                    int32_t px = int32_t(std::lround(ax + a * (bx - ax) + b * (cx - ax)));
+                    int32_t py = int32_t(std::lround(ay + a * (by - ay) + b * (cy - ay)));
+                    if (HitTestObjectSprite(thing.SpriteId, 0, float(px), float(py)) == 1) {
+                        *x = px;
+                        *y = py;
+                        return true;
+                    }
+                }
         }
-        *x = int32_t(cx + 0.5f);
-        *y = int32_t(cy + 0.5f);
-        return true;
+        return false;
     }
     // Presses the first thing still to find, as the window gives a press; false when none is left.
     bool ClickNextThing() {

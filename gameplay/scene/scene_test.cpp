@@ -21,6 +21,7 @@
 #include "frontend/profiles/profile_fixture.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/shell/shell.h"
+#include "platform/window.h"
 
 #include <cmath>
 #include <cstring>
@@ -510,6 +511,25 @@ TEST_F(SceneTest, AtAChaptersOpeningTheCelebrationComesBeforeTheBanner) {
     Frames(2.4);
     EXPECT_EQ(CurrentProfile->StoryLevel, 1);
     EXPECT_EQ(IsEmiterShown(ContentId::SceneCelebration), 0);
+}
+
+TEST_F(SceneTest, TheDebugWinWaitsForTheFlightsAndOtherKeysDoNothing) {
+    Play();
+    Press(110, 105, 0.1);
+    HandleHiddenObjectKey(VK_F11, 0); // without the debug keys
+    HandleHiddenObjectKey(VK_F4, 0);
+    Frames(Frame);
+    EXPECT_EQ(PlayState, PlayPlaying);
+    CurrentProfile->DebugKeys = 1;
+    HandleHiddenObjectKey(VK_F11, 1); // a release does nothing
+    Frames(Frame);
+    EXPECT_EQ(PlayState, PlayPlaying);
+    HandleHiddenObjectKey(VK_F11, 0);
+    Frames(Frame);
+    EXPECT_EQ(PlayState, PlayPlaying); // the find's flight is still on its way
+    Frames(1.8);
+    EXPECT_EQ(PlayState, PlayPaused);
+    EXPECT_TRUE(RunToResults(3));
 }
 
 // Seeds for the scene fuzzer, beside its program: a press through a square on a clear mask, and a saved
