@@ -4,6 +4,7 @@
 #include "gameplay/scene/scene.h"
 
 #include "content/ids.h"
+#include "content/story_captions.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
 #include "engine/content/text_format_image.h"
@@ -155,6 +156,14 @@ int32_t ShowHiddenObjectResults() {
         format.Flags = 10;
         LayoutText(ContentId::MenuFont, Rows[i].Image, value, &format);
     }
+    if (p.StoryLevel >= 0 && p.StoryLevel < StoryCaptionCount)
+        if (const char16_t* caption = GetText(StoryCaptionIds[p.StoryLevel])) {
+            TextFormatting captionFormat = format;
+            captionFormat.Size = 16;
+            captionFormat.Color = 0xffffffff;
+            captionFormat.Flags = 0xd0;
+            LayoutText(ContentId::MenuFont, ContentId::ResultsCaption, caption, &captionFormat);
+        }
     ShowPanel(ContentId::ResultsPanel);
     ShowButton(ContentId::ResultsContinueButton, -0.9f);
     for (uint32_t layer = 0; layer < 6; ++layer)
