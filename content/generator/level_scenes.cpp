@@ -1,12 +1,14 @@
 // The level in play's content: the game and board roots, the six chapter scenes (each a cave chamber of its
 // chapter's colour, prepared three ways: for a story board, a classic board and a hidden-object scene), the
 // chapter plaques, the lives sprite, the labels' images, each chapter's music and ambience, and the Level of
-// every story step and classic level: the level author's boards, placeholders where it has none yet
-// (Generated/data_level.inc and Generated/data_levels.inc, included by data.inc).
+// every story step and classic level: the level author's boards, the hidden-object scenes (scene_levels.cpp)
+// and placeholders for the boards it has none for yet (Generated/data_level.inc and Generated/data_levels.inc,
+// included by data.inc).
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
 #include "content/generator/level_author.h"
 #include "content/generator/paint.h"
+#include "content/generator/scene_levels.h"
 #include "content/generator/shared.h"
 #include "content/generator/sounds.h"
 
@@ -165,8 +167,9 @@ void PaintChamber(cairo_t* cr, int w, int h, int chapter) {
 // The chamber as a board's background: the board's place sinks into a darker slab with a gold rim, so the
 // stones stand out. A classic board sits a little lower, on a wider slab.
 void PaintPrepared(cairo_t* cr, int w, int h, int chapter, int variant) {
+    // A scene shows the chamber with what stands in it, where its things are hidden.
+    if (variant == 2) return PaintPlace(cr, w, h, chapter + 1, 0);
     PaintChamber(cr, w, h, chapter);
-    if (variant == 2) return;
     double bw = variant == 0 ? 470 : 500, bh = variant == 0 ? 470 : 490;
     double cx = w / 2.0, cy = h / 2.0 + (variant == 0 ? -14 : 10);
     RoundedRectangle(cr, cx - bw / 2, cy - bh / 2, bw, bh, 18);
@@ -180,6 +183,14 @@ void PaintPrepared(cairo_t* cr, int w, int h, int chapter, int variant) {
     SetColour(cr, Hex(Chapters[chapter].Light, 0.35));
     cairo_stroke(cr);
 }
+
+} // namespace
+
+void PaintSceneChamber(cairo_t* cr, int w, int h, int chapter) {
+    PaintChamber(cr, w, h, chapter);
+}
+
+namespace {
 
 void PaintPlaque(cairo_t* cr, int w, int h, int chapter) {
     PaintPanel(cr, 8, 6, w - 16, h - 18, 16);
@@ -357,9 +368,8 @@ std::string BoardCells(int width, int height) {
 }
 
 // Every story step and classic level: the story boards the level author has plans for, written from them
-// (empty, with the level's name and reason on stderr, when one fails its check); until it has the rest, a
-// placeholder for each: a scene with nothing hidden in it, or an 8 x 8 board of random stones with modest
-// goals.
+// (empty, with the level's name and reason on stderr, when one fails its check), each scene's fragment, and
+// until the author has the rest, a placeholder board for each: 8 x 8 random stones with modest goals.
 std::string StepAndClassicLevels() {
     std::string text =
         "; The levels of every story step and classic level, written by the content generator: the level "
@@ -367,10 +377,12 @@ std::string StepAndClassicLevels() {
     for (int step = 0; step <= 90; ++step) {
         char name[16];
         snprintf(name, sizeof name, "LEVEL_%02d", step);
-        int p = step % 14, chapter = ChapterOfStep(step);
-        bool scene = step >= 85 || (step < 84 && (p == 0 || p == 4 || p == 8));
-        if (scene) {
-            text += LevelHeader(name, 2, chapter, 2) + " </Level>\n";
+        int chapter = ChapterOfStep(step);
+        // A scene's Level comes with its atlas and click mask in a fragment of its own.
+        if (IsSceneStep(step)) {
+            char include[64];
+            snprintf(include, sizeof include, "#include \"Generated\\scene_%02d_level.inc\"\n", step);
+            text += include;
             continue;
         }
         if (const BoardPlan* plan = FindBoardPlan(step)) {
@@ -426,4 +438,6 @@ void AddLevelSceneFiles(std::vector<GeneratedFile>* files) {
                           }});
     files->push_back({"Generated/data_level.inc", [] { return LevelDefinitions(); }});
     files->push_back({"Generated/data_levels.inc", [] { return StepAndClassicLevels(); }});
+    AddSceneFiles(files);
+    AddSceneHudFiles(files);
 }

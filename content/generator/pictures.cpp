@@ -343,6 +343,8 @@ std::vector<ButtonSpec> Buttons() {
         {"menu", "effects_knob", "EffectsSlider", "", 0, 470, 56, 56, "\"VolumeSliders\"", "TypingClick"},
         // The HUD's menu button, at the top right of the game screen.
         {"menu", "in_game_menu", "InGameMenuButton", "Menu", 952, 34, 120, 48, nullptr, "TypingClick"},
+        // The scene's hint button, beside the hint meter at the bottom left.
+        {"menu", "hint_button", "HintButton", "Hint", 190, 700, 104, 44, nullptr, "TypingClick"},
         // Skip, at the bottom right of the intro and the story map's cut-scenes.
         {"common", "skip", "SkipButton", "Skip", 944, 730, 120, 48},
         // The story map's: Play in the corner Skip takes during a level-start speech, Menu at the top.
