@@ -215,16 +215,16 @@ std::string HudDefinitions() {
         false, true);
     // The fill's texture: 94 rows of light ending at row 1007 of 1024, as the meter reads it.
     text += PictureDefinitions("scene_meter_fill", File("scene_meter_fill"),
-                               {{"HintMeterFill", -16, -141, 32, 94, 0, 913 / 1024.f, 1, 1007 / 1024.f}}, false,
-                               true);
-    text += Emiter("HintMeterSparks", "HintMeterParticles", 0, -47, 12, 2, -Pi / 2, 0.3, 6, 3.0, 0.3, 30, 0, 1,
-                   0.85, 0.5);
-    text += Emiter("HintBurst", "HintBurstParticles", 0, -100, 10, 20, -Pi / 2, 2 * Pi, 40, 0.8, 0.6,
-                   90, 40, 1, 0.9, 0.6);
-    text += Emiter("HintFlight", "HintFlightParticles", 0, 0, 4, 4, -Pi / 2, 2 * Pi, 60, 0.6, 0.5, 20,
-                   0, 1, 0.95, 0.7);
-    text += Emiter("HintTarget", "HintTargetParticles", 0, 0, 6, 6, -Pi / 2, 2 * Pi, 30, 1.2, 0.6, 45,
-                   -10, 1, 1, 0.8);
+                               {{"HintMeterFill", -16, -141, 32, 94, 0, 913 / 1024.f, 1, 1007 / 1024.f}},
+                               false, true);
+    text += Emiter("HintMeterSparks", "HintMeterParticles", 0, -47, 12, 2, -Pi / 2, 0.3, 6, 3.0, 0.3, 30, 0,
+                   1, 0.85, 0.5);
+    text += Emiter("HintBurst", "HintBurstParticles", 0, -100, 10, 20, -Pi / 2, 2 * Pi, 40, 0.8, 0.6, 90, 40,
+                   1, 0.9, 0.6);
+    text += Emiter("HintFlight", "HintFlightParticles", 0, 0, 4, 4, -Pi / 2, 2 * Pi, 60, 0.6, 0.5, 20, 0, 1,
+                   0.95, 0.7);
+    text += Emiter("HintTarget", "HintTargetParticles", 0, 0, 6, 6, -Pi / 2, 2 * Pi, 30, 1.2, 0.6, 45, -10, 1,
+                   1, 0.8);
     text += SpriteDefinition("HintMeter", 0, MeterX, MeterY,
                              {{0x00090200, "\"HintMeterGlint1Image\"", 0, -49},
                               {0x00090201, "\"HintMeterGlint2Image\"", 0, -49},
@@ -237,8 +237,8 @@ std::string HudDefinitions() {
                               {0x0008F003, "\"HintMeterParticles\""},
                               {0x00090400, "\"HintMeterBackImage\""}},
                              "GameRoot");
-    text +=
-        LoopAnimation("HintMeterGlow", 18.0, SineValue(29, 0.7, 0.3, 3.0, 0) + SineValue(0, 1.0, 0.12, 4.5, 0));
+    text += LoopAnimation("HintMeterGlow", 18.0,
+                          SineValue(29, 0.7, 0.3, 3.0, 0) + SineValue(0, 1.0, 0.12, 4.5, 0));
     // Glints over the frame's rim that come and go.
     text += PictureDefinitions("scene_sparkle", File("scene_sparkle"),
                                {{"\"SceneSparkleImage\"", -8, -8, 16, 16}}, true);

@@ -312,6 +312,37 @@ bool PlaceThing(const PlaceLook& place, std::vector<ScenePiece>* pieces, size_t 
     return false;
 }
 
+// The thing's heart: the pixel nearest its box's middle whose 4 x 4 block is opaque, seen, hidden by no
+// piece in front of it (a foreground piece or a thing), so a click there finds this thing.
+bool FindHeart(SceneLayout* layout, size_t index) {
+    ScenePiece& p = layout->Pieces[index];
+    long best = -1;
+    for (int j = 1; j + 2 < p.H; ++j)
+        for (int k = 1; k + 2 < p.W; ++k) {
+            bool solid = true;
+            for (int dj = -1; dj <= 2 && solid; ++dj)
+                for (int dk = -1; dk <= 2 && solid; ++dk)
+                    solid = layout->Alpha[size_t(p.AtlasY + j + dj) * AtlasSize + p.AtlasX + k + dk] == 255;
+            if (!solid) continue;
+            int sx = p.X + k, sy = p.Y + j;
+            bool clear = true;
+            for (size_t o = 0; o < layout->Pieces.size() && clear; ++o) {
+                const ScenePiece& q = layout->Pieces[o];
+                if (o == index || q.Sort > p.Sort) continue; // behind it: this thing wins the click
+                for (int dj = -1; dj <= 2 && clear; ++dj)
+                    for (int dk = -1; dk <= 2 && clear; ++dk) {
+                        int qk = sx + dk - q.X, qj = sy + dj - q.Y;
+                        clear = qk < 0 || qj < 0 || qk >= q.W || qj >= q.H ||
+                                layout->Alpha[size_t(q.AtlasY + qj) * AtlasSize + q.AtlasX + qk] == 0;
+                    }
+            }
+            if (!clear) continue;
+            long dx = 2 * k - p.W, dy = 2 * j - p.H, d = dx * dx + dy * dy;
+            if (best < 0 || d < best) best = d, p.HeartX = k, p.HeartY = j;
+        }
+    return best >= 0;
+}
+
 } // namespace
 
 bool IsSceneStep(int step) {
@@ -399,7 +430,12 @@ int LayOutScene(int step, SceneLayout* layout, char* reason, size_t size) {
         }
         if (!moved) break;
     }
-    return CheckSceneLayout(layout, reason, size);
+    if (CheckSceneLayout(layout, reason, size) != 0) return -1;
+    for (size_t i = 0; i < things; ++i)
+        if (!FindHeart(layout, i))
+            return Fail(reason, size, "%s: %s (piece %zu) has no pixel a click surely finds", name,
+                        ThingLooks[int(layout->Pieces[i].Kind)].Name, i);
+    return 0;
 }
 
 int CheckSceneLayout(SceneLayout* layout, char* reason, size_t size) {
@@ -496,16 +532,27 @@ std::string Stem(const SceneLayout& layout) {
 
 // A quad of the atlas rectangle (ax, ay, w, h) drawn over (x, y, dw, dh) of its sprite. The texture
 // coordinates sit a quarter texel into each texel, so a pixel samples the texel the mask holds for it.
+// With a heart, a small first triangle around that pixel of the box comes before the quad: a click at the
+// centre of an image's first triangle finds the thing, and the triangle lies where the thing is opaque, so
+// drawing it twice shows nothing.
 std::string Quad(const std::string& name, const std::string& material, double x, double y, double dw,
-                 double dh, int ax, int ay, int w, int h, uint32_t diffuse) {
+                 double dh, int ax, int ay, int w, int h, uint32_t diffuse, int heartX = -1,
+                 int heartY = -1) {
     struct Corner {
         double X, Y, U, V;
     };
     double u0 = (ax + 0.25) / AtlasSize, v0 = (ay + 0.25) / AtlasSize;
     double u1 = (ax + w + 0.25) / AtlasSize, v1 = (ay + h + 0.25) / AtlasSize;
-    Corner tl{x, y, u0, v0}, tr{x + dw, y, u1, v0}, bl{x, y + dh, u0, v1}, br{x + dw, y + dh, u1, v1};
+    auto at = [&](double bx, double by) {
+        return Corner{x + dw * bx / w, y + dh * by / h, u0 + (u1 - u0) * bx / w, v0 + (v1 - v0) * by / h};
+    };
+    Corner tl = at(0, 0), tr = at(w, 0), bl = at(0, h), br = at(w, h);
+    std::vector<Corner> corners;
+    if (heartX >= 0)
+        corners = {at(heartX - 1, heartY - 1), at(heartX + 2, heartY - 1), at(heartX - 1, heartY + 2)};
+    for (const Corner& c : {tl, tr, bl, tr, br, bl}) corners.push_back(c);
     std::string text = "<Image>\n    Name = " + Quote(name) + " MaterialID = " + Quote(material) + "\n";
-    for (const Corner& c : {tl, tr, bl, tr, br, bl})
+    for (const Corner& c : corners)
         text += "    <Vertex> x = " + Real(c.X) + " y = " + Real(c.Y) + " Diffuse = " + Hex32(diffuse) +
                 " u = " + Real(c.U) + " v = " + Real(c.V) + " </Vertex>\n";
     return text + "</Image>\n";
@@ -542,7 +589,7 @@ std::string SceneLevelText(const SceneLayout& layout) {
         const ScenePiece& p = layout.Pieces[i];
         std::string piece = stem + "Piece" + std::to_string(i + 1);
         text += Quad(piece + "Image", material, -p.W / 2, -p.H / 2, p.W, p.H, p.AtlasX, p.AtlasY, p.W, p.H,
-                     p.Find ? lit : (layout.Night ? 0xFF8088B0 : 0xFFFFFFFF));
+                     p.Find ? lit : (layout.Night ? 0xFF8088B0 : 0xFFFFFFFF), p.HeartX, p.HeartY);
         if (!p.Find) continue;
         double x, y, w, h;
         ListBox(p, &x, &y, &w, &h);

@@ -97,6 +97,8 @@ struct ScenePiece {
     int Slot, Item;
     // Measured from the drawn atlas: its drawn pixels, those a player sees, its drawn extent.
     int Pixels = 0, Visible = 0, Across = 0;
+    // A pixel of the thing a click surely finds, inside its box: the centre of its image's first triangle.
+    int HeartX = -1, HeartY = -1;
 };
 
 // An entry of the list: a countdown of things of one kind or a checklist of up to three.

@@ -118,6 +118,9 @@ TEST_P(SceneLevelsTest, MaskHoldsWhatIsDrawnAndEveryThingIsFair) {
                 ASSERT_EQ(int(std::nearbyint(u * 512)), p.AtlasX + k);
                 ASSERT_EQ(int(std::nearbyint(v * 512)), p.AtlasY + j);
             }
+        // A clicker aiming at the middle of the image's first triangle (the thing's heart) finds it.
+        ASSERT_GE(p.HeartX, 1) << layout.Name << " piece " << i;
+        EXPECT_TRUE(MaskHit(bmp, p.AtlasX + p.HeartX, p.AtlasY + p.HeartY)) << layout.Name << " piece " << i;
         EXPECT_LT(p.AtlasX + p.W, AtlasSize) << "u of 1 lies outside the mask";
         EXPECT_LT(p.AtlasY + p.H, AtlasSize);
     }

@@ -344,7 +344,7 @@ void PaintHourglass(cairo_t* cr, double w, double h) {
     cairo_line_to(cr, w * 0.22, h * 0.88);
     cairo_curve_to(cr, w * 0.22, h * 0.6, w * 0.48, h * 0.55, w * 0.48, h / 2);
     cairo_curve_to(cr, w * 0.48, h * 0.45, w * 0.22, h * 0.4, w * 0.22, h * 0.12);
-    Shade(cr, Glass, 0, 0, w, h);
+    Shade(cr, Hex(0x9FD8D0), 0, 0, w, h);
     cairo_new_path(cr);
     cairo_move_to(cr, w * 0.3, h * 0.86);
     cairo_curve_to(cr, w * 0.4, h * 0.66, w * 0.6, h * 0.66, w * 0.7, h * 0.86);
@@ -476,7 +476,7 @@ void PaintPurse(cairo_t* cr, double w, double h) {
 }
 
 void PaintLens(cairo_t* cr, double w, double h) {
-    Line(cr, w * 0.62, h * 0.62, w * 0.92, h * 0.92, Wood, w * 0.14);
+    Line(cr, w * 0.62, h * 0.62, w * 0.9, h * 0.9, Wood, w * 0.2);
     cairo_new_path(cr);
     cairo_arc(cr, w * 0.4, h * 0.4, std::min(w, h) * 0.32, 0, 2 * Pi);
     Shade(cr, Hex(0xB8E0F0, 0.6), 0, 0, w * 0.7, h * 0.7, 0);
