@@ -284,7 +284,7 @@ TEST_F(SceneFlow, ACompletedScenesLeaveKeepsASavedClassicBoard) {
     StepFor(3.0);
     Click(ContentId::MapPlayButton);
     ASSERT_TRUE(WaitForPlay(60));
-    for (int i = 0; i < 12 && ThingsLeft() > 0; ++i) {
+    for (int i = 0; i < 64 && ThingsLeft() > 0; ++i) {
         ASSERT_TRUE(ClickNextThing());
         StepFor(0.6);
     }
