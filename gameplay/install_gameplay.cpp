@@ -3,6 +3,7 @@
 #include "gameplay/gameplay.h"
 
 #include "content/ids.h"
+#include "frontend/profiles/scores.h"
 #include "frontend/screens/boot.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
@@ -11,6 +12,7 @@
 #include "gameplay/level/game.h"
 #include "gameplay/scene/scene.h"
 #include "gameplay/story/level_end.h"
+#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 namespace {
@@ -57,6 +59,8 @@ void InstallGameplay() {
     GameEntries.DeleteLevelSave = DeleteLevelSave;
     GameEntries.UpdateGame = UpdateGame;
     GameEntries.HandleGameKey = HandleGameKey;
+    GameEntries.InsertStoryHighScore = InsertStoryHighScore;
+    GiveScoreLife = AddLife;
     Screens[ScreenGame] = {HandleGameKey, UpdateGame};
     Hooks.InPlay = [] { return int32_t(AppScreen == ScreenGame && PlayState == PlayPlaying); };
     Hooks.PauseGame = PauseGame;

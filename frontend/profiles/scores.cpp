@@ -11,11 +11,13 @@
 #include "engine/scene/strings.h"
 #include "frontend/profiles/fit_text.h"
 #include "frontend/profiles/format_text.h"
+#include "frontend/profiles/profiles.h"
 #include "frontend/shell/shell.h"
 #include "platform/system.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 const ResourceId ScoreNameIds[ScoreEntryCount] = {
     ContentId::ScoreName1,  ContentId::ScoreName2,  ContentId::ScoreName3,  ContentId::ScoreName4,
@@ -218,4 +220,48 @@ int DrawHighScores() {
         }
     }
     return 0;
+}
+
+int32_t InsertHighScore(uint32_t first, uint32_t score, const char16_t* name) {
+    constexpr uint32_t ListSize = ScoreEntryCount / 2;
+    Raw* table = GetRaw(ContentId::ScoreTable);
+    if (first + ListSize > ScoreEntryCount || !table || table->ByteCount != ScoreTableSize || !table->Bytes)
+        return 0;
+    uint8_t* entries = table->Bytes + first * ScoreEntrySize;
+    uint32_t place = 0;
+    while (place < ListSize && LoadWordLE(entries + place * ScoreEntrySize + 4) > score) ++place;
+    if (place == ListSize) return 0;
+    // The texts the entries from the place down will hold, read before anything is written: a string that is
+    // missing or may not change stops the insertion here.
+    std::vector<std::u16string> texts;
+    for (uint32_t e = place; e < ListSize; ++e) {
+        const LocalizedString* string = GetLocalizedString(LoadWordLE(entries + e * ScoreEntrySize));
+        if (!string || (string->Flags & TextFixed)) return 0;
+        texts.push_back(string->Text ? string->Text : u"");
+    }
+    std::vector<std::u16string> moved(texts.size());
+    moved[0] = name ? name : u"";
+    for (size_t i = 1; i < texts.size(); ++i) moved[i] = texts[i - 1];
+    for (uint32_t e = place; e < ListSize; ++e) {
+        if (SetText(LoadWordLE(entries + e * ScoreEntrySize), moved[e - place].c_str()) == 0) continue;
+        // A text that would not take its copy: the ones already written get their own texts back.
+        for (uint32_t back = place; back < e; ++back)
+            SetText(LoadWordLE(entries + back * ScoreEntrySize), texts[back - place].c_str());
+        return 0;
+    }
+    for (uint32_t e = ListSize - 1; e > place; --e)
+        StoreWordLE(entries + e * ScoreEntrySize + 4, LoadWordLE(entries + (e - 1) * ScoreEntrySize + 4));
+    StoreWordLE(entries + place * ScoreEntrySize + 4, score);
+    return 1;
+}
+
+int32_t InsertStoryHighScore() {
+    if (!CurrentProfile) return 0;
+    return InsertHighScore(0, uint32_t(CurrentProfile->StoryScore), GetProfileName(CurrentProfileId));
+}
+
+int32_t InsertClassicHighScore() {
+    if (!CurrentProfile) return 0;
+    return InsertHighScore(ScoreEntryCount / 2, uint32_t(CurrentProfile->ClassicScore),
+                           GetProfileName(CurrentProfileId));
 }

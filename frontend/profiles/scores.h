@@ -31,3 +31,15 @@ int SaveScoresFile();
 // name whose string is missing as "INVALID NAME". 0, or -1 when the image or a table of 160 bytes is
 // missing (the image is then left empty).
 int DrawHighScores();
+
+// Enters the score with the name into the list of ten whose first entry is first (0 the story list, 10 the
+// classic list): at the first entry whose score is at or below it, compared unsigned (a tie goes to the
+// newcomer), the entries below moving down one and the last one lost; the names move as texts, each entry
+// keeping its string. Everything is checked first and the moved list is built whole before any of it is
+// written, so a table that is not 160 bytes or a name string that is missing or fixed leaves the lists as
+// they were. 1 when placed; 0 when it did not place or the table could not be updated.
+int32_t InsertHighScore(uint32_t first, uint32_t score, const char16_t* name);
+// The current profile's story or classic total into its list (as InsertHighScore); 0 without a profile.
+// The caller saves the scores file when 1 comes back.
+int32_t InsertStoryHighScore();
+int32_t InsertClassicHighScore();
