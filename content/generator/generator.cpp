@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     AddBoardFiles(&files);
     AddToolFiles(&files);
     AddResultsFiles(&files);
+    AddExtraLifeFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

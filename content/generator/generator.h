@@ -41,3 +41,5 @@ void AddResultsFiles(std::vector<GeneratedFile>* files);
 void AddMenuSceneFiles(std::vector<GeneratedFile>* files);
 // The level in play's scenes, plaques, music, ambience and placeholder levels.
 void AddLevelSceneFiles(std::vector<GeneratedFile>* files);
+// The extra life's hearts and chime (Generated/data_extra_life.inc).
+void AddExtraLifeFiles(std::vector<GeneratedFile>* files);

@@ -433,9 +433,3 @@ int OnStoryResultsContinue() {
     LeaveForMap(ReturnToMapAfterResults);
     return 0;
 }
-
-// ---- Not built yet ------------------------------------------------------------------------------------
-
-int32_t AddLife() {
-    return 0;
-}
