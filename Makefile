@@ -5,13 +5,14 @@
 #   make test-tsan      the threaded tests under ThreadSanitizer
 #   make fuzz           build the libFuzzer targets (clang)
 #   make bench          build and run the benchmarks
+#   make levels         the fairness check: a casual scripted player on every story board, ten seeds each
 #   make screenshots    the README's pictures (splash, loading, main menu, options), drawn headless
 
 JOBS ?= $(shell nproc)
 HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-sanitize test-tsan fuzz fuzz-run bench screenshots format clean
+.PHONY: all deps build run test test-sanitize test-tsan fuzz fuzz-run bench levels screenshots format clean
 
 all: build
 
@@ -68,6 +69,11 @@ fuzz-run:
 	    $(HEADLESS) ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
 	        $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$dict $$corpus $$seeds || exit 1; \
 	done
+
+# The boards play side by side, LEVELS_JOBS at once.
+LEVELS_JOBS ?= 6
+levels: build
+	cd build/levels-fair && $(HEADLESS) LEVELS_JOBS=$(LEVELS_JOBS) ./levels_fair
 
 bench: build
 	@for b in build/bench/*_bench; do [ -x $$b ] && $(HEADLESS) $$b; done; true

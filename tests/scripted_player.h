@@ -41,7 +41,13 @@ struct ScriptedPlayer {
         flow.MoveTo(x, y);
         flow.Post(WM_LBUTTONUP, 0, Point(x, y));
     }
-    static bool Ready() { return PlayState == PlayPlaying && CurrentLevel && IsBoardSettled(CurrentLevel); }
+    // Below an anchor the cells stay empty until it goes, so such a board never settles whole: a player who
+    // only waits for nothing to move (as the level's end waits) plays on there.
+    static inline bool WaitOnlyForStill = false;
+    static bool Ready() {
+        if (PlayState != PlayPlaying || !CurrentLevel) return false;
+        return WaitOnlyForStill ? !BoardHasBusyOrMarked(CurrentLevel) : IsBoardSettled(CurrentLevel);
+    }
 
     // Steps until the board is settled and in play, at most seconds long. True when it is.
     static bool WaitForSettled(MenuFlow& flow, double seconds) {
