@@ -11,16 +11,11 @@
 #include "frontend/profiles/profile_fixture.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/level/game.h"
+#include "gameplay/story/content_name_fixture.h"
 
 #include <cstring>
 
 namespace {
-
-const char* ContentName(ResourceId id) {
-    for (const ContentIdRow& row : ContentIdTable)
-        if (row.Id == id) return row.Name;
-    return nullptr;
-}
 
 class ExtraLife : public AudioTest {
   protected:
