@@ -1,16 +1,28 @@
 // Main-loop steps per second on the main menu of the built packages, with drawing on and with drawing off
 // (the headless runs' switch), on a stepped clock of 1/64 s so the menu's animations, emitters and timers run
-// as in play. A run copies this program beside the game's content (the program reads its content beside
+// as in play; then a minute of story board play with drawing off through the whole main loop (the first
+// board of the story, a scripted player pressing its swaps through window messages whenever the board
+// rests, at most one every 1.5 s), as game seconds per wall second. A run copies this program beside the game's content (the program reads its content beside
 // itself), boots to the menu there with the intro skipped, then times rounds of steps each way; the figures
 // are the medians of the rounds. The presents do not wait for a display's refresh, so drawing on shows what
 // drawing costs; on a display it stops at the refresh rate.
 #include "bench/boot_inside.h"
 #include "bench/game_run.h"
 
+#include "engine/render/screen.h"
+#include "engine/scene/sprite.h"
+#include "frontend/profiles/profiles.h"
+#include "frontend/screens/game_entry.h"
+#include "gameplay/board/board.h"
+#include "gameplay/board/deal.h"
+#include "gameplay/board/moves.h"
+#include "gameplay/level/game.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace fs = std::filesystem;
 
@@ -31,7 +43,80 @@ double Round(int32_t drawing, int steps) {
     return steps / seconds.count();
 }
 
-// The boot to the menu in this process, then the rounds; prints the two medians.
+// A cell's centre in client pixels, from its sprite's offsets and its parents'.
+bool CellPixel(int x, int y, intptr_t* point) {
+    Block* cell = CurrentLevel ? BoardCell(CurrentLevel, x, y) : nullptr;
+    if (!cell || cell->SpriteId == NoId) return false;
+    float cx = 0, cy = 0;
+    for (Sprite* s = GetSprite(cell->SpriteId); s;
+         s = s->ParentID == NoId ? nullptr : GetSprite(s->ParentID)) {
+        cx += s->Transformation.OffsetX;
+        cy += s->Transformation.OffsetY;
+    }
+    *point = MakePointParam(int32_t(cx * ScreenTransform.ScaleX + ScreenTransform.OffsetX),
+                            int32_t(cy * ScreenTransform.ScaleY + ScreenTransform.OffsetY));
+    return true;
+}
+
+// A minute of the first story board with drawing off, a swap pressed whenever the board rests and 1.5 s
+// have passed since the last; game seconds per wall second, or 0 when the board did not come into play, and
+// per second of the main thread's own processor time (which a loaded machine does not stretch).
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+double MinuteOfStoryPlay(int* moves, double* perCpuSecond) {
+    Profile player;
+    InitProfileTemplate(&player);
+    player.Name = const_cast<char*>("Bench");
+    player.Lives = 3;
+    player.StoryLevel = 1;
+    player.StoryFresh = 1;
+    ProfileSlots[0] = CurrentProfileId = CreateProfile(&player);
+    UpdateCurrentProfile();
+    if (!CurrentProfile) return 0;
+    BoardRandomSeed = 20261224;
+    EnterCriticalSection(&EngineLock);
+    int32_t started = StartGame(GameModeStory);
+    LeaveCriticalSection(&EngineLock);
+    for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) BenchStep();
+    if (started != 0 || PlayState != PlayPlaying) return 0;
+    SetFrameDrawing(0);
+    uint32_t seed = 7;
+    std::vector<intptr_t> pending; // the press and release messages of the move under way, one a step
+    double begin = FrameTime, next = FrameTime;
+    auto wall = std::chrono::steady_clock::now();
+    double cpu = ThreadSeconds();
+    while (FrameTime < begin + 60) {
+        if (!pending.empty()) {
+            uint32_t message = pending.size() % 2 == 0 ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            PostMessage(MainWindow, WM_MOUSEMOVE, 0, pending.front());
+            PostMessage(MainWindow, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, pending.front());
+            pending.erase(pending.begin());
+        } else if (FrameTime >= next && PlayState == PlayPlaying && IsBoardSettled(CurrentLevel)) {
+            BoardMove list[256];
+            int count = ListMoves(CurrentLevel, list, 256);
+            if (count > 0) {
+                const BoardMove& move = list[DrawRandom(&seed, uint32_t(std::min(count, 256)))];
+                int bx = move.X + (move.Dir == DirRight), by = move.Y + (move.Dir == DirDown);
+                intptr_t a, b;
+                if (CellPixel(move.X, move.Y, &a) && CellPixel(bx, by, &b)) {
+                    pending = {a, a, b, b};
+                    ++*moves;
+                    next = FrameTime + 1.5;
+                }
+            }
+        }
+        if (BenchStep() != 0) return 0;
+    }
+    std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - wall;
+    *perCpuSecond = (FrameTime - begin) / (ThreadSeconds() - cpu);
+    SetFrameDrawing(1);
+    return (FrameTime - begin) / seconds.count();
+}
+
+// The boot to the menu in this process, then the rounds; prints the two medians and the story minute.
 int RunInside() {
     if (BootIntoMenu() != 0) return 1;
     for (int i = 0; i < 128; ++i) BenchStep(); // the menu has arrived and its effects run
@@ -40,9 +125,12 @@ int RunInside() {
         drawn.push_back(Round(1, 200));
         headless.push_back(Round(0, 2000));
     }
-    printf("%.1f %.1f\n", Median(drawn), Median(headless));
-    fflush(stdout);
     SetFrameDrawing(1);
+    int moves = 0;
+    double perCpu = 0;
+    double story = MinuteOfStoryPlay(&moves, &perCpu);
+    printf("%.1f %.1f %.1f %.1f %d\n", Median(drawn), Median(headless), story, perCpu, moves);
+    fflush(stdout);
     ShutdownApplication();
     return 0;
 }
@@ -58,8 +146,9 @@ int main(int argc, char** argv) {
                           " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUENDRIL_PRESENT_IMMEDIATE=1 " +
                           (folder.Root / "game" / "main_loop_bench").string() + " --inside 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
-    double drawn = -1, headless = -1;
-    if (!out || fscanf(out, "%lf %lf", &drawn, &headless) != 2) {
+    double drawn = -1, headless = -1, story = -1, perCpu = -1;
+    int moves = 0;
+    if (!out || fscanf(out, "%lf %lf %lf %lf %d", &drawn, &headless, &story, &perCpu, &moves) != 5) {
         if (out) pclose(out);
         fprintf(stderr, "main_loop_bench: the boot did not reach the main menu\n");
         return 1;
@@ -70,5 +159,11 @@ int main(int argc, char** argv) {
     printf("  drawing off  %10.0f  (QUENDRIL_DRAW=0)\n", headless);
     printf("  that is %.0f times as many steps; at 1/64 s of game time a step, %.0f times real time\n",
            headless / drawn, headless / 64);
-    return 0;
+    printf("A minute of story board play (LEVEL_01, %d swaps pressed through window messages), drawing off, "
+           "the\n"
+           "whole main loop: %.0f game seconds per wall second (goal: 500), %.0f per second of the main "
+           "thread's\n"
+           "processor time\n",
+           moves, story, perCpu);
+    return story > 0 ? 0 : 1;
 }
