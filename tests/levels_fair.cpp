@@ -16,6 +16,7 @@
 #include "frontend/screens/game_entry.h"
 #include "gameplay/board/board.h"
 #include "gameplay/board/deal.h"
+#include "gameplay/story/level_end.h"
 #include "gameplay/story/story.h"
 
 #include <algorithm>
@@ -43,15 +44,6 @@ struct Game {
     bool Won = false;
     double Left = 0;
 };
-
-// The jars against the goals and every tile broken, with nothing on the board moving or waiting to break:
-// the win the level's end calls.
-bool BoardWon() {
-    if (!CurrentLevel || !CurrentProfile || BoardHasBusyOrMarked(CurrentLevel)) return false;
-    for (int c = 0; c < 7; ++c)
-        if (CurrentProfile->ColorStones[c] < CurrentLevel->ColorsGoal[c]) return false;
-    return CountBreakableTiles(CurrentLevel) == 0;
-}
 
 double TimeLeft() {
     return CurrentLevel->Time - (FrameTime - CurrentProfile->LevelStartTime);
@@ -95,10 +87,12 @@ struct LevelsFair : MenuFlow {
             fprintf(stderr, "LEVEL_%02d seed %u: the board did not come into play\n", step, seed);
             return Leave(game);
         }
+        // The level's end writes the whole seconds left when it takes the board as won.
+        SecondsLeft = -1;
         double nextMove = FrameTime;
         int moves = Player.Moves;
         for (;;) {
-            if (BoardWon()) {
+            if (SecondsLeft >= 0) {
                 game.Won = TimeLeft() > 0;
                 game.Left = std::max(0.0, TimeLeft());
                 return Leave(game);
