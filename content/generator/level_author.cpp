@@ -23,7 +23,8 @@ constexpr uint32_t Blue = 1u << StoneBlue, Cyan = 1u << StoneCyan, Gray = 1u << 
 // Chapter 1, "The Amber Gallery": small boards of four colours first, then five; rock and gaps in the bed,
 // glass tiles (their tip comes when the first breaks), amber tiles that take two runs (their tip on sight),
 // the jars' tip at step 9 with goals in the three jars it points at, locks, crust tiles, entry cells, and a
-// last board that brings them together. Goals and times are generous until the fairness check sets them.
+// last board that brings them together. The times are the fairness check's (make levels): a casual player
+// wins each board with time to spare, and the share of the time left falls through the chapter.
 const BoardPlan ChapterOnePlans[] = {
     // The first board: the tip's pointer shows the swap of the red stone at 6,6 down, which lines up the
     // row of red below it.
@@ -40,7 +41,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Green | Red | Yellow,
      {0, 0, 0, 10, 0, 10, 0},
-     240},
+     90},
     {2,
      "-.....-/"
      "......./"
@@ -53,7 +54,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Green | Red | Yellow,
      {12, 0, 0, 0, 0, 0, 12},
-     240},
+     65},
     // Rock in the middle of the bed: the stones above fall past it.
     {3,
      "--....--/"
@@ -68,7 +69,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Cyan | Green | Red | Yellow,
      {0, 12, 0, 12, 0, 12, 0},
-     240},
+     135},
     // Glass tiles in the middle: a run over one breaks it, and every tile must break.
     {5,
      "-......-/"
@@ -90,7 +91,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Gray | Green | Magenta | Yellow,
      {0, 0, 0, 0, 12, 0, 12},
-     270},
+     195},
     // Two pairs of gaps the stones drop through, glass over the top and the bottom.
     {6,
      "......../"
@@ -112,7 +113,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Cyan | Gray | Green | Red | Yellow,
      {0, 12, 10, 0, 0, 12, 0},
-     270},
+     140},
     // Amber tiles: each takes two runs, cracking at the first.
     {7,
      "--....--/"
@@ -134,7 +135,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Magenta | Red | Yellow,
      {12, 0, 0, 0, 12, 0, 0},
-     300},
+     230},
     // The jars' tip points at the cyan, grey and blue jars: the board's goals.
     {9,
      "--.....--/"
@@ -158,7 +159,7 @@ const BoardPlan ChapterOnePlans[] = {
      ".........",
      Blue | Cyan | Gray | Green | Yellow,
      {14, 14, 14, 0, 0, 0, 0},
-     300},
+     175},
     // Locks: a locked stone cannot be moved, and a run through it breaks the lock.
     {10,
      "......../"
@@ -187,7 +188,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Green | Magenta | Red | Yellow,
      {0, 0, 0, 12, 0, 12, 0},
-     300},
+     90},
     // Crust tiles along the bottom, locks over the gaps.
     {11,
      "........./"
@@ -216,7 +217,7 @@ const BoardPlan ChapterOnePlans[] = {
      ".99...99.",
      Cyan | Gray | Magenta | Red | Yellow,
      {0, 0, 12, 0, 12, 0, 10},
-     300},
+     345},
     // Two towers and a well between them, fed by entry cells.
     {12,
      "...--.../"
@@ -240,7 +241,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Green | Red | Yellow,
      {12, 0, 0, 12, 0, 12, 0},
-     300},
+     210},
     // The chapter's last board: rock, an entry cell, glass, amber and crust, and locks.
     {13,
      "---.E.---/"
@@ -272,7 +273,7 @@ const BoardPlan ChapterOnePlans[] = {
      ".........",
      Blue | Gray | Green | Magenta | Red | Yellow,
      {0, 0, 15, 0, 15, 15, 0},
-     360},
+     180},
 };
 
 // Chapters 2 to 6: plain boards laid out from a few shapes, each chapter bringing one thing of its own on its

@@ -173,7 +173,7 @@ TEST(LevelAuthor, TheWrittenBoardNamesEveryCell) {
     char reason[256] = "";
     ASSERT_EQ(WriteBoardPlan(*first, &text, reason, sizeof reason), 0) << reason;
     EXPECT_EQ(text.rfind(
-                  " Width = 8 Height = 8 Time = 240.0F Stones = 0x69 ColorsGoal3 = 10 ColorsGoal5 = 10\n", 0),
+                  " Width = 8 Height = 8 Time = 90.0F Stones = 0x69 ColorsGoal3 = 10 ColorsGoal5 = 10\n", 0),
               0u)
         << text.substr(0, 120);
     size_t blocks = 0;
