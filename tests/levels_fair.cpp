@@ -119,11 +119,27 @@ struct LevelsFair : MenuFlow {
             Step();
         }
     }
+    // Back to the map as the player goes: a won board through its results and Continue, a lost one through
+    // its time-out and Quit on the level-failed panel, a board still in play by leaving it.
     Game Leave(Game game) {
-        EnterCriticalSection(&EngineLock);
-        LeaveGame();
-        LeaveCriticalSection(&EngineLock);
-        StepFor(1.0);
+        if (AppScreen == ScreenGame && (game.Won || TimeLeft() <= 0)) {
+            StepFor(game.Won ? 8.0 : 5.0);
+            EnterCriticalSection(&EngineLock);
+            if (game.Won)
+                OnStoryResultsContinue();
+            else
+                OnLevelFailedQuit();
+            LeaveCriticalSection(&EngineLock);
+            for (int i = 0; i < 64 * 10 && AppScreen != ScreenStoryMap; ++i) Step();
+        }
+        if (AppScreen == ScreenStoryMap) {
+            StepFor(3.0);
+        } else {
+            EnterCriticalSection(&EngineLock);
+            LeaveGame();
+            LeaveCriticalSection(&EngineLock);
+            StepFor(1.0);
+        }
         DeleteLevelSave(GameModeStory);
         return game;
     }
