@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     AddToolFiles(&files);
     AddResultsFiles(&files);
     AddExtraLifeFiles(&files);
+    AddEffectsFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

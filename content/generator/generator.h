@@ -36,6 +36,8 @@ void AddToolFiles(std::vector<GeneratedFile>* files);
 // The story board's end: banners, closing, goal icons (Generated/data_level_end.inc), and the level-failed
 // and results panels (Generated/menu_results.inc).
 void AddResultsFiles(std::vector<GeneratedFile>* files);
+// The boards' popups and one-shot effects (Generated/data_effects.inc).
+void AddEffectsFiles(std::vector<GeneratedFile>* files);
 
 // The menu's scene, panels, buttons and help pages, with their definitions, ambience and transition sound.
 void AddMenuSceneFiles(std::vector<GeneratedFile>* files);

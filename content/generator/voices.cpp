@@ -28,6 +28,9 @@ using Line = VoicedLine;
 const Line Lines[] = {
     {"cave", "narrator_welcome", "\"NarratorWelcomeSound\"", true, "NarratorWelcomeText"},
     {"menu", "speech_sample", "SpeechSample", false, "SpeechSampleText"},
+    {"data", "combo_voice_3", "ComboVoice3", false, "ComboVoice3Text"},
+    {"data", "combo_voice_6", "ComboVoice6", false, "ComboVoice6Text"},
+    {"data", "combo_voice_9", "ComboVoice9", false, "ComboVoice9Text"},
     {"intro", "intro_line_1", "\"IntroLine1Sound\"", true, "IntroLine1Text"},
     {"intro", "intro_line_2", "\"IntroLine2Sound\"", true, "IntroLine2Text"},
     {"intro", "intro_line_3", "\"IntroLine3Sound\"", true, "IntroLine3Text"},
