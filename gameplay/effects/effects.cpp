@@ -1,24 +1,351 @@
-// The popups and effects the boards call: they wait for their content and their room's own work.
+// The effect record's lifetime, the run-time objects the popups and effects are built from, flight paths and
+// the jar flights, and the burst table.
 #include "gameplay/effects/effects.h"
 
-int32_t ShowScorePopup(float, float, int32_t, float, int32_t) {
+#include "content/ids.h"
+#include "engine/anim/animation.h"
+#include "engine/audio/sound.h"
+#include "engine/core/memory.h"
+#include "engine/scene/emiter.h"
+#include "engine/scene/image.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_animation.h"
+#include "engine/timer/clock.h"
+#include "gameplay/level/game.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+// ---- The effect record --------------------------------------------------------------------------------
+
+EffectObjects* NewEffectObjects() {
+    EffectObjects* record = nullptr;
+    if (!MemAlloc(&record, sizeof *record)) return nullptr;
+    record->EmiterA = record->Path = record->Sprite = record->ImageA = record->EmiterB = record->ImageB =
+        NoId;
+    record->Generation = LevelGeneration;
+    return record;
+}
+
+void FreeEffectObjects(EffectObjects** slot) {
+    EffectObjects* record = *slot;
+    if (!record) return;
+    // Handles of a run that is gone were destroyed with it, and their names may since belong to others.
+    if (record->Generation == LevelGeneration) {
+        for (ResourceId emiter : {record->EmiterA, record->EmiterB})
+            if (emiter != NoId) DestroyEmiter(emiter);
+        if (record->Path != NoId) DestroyAnimation(record->Path);
+        if (record->Sprite != NoId) DestroySprite(record->Sprite);
+        for (ResourceId image : {record->ImageA, record->ImageB})
+            if (image != NoId) DestroyImage(image);
+    }
+    MemFree(slot);
+}
+
+uint32_t HandEffectToTimer(TimerCallback step, float delay, EffectObjects* record) {
+    uint32_t id = AddGameTimer(step, delay, uintptr_t(record));
+    if (Timer* timer = id == NoId ? nullptr : GetTimer(id)) timer->Flags |= TimerOwnsUserBlock;
+    return id;
+}
+
+EffectObjects* TakeEffectFromTimer(uint32_t id) {
+    Timer* timer = GetTimer(id);
+    if (!timer || !(timer->Flags & TimerOwnsUserBlock)) return nullptr;
+    timer->Flags &= ~uint32_t(TimerOwnsUserBlock);
+    auto* record = reinterpret_cast<EffectObjects*>(timer->UserWord);
+    timer->UserWord = 0;
+    return record;
+}
+
+int32_t RemoveEffectStep(uint32_t timer) {
+    EffectObjects* record = TakeEffectFromTimer(timer);
+    FreeEffectObjects(&record);
     return 0;
 }
-int32_t ShowTimePopup(float, float, int32_t, float) {
+
+ResourceId MakeEffectImage() {
+    Image image;
+    InitImageTemplate(&image);
+    image.Name = const_cast<char*>(MakeDynamicObjectName());
+    image.Flags |= ImageRunTime;
+    return CreateImage(&image);
+}
+
+ResourceId CopyEffectEmiter(ResourceId templateId, ResourceId destination, const float* rgb) {
+    const Emiter* source = GetEmiter(templateId);
+    if (!source) return NoId;
+    Emiter copy = *source;
+    copy.Name = const_cast<char*>(MakeDynamicObjectName());
+    copy.Flags = (source->Flags & ~(EmiterShown | EmiterRunning)) | EmiterGameOwned | EmiterRunTime;
+    copy.DestinationImageID = destination;
+    if (rgb) {
+        copy.Red.Main = rgb[0];
+        copy.Green.Main = rgb[1];
+        copy.Blue.Main = rgb[2];
+    }
+    return CreateEmiter(&copy);
+}
+
+namespace {
+
+// The record's next step, or on failure the record freed with what it holds.
+int32_t HandOrFree(TimerCallback step, float delay, EffectObjects** record) {
+    if (HandEffectToTimer(step, delay, *record) != NoId) {
+        *record = nullptr;
+        return 0;
+    }
+    FreeEffectObjects(record);
+    return -1;
+}
+
+// A record taken from the firing timer, or null when its run is gone (it is freed then).
+EffectObjects* TakeCurrent(uint32_t timer) {
+    EffectObjects* record = TakeEffectFromTimer(timer);
+    if (record && record->Generation != LevelGeneration) FreeEffectObjects(&record);
+    return record;
+}
+
+char* DynamicName() {
+    return const_cast<char*>(MakeDynamicObjectName());
+}
+
+// The effect's sprite under the parent at (x, y) with its layers; visible unless hidden.
+ResourceId MakeRunTimeSprite(ResourceId parent, float x, float y, Layer* layers, uint32_t count,
+                             bool hidden) {
+    Sprite sprite;
+    InitSpriteTemplate(&sprite);
+    sprite.Name = DynamicName();
+    sprite.Flags = (hidden ? 0u : SpriteVisible) | SpriteGameOwned | SpriteRunTime;
+    sprite.ParentID = parent;
+    sprite.Transformation.OffsetX = x;
+    sprite.Transformation.OffsetY = y;
+    sprite.LayerCount = count;
+    sprite.Layers = layers;
+    return CreateSprite(&sprite);
+}
+
+Layer MakeLayer(uint32_t sort, ResourceId image) {
+    Layer layer;
+    InitLayerTemplate(&layer);
+    layer.Sort = sort;
+    layer.ImageID = image;
+    return layer;
+}
+
+void StartAndShow(ResourceId emiter) {
+    if (emiter == NoId) return;
+    StartEmiter(emiter);
+    ShowEmiter(emiter, 1);
+}
+
+} // namespace
+
+// ---- Flights ------------------------------------------------------------------------------------------
+
+ResourceId BuildFlightPath(ResourceId baseId, ResourceId shapeId, const char* name) {
+    const Animation* base = GetAnimation(baseId);
+    if (!base || !name || !name[0]) return NoId;
+    constexpr uint32_t Channels[3] = {ChannelOffsetX, ChannelOffsetY, ChannelNumber};
+    constexpr uint32_t Keys = 101;
+    Curve curves[3] = {};
+    bool failed = false;
+    float step = base->Length / 100;
+    for (int c = 0; c < 3; ++c) {
+        curves[c].Type = Channels[c];
+        curves[c].KeyCount = Keys;
+        if (!MemAlloc(&curves[c].Keys, sizeof(CurveKey) * Keys)) {
+            failed = true;
+            break;
+        }
+        float t = 0;
+        for (uint32_t k = 0; k < Keys; ++k) {
+            float a = 0, b = 0;
+            EvaluateAnimation(baseId, Channels[c], t, &a);
+            EvaluateAnimation(shapeId, Channels[c], t, &b);
+            CurveKey& key = curves[c].Keys[k];
+            key.Point = {t, a + b};
+            key.Interpolation = 1;
+            t += step;
+        }
+    }
+    ResourceId id = NoId;
+    if (!failed) {
+        Animation path;
+        InitAnimationTemplate(&path);
+        path.Name = const_cast<char*>(name);
+        path.Length = base->Length;
+        path.Flags |= AnimationRunTime;
+        path.CurveCount = 3;
+        path.Curves = curves;
+        id = CreateAnimation(&path);
+    }
+    for (Curve& curve : curves) MemFree(&curve.Keys);
+    return id;
+}
+
+ResourceId JarFlightShape(int32_t dx, int32_t absDy, uint32_t (*coin)()) {
+    auto even = [&] { return coin() % 2 == 0; };
+    bool longFlight = dx > 500 || (dx >= 350 && dx <= 500 && even());
+    if (longFlight) {
+        bool groupA = absDy > 150 || (absDy >= 75 && even());
+        if (groupA) return even() ? ContentId::JarFlightLongHighA : ContentId::JarFlightLongHighB;
+        return even() ? ContentId::JarFlightLongLowA : ContentId::JarFlightLongLowB;
+    }
+    bool groupC = absDy > 75 || (absDy >= 25 && even());
+    if (groupC) return even() ? ContentId::JarFlightShortHighA : ContentId::JarFlightShortHighB;
+    return even() ? ContentId::JarFlightShortLowA : ContentId::JarFlightShortLowB;
+}
+
+namespace {
+
+struct JarTarget {
+    float X, Y;
+    float Rgb[3];
+};
+constexpr JarTarget JarTargets[7] = {
+    {433, 202, {0.529f, 0.231f, 0.113f}}, {447, -156, {0.141f, 0.545f, 1.0f}}, {432, 20, {0.2f, 0.2f, 0.2f}},
+    {447, -314, {0.1f, 1.0f, 0.1f}},      {409, -241, {1.0f, 0.1f, 1.0f}},     {419, -74, {1.0f, 0.05f, 0}},
+    {447, 116, {1.0f, 1.0f, 0.1f}},
+};
+
+uint32_t FlightCoin() {
+    return Random(1000);
+}
+
+// The base of a flight moves straight to the target: key 1 of its curves 6 and 7 := (dx, dy). False when
+// the base lacks those keys.
+bool AimFlightBase(ResourceId base, float dx, float dy) {
+    Curve* curveX = FindCurve(base, ChannelOffsetX);
+    Curve* curveY = FindCurve(base, ChannelOffsetY);
+    if (!curveX || !curveY || curveX->KeyCount < 2 || curveY->KeyCount < 2) return false;
+    curveX->Keys[1].Point.Value = dx;
+    curveY->Keys[1].Point.Value = dy;
+    return true;
+}
+
+int32_t RemoveFlightStep(uint32_t timer) {
+    return RemoveEffectStep(timer);
+}
+
+int32_t ShowJarFlight(uint32_t timer) {
+    EffectObjects* record = TakeCurrent(timer);
+    if (!record) return 0;
+    PlaySoundDelayed(ContentId::JarFlightSound, SoundEffects, 0, 1);
+    StartAndShow(record->EmiterA);
+    return HandOrFree(RemoveFlightStep, 2.0f, &record);
+}
+
+} // namespace
+
+int32_t FlyStoneToJar(float x, float y, int32_t colour, float delay) {
+    if (colour < 0 || colour > 6) return 0;
+    const JarTarget& target = JarTargets[colour];
+    float dx = target.X - x, dy = target.Y - y;
+    if (!AimFlightBase(ContentId::JarFlightPath, dx, dy)) return -1;
+    ResourceId shape = JarFlightShape(RoundToInt(dx), std::abs(RoundToInt(dy)), FlightCoin);
+    EffectObjects* record = NewEffectObjects();
+    if (!record) return -1;
+    record->Path = BuildFlightPath(ContentId::JarFlightPath, shape, MakeDynamicObjectName());
+    if (record->Path != NoId) record->ImageA = MakeEffectImage();
+    if (record->ImageA != NoId) {
+        Layer layer = MakeLayer(901, record->ImageA);
+        record->Sprite = MakeRunTimeSprite(ContentId::GameRoot, x, y, &layer, 1, false);
+    }
+    if (record->Sprite != NoId) {
+        record->EmiterA = CopyEffectEmiter(ContentId::JarFlightSparks, record->ImageA, target.Rgb);
+        if (Emiter* emiter = GetEmiter(record->EmiterA)) emiter->MainAnimID = record->Path;
+    }
+    if (record->EmiterA == NoId) {
+        FreeEffectObjects(&record);
+        return -1;
+    }
+    return HandOrFree(ShowJarFlight, delay + 0.2f, &record);
+}
+
+// ---- Bursts -------------------------------------------------------------------------------------------
+
+namespace {
+
+int32_t ShowBurstStep(uint32_t timer) {
+    EffectObjects* record = TakeCurrent(timer);
+    if (!record) return 0;
+    // The kind's show sound and second animation ride in the record's spare words.
+    ResourceId sound = record->Reserved[0], animation = record->Reserved[1];
+    if (sound != NoId) PlaySoundDelayed(sound, SoundEffects, 0, 1);
+    StartAndShow(record->EmiterA);
+    if (animation != NoId) PlayLayerAnimation(record->Sprite, 1, animation, 0, 0);
+    return HandOrFree(RemoveEffectStep, 2.0f, &record);
+}
+
+} // namespace
+
+int32_t ShowBurst(const BurstKind& kind, float x, float y, float delay, const float* rgb,
+                  ResourceId secondImage) {
+    if (!GetEmiter(kind.Template)) return -1;
+    EffectObjects* record = NewEffectObjects();
+    if (!record) return -1;
+    record->Reserved[0] = kind.ShowSound;
+    record->Reserved[1] = kind.SecondSort ? kind.SecondAnimation : NoId;
+    record->ImageA = MakeEffectImage();
+    if (record->ImageA != NoId) {
+        Layer layers[2] = {MakeLayer(kind.Sort, record->ImageA), MakeLayer(kind.SecondSort, secondImage)};
+        layers[1].Transformation.ScaleX = layers[1].Transformation.ScaleY = 0.8f;
+        record->Sprite = MakeRunTimeSprite(ContentId::GameRoot, x, y, layers, kind.SecondSort ? 2 : 1, false);
+    }
+    if (record->Sprite != NoId) record->EmiterA = CopyEffectEmiter(kind.Template, record->ImageA, rgb);
+    if (record->EmiterA == NoId) {
+        FreeEffectObjects(&record);
+        return -1;
+    }
+    if (HandOrFree(ShowBurstStep, delay + kind.ShowAfter, &record) != 0) return -1;
+    if (kind.DelayedSound != NoId) PlaySoundDelayed(kind.DelayedSound, SoundEffects, delay, 1);
     return 0;
 }
-int32_t ShowComboPopup(float, float, float, int32_t) {
+
+const float* BurstColour(int32_t colour) {
+    static const float Colours[7][3] = {
+        {0.443f, 0.211f, 0.086f}, {0.137f, 0.474f, 0.792f}, {0.584f, 0.584f, 0.584f},
+        {0.149f, 0.816f, 0.176f}, {0.761f, 0.153f, 0.843f}, {0.792f, 0.169f, 0.133f},
+        {0.843f, 0.808f, 0.145f},
+    };
+    return colour >= 0 && colour < 7 ? Colours[colour] : nullptr;
+}
+
+int32_t ShowTileBreak(float x, float y, float delay, ResourceId breakTemplate, ResourceId tileImage) {
+    struct TileSound {
+        ResourceId Template, Sound;
+    };
+    static const TileSound Sounds[] = {
+        {ContentId::TileBreakGlass, ContentId::TileBreakGlassSound},
+        {ContentId::TileBreakAmber, ContentId::TileBreakAmberSound},
+        {ContentId::TileCrackAmber, ContentId::EffectsSample},
+        {ContentId::TileBreakCrust, ContentId::TileBreakCrustSound},
+        {ContentId::TileCrackCrust, ContentId::TileCrackCrustSound},
+        {ContentId::TileCrackCrustThick, ContentId::TileCrackCrustSound},
+    };
+    ResourceId sound = ContentId::TileBreakGlassSound;
+    for (const TileSound& row : Sounds)
+        if (row.Template == breakTemplate) sound = row.Sound;
+    BurstKind kind{breakTemplate, 3897, 0.15f, NoId, sound, 3899, ContentId::TileBreakFall};
+    return ShowBurst(kind, x, y, delay, nullptr, tileImage);
+}
+
+int32_t SpawnCellBurst(ResourceId burst, float x, float y, float delay) {
+    static const BurstKind Kinds[] = {
+        {ContentId::CrackBurst, 3898, 0.15f, NoId},
+        {ContentId::AnchorBurst, 3698, 0.2f, ContentId::AnchorBurstSound},
+        {ContentId::AnchorBurstRing, 3699, 0, NoId},
+        {ContentId::LockBurst, 3699, 0.3f, ContentId::LockBurstSound},
+        {ContentId::DoubleLockBurst, 3699, 0.3f, ContentId::LockBurstSound},
+    };
+    for (const BurstKind& kind : Kinds)
+        if (kind.Template == burst) return ShowBurst(kind, x, y, delay);
     return 0;
 }
-int32_t ShowTileBreak(float, float, float, ResourceId, ResourceId) {
-    return 0;
-}
-int32_t SpawnCellBurst(ResourceId, float, float, float) {
-    return 0;
-}
-int32_t ShowHammerBurst(float, float, int32_t, float) {
-    return 0;
-}
-int32_t FlyStoneToJar(float, float, int32_t, float) {
-    return 0;
+
+int32_t ShowHammerBurst(float x, float y, int32_t stone, float delay) {
+    const float* rgb = BurstColour(stone);
+    if (!rgb) return 0;
+    return ShowBurst({ContentId::HammerBurst, 901, 0.15f, ContentId::HammerBurstSound}, x, y, delay, rgb);
 }

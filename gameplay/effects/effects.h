@@ -1,16 +1,103 @@
 // The board's popups (score, time, combo) and one-shot effects (tile breaks, bursts, flights to the jars),
-// built from run-time objects that the game's timers start and remove. Not built yet: each call does
-// nothing and answers 0, so the rules can call them where they belong.
+// built from run-time objects that the game's timers start and remove: copies of template Emiters drawing
+// into run-time Images, shown by a run-time Sprite under the game root, and for a flight a path Animation.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/base.h"
+#include "engine/timer/timer.h"
+
+// ---- The effect record --------------------------------------------------------------------------------
+
+// The handles of one popup or effect: exactly one pending game timer owns it (TimerOwnsUserBlock) and hands
+// it on to the next step's timer; the last step, a failed creation or RemoveRunTimeObjects frees it. 0 or
+// NoId in a word means none.
+struct EffectObjects {
+    ResourceId EmiterA;
+    ResourceId Path; // the flight's path Animation
+    ResourceId Sprite;
+    ResourceId ImageA;
+    ResourceId EmiterB;
+    uint32_t Reserved5;
+    uint32_t Extra; // the tool kind of a bonus flight
+    ResourceId ImageB;
+    uint32_t Generation; // the level run the effect belongs to: a step of a run that is gone makes nothing
+    uint32_t Reserved[2];
+};
+static_assert(sizeof(EffectObjects) == 44);
+
+// A zero-filled record whose handles are all none, of this level run; null when the heap refuses.
+EffectObjects* NewEffectObjects();
+// Destroys every object the record names and frees it; the slot is null afterwards.
+void FreeEffectObjects(EffectObjects** record);
+// A game timer that owns the record: its id, or NoId (the record is then still the caller's).
+uint32_t HandEffectToTimer(TimerCallback step, float delay, EffectObjects* record);
+// The record the firing timer owned, now the caller's: the timer no longer frees it when cancelled. Null
+// when the timer held none.
+EffectObjects* TakeEffectFromTimer(uint32_t timer);
+// The removal step every effect ends with: destroys the objects and frees the record.
+int32_t RemoveEffectStep(uint32_t timer);
+
+// A run-time Image an emitter or a text is drawn into; NoId when it cannot be made.
+ResourceId MakeEffectImage();
+// A whole copy of the template Emiter under a new name, not running and not shown, owned by the game and
+// removed with the level, drawing into the destination; tinted (Main of Red, Green, Blue) when rgb is given.
+// NoId when the template is missing or the copy cannot be made.
+ResourceId CopyEffectEmiter(ResourceId templateId, ResourceId destination, const float* rgb = nullptr);
+
+// ---- Popups -------------------------------------------------------------------------------------------
 
 int32_t ShowScorePopup(float x, float y, int32_t points, float delay, int32_t displayOnly);
 int32_t ShowTimePopup(float x, float y, int32_t seconds, float delay);
+// The combo popup for the level reached before the caller raises it.
 int32_t ShowComboPopup(float x, float y, float delay, int32_t comboLevel);
+
+// The seconds a time popup of seconds adds when elapsed seconds of the level have been played: all of them
+// once more than that have passed, otherwise what brings the time left back to 0.1 s short of the level's
+// full time, and never less than 0.
+double TimePopupAmount(int32_t seconds, double elapsed);
+// Called when a time popup shows with at least 30 s left again (the story board stops its low-time
+// warning); null does nothing.
+extern int32_t (*TimeRestoredHook)();
+// The board's score multiplier now, which a score popup's points are multiplied by at the call; null counts
+// 1. Each board sets its own.
+extern int32_t (*PopupComboLevel)();
+
+// ---- Flights ------------------------------------------------------------------------------------------
+
+// A new run-time Animation named name: curves 6, 7 and 11 of 101 linear keys over the base's Length, each
+// the sum of base and shape at that time (a missing shape or curve counts 0). Its id, or -1 (NoId).
+ResourceId BuildFlightPath(ResourceId baseAnimation, ResourceId shapeAnimation, const char* name);
+// The shape of a jar flight by dx and |dy| in whole pixels; coin() draws a fresh coin each time it is asked
+// (odd or even).
+ResourceId JarFlightShape(int32_t dx, int32_t absDy, uint32_t (*coin)());
+int32_t FlyStoneToJar(float x, float y, int32_t colour, float delay);
+
+// ---- Bursts -------------------------------------------------------------------------------------------
+
+// One kind of stationary burst: an Emiter copy drawing into image A on the sprite's layer 0, started by its
+// show step ShowAfter seconds after the caller's delay and removed 2 s later. Sounds are NoId for none: the
+// show sound starts at the show step, the delayed one at the call with the caller's delay. A second layer
+// (Sort SecondSort) shows the caller's image scaled by 0.8 and plays SecondAnimation at the show step.
+struct BurstKind {
+    ResourceId Template;
+    uint32_t Sort;
+    float ShowAfter;
+    ResourceId ShowSound;
+    ResourceId DelayedSound = NoId;
+    uint32_t SecondSort = 0;
+    ResourceId SecondAnimation = NoId;
+};
+// Shows a burst of the kind at (x, y): tinted by rgb (Main of Red, Green, Blue) when rgb is not null, its
+// second layer showing secondImage when the kind has one. 0, or -1 when a template is missing or a create
+// fails (nothing is left behind).
+int32_t ShowBurst(const BurstKind& kind, float x, float y, float delay, const float* rgb = nullptr,
+                  ResourceId secondImage = NoId);
+// The tint of a burst by stone colour 0-6 (the hammer and the classic colour bursts); null for any other.
+const float* BurstColour(int32_t colour);
+
 int32_t ShowTileBreak(float x, float y, float delay, ResourceId breakTemplate, ResourceId tileImage);
+// One of the five cell bursts, chosen by its template; 0 with nothing made for any other template.
 int32_t SpawnCellBurst(ResourceId burst, float x, float y, float delay);
 int32_t ShowHammerBurst(float x, float y, int32_t stone, float delay);
-int32_t FlyStoneToJar(float x, float y, int32_t colour, float delay);

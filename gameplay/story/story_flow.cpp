@@ -13,6 +13,7 @@
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/board/deal.h"
+#include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
 #include "gameplay/story/later.h"
 #include "platform/window.h"
@@ -103,12 +104,26 @@ int32_t FinishLeaveTimer(uint32_t timer) {
     return FinishLeaveStoryBoard(timer);
 }
 
+// What the popups ask of the story board: its multiplier, and the warning that ends when 30 s are back.
+int32_t StoryComboLevel() {
+    return Story.Combo.ComboLevel;
+}
+
+int32_t StoryTimeRestored() {
+    if (!Story.LowTimeWarning) return 0;
+    StopLowTimeWarning();
+    Story.LowTimeWarning = 0;
+    return 0;
+}
+
 } // namespace
 
 // ---- Entering and leaving -----------------------------------------------------------------------------
 
 int32_t StartStoryBoard() {
     RemoveRunTimeObjects();
+    PopupComboLevel = StoryComboLevel;
+    TimeRestoredHook = StoryTimeRestored;
     ResetStoryState();
     SelectCell(-1);
     LevelRun.SelectedCell = -1;

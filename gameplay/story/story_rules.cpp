@@ -470,14 +470,17 @@ int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer) {
             bool Burst;
             int32_t Tip;
         };
-        // The break templates arrive with the effects; their roles stand here.
-        static const Break Breaks[] = {{26, NoId, NoId, false, 2},  {27, NoId, NoId, false, -1},
-                                       {28, NoId, NoId, false, -1}, {29, NoId, NoId, true, -1},
-                                       {30, NoId, NoId, true, -1},  {31, NoId, NoId, true, 4}};
+        static const Break Breaks[] = {
+            {26, ContentId::TileBreakGlass, ContentId::TileBreakGlass, false, 2},
+            {27, ContentId::TileBreakAmber, ContentId::TileBreakAmber, false, -1},
+            {28, ContentId::TileCrackAmber, ContentId::TileBreakAmber, false, -1},
+            {29, ContentId::TileBreakCrust, ContentId::TileBreakCrust, true, -1},
+            {30, ContentId::TileCrackCrust, ContentId::TileBreakCrust, true, -1},
+            {31, ContentId::TileCrackCrustThick, ContentId::TileBreakCrust, true, 4}};
         for (const Break& br : Breaks) {
             if (br.Layer != hit.OldLayer) continue;
             ShowTileBreak(x, y, delay, byHammer ? br.HammerTemplate : br.Template, StoneImage(hit.OldLayer));
-            if (br.Burst) SpawnCellBurst(NoId, x, y, delay);
+            if (br.Burst) SpawnCellBurst(ContentId::CrackBurst, x, y, delay);
             if (br.Tip >= 0) TryStartHint(br.Tip, delay, cell);
         }
         int32_t colour = hit.Stone;
@@ -501,7 +504,14 @@ int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer) {
                              : hit.OldAttribute == AttributeDoubleLock ? ContentId::DoubleLockCracked
                                                                        : ContentId::AnchorRemoved;
         PlayLayerAnimation(sprite, AttributeLayer, removal, delay, 0);
-        SpawnCellBurst(NoId, x, y, delay);
+        if (removal == ContentId::AnchorRemoved) {
+            SpawnCellBurst(ContentId::AnchorBurst, x, y, delay);
+            SpawnCellBurst(ContentId::AnchorBurstRing, x, y, delay);
+        } else {
+            SpawnCellBurst(removal == ContentId::LockRemoved ? ContentId::LockBurst
+                                                             : ContentId::DoubleLockBurst,
+                           x, y, delay);
+        }
         if (byHammer) DestroyStone(cell, delay + 0.5f, 1);
         AddCellTimer(RefreshAttributeImage, delay, cell);
     }
