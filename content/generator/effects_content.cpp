@@ -312,7 +312,7 @@ std::string PopupAnimations() {
             Through(RotateZ, {{0, 0}, {0.45, 0.5}}) + BothScales({{0, 1}, {0.1, 1.08}, {0.45, 0.7}}));
     text += "\n; The combo banners, above the board, hidden until a combo shows them.\n";
     for (const Banner& banner : Banners)
-        text += SpriteDefinition(banner.Name, 0, 0, -200, {{905, "\"" + CamelName(banner.Stem) + "Image\""}},
+        text += SpriteDefinition(banner.Name, 0, 0, -262, {{905, "\"" + CamelName(banner.Stem) + "Image\""}},
                                  "GameRoot");
     return text;
 }
