@@ -225,6 +225,10 @@ std::string Emitters() {
         "DoubleLockBurst", "EffectsLinkImage", {0.85, 0.8, 0.7}, 120, 0.7, 0.45, 100, 6.2832, 300};
     crack.Scatter = 8;
     text += SolidTemplate(crack);
+    text += "\n; The hammer's hit: sparks and chips in the stone's colour, which the copy sets.\n";
+    Particles hammer{"HammerBurst", "EffectsStarImage", {1, 1, 1}, 380, 0.6, 0.7, 190, 6.2832, 240};
+    hammer.Scatter = 10;
+    text += Template(hammer);
     return text;
 }
 
@@ -412,6 +416,16 @@ const Effect Sounds[] = {
          return Synthesise(0.7, [&](double t) {
              return Bell(t, 311, 0.16) * 0.5 + Bell(t, 466, 0.09) * 0.3 +
                     thud.Step(Noise(&random)) * Envelope(t, 0.006, 0.04) * 2.2;
+         });
+     }},
+    {"hammer_burst", "HammerBurstSound",
+     [] {
+         struct Random random(407);
+         LowPass grit(3000, EffectRate);
+         return Synthesise(0.4, [&](double t) {
+             double knock =
+                 Bell(t, 196, 0.05) * 0.7 + grit.Step(Noise(&random)) * Envelope(t, 0.004, 0.07) * 1.6;
+             return knock * std::min(1.0, t / 0.006);
          });
      }},
     {"lock_burst", "LockBurstSound",
