@@ -50,7 +50,13 @@ struct EffectsFlow : MenuFlow {
         LevelType = -1;
         MenuFlow::EnterBoot();
     }
+    // Drawing is off but for the picture taken: the effects' own work runs the same without it.
+    void TearDown() override {
+        SetFrameDrawing(1);
+        MenuFlow::TearDown();
+    }
     void IntoTheBoard() {
+        SetFrameDrawing(0);
         WaitForMenu();
         CreateFirstProfile(u"Ann");
         CurrentProfile->StoryLevel = 1;
@@ -115,14 +121,17 @@ TEST_F(EffectsFlow, ABusyBoardShowsItsEffectsAndLeftInTheMiddleLeavesNothingBehi
     IntoTheBoard();
     // Made and removed at once: every block the effects took is given back (counted after a first round,
     // once the registries' tables have grown).
+    // The audio thread lets go of finished sounds under the engine's lock: held, the count is the effects'.
     MakeItBusy();
     RemoveRunTimeObjects();
+    EnterCriticalSection(&EngineLock);
     uint32_t blocks = LiveBlockCount;
     MakeItBusy();
     EXPECT_GE(CountRunTime().OwningTimers, 20 + 4 + 4 + 5);
     RemoveRunTimeObjects();
     EXPECT_EQ(CountRunTime(), RunTimeCount{});
     EXPECT_EQ(LiveBlockCount, blocks);
+    LeaveCriticalSection(&EngineLock);
 
     // Made and run for a while: texts laid out, the banner up, sparks drawn.
     MakeItBusy();
