@@ -50,7 +50,7 @@ std::vector<std::pair<float, float>> CellPlaces() {
     return places;
 }
 
-// Every half second of game time: ten stones leave for their jars (each flies 2.2 s, so twenty are in the
+// Every half second of game time: five stones leave for their jars (each lives 2.2 s, so about twenty are in the
 // air), and a score, a time and a combo popup, a tile break and a cell burst start.
 struct Busy {
     std::vector<std::pair<float, float>> Places;
@@ -60,9 +60,9 @@ struct Busy {
         if (FrameTime < Due || Places.empty()) return;
         Due = FrameTime + 0.5;
         auto place = [&] { return Places[size_t(Next++) % Places.size()]; };
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 5; ++i) {
             auto [x, y] = place();
-            FlyStoneToJar(x, y, Next % 7, 0.02f * i);
+            FlyStoneToJar(x, y, Next % 7, 0.05f * i);
         }
         auto [x, y] = place();
         ShowScorePopup(x, y, 50, 0, 1);

@@ -43,6 +43,11 @@ RunTimeCount CountRunTime() {
 }
 
 struct EffectsFlow : MenuFlow {
+    // The window of the README's picture: the virtual screen texel for pixel.
+    EffectsFlow() {
+        WindowWidth = 1024;
+        WindowHeight = 768;
+    }
     void EnterBoot() override {
         PlayState = PlayTransition;
         CurrentLevel = nullptr;
