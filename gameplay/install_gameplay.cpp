@@ -8,6 +8,7 @@
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
 #include "frontend/shell/shell.h"
+#include "gameplay/classic/classic.h"
 #include "gameplay/game_buttons.h"
 #include "gameplay/level/game.h"
 #include "gameplay/scene/scene.h"
@@ -47,6 +48,7 @@ const GameHandler GameHandlers[] = {
     {ContentId::HintButton, OnHintButton},
     {ContentId::FailedRetryButton, OnLevelFailedRetry},
     {ContentId::FailedQuitButton, OnLevelFailedQuit},
+    {ContentId::ClassicFinishedOkButton, OnClassicFinishedOk},
 };
 
 } // namespace
@@ -79,4 +81,6 @@ void InstallGameplay() {
     ResultsContinueHandlers[0] = [] {
         return LevelType == LevelTypeHiddenScene ? OnSceneResultsContinue() : OnStoryResultsContinue();
     };
+    LevelTypes[2] = ClassicBoardType;
+    ResultsContinueHandlers[1] = OnClassicResultsContinue;
 }

@@ -231,7 +231,8 @@ TEST_F(GameFlow, AClassicGameStartsFromTheMenuOnTheClassicMaskAndLeavesBackToThe
     Click(ContentId::PlayButton);
     Settle();
     Click(ContentId::ClassicButton);
-    StepFor(2.0);
+    // The board is dealt and its ready banner shows for 3 s before play.
+    StepFor(5.0);
     ASSERT_EQ(AppScreen, ScreenGame);
     ASSERT_NE(CurrentLevel, nullptr);
     EXPECT_EQ(GameMode, 1);

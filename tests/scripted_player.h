@@ -6,6 +6,7 @@
 #include "menu_flow_fixture.h"
 
 #include "gameplay/board/board.h"
+#include "gameplay/board/classic_rules.h"
 #include "gameplay/board/moves.h"
 #include "gameplay/level/game.h"
 
@@ -15,6 +16,7 @@ struct ScriptedPlayer {
     uint32_t Seed = 12345;
     int Moves = 0, Clicks = 0, Flicks = 0;
     bool NextByFlick = false;
+    bool Classic = false; // the classic board's moves, blasters among them
 
     // The centre of a cell's sprite on the virtual screen (its own offset and its parents').
     static bool CellCentre(int x, int y, float* cx, float* cy) {
@@ -59,7 +61,8 @@ struct ScriptedPlayer {
     bool PlayMove(MenuFlow& flow, double wait = 10.0) {
         if (!WaitForSettled(flow, wait)) return false;
         BoardMove moves[2048];
-        int count = ListMoves(CurrentLevel, moves, 2048);
+        int count =
+            Classic ? ListClassicMoves(CurrentLevel, moves, 2048) : ListMoves(CurrentLevel, moves, 2048);
         if (count <= 0) return false;
         const BoardMove& move = moves[DrawRandom(&Seed, uint32_t(std::min(count, 2048)))];
         int bx = move.X + (move.Dir == DirRight ? 1 : 0), by = move.Y + (move.Dir == DirDown ? 1 : 0);

@@ -563,7 +563,14 @@ int WriteBoardPlan(const BoardPlan& plan, std::string* text, char* reason, size_
     for (int c = StoneBlue; c <= StoneYellow; ++c)
         if (level->ColorsGoal[c])
             out += " ColorsGoal" + std::to_string(c) + " = " + std::to_string(level->ColorsGoal[c]);
-    out += "\n";
+    out += "\n" + BoardBlocksText(level);
+    *text += out;
+    return 0;
+}
+
+std::string BoardBlocksText(const Level* level) {
+    std::string out;
+    char line[160];
     for (int y = 0; y < level->Height; ++y) {
         out += "   ";
         for (int x = 0; x < level->Width; ++x) {
@@ -576,6 +583,5 @@ int WriteBoardPlan(const BoardPlan& plan, std::string* text, char* reason, size_
         }
         out += "\n";
     }
-    *text += out;
-    return 0;
+    return out;
 }

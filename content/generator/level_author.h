@@ -41,3 +41,5 @@ int CheckBoardLevel(int step, const Level* level, char* reason, size_t size);
 // Builds and checks the plan and writes the board's attributes and its <Block> children (the caller writes
 // the <Level> around them). 0, or -1 with "LEVEL_nn: why" in reason and nothing written.
 int WriteBoardPlan(const BoardPlan& plan, std::string* text, char* reason, size_t size);
+// The <Block> children of a laid-out board, one row a line.
+std::string BoardBlocksText(const Level* level);

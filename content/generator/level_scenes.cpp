@@ -4,6 +4,7 @@
 // every story step and classic level: the level author's boards, the hidden-object scenes (scene_levels.cpp)
 // and placeholders for the boards it has none for yet (Generated/data_level.inc and Generated/data_levels.inc,
 // included by data.inc).
+#include "content/generator/classic_levels.h"
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
 #include "content/generator/level_author.h"
@@ -402,13 +403,9 @@ std::string StepAndClassicLevels() {
                 "    BonusInterval = 20.0F AttribInterval = 30.0F\n" + BoardCells(width, width) +
                 "</Level>\n";
     }
-    for (int level = 0; level < 60; ++level) {
-        char name[24];
-        snprintf(name, sizeof name, "CLASSIC_LEVEL_%02d", level);
-        text += LevelHeader(name, 4, level % 6 + 1, 1) +
-                " Width = 8 Height = 8 Stones = 0x7F ClassicGoal = " + std::to_string(60 + 10 * level) +
-                "\n" + BoardCells(8, 8) + "</Level>\n";
-    }
+    std::string classic = ClassicLevels();
+    if (classic.empty()) return "";
+    text += classic;
     return text;
 }
 

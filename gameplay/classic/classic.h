@@ -27,6 +27,10 @@ struct ClassicBoardState {
 };
 extern ClassicBoardState Classic;
 
+// The classic total into its high-score list (1 when it placed, and the scores file is then written); the
+// scores room's entry, installed with the gameplay; null enters nothing.
+extern int32_t (*InsertClassicTotal)();
+
 // The level type's entry for the per-type table.
 extern const LevelTypeEntry ClassicBoardType;
 

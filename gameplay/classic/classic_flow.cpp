@@ -1,0 +1,601 @@
+// The classic board's flow: entering with a fresh deal or the saved board, the HUD and its goal gauge, the
+// start sequence, pause and resume with the level's clock, the per-frame step in its order, the keys, the
+// goal with its results and the wrap after the sixtieth board, and the game over when no move is left.
+#include "gameplay/classic/classic.h"
+
+#include "content/classic_captions.h"
+#include "content/ids.h"
+#include "engine/anim/animation.h"
+#include "engine/audio/sound.h"
+#include "engine/content/button.h"
+#include "engine/content/text_format_image.h"
+#include "engine/scene/emiter.h"
+#include "engine/scene/font.h"
+#include "engine/scene/image.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_animation.h"
+#include "engine/scene/strings.h"
+#include "engine/timer/clock.h"
+#include "frontend/profiles/profiles.h"
+#include "frontend/profiles/scores.h"
+#include "frontend/screens/game_entry.h"
+#include "frontend/screens/menu.h"
+#include "gameplay/board/classic_rules.h"
+#include "gameplay/story/later.h"
+#include "gameplay/story/story.h"
+#include "platform/window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+ClassicBoardState Classic = {};
+int32_t (*InsertClassicTotal)() = nullptr;
+
+namespace {
+
+constexpr uint32_t EffectsCategory = 1;
+constexpr ResourceId HudPieces[4] = {ContentId::HudPieceOne, ContentId::HudPieceTwo,
+                                     ContentId::HudPieceThree, ContentId::HudPieceFour};
+constexpr ResourceId HudPiecesIn[4] = {ContentId::HudPieceOneIn, ContentId::HudPieceTwoIn,
+                                       ContentId::HudPieceThreeIn, ContentId::HudPieceFourIn};
+constexpr ResourceId HudLanternAnimations[3] = {ContentId::HudLantern1, ContentId::HudLantern2,
+                                                ContentId::HudLantern3};
+constexpr ResourceId ResultsTexts[7] = {
+    ContentId::ResultsLine1, ContentId::ResultsLine2, ContentId::ResultsLine3,  ContentId::ResultsLine4,
+    ContentId::ResultsLine5, ContentId::ResultsLine6, ContentId::ResultsCaption};
+
+constexpr PanelButton ClassicFinishedButtons[] = {{ContentId::ClassicFinishedOkButton, -0.9f}};
+const MenuPanel ClassicFinishedMenuPanel = {ContentId::ClassicFinishedPanel, ClassicFinishedButtons, 1};
+
+void MenuButtonTakesInput(bool input) {
+    SetButtonFlags(ContentId::InGameMenuButton, input ? ButtonShown | ButtonTakesInput : ButtonShown);
+}
+
+// The flow's own timers run through a pause, but not past the level run they belong to.
+uint32_t AddRunTimer(TimerCallback callback, float delay) {
+    return AddTimerWithWord(callback, delay, uintptr_t(LevelGeneration));
+}
+bool RunIsGone(uint32_t timer) {
+    return uint32_t(TimerWord(timer)) != LevelGeneration || !CurrentLevel;
+}
+
+bool HasBoard() {
+    return CurrentLevel && CurrentLevel->Width != 0 && CurrentLevel->Height != 0 &&
+           HasBoardCells(CurrentLevel);
+}
+
+template <class Fn> void ForEachCellSprite(Fn fn) {
+    if (!HasBoard()) return;
+    for (int32_t y = 0; y < CurrentLevel->Height; ++y)
+        for (int32_t x = 0; x < CurrentLevel->Width; ++x) {
+            Block* b = BoardCell(CurrentLevel, x, y);
+            if (b->SpriteId != NoId) fn(b, x, y);
+        }
+}
+
+bool Fresh() {
+    return !CurrentProfile || CurrentProfile->ClassicFresh;
+}
+
+void ResetClassicState() {
+    Classic.PressedX = Classic.PressedY = -1;
+    Classic.PressTime = -1e9;
+    Classic.Combo = FreshCombo();
+}
+
+void PlayBanner(ResourceId sprite, ResourceId animation, ResourceId sound) {
+    ShowSprite(sprite, 1);
+    PlaySpriteAnimation(sprite, animation, 0, 0);
+    PlaySound(sound, 0, 0, EffectsCategory);
+}
+
+int32_t DealOrResumeTimer(uint32_t timer) {
+    if (RunIsGone(timer)) return 0;
+    return DealOrResumeClassicBoard(timer);
+}
+
+int32_t BeginClassicPlayTimer(uint32_t timer) {
+    if (RunIsGone(timer)) return 0;
+    return BeginClassicPlay(timer);
+}
+
+int32_t FinishLeaveClassicBoard(uint32_t) {
+    BoardCenterY = -14;
+    RemoveRunTimeObjects();
+    HideClassicHud();
+    ShowSprite(ContentId::SelectionMarker, 0);
+    ShowSprite(ContentId::NoMovesBanner, 0);
+    ShowSprite(ContentId::BlackOverlay, 0);
+    return 0;
+}
+
+int32_t HidePausedBoard(uint32_t timer) {
+    if (RunIsGone(timer)) return 0;
+    ShowSprite(ContentId::SelectionMarker, 0);
+    ForEachCellSprite([](Block* b, int32_t, int32_t) { ShowSprite(b->SpriteId, 0); });
+    PlayState = PlayPaused;
+    return 0;
+}
+
+// Play comes back at the next step at the earliest, after the resume has set the board in transition.
+int32_t ResumeClassicPlay(uint32_t timer) {
+    if (RunIsGone(timer)) return 0;
+    ForEachCellSprite([](Block* b, int32_t, int32_t) { ResumeSpriteAnimations(b->SpriteId, 0); });
+    PlayState = PlayPlaying;
+    return 0;
+}
+
+int32_t ResultsTick(uint32_t timer) {
+    uint32_t left = uint32_t(TimerWord(timer));
+    PlaySoundDelayed(ContentId::ResultsTick, EffectsCategory, 0, 0);
+    Classic.ResultsTickTimer = NoId;
+    if (left > 1) Classic.ResultsTickTimer = AddTimerWithWord(ResultsTick, 0.2f, left - 1);
+    return 0;
+}
+
+int32_t HideGameOverAndLeave(uint32_t) {
+    ShowSprite(ContentId::GameOverBanner, 0);
+    AddTimer([](uint32_t) { return EnterMainMenu(); }, 0.75f);
+    LeaveGame();
+    return 0;
+}
+
+int32_t EnterMenuLater(uint32_t) {
+    return EnterMainMenu();
+}
+
+void Widen(const char* text, char16_t* out, size_t size) {
+    size_t i = 0;
+    for (; text[i] && i + 1 < size; ++i) out[i] = char16_t(text[i]);
+    out[i] = 0;
+}
+
+// The goal icon's flourishes: it shows while the level plays and bows out when the goal is reached.
+void AnimateClassicGoalIcon(float) {
+    ShowSprite(ContentId::ClassicGoalIcon, 1);
+}
+void CompleteClassicGoalIcon(float) {
+    ShowSprite(ContentId::ClassicGoalIcon, 1);
+}
+
+} // namespace
+
+// ---- Entering and leaving -----------------------------------------------------------------------------
+
+int32_t StartClassicBoard() {
+    RemoveRunTimeObjects();
+    ResetClassicState();
+    SelectCell(-1);
+    LevelRun.SelectedCell = -1;
+    Classic.GaugeRate = 20;
+    BoardCenterY = ClassicBoardCenterY;
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeFromBlack, 0, 0);
+    SetupClassicHud();
+    MenuButtonTakesInput(false);
+    ShowLevelNumber();
+    UpdateScore(1);
+    AddRunTimer(DealOrResumeTimer, 0.75f);
+    if (Fresh()) {
+        // A fresh start at the first board begins a new run.
+        if (CurrentProfile && CurrentProfile->ClassicLevel == 0) CurrentProfile->ClassicScore = 0;
+        for (int i = 0; i < 4; ++i) PlaySpriteAnimation(HudPieces[i], HudPiecesIn[i], 0, 0);
+        ShowSprite(ContentId::ClassicGoalIcon, 0);
+        ShowSprite(ContentId::ClassicDealCover, 1);
+    } else {
+        ShowSprite(ContentId::ClassicGoalIcon, 0);
+        ShowSprite(ContentId::ClassicDealCover, 0);
+    }
+    return 0;
+}
+
+int32_t DealOrResumeClassicBoard(uint32_t) {
+    ShowSprite(ContentId::BlackOverlay, 0);
+    MenuButtonTakesInput(true);
+    if (Fresh()) {
+        ShowSprite(ContentId::ClassicGoalIcon, 1);
+        ShowSprite(ContentId::ClassicDealCover, 0);
+        DealRandomStones(0);
+        CreateBlockSprites();
+        StartClassicLevel();
+    } else {
+        CreateBlockSprites();
+        ResumeSavedClassicLevel();
+        SpawnBonusGlows();
+    }
+    return 0;
+}
+
+int32_t LeaveClassicBoard() {
+    ShowSprite(ContentId::BlackOverlay, 1);
+    PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeToBlack, 0, 0);
+    AddTimer(FinishLeaveClassicBoard, 0.75f);
+    return 0;
+}
+
+// ---- The HUD and its gauge ----------------------------------------------------------------------------
+
+int32_t SetupClassicHud() {
+    ShowSprite(ContentId::BoardRoot, 1);
+    ShowSprite(ContentId::ClassicGauge, 1);
+    for (ResourceId piece : HudPieces) ShowSprite(piece, 1);
+    StartEmiter(ContentId::HintMeterSparks);
+    ShowEmiter(ContentId::HintMeterSparks, 1);
+    PlayLayerAnimation(ContentId::ClassicGauge, 0, ContentId::HintMeterGlow, 0, 0);
+    PlayLayerAnimation(ContentId::ClassicGauge, 1, ContentId::HintMeterGlow, -9.0f, 0);
+    ShowSprite(ContentId::HudLanterns, 1);
+    for (uint32_t i = 0; i < 3; ++i)
+        PlayLayerAnimation(ContentId::HudLanterns, i, HudLanternAnimations[i], 0, 0);
+    ShowButton(ContentId::InGameMenuButton, -2.0f);
+    if (Fresh()) {
+        ShowSprite(ContentId::ClassicGoalIcon, 1);
+        Classic.GaugeLevel = 0;
+    } else {
+        ShowSprite(ContentId::ClassicGoalIcon, 0);
+    }
+    return 0;
+}
+
+int32_t HideClassicHud() {
+    for (ResourceId sprite : {ContentId::BoardRoot, ContentId::ClassicGauge, ContentId::HudPieceOne,
+                              ContentId::HudPieceTwo, ContentId::HudPieceThree, ContentId::HudPieceFour})
+        ShowSprite(sprite, 0);
+    ShowSprite(ContentId::HudLanterns, 0);
+    ShowSprite(ContentId::ClassicGoalIcon, 0);
+    StopEmiter(ContentId::HintMeterSparks);
+    ShowEmiter(ContentId::HintMeterSparks, 0);
+    StopAllSpriteAnimations(ContentId::ClassicGauge, 0);
+    StopAllSpriteAnimations(ContentId::HudLanterns, 0);
+    return 0;
+}
+
+int32_t UpdateClassicGauge() {
+    if (!CurrentProfile) return -1;
+    float dt = float(FrameTime - PrevFrameTime);
+    Classic.GaugeLevel += dt * float(Classic.GaugeRate);
+    float points = float(CurrentProfile->ClassicPoints);
+    if (Classic.GaugeRate >= 0 ? Classic.GaugeLevel > points : Classic.GaugeLevel < points)
+        Classic.GaugeLevel = points;
+    // Points that drop (a new level) bring the gauge down at once.
+    if (Classic.GaugeLevel > points) Classic.GaugeLevel = points;
+    Image* fill = GetImage(ContentId::HintMeterFill);
+    if (!CurrentLevel || !fill || fill->VertexCount < 4 || !fill->Vertices) return -1;
+    float r = ClassicGaugeFraction(Classic.GaugeLevel, CurrentLevel->ClassicGoal);
+    float f = r;
+    if (EvaluateAnimation(ContentId::HintMeterShape, 7, r, &f) != 0) f = r;
+    float y = 47 - 94 * f;
+    for (int v : {0, 1, 3}) {
+        fill->Vertices[v].y = y;
+        fill->Vertices[v].v = 1007.0f / 1024.0f - 94.0f / 1024.0f * f;
+    }
+    float t[9];
+    for (uint32_t layer : {0u, 1u})
+        if (GetLayerTransform(ContentId::ClassicGauge, layer, t) == 0) {
+            t[7] = 1.05f * y;
+            SetLayerTransform(ContentId::ClassicGauge, layer, t);
+        }
+    if (Emiter* emiter = GetEmiter(ContentId::HintMeterSparks)) emiter->Life.Main = 3.1333333f * f;
+    return 0;
+}
+
+// ---- The start sequence -------------------------------------------------------------------------------
+
+int32_t ResetClassicCounters() {
+    if (!CurrentProfile) return -1;
+    CurrentProfile->ClassicPoints = 0;
+    CurrentProfile->ClassicStones = 0;
+    CurrentProfile->ClassicBestCombo = 0;
+    CurrentProfile->ClassicLevelScore = 0;
+    return 0;
+}
+
+int32_t StartClassicLevel() {
+    RemoveRunTimeObjects();
+    if (CurrentLevel) StartMusicDelayed(CurrentLevel->Music, 1, LevelMusicDelay);
+    Classic.Combo = FreshCombo();
+    Classic.GaugeRate = 20;
+    ResetClassicCounters();
+    int32_t width = CurrentLevel ? CurrentLevel->Width : 0;
+    ForEachCellSprite([&](Block* b, int32_t x, int32_t y) {
+        ResourceId sprite = b->SpriteId;
+        ShowSprite(sprite, 1);
+        PlayLayerAnimation(sprite, FrameLayer, ContentId::CellFrameIn, 0, 0);
+        PlayLayerAnimation(sprite, TileLayer, ContentId::CellTileIn, 0, 0);
+        PlayLayerAnimation(sprite, StoneLayer, ContentId::StoneDealIn, -float((width - x) + y) * 0.025f, 0);
+        PlayLayerAnimation(sprite, AttributeLayer, ContentId::CellAttributeIn, 0, 0);
+        PlayLayerAnimation(sprite, OverlayLayer, ContentId::CellFrameIn, 0, 0);
+    });
+    Classic.NextSparkleTime = FrameTime + 5;
+    Classic.NextWaveTime = FrameTime + 17;
+    PlayBanner(ContentId::ReadyBanner, ContentId::ReadyBannerShow, ContentId::ClassicReadySound);
+    AnimateClassicGoalIcon(1.0f);
+    AddRunTimer(BeginClassicPlayTimer, 3.0f);
+    return 0;
+}
+
+int32_t BeginClassicPlay(uint32_t) {
+    ShowSprite(ContentId::ReadyBanner, 0);
+    if (CurrentProfile) {
+        CurrentProfile->ClassicFresh = 0;
+        CurrentProfile->ClassicStartTime = FrameTime;
+    }
+    PlayState = PlayPlaying;
+    MenuButtonTakesInput(true);
+    ResetIdleTimer();
+    return 0;
+}
+
+int32_t ResumeSavedClassicLevel() {
+    RemoveRunTimeObjects();
+    if (CurrentLevel) StartMusicDelayed(CurrentLevel->Music, 1, 0.0f);
+    Classic.NextSparkleTime = FrameTime + 2;
+    Classic.NextWaveTime = FrameTime + 14;
+    PauseHidesBoard = 1;
+    return ResumeGame();
+}
+
+// ---- Pause and resume ---------------------------------------------------------------------------------
+
+int32_t PauseClassicBoard(int32_t hide) {
+    PlayState = PlayPaused;
+    ForEachCellSprite([](Block* b, int32_t, int32_t) { PauseSpriteAnimations(b->SpriteId, 0); });
+    if (hide) {
+        PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerPauseOut,
+                            float(Classic.PressedY - 1) * 0.025f, 0);
+        ForEachCellSprite([](Block* b, int32_t, int32_t y) {
+            b->Flags &= ~BlockHovered;
+            PlaySpriteAnimation(b->SpriteId, ContentId::CellPauseOut, float(y) * 0.025f, 0);
+            float t[9];
+            if (GetLayerTransform(b->SpriteId, StoneLayer, t) == 0) {
+                t[0] = t[1] = 1.0f;
+                SetLayerTransform(b->SpriteId, StoneLayer, t);
+            }
+        });
+        AddRunTimer(HidePausedBoard, 0.5f);
+        PlayState = PlayTransition;
+    }
+    ResetIdleTimer();
+    if (CurrentProfile) CurrentProfile->ClassicEndTime = FrameTime;
+    return 0;
+}
+
+int32_t ResumeClassicBoard(int32_t wasHidden) {
+    Classic.Combo = FreshCombo();
+    float delay = 0;
+    if (wasHidden) {
+        if (LevelRun.SelectionShown) {
+            ShowSprite(ContentId::SelectionMarker, 1);
+            PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerResumeIn,
+                                float(Classic.PressedY + 1) * 0.025f - 0.5f, 0);
+        }
+        ForEachCellSprite([](Block* b, int32_t, int32_t y) {
+            ShowSprite(b->SpriteId, 1);
+            PlaySpriteAnimation(b->SpriteId, ContentId::CellResumeIn, float(y) * 0.025f - 0.5f, 0);
+        });
+        delay = 0.5f;
+    }
+    // Even without a delay the return to play is a timer: it fires at the next step, after the transition
+    // set below, so a resume without hiding does not leave the board standing still.
+    AddRunTimer(ResumeClassicPlay, delay);
+    if (CurrentProfile) CurrentProfile->ClassicStartTime += FrameTime - CurrentProfile->ClassicEndTime;
+    ResetIdleTimer();
+    PlayState = PlayTransition;
+    return 0;
+}
+
+// ---- The per-frame step and the keys ------------------------------------------------------------------
+
+int32_t UpdateClassicBoard() {
+    UpdateScore(0);
+    UpdateClassicGauge();
+    if (LevelRun.SelectedCell >= 0 && HasBoard()) {
+        int32_t cell = LevelRun.SelectedCell;
+        if (cell < CurrentLevel->Width * CurrentLevel->Height &&
+            (CurrentLevel->Blocks[cell].Flags & BlockBusy)) {
+            ShowSprite(ContentId::SelectionMarker, 0);
+            SelectCell(-1);
+        }
+    }
+    if (PlayState == PlayPaused) UpdateButtons();
+    if (!HasBoard()) return 0;
+    if (PlayState != PlayPlaying) {
+        ResetIdleTimer();
+        return 0;
+    }
+    CheckClassicHints();
+    UpdateClassicCells();
+    UpdateAmbientEffects();
+    ClassicScanMatches();
+    ClassicDropAndRefill();
+    UpdateIdleHint();
+    if (CheckClassicGoal() == 0) CheckClassicNoMoves();
+    UpdateButtons();
+    HandleClassicInput();
+    return 0;
+}
+
+int32_t HandleClassicBoardKey(uint32_t key, int32_t released) {
+    if (PlayState == PlayTransition || released) return 0;
+    if (key == VK_F11 && PlayState == PlayPlaying && CurrentProfile && CurrentProfile->DebugKeys)
+        Classic.DebugWinLevel = 1;
+    return 0;
+}
+
+int32_t CheckClassicHints() {
+    // The first board's tip comes with the hints.
+    return 0;
+}
+
+// ---- The goal, the results and the game over ----------------------------------------------------------
+
+int32_t CheckClassicGoal() {
+    if (!CurrentProfile || !CurrentLevel) return 0;
+    if (!Classic.DebugWinLevel && CurrentProfile->ClassicPoints < CurrentLevel->ClassicGoal) return 0;
+    // Stones still falling or going: their points may still come; the level waits for them.
+    if (BoardHasBusyOrMarked(CurrentLevel)) return 1;
+    Classic.DebugWinLevel = 0;
+    EndClassicBoard();
+    CurrentProfile->ClassicEndTime = FrameTime;
+    PlayBanner(ContentId::LevelCompleteBanner, ContentId::LevelCompleteBannerShow,
+               ContentId::LevelCompleteSound);
+    MenuButtonTakesInput(false);
+    AddTimer(FinishClassicLevel, 2.35f);
+    return 1;
+}
+
+int32_t EndClassicBoard() {
+    StopMusic();
+    SelectCell(-1);
+    ForEachCellSprite([](Block* b, int32_t x, int32_t) {
+        ResourceId sprite = b->SpriteId;
+        PlayLayerAnimation(sprite, FrameLayer, ContentId::CellFrameOut, 0, 0);
+        PlayLayerAnimation(sprite, TileLayer, ContentId::CellTileOut, 0, 0);
+        if ((b->Flags & BlockPlayable) && !(b->Flags & BlockEmpty)) {
+            if (!(b->Flags & BlockMarked))
+                PlayLayerAnimation(sprite, StoneLayer, ContentId::StoneEndOut, float(x) * 0.05f, 0);
+            if (b->Attribute) PlayLayerAnimation(sprite, AttributeLayer, ContentId::CellAttributeOut, 0, 0);
+            StopAllLayerAnimations(sprite, OverlayLayer);
+            SetLayerImage(sprite, OverlayLayer, NoId);
+        }
+    });
+    CompleteClassicGoalIcon(0.5f);
+    ResetIdleTimer();
+    PlayState = PlayTransition;
+    return 0;
+}
+
+int32_t FinishClassicLevel(uint32_t) {
+    StopEmiter(ContentId::HintMeterSparks);
+    ShowEmiter(ContentId::HintMeterSparks, 0);
+    ShowSprite(ContentId::LevelCompleteBanner, 0);
+    ShowClassicResults();
+    DeleteLevelSave(GameModeClassic);
+    ResetClassicCounters();
+    if (CurrentProfile) CurrentProfile->ClassicFresh = 1;
+    SaveProfilesSnapshot();
+    PlayState = PlayPaused;
+    return 0;
+}
+
+int32_t ShowClassicResults() {
+    if (!CurrentProfile) return -1;
+    int32_t result = 1;
+    for (ResourceId text : ResultsTexts)
+        if (EmptyTextImage(text) != 0) result = -1;
+    if (result == 1) {
+        TextFormatting format{22, 0xffffe946u, -258, -258, 512, 512, 5, 0, 0};
+        const ResourceId rows[4] = {ContentId::ResultsLine2, ContentId::ResultsLine3, ContentId::ResultsLine4,
+                                    ContentId::ResultsLine5};
+        const ResourceId labels[4] = {ContentId::ResultsTimeLabel, ContentId::ResultsBestComboLabel,
+                                      ContentId::ResultsLevelScoreLabel, ContentId::ResultsTotalLabel};
+        for (int i = 0; i < 4; ++i)
+            if (const char16_t* label = GetText(labels[i]))
+                LayoutText(ContentId::MenuFont, rows[i], label, &format);
+        int32_t minutes, seconds;
+        ClassicLevelTime(CurrentProfile->ClassicStartTime, CurrentProfile->ClassicEndTime, &minutes,
+                         &seconds);
+        char values[4][24];
+        snprintf(values[0], sizeof values[0], "%02d:%02d", int(minutes), int(seconds));
+        snprintf(values[1], sizeof values[1], "%d", int(CurrentProfile->ClassicBestCombo));
+        snprintf(values[2], sizeof values[2], "%d", int(CurrentProfile->ClassicLevelScore));
+        snprintf(values[3], sizeof values[3], "%d",
+                 int(int64_t(CurrentProfile->ClassicScore) + CurrentProfile->ClassicLevelScore));
+        format.Flags = 10;
+        for (int i = 0; i < 4; ++i) {
+            char16_t wide[24];
+            Widen(values[i], wide, 24);
+            LayoutText(ContentId::MenuFont, rows[i], wide, &format);
+        }
+        int32_t level = std::clamp(CurrentProfile->ClassicLevel, 0, 59);
+        TextFormatting caption{16, 0xffffffffu, -258, -258, 512, 512, 0xd0, 0, 0};
+        if (const char16_t* text = GetText(ClassicCaptionIds[level]))
+            LayoutText(ContentId::MenuFont, ContentId::ResultsCaption, text, &caption);
+    }
+    ShowSprite(ContentId::ResultsPanel, 1);
+    ShowButton(ContentId::ResultsContinueButton, -0.9f);
+    const float offsets[4] = {-4.6f, -4.4f, -4.2f, -4.0f};
+    for (uint32_t i = 0; i < 4; ++i)
+        PlayLayerAnimation(ContentId::ResultsPanel, i + 1, ContentId::ResultsLineIn, offsets[i], 0);
+    Classic.ResultsTickTimer = AddTimerWithWord(ResultsTick, 0.5f, 4);
+    CurrentProfile->ClassicScore += CurrentProfile->ClassicLevelScore;
+    CurrentProfile->ClassicLevelScore = 0;
+    CurrentProfile->ClassicLevel += 1;
+    if (CurrentProfile->ClassicLevel >= LastClassicLevel + 1) {
+        if (InsertClassicTotal && InsertClassicTotal() == 1) SaveScoresFile();
+        CurrentProfile->ClassicLevel = 0;
+    }
+    return result;
+}
+
+int32_t LoseClassicBoard() {
+    EndClassicBoard();
+    PlayBanner(ContentId::NoMovesBanner, ContentId::ClassicNoMovesShow, ContentId::NoMovesSound);
+    MenuButtonTakesInput(false);
+    AddTimer(ClassicGameOver, 2.35f);
+    return 0;
+}
+
+int32_t ClassicGameOver(uint32_t) {
+    ShowSprite(ContentId::NoMovesBanner, 0);
+    DeleteLevelSave(GameModeClassic);
+    ResetClassicCounters();
+    if (CurrentProfile) {
+        if (InsertClassicTotal && InsertClassicTotal() == 1) SaveScoresFile();
+        CurrentProfile->ClassicFresh = 1;
+        CurrentProfile->ClassicLevelScore = 0;
+        CurrentProfile->ClassicScore = 0;
+        CurrentProfile->ClassicLevel = 0;
+    }
+    SaveProfilesSnapshot();
+    PlayBanner(ContentId::GameOverBanner, ContentId::GameOverBannerShow, ContentId::GameOverSound);
+    AddTimer(HideGameOverAndLeave, 2.35f);
+    return 0;
+}
+
+// ---- The buttons --------------------------------------------------------------------------------------
+
+int OnClassicResultsContinue() {
+    if (Classic.ResultsTickTimer != NoId) RemoveTimer(Classic.ResultsTickTimer);
+    Classic.ResultsTickTimer = NoId;
+    HideButton(ContentId::ResultsContinueButton);
+    ShowSprite(ContentId::ResultsPanel, 0);
+    if (CurrentProfile && CurrentProfile->ClassicLevel == 0) {
+        ShowMenuPanel(ClassicFinishedMenuPanel);
+        return 0;
+    }
+    ResetLevelRun();
+    ResetClassicState();
+    if (SelectLevel(GameModeClassic) != 0) {
+        // SelectLevel has named the missing board; the run cannot go on here.
+        AddTimer(EnterMenuLater, 0.75f);
+        LeaveGame();
+        return 0;
+    }
+    DealRandomStones(0);
+    CreateBlockSprites();
+    ShowLevelNumber();
+    ChangeBackgroundScene(CurrentLevel->Background, CurrentLevel->Mask);
+    StartEmiter(ContentId::HintMeterSparks);
+    ShowEmiter(ContentId::HintMeterSparks, 1);
+    StartClassicLevel();
+    return 0;
+}
+
+int OnClassicFinishedOk() {
+    if (Classic.ResultsTickTimer != NoId) RemoveTimer(Classic.ResultsTickTimer);
+    Classic.ResultsTickTimer = NoId;
+    HideMenuPanel(ClassicFinishedMenuPanel);
+    AddTimer(EnterMenuLater, 0.75f);
+    LeaveGame();
+    return 0;
+}
+
+const LevelTypeEntry ClassicBoardType = {StartClassicBoard,
+                                         nullptr,
+                                         nullptr,
+                                         LeaveClassicBoard,
+                                         UpdateClassicBoard,
+                                         HandleClassicBoardKey,
+                                         PauseClassicBoard,
+                                         ResumeClassicBoard,
+                                         nullptr};

@@ -1,0 +1,198 @@
+// The classic board end to end in this process, from the packages the build made, on a stepped clock with
+// both seeds set: Classic on the menu deals CLASSIC_LEVEL_00; a scripted player reaches its goal and the
+// results' Continue deals the next board in place; a pause without hiding and its resume return to play; a
+// board without a move ends the run back at board 1 and the menu; the sixtieth board wraps to the first
+// with the total kept and leads to the classic-finished panel; a board with blasters left by closing the
+// program comes back with its blasters and their glows.
+#include "scripted_player.h"
+
+#include "engine/scene/image.h"
+#include "frontend/screens/game_entry.h"
+#include "gameplay/board/board_map.h"
+#include "gameplay/classic/classic.h"
+#include "gameplay/story/story.h"
+
+namespace menu_flow {
+namespace {
+
+struct ClassicFlow : MenuFlow {
+    ScriptedPlayer Player;
+
+    void EnterBoot() override {
+        PlayState = PlayTransition;
+        CurrentLevel = nullptr;
+        GameMode = -1;
+        LevelType = -1;
+        MenuFlow::EnterBoot();
+    }
+
+    // Classic from the menu at a board, with both seeds set, until its start sequence has handed over.
+    void IntoTheBoard(int32_t level = 0) {
+        WaitForMenu();
+        if (!CurrentProfile) CreateFirstProfile(u"Ann");
+        CurrentProfile->StoryLevel = 28;
+        CurrentProfile->ClassicUnlocked = 1;
+        CurrentProfile->ClassicLevel = level;
+        BoardRandomSeed = 20261224;
+        RandomSeed = 4242;
+        Player.Classic = true;
+        Click(ContentId::PlayButton);
+        Settle();
+        Click(ContentId::ClassicButton);
+        WaitForPlay();
+    }
+    void WaitForPlay(double seconds = 10) {
+        for (int i = 0; i < int(64 * seconds) && PlayState != PlayPlaying; ++i) Step();
+        ASSERT_EQ(AppScreen, ScreenGame);
+        ASSERT_EQ(PlayState, PlayPlaying);
+        ASSERT_NE(CurrentLevel, nullptr);
+    }
+    void RestartProgram() {
+        ShutdownApplication();
+        QuitRequested = 0;
+        AppScreen = 0;
+        MenuInputState = 0;
+        CurrentProfileId = NoId;
+        for (ResourceId& slot : ProfileSlots) slot = NoId;
+        InstallRooms();
+        ASSERT_EQ(InitApplication(), 0);
+        EnterBoot();
+    }
+    // Plays until the goal has ended the board, at most seconds of game time.
+    bool PlayToTheGoal(double seconds) {
+        double end = FrameTime + seconds;
+        while (FrameTime < end && PlayState == PlayPlaying) {
+            double next = FrameTime + 1.5;
+            if (!Player.PlayMove(*this, end - FrameTime)) break;
+            while (FrameTime < next && PlayState == PlayPlaying) Step();
+        }
+        return CurrentProfile->ClassicLevel > 0 || PlayState != PlayPlaying;
+    }
+    // A board with no move: seven colours laid so that no two equal stones stand within two cells.
+    static void LayNoMoveBoard() {
+        for (int32_t y = 0; y < CurrentLevel->Height; ++y)
+            for (int32_t x = 0; x < CurrentLevel->Width; ++x)
+                if (Block* b = BoardCell(CurrentLevel, x, y); b->Flags & BlockPlayable) {
+                    b->Stone = (x + 3 * y) % 7;
+                    b->Attribute = 0;
+                }
+    }
+};
+
+TEST_F(ClassicFlow, BoardOneIsWonByTheScriptedPlayerAndContinueDealsBoardTwoInPlace) {
+    IntoTheBoard(0);
+    EXPECT_EQ(LevelType, LevelTypeClassicBoard);
+    EXPECT_EQ(BoardCenterY, 10);
+    EXPECT_EQ(CurrentProfile->ClassicFresh, 0);
+    EXPECT_EQ(CurrentProfile->ClassicScore, 0);
+    ASSERT_TRUE(PlayToTheGoal(300)) << BoardStonesText(CurrentLevel);
+    // The goal waits for the board; the results come 2.35 s after the level-complete banner.
+    StepFor(3.0);
+    ASSERT_EQ(CurrentProfile->ClassicLevel, 1);
+    EXPECT_EQ(PlayState, PlayPaused);
+    EXPECT_EQ(CurrentProfile->ClassicFresh, 1);
+    EXPECT_GE(CurrentProfile->ClassicScore, 10 * 30);
+    EXPECT_EQ(CurrentProfile->ClassicPoints, 0);
+    EXPECT_EQ(CurrentProfile->ClassicLevelScore, 0);
+    int32_t total = CurrentProfile->ClassicScore;
+    OnClassicResultsContinue();
+    EXPECT_EQ(AppScreen, ScreenGame);
+    EXPECT_NE(CurrentLevel, nullptr);
+    WaitForPlay();
+    EXPECT_EQ(CurrentProfile->ClassicLevel, 1);
+    EXPECT_EQ(CurrentProfile->ClassicScore, total);
+    // The gauge came down with the points of the new board.
+    EXPECT_EQ(Classic.GaugeLevel, 0.0f);
+    EXPECT_TRUE(Player.PlayMove(*this));
+}
+
+TEST_F(ClassicFlow, APauseWithoutHidingAndItsResumeReturnToPlayAndMoveTheStartTime) {
+    IntoTheBoard(0);
+    double start = CurrentProfile->ClassicStartTime;
+    PauseGame(0);
+    EXPECT_EQ(PlayState, PlayPaused);
+    StepFor(40.0);
+    ResumeGame();
+    EXPECT_EQ(PlayState, PlayTransition);
+    Step();
+    EXPECT_EQ(PlayState, PlayPlaying);
+    EXPECT_NEAR(CurrentProfile->ClassicStartTime - start, 40.0, 0.05);
+    // And the hiding pause of the menu button comes back after its fade.
+    Key(VK_ESCAPE);
+    StepFor(1.0);
+    EXPECT_EQ(PlayState, PlayPaused);
+    Click(ContentId::PauseResumeButton);
+    StepFor(1.0);
+    EXPECT_EQ(PlayState, PlayPlaying);
+    EXPECT_TRUE(Player.PlayMove(*this));
+}
+
+TEST_F(ClassicFlow, ABoardWithoutAMoveEndsTheRunAtBoardOneAndTheMenu) {
+    IntoTheBoard(11);
+    CurrentProfile->ClassicScore = 5000;
+    LayNoMoveBoard();
+    ASSERT_EQ(FindAnyClassicMove(CurrentLevel), MovesNone);
+    Step();
+    EXPECT_EQ(PlayState, PlayTransition);
+    EXPECT_EQ(IsSpriteVisible(ContentId::NoMovesBanner), 1);
+    StepFor(2.5);
+    EXPECT_EQ(CurrentProfile->ClassicLevel, 0);
+    EXPECT_EQ(CurrentProfile->ClassicScore, 0);
+    EXPECT_EQ(CurrentProfile->ClassicFresh, 1);
+    EXPECT_EQ(CurrentProfile->ClassicSaved, 0);
+    StepFor(4.0);
+    EXPECT_EQ(AppScreen, ScreenMainMenu);
+    EXPECT_EQ(CurrentLevel, nullptr);
+}
+
+TEST_F(ClassicFlow, TheSixtiethBoardWrapsToTheFirstWithTheTotalKeptAndLeadsToTheFinishedPanel) {
+    IntoTheBoard(59);
+    CurrentProfile->ClassicScore = 12345;
+    CurrentProfile->DebugKeys = 1;
+    Key(VK_F11);
+    for (int i = 0; i < 64 * 10 && CurrentProfile->ClassicLevel == 59; ++i) Step();
+    EXPECT_EQ(CurrentProfile->ClassicLevel, 0);
+    EXPECT_EQ(CurrentProfile->ClassicScore, 12345);
+    OnClassicResultsContinue();
+    EXPECT_EQ(AppScreen, ScreenGame);
+    OnClassicFinishedOk();
+    StepFor(2.0);
+    EXPECT_EQ(AppScreen, ScreenMainMenu);
+    // The next start at board 1 begins a new run.
+    EXPECT_EQ(CurrentProfile->ClassicScore, 12345);
+}
+
+TEST_F(ClassicFlow, ABoardWithBlastersLeftByClosingTheProgramComesBackWithItsBlastersAndGlows) {
+    IntoTheBoard(0);
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+    // Two blasters on the board as a swap would have made them.
+    Block* row = BoardCell(CurrentLevel, 1, 1);
+    Block* colour = BoardCell(CurrentLevel, 4, 3);
+    row->Attribute = AttributeRowBlast;
+    colour->Attribute = AttributeColorBlast;
+    ASSERT_EQ(ShowLineBonusGlow(CellIndex(1, 1), ContentId::RowGlowMain, 0, 0) == 0 ||
+                  row->GlowImageId != NoId,
+              true);
+    ShowColorBonusGlow(CellIndex(4, 3), 0, 0);
+    EXPECT_NE(row->GlowImageId, NoId);
+    EXPECT_EQ(GetLayerImage(row->SpriteId, 3), row->GlowImageId);
+    std::string stones = BoardStonesText(CurrentLevel), attributes = BoardAttributesText(CurrentLevel);
+    Key(VK_ESCAPE);
+    StepFor(1.0);
+    SaveProfilesSnapshot();
+    StepFor(0.5);
+    RestartProgram();
+    IntoTheBoard(0);
+    EXPECT_EQ(BoardStonesText(CurrentLevel), stones);
+    EXPECT_EQ(BoardAttributesText(CurrentLevel), attributes);
+    for (int32_t cell : {CellIndex(1, 1), CellIndex(4, 3)}) {
+        const Block& b = CurrentLevel->Blocks[cell];
+        EXPECT_NE(b.GlowImageId, NoId) << cell;
+        EXPECT_NE(GetImage(b.GlowImageId), nullptr) << cell;
+        EXPECT_EQ(GetLayerImage(b.SpriteId, 3), b.GlowImageId) << cell;
+    }
+    EXPECT_TRUE(Player.PlayMove(*this));
+}
+
+} // namespace
+} // namespace menu_flow
