@@ -27,12 +27,13 @@ struct ClassicFlow : MenuFlow {
     }
 
     // Classic from the menu at a board, with both seeds set, until its start sequence has handed over.
-    void IntoTheBoard(int32_t level = 0) {
+    void IntoTheBoard(int32_t level = 0, int32_t total = 0) {
         WaitForMenu();
         if (!CurrentProfile) CreateFirstProfile(u"Ann");
         CurrentProfile->StoryLevel = 28;
         CurrentProfile->ClassicUnlocked = 1;
         CurrentProfile->ClassicLevel = level;
+        CurrentProfile->ClassicScore = total;
         BoardRandomSeed = 20261224;
         RandomSeed = 4242;
         Player.Classic = true;
@@ -106,6 +107,47 @@ TEST_F(ClassicFlow, BoardOneIsWonByTheScriptedPlayerAndContinueDealsBoardTwoInPl
     EXPECT_TRUE(Player.PlayMove(*this));
 }
 
+TEST_F(ClassicFlow, AFreshStartAtTheFirstBoardBeginsANewRunAndOneLaterKeepsTheTotal) {
+    IntoTheBoard(0, 777);
+    EXPECT_EQ(CurrentProfile->ClassicScore, 0);
+    Key(VK_ESCAPE);
+    StepFor(1.0);
+    Click(ContentId::PauseMainMenuButton);
+    Settle();
+    Click(ContentId::LeaveGameYesButton);
+    StepFor(2.0);
+    ASSERT_EQ(AppScreen, ScreenMainMenu);
+    // The board left through the menu is saved; a fresh start at board 6 keeps the run's total.
+    CurrentProfile->ClassicFresh = 1;
+    DeleteLevelSave(GameModeClassic);
+    IntoTheBoard(5, 777);
+    EXPECT_EQ(CurrentProfile->ClassicScore, 777);
+}
+
+TEST_F(ClassicFlow, TheGaugeNeverPassesThePointsAndTheGoalWaitsForFallingStones) {
+    IntoTheBoard(0);
+    CurrentProfile->ClassicPoints = 20;
+    StepFor(0.5);
+    EXPECT_NEAR(Classic.GaugeLevel, 10.0f, 0.5f);
+    StepFor(1.0);
+    EXPECT_FLOAT_EQ(Classic.GaugeLevel, 20.0f);
+    CurrentProfile->ClassicPoints = 0;
+    Step();
+    EXPECT_FLOAT_EQ(Classic.GaugeLevel, 0.0f);
+    // The goal reached while a stone still falls: the board plays on until it lands.
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+    Block* b = BoardCell(CurrentLevel, 2, 2);
+    b->Flags |= BlockBusy;
+    PlayLayerAnimation(b->SpriteId, 2, ContentId::StoneFall, 0, 0);
+    CurrentProfile->ClassicPoints = CurrentLevel->ClassicGoal;
+    StepFor(0.5);
+    EXPECT_EQ(PlayState, PlayPlaying);
+    StepFor(1.0);
+    EXPECT_EQ(PlayState, PlayTransition);
+    StepFor(3.0);
+    EXPECT_EQ(CurrentProfile->ClassicLevel, 1);
+}
+
 TEST_F(ClassicFlow, APauseWithoutHidingAndItsResumeReturnToPlayAndMoveTheStartTime) {
     IntoTheBoard(0);
     double start = CurrentProfile->ClassicStartTime;
@@ -128,8 +170,7 @@ TEST_F(ClassicFlow, APauseWithoutHidingAndItsResumeReturnToPlayAndMoveTheStartTi
 }
 
 TEST_F(ClassicFlow, ABoardWithoutAMoveEndsTheRunAtBoardOneAndTheMenu) {
-    IntoTheBoard(11);
-    CurrentProfile->ClassicScore = 5000;
+    IntoTheBoard(11, 5000);
     LayNoMoveBoard();
     ASSERT_EQ(FindAnyClassicMove(CurrentLevel), MovesNone);
     Step();
@@ -146,8 +187,7 @@ TEST_F(ClassicFlow, ABoardWithoutAMoveEndsTheRunAtBoardOneAndTheMenu) {
 }
 
 TEST_F(ClassicFlow, TheSixtiethBoardWrapsToTheFirstWithTheTotalKeptAndLeadsToTheFinishedPanel) {
-    IntoTheBoard(59);
-    CurrentProfile->ClassicScore = 12345;
+    IntoTheBoard(59, 12345);
     CurrentProfile->DebugKeys = 1;
     Key(VK_F11);
     for (int i = 0; i < 64 * 10 && CurrentProfile->ClassicLevel == 59; ++i) Step();
@@ -192,6 +232,34 @@ TEST_F(ClassicFlow, ABoardWithBlastersLeftByClosingTheProgramComesBackWithItsBla
         EXPECT_EQ(GetLayerImage(b.SpriteId, 3), b.GlowImageId) << cell;
     }
     EXPECT_TRUE(Player.PlayMove(*this));
+}
+
+} // namespace
+} // namespace menu_flow
+
+namespace menu_flow {
+namespace {
+
+struct ClassicPictures : ClassicFlow {
+    ClassicPictures() { WindowWidth = 1024, WindowHeight = 768; }
+};
+
+// A classic board some way to its goal, a row blaster and a colour blaster glowing on it.
+TEST_F(ClassicPictures, ABoardWithGlowingBlastersAndTheGauge) {
+    IntoTheBoard(3);
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Player.PlayMove(*this));
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+    BoardCell(CurrentLevel, 2, 5)->Attribute = AttributeRowBlast;
+    ShowLineBonusGlow(CellIndex(2, 5), ContentId::RowGlowMain, 0, 0);
+    BoardCell(CurrentLevel, 5, 2)->Attribute = AttributeColorBlast;
+    ShowColorBonusGlow(CellIndex(5, 2), 0, 0);
+    CurrentProfile->ClassicPoints =
+        std::max(CurrentProfile->ClassicPoints, CurrentLevel->ClassicGoal * 3 / 5);
+    StepFor(3.0);
+    fs::path bmp = fs::current_path() / "classic-board.bmp";
+    Capture(bmp);
+    EXPECT_TRUE(fs::exists(bmp));
 }
 
 } // namespace

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     AddResultsFiles(&files);
     AddExtraLifeFiles(&files);
     AddEffectsFiles(&files);
+    AddClassicFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

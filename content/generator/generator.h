@@ -38,6 +38,8 @@ void AddToolFiles(std::vector<GeneratedFile>* files);
 void AddResultsFiles(std::vector<GeneratedFile>* files);
 // The boards' popups and one-shot effects (Generated/data_effects.inc).
 void AddEffectsFiles(std::vector<GeneratedFile>* files);
+// The classic board's gauge, goal icon, glows, banner animation and sounds.
+void AddClassicFiles(std::vector<GeneratedFile>* files);
 
 // The menu's scene, panels, buttons and help pages, with their definitions, ambience and transition sound.
 void AddMenuSceneFiles(std::vector<GeneratedFile>* files);

@@ -95,14 +95,17 @@ int32_t MakeGlow(int32_t cell, ResourceId templateId, ResourceId animation, Reso
                  int32_t announce) {
     Block* b = CellRecord(cell);
     if (!b) return -1;
+    const Emiter* source = GetEmiter(templateId);
     Image image;
     InitImageTemplate(&image);
     image.Name = const_cast<char*>(MakeDynamicObjectName());
+    // The glow's particles are drawn as the template's own are.
+    if (const Image* drawn = source ? GetImage(source->DestinationImageID) : nullptr)
+        image.MaterialID = drawn->MaterialID;
     ResourceId imageId = CreateImage(&image);
     if (imageId == NoId) return -1;
     b->GlowImageId = imageId;
     if (b->SpriteId != NoId) SetLayerImage(b->SpriteId, GlowLayer, imageId);
-    const Emiter* source = GetEmiter(templateId);
     if (!source) return -1;
     Emiter copy = *source;
     copy.Name = const_cast<char*>(MakeDynamicObjectName());

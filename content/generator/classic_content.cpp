@@ -1,0 +1,213 @@
+// The classic board's own content: the goal gauge (a glass flask whose amber fill rises with the stones
+// destroyed, a bright surface riding on it and sparks over it), the goal icon, the veil over a board not yet
+// dealt, the blasters' glows (streaks along a row or a column, a ring of many-coloured sparks), the banner
+// of a board without moves, and the sounds of the ready, the glows and the colour blast.
+#include "content/generator/definitions.h"
+#include "content/generator/generator.h"
+#include "content/generator/paint.h"
+#include "content/generator/shared.h"
+#include "content/generator/sounds.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int FillW = 32;
+constexpr int TubeW = 72, TubeH = 136;
+constexpr int SurfaceW = 32, SurfaceH = 8;
+constexpr int IconW = 64, IconH = 64;
+constexpr int CoverW = 540, CoverH = 480;
+// Where the gauge stands in the game root: right of the widest board, level with its top half.
+constexpr float GaugeX = 330, GaugeY = -96, IconY = 0;
+
+void PaintTube(cairo_t* cr, int w, int h) {
+    // The glass: clear in the middle, a gold rim round it, a cap and a foot.
+    RoundedRectangle(cr, (w - FillW) / 2.0 - 4, 16, FillW + 8, 102, 10);
+    SetColour(cr, Hex(0xBFD8FF, 0.12));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 3);
+    SetColour(cr, Hex(Palette::Gold));
+    cairo_stroke(cr);
+    RoundedRectangle(cr, (w - FillW) / 2.0 - 2, 18, FillW + 4, 98, 8);
+    cairo_set_line_width(cr, 1);
+    SetColour(cr, Hex(Palette::GoldHighlight, 0.7));
+    cairo_stroke(cr);
+    RoundedRectangle(cr, w / 2.0 - 16, 4, 32, 12, 4);
+    SetColour(cr, Hex(Palette::Gold));
+    cairo_fill(cr);
+    RoundedRectangle(cr, w / 2.0 - 26, h - 18, 52, 14, 5);
+    SetColour(cr, Hex(Palette::Gold));
+    cairo_fill(cr);
+    RoundedRectangle(cr, w / 2.0 - 24, h - 16, 48, 4, 2);
+    SetColour(cr, Hex(Palette::GoldHighlight, 0.8));
+    cairo_fill(cr);
+    // A sheen on the glass.
+    cairo_rectangle(cr, (w - FillW) / 2.0 + 3, 24, 3, 80);
+    SetColour(cr, Hex(0xFFFFFF, 0.35));
+    cairo_fill(cr);
+}
+
+void PaintSurface(cairo_t* cr, int w, int h) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 0.9, 0);
+    cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 0.97, 0.8, 0.9);
+    cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.9, 0.6, 0);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+void PaintIcon(cairo_t* cr, int w, int h) {
+    // Three stones heaped: the stones the gauge counts.
+    PaintGlow(cr, w / 2.0, h / 2.0, 30, Hex(Palette::LanternGlow, 0.35));
+    PaintStone(cr, BoardStones[0], w / 2.0 - 13, h / 2.0 + 8, 13);
+    PaintStone(cr, BoardStones[5], w / 2.0 + 13, h / 2.0 + 8, 13);
+    PaintStone(cr, BoardStones[3], w / 2.0, h / 2.0 - 11, 13);
+}
+
+void PaintCover(cairo_t* cr, int w, int h) {
+    RoundedRectangle(cr, 4, 4, w - 8, h - 8, 24);
+    SetColour(cr, Hex(Palette::CaveDeep, 0.7));
+    cairo_fill(cr);
+}
+
+// The values of a Main animation that turns the emit direction to and fro every half period: held at from,
+// then at to.
+std::string Alternate(int channel, double from, double to, double period) {
+    return "    <Value> Type = " + std::to_string(channel) +
+           "\n        <Key> Interpolation = 0 <Point> Time = 0.0F Value = " + Real(from) +
+           " </Point> </Key>\n        <Key> Interpolation = 0 <Point> Time = " + Real(period / 2) +
+           " Value = " + Real(to) +
+           " </Point> </Key>\n        <Key> Interpolation = 0 <Point> Time = " + Real(period) +
+           " Value = " + Real(from) + " </Point> </Key>\n    </Value>\n";
+}
+
+std::string Property(const char* name, double main, double variation) {
+    return std::string("    <") + name + "> Main = " + Real(main) + " Variation = " + Real(variation) +
+           " </" + name + ">\n";
+}
+
+std::string Definitions() {
+    std::string text = "; The classic board's content, written by the content generator: do not edit.\n";
+    text +=
+        PictureDefinitions("classic_gauge_tube", "Generated\\classic_gauge_tube.png",
+                           {{"\"ClassicGaugeTubeImage\"", -TubeW / 2.0f, -TubeH / 2.0f + 1, TubeW, TubeH}});
+    text += PictureDefinitions(
+        "classic_gauge_surface", "Generated\\classic_gauge_surface.png",
+        {{"\"ClassicGaugeSurfaceImage\"", -SurfaceW / 2.0f, -SurfaceH / 2.0f, SurfaceW, SurfaceH}}, true,
+        true);
+    text += PictureDefinitions("classic_goal_icon", "Generated\\classic_goal_icon.png",
+                               {{"\"ClassicGoalIconImage\"", -IconW / 2.0f, -IconH / 2.0f, IconW, IconH}});
+    text +=
+        PictureDefinitions("classic_deal_cover", "Generated\\classic_deal_cover.png",
+                           {{"\"ClassicDealCoverImage\"", -CoverW / 2.0f, -CoverH / 2.0f, CoverW, CoverH}});
+    // The gauge: the surface twice (layers 0 and 1, their idles apart), the shared meter fill, the glass.
+    text += "\n; The goal gauge, its icon and the veil over a board being dealt.\n" +
+            SpriteDefinition("ClassicGauge", 0, GaugeX, GaugeY,
+                             {{1990, "\"ClassicGaugeSurfaceImage\""},
+                              {1991, "\"ClassicGaugeSurfaceImage\""},
+                              {2000, "HintMeterFill"},
+                              {1980, "\"ClassicGaugeTubeImage\""}},
+                             "GameRoot") +
+            SpriteDefinition("ClassicGoalIcon", 0, GaugeX, IconY, {{1990, "\"ClassicGoalIconImage\""}},
+                             "GameRoot") +
+            SpriteDefinition("ClassicDealCover", 0, 0, 10, {{1500, "\"ClassicDealCoverImage\""}}, "GameRoot");
+    // The glows: the line glow streaks out both ways along its line, the colour glow rings its stone.
+    text += "\n; The blasters' glows.\n";
+    text += EmiterDefinition("LineGlow", "LineGlowParticles",
+                             "    EmitAngle = 1.5708F\n    EmitRange = 0.25F\n"
+                             "    <Gravity> x = 0.0F y = 0.0F z = 0.0F </Gravity>\n" +
+                                 Property("PositionX", 0, 4) + Property("PositionY", 0, 4) +
+                                 Property("Number", 40, 0) + Property("Life", 0.45, 0.15) +
+                                 Property("Size", 0.55, 0.2) + Property("Velocity", 70, 15) +
+                                 Property("Red", 1, 0) + Property("Green", 0.92, 0.06) +
+                                 Property("Blue", 0.62, 0.12) + Property("Alpha", 1, 0));
+    text += LoopAnimation("RowGlowMain", 0.1, Alternate(9, 0, 3.14159, 0.1));
+    text += LoopAnimation("ColumnGlowMain", 0.1, Alternate(9, -1.5708, 1.5708, 0.1));
+    text += EmiterDefinition("ColorGlow", "ColorGlowParticles",
+                             "    EmitAngle = 0.0F\n    EmitRange = 6.2832F\n"
+                             "    <Gravity> x = 0.0F y = 0.0F z = 0.0F </Gravity>\n" +
+                                 Property("PositionX", 0, 6) + Property("PositionY", 0, 6) +
+                                 Property("Number", 36, 0) + Property("Life", 0.6, 0.2) +
+                                 Property("Size", 0.5, 0.2) + Property("Velocity", 34, 10) +
+                                 Property("Red", 0.75, 0.5) + Property("Green", 0.7, 0.6) +
+                                 Property("Blue", 0.8, 0.4) + Property("Alpha", 1, 0));
+    // The no-moves banner of the classic board stands longer than the story board's: the run is over.
+    text +=
+        OnceAnimation("ClassicNoMovesShow", 2.35,
+                      "    <Value> Type = 29\n"
+                      "        <Key> Interpolation = 1 <Point> Time = 0.0F Value = 0.0F </Point> </Key>\n"
+                      "        <Key> Interpolation = 1 <Point> Time = 0.2F Value = 1.0F </Point> </Key>\n"
+                      "        <Key> Interpolation = 1 <Point> Time = 2.0F Value = 1.0F </Point> </Key>\n"
+                      "        <Key> Interpolation = 1 <Point> Time = 2.35F Value = 0.0F </Point> </Key>\n"
+                      "    </Value>\n" +
+                          Ramp(0, 0.6, 1.0, 0.25) + Ramp(1, 0.6, 1.0, 0.25));
+    return text;
+}
+
+std::vector<float> ReadySound() {
+    // Two rising chimes: the board is ready.
+    return Synthesise(0.7, [](double t) {
+        double s = Bell(t, 784, 0.18) * 0.5;
+        if (t > 0.14) s += Bell(t - 0.14, 1174.7, 0.25) * 0.5;
+        return s;
+    });
+}
+
+std::vector<float> LineGlowSound() {
+    // A bright zing rising: a stone takes on a row's or a column's power.
+    return Synthesise(0.45, [](double t) {
+        double f = 900 + 1400 * std::min(1.0, t / 0.3);
+        return sin(2 * M_PI * f * t) * Envelope(t, 0.01, 0.15) * 0.5 + Bell(t, 2637, 0.12) * 0.3;
+    });
+}
+
+std::vector<float> ColorGlowSound() {
+    // A shimmering chord: every colour at once.
+    return Synthesise(0.6, [](double t) {
+        double s = 0;
+        const double notes[4] = {1046.5, 1318.5, 1568, 2093};
+        for (int i = 0; i < 4; ++i)
+            if (t > 0.04 * i) s += Bell(t - 0.04 * i, notes[i], 0.3) * 0.3;
+        return s;
+    });
+}
+
+std::vector<float> ColorBlastSound() {
+    // A swell of sparkle and a soft boom under it.
+    struct Random random(311);
+    LowPass boom(300, EffectRate);
+    return Synthesise(0.8, [&](double t) {
+        double sparkle = Bell(t, 2349, 0.2) * 0.3 + (t > 0.06 ? Bell(t - 0.06, 3136, 0.2) * 0.25 : 0);
+        return sparkle + boom.Step(random.Uniform(-1, 1)) * Envelope(t, 0.005, 0.25) * 2.2;
+    });
+}
+
+} // namespace
+
+void AddClassicFiles(std::vector<GeneratedFile>* files) {
+    files->push_back(
+    files->push_back(
+        {"Generated/classic_gauge_tube.png", [] {
+        return PaintedPng(TubeW, TubeH, PaintTube); }});
+    files->push_back(
+        {"Generated/classic_gauge_surface.png", [] {
+        return PaintedPng(SurfaceW, SurfaceH, PaintSurface); }});
+    files->push_back({"Generated/classic_goal_icon.png", [] {
+        return PaintedPng(IconW, IconH, PaintIcon); }});
+    files->push_back(
+        {"Generated/classic_deal_cover.png", [] {
+        return PaintedPng(CoverW, CoverH, PaintCover); }});
+    std::string text = Definitions() + "\n; The classic board's sounds.\n";
+    text += AddEffectFile(files, "classic_ready", "ClassicReadySound", ReadySound, EffectRate, EffectPeak);
+    text += AddEffectFile(files, "classic_line_glow", "LineGlowSound", LineGlowSound, EffectRate, EffectPeak);
+    text +=
+        AddEffectFile(files, "classic_color_glow", "ColorGlowSound", ColorGlowSound, EffectRate, EffectPeak);
+    text += AddEffectFile(files, "classic_color_blast", "ColorBlastSound", ColorBlastSound, EffectRate,
+                          EffectPeak);
+    files->push_back({"Generated/data_classic.inc", [text] {
+        return text; }});
+}
