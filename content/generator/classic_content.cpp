@@ -20,7 +20,7 @@ constexpr int SurfaceW = 32, SurfaceH = 8;
 constexpr int IconW = 64, IconH = 64;
 constexpr int CoverW = 540, CoverH = 480;
 // Where the gauge stands in the game root: right of the widest board, level with its top half.
-constexpr float GaugeX = 330, GaugeY = -96, IconY = 0;
+constexpr float GaugeX = 330, GaugeY = -96, IconY = 12;
 
 void PaintTube(cairo_t* cr, int w, int h) {
     // The glass: clear in the middle, a gold rim round it, a cap and a foot.
@@ -61,11 +61,16 @@ void PaintSurface(cairo_t* cr, int w, int h) {
 }
 
 void PaintIcon(cairo_t* cr, int w, int h) {
-    // Three stones heaped: the stones the gauge counts.
-    PaintGlow(cr, w / 2.0, h / 2.0, 30, Hex(Palette::LanternGlow, 0.35));
-    PaintStone(cr, BoardStones[0], w / 2.0 - 13, h / 2.0 + 8, 13);
-    PaintStone(cr, BoardStones[5], w / 2.0 + 13, h / 2.0 + 8, 13);
-    PaintStone(cr, BoardStones[3], w / 2.0, h / 2.0 - 11, 13);
+    // Three stones heaped on a dark plaque: the stones the gauge counts.
+    cairo_arc(cr, w / 2.0, h / 2.0, w / 2.0 - 2, 0, 2 * M_PI);
+    SetColour(cr, Hex(Palette::PanelFace, 0.92));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 2);
+    SetColour(cr, Hex(Palette::Gold));
+    cairo_stroke(cr);
+    PaintStone(cr, BoardStones[0], w / 2.0 - 11, h / 2.0 + 7, 11);
+    PaintStone(cr, BoardStones[5], w / 2.0 + 11, h / 2.0 + 7, 11);
+    PaintStone(cr, BoardStones[3], w / 2.0, h / 2.0 - 10, 11);
 }
 
 void PaintCover(cairo_t* cr, int w, int h) {
@@ -118,23 +123,23 @@ std::string Definitions() {
     // The glows: the line glow streaks out both ways along its line, the colour glow rings its stone.
     text += "\n; The blasters' glows.\n";
     text += EmiterDefinition("LineGlow", "LineGlowParticles",
-                             "    EmitAngle = 1.5708F\n    EmitRange = 0.25F\n"
+                             "    EmitAngle = 1.5708F\n    EmitRange = 0.2F\n"
                              "    <Gravity> x = 0.0F y = 0.0F z = 0.0F </Gravity>\n" +
-                                 Property("PositionX", 0, 4) + Property("PositionY", 0, 4) +
-                                 Property("Number", 40, 0) + Property("Life", 0.45, 0.15) +
-                                 Property("Size", 0.55, 0.2) + Property("Velocity", 70, 15) +
-                                 Property("Red", 1, 0) + Property("Green", 0.92, 0.06) +
-                                 Property("Blue", 0.62, 0.12) + Property("Alpha", 1, 0));
+                                 Property("PositionX", 0, 3) + Property("PositionY", 0, 3) +
+                                 Property("Number", 70, 0) + Property("Life", 0.55, 0.15) +
+                                 Property("Size", 1.6, 0.5) + Property("Velocity", 85, 15) +
+                                 Property("Red", 1, 0) + Property("Green", 0.9, 0.06) +
+                                 Property("Blue", 0.55, 0.12) + Property("Alpha", 0.9, 0));
     text += LoopAnimation("RowGlowMain", 0.1, Alternate(9, 0, 3.14159, 0.1));
     text += LoopAnimation("ColumnGlowMain", 0.1, Alternate(9, -1.5708, 1.5708, 0.1));
     text += EmiterDefinition("ColorGlow", "ColorGlowParticles",
                              "    EmitAngle = 0.0F\n    EmitRange = 6.2832F\n"
                              "    <Gravity> x = 0.0F y = 0.0F z = 0.0F </Gravity>\n" +
-                                 Property("PositionX", 0, 6) + Property("PositionY", 0, 6) +
-                                 Property("Number", 36, 0) + Property("Life", 0.6, 0.2) +
-                                 Property("Size", 0.5, 0.2) + Property("Velocity", 34, 10) +
+                                 Property("PositionX", 0, 4) + Property("PositionY", 0, 4) +
+                                 Property("Number", 60, 0) + Property("Life", 0.7, 0.2) +
+                                 Property("Size", 1.4, 0.5) + Property("Velocity", 30, 8) +
                                  Property("Red", 0.75, 0.5) + Property("Green", 0.7, 0.6) +
-                                 Property("Blue", 0.8, 0.4) + Property("Alpha", 1, 0));
+                                 Property("Blue", 0.8, 0.4) + Property("Alpha", 0.9, 0));
     // The no-moves banner of the classic board stands longer than the story board's: the run is over.
     text +=
         OnceAnimation("ClassicNoMovesShow", 2.35,
