@@ -202,6 +202,41 @@ TEST_F(ClassicFlow, TheSixtiethBoardWrapsToTheFirstWithTheTotalKeptAndLeadsToThe
     EXPECT_EQ(CurrentProfile->ClassicScore, 12345);
 }
 
+TEST_F(ClassicFlow, ABlastReachingABlasterChainsAndTheRightGlowGoes) {
+    IntoTheBoard(0);
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+    int32_t h = CurrentLevel->Height, w = CurrentLevel->Width;
+    // A RowBlast on the bottom row, a ColumnBlast further along it, and a ColumnBlast right above the first.
+    int32_t row = CellIndex(0, h - 1), column = CellIndex(w - 2, h - 1), above = CellIndex(0, h - 2);
+    CurrentLevel->Blocks[row].Attribute = AttributeRowBlast;
+    CurrentLevel->Blocks[column].Attribute = AttributeColumnBlast;
+    CurrentLevel->Blocks[above].Attribute = AttributeColumnBlast;
+    SpawnBonusGlows();
+    ResourceId rowGlow = CurrentLevel->Blocks[row].GlowImageId;
+    ResourceId aboveGlow = CurrentLevel->Blocks[above].GlowImageId;
+    ASSERT_NE(rowGlow, NoId);
+    ASSERT_NE(aboveGlow, NoId);
+    int32_t stones = CurrentProfile->ClassicStones;
+    ClassicDestroyStone(row, 0, 0);
+    StepFor(2.0);
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+    // The row (w stones) and the column the row reached (h - 1 more): the second blaster fired in turn.
+    EXPECT_GE(CurrentProfile->ClassicStones - stones, w + h - 1);
+    // The first blaster's glow is gone; the blaster that fell into its cell keeps its own, shown there.
+    EXPECT_EQ(GetImage(rowGlow), nullptr);
+    EXPECT_NE(GetImage(aboveGlow), nullptr);
+    int32_t holders = 0;
+    for (int32_t i = 0; i < w * h; ++i) {
+        const Block& b = CurrentLevel->Blocks[i];
+        EXPECT_NE(b.GlowImageId, rowGlow) << i;
+        if (b.GlowImageId != aboveGlow) continue;
+        ++holders;
+        EXPECT_EQ(b.Attribute, AttributeColumnBlast) << i;
+        EXPECT_EQ(GetLayerImage(b.SpriteId, 3), aboveGlow) << i;
+    }
+    EXPECT_EQ(holders, 1);
+}
+
 TEST_F(ClassicFlow, ABoardWithBlastersLeftByClosingTheProgramComesBackWithItsBlastersAndGlows) {
     IntoTheBoard(0);
     ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));

@@ -195,17 +195,12 @@ std::vector<float> ColorBlastSound() {
 
 void AddClassicFiles(std::vector<GeneratedFile>* files) {
     files->push_back(
+        {"Generated/classic_gauge_tube.png", [] { return PaintedPng(TubeW, TubeH, PaintTube); }});
     files->push_back(
-        {"Generated/classic_gauge_tube.png", [] {
-        return PaintedPng(TubeW, TubeH, PaintTube); }});
+        {"Generated/classic_gauge_surface.png", [] { return PaintedPng(SurfaceW, SurfaceH, PaintSurface); }});
+    files->push_back({"Generated/classic_goal_icon.png", [] { return PaintedPng(IconW, IconH, PaintIcon); }});
     files->push_back(
-        {"Generated/classic_gauge_surface.png", [] {
-        return PaintedPng(SurfaceW, SurfaceH, PaintSurface); }});
-    files->push_back({"Generated/classic_goal_icon.png", [] {
-        return PaintedPng(IconW, IconH, PaintIcon); }});
-    files->push_back(
-        {"Generated/classic_deal_cover.png", [] {
-        return PaintedPng(CoverW, CoverH, PaintCover); }});
+        {"Generated/classic_deal_cover.png", [] { return PaintedPng(CoverW, CoverH, PaintCover); }});
     std::string text = Definitions() + "\n; The classic board's sounds.\n";
     text += AddEffectFile(files, "classic_ready", "ClassicReadySound", ReadySound, EffectRate, EffectPeak);
     text += AddEffectFile(files, "classic_line_glow", "LineGlowSound", LineGlowSound, EffectRate, EffectPeak);
@@ -213,6 +208,5 @@ void AddClassicFiles(std::vector<GeneratedFile>* files) {
         AddEffectFile(files, "classic_color_glow", "ColorGlowSound", ColorGlowSound, EffectRate, EffectPeak);
     text += AddEffectFile(files, "classic_color_blast", "ColorBlastSound", ColorBlastSound, EffectRate,
                           EffectPeak);
-    files->push_back({"Generated/data_classic.inc", [text] {
-        return text; }});
+    files->push_back({"Generated/data_classic.inc", [text] { return text; }});
 }

@@ -290,6 +290,18 @@ std::vector<Panel> Panels() {
          384,
          {},
          {{"LeaveGameYesButton", "button_yes", 432, 450}, {"LeaveGameNoButton", "button_no", 592, 450}}});
+    // The classic run's end after its sixtieth board.
+    panels.push_back(
+        {"ClassicFinishedPanel",
+         {"panel_classic_finished",
+          480,
+          250,
+          "Well done",
+          {{"All sixty classic boards are done. Your total goes on the high-score list.", 110, 18}}},
+         512,
+         384,
+         {},
+         {{"ClassicFinishedOkButton", "button_ok", 512, 450}}});
     panels.push_back({"HelpPanel",
                       {"panel_help", 780, 540, "Help", {{"Show tips", 480, 18, 150}}},
                       512,

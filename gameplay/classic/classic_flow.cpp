@@ -199,6 +199,8 @@ int32_t DealOrResumeClassicBoard(uint32_t) {
         CreateBlockSprites();
         StartClassicLevel();
     } else {
+        // A resumed board shows its goal icon too: the goal still stands.
+        ShowSprite(ContentId::ClassicGoalIcon, 1);
         CreateBlockSprites();
         ResumeSavedClassicLevel();
         SpawnBonusGlows();
@@ -263,7 +265,9 @@ int32_t UpdateClassicGauge() {
     float r = ClassicGaugeFraction(Classic.GaugeLevel, CurrentLevel->ClassicGoal);
     float f = r;
     if (EvaluateAnimation(ContentId::HintMeterShape, 7, r, &f) != 0) f = r;
-    float y = 47 - 94 * f;
+    // The fill rises 94 units from its quad's bottom edge (47 on the classic gauge's own quad); the quad is
+    // shared with the scene's hint meter, whose bottom lies elsewhere, so the bottom is read off the quad.
+    float y = fill->Vertices[2].y - 94 * f;
     for (int v : {0, 1, 3}) {
         fill->Vertices[v].y = y;
         fill->Vertices[v].v = 1007.0f / 1024.0f - 94.0f / 1024.0f * f;
