@@ -83,4 +83,5 @@ void InstallGameplay() {
     };
     LevelTypes[2] = ClassicBoardType;
     ResultsContinueHandlers[1] = OnClassicResultsContinue;
+    InsertClassicTotal = InsertClassicHighScore;
 }
