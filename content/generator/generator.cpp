@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     AddExtraLifeFiles(&files);
     AddEffectsFiles(&files);
     AddClassicFiles(&files);
+    AddHudFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

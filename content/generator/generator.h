@@ -40,6 +40,8 @@ void AddResultsFiles(std::vector<GeneratedFile>* files);
 void AddEffectsFiles(std::vector<GeneratedFile>* files);
 // The classic board's gauge, goal icon, glows, banner animation and sounds.
 void AddClassicFiles(std::vector<GeneratedFile>* files);
+// The story board's HUD: its pictures, sprites, buttons, animations and sounds (Generated/data_hud.inc).
+void AddHudFiles(std::vector<GeneratedFile>* files);
 
 // The menu's scene, panels, buttons and help pages, with their definitions, ambience and transition sound.
 void AddMenuSceneFiles(std::vector<GeneratedFile>* files);

@@ -350,6 +350,21 @@ void PaintPanel(cairo_t* cr, double x, double y, double w, double h, double radi
     cairo_stroke(cr);
 }
 
+void PaintTick(cairo_t* cr, double x, double y, double size, Colour edge, Colour colour) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + size * 0.22, y + size * 0.52);
+    cairo_line_to(cr, x + size * 0.43, y + size * 0.74);
+    cairo_line_to(cr, x + size * 0.80, y + size * 0.26);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, size * 0.17);
+    SetColour(cr, edge);
+    cairo_stroke_preserve(cr);
+    cairo_set_line_width(cr, size * 0.11);
+    SetColour(cr, colour);
+    cairo_stroke(cr);
+}
+
 void PaintText(cairo_t* cr, const std::string& utf8, const char* family, bool bold, double size, double x,
                double y, Colour colour, bool centre) {
     std::lock_guard<std::mutex> hold(TextLock);

@@ -56,6 +56,8 @@ void PaintStone(cairo_t* cr, const StoneLook& look, double x, double y, double r
 // A rounded panel: drop shadow, the face over a faint gradient, a gold rim and its inner highlight.
 void PaintPanel(cairo_t* cr, double x, double y, double w, double h, double radius);
 void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double radius);
+// A tick in the square of the size at (x, y): the colour over a darker edge.
+void PaintTick(cairo_t* cr, double x, double y, double size, Colour edge, Colour colour);
 
 // Held while cairo draws text: its fonts share FreeType faces between threads.
 extern std::mutex TextLock;

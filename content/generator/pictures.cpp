@@ -164,18 +164,7 @@ void PaintCheckBoxes(cairo_t* cr, int w, int h) {
         cairo_stroke(cr);
         if (look == 1) {
             // The tick, gold-white, with a dark edge.
-            cairo_new_path(cr);
-            cairo_move_to(cr, x + size * 0.22, y + size * 0.52);
-            cairo_line_to(cr, x + size * 0.43, y + size * 0.74);
-            cairo_line_to(cr, x + size * 0.80, y + size * 0.26);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_set_line_width(cr, size * 0.17);
-            SetColour(cr, Hex(0x3A2A10));
-            cairo_stroke_preserve(cr);
-            cairo_set_line_width(cr, size * 0.11);
-            SetColour(cr, Hex(Palette::GoldHighlight));
-            cairo_stroke(cr);
+            PaintTick(cr, x, y, size, Hex(0x3A2A10), Hex(Palette::GoldHighlight));
         }
         if (look == 2) {
             // Not to be chosen: the window would fill the desktop, so the game runs full screen. A grey face

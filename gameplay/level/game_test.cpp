@@ -648,8 +648,9 @@ TEST(GameLabels, TheLevelNumberReadsChapterAndLevelWithTheChapter7Shift) {
         int32_t mode, step;
         std::u16string text;
     };
-    const Case cases[] = {{0, 0, u"1 - 1"},  {0, 13, u"1 - 14"}, {0, 14, u"2 - 1"}, {0, 83, u"6 - 14"},
-                          {0, 85, u"7 - 1"}, {0, 90, u"7 - 6"},  {1, 0, u"1 / 60"}, {1, 59, u"60 / 60"}};
+    const Case cases[] = {{0, 0, u"1 - 1"},  {0, 1, u"1 - 2"},   {0, 13, u"1 - 14"}, {0, 14, u"2 - 1"},
+                          {0, 15, u"2 - 2"}, {0, 83, u"6 - 14"}, {0, 85, u"7 - 1"},  {0, 90, u"7 - 6"},
+                          {1, 0, u"1 / 60"}, {1, 59, u"60 / 60"}};
     for (const Case& c : cases) {
         char16_t text[32];
         FormatLevelNumber(c.mode, c.step, text);

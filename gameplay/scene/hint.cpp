@@ -70,7 +70,7 @@ int32_t UpdateHintMeter() {
         TryStartSceneHint(2, 0.5f);
     float f = charge / HintMeterMax;
     float s = f;
-    if (EvaluateAnimation(ContentId::HintMeterShape, ChannelOffsetY, f, &s) != 0) s = f;
+    if (EvaluateAnimation(ContentId::FillCurve, ChannelOffsetY, f, &s) != 0) s = f;
     Image* fill = GetImage(ContentId::HintMeterFill);
     if (!fill || fill->VertexCount < 4 || !fill->Vertices) return -1;
     float top = -47 - 94 * s;
