@@ -59,3 +59,9 @@ for name in bomb-aimed bomb; do
     convert "$build/tools-flow/$name.bmp" -strip "$out/$name.png"
     echo "wrote $out/$name.png"
 done
+
+# The story board's HUD in play, as its end-to-end test draws it a dozen scripted seconds into the first board.
+(cd "$build/story-hud" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./story_hud_test --gtest_filter='StoryHudPictures.*' > /dev/null)
+convert "$build/story-hud/story-hud.bmp" -strip "$out/story-hud.png"
+echo "wrote $out/story-hud.png"
