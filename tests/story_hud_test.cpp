@@ -174,9 +174,19 @@ struct StoryHudPictures : StoryHud {
     StoryHudPictures() { WindowWidth = 1024, WindowHeight = 768; }
 };
 
-// The first board of chapter 1 with a few tools in hand, a dozen scripted seconds in.
+// The first board of chapter 1 in its start sequence, and with a few tools in hand a dozen scripted seconds in.
 TEST_F(StoryHudPictures, TheHudInPlay) {
-    IntoTheBoard();
+    ToTheMap();
+    BoardRandomSeed = 20261224;
+    RandomSeed = 4242;
+    Click(ContentId::MapPlayButton);
+    for (int i = 0; i < 64 * 10 && !IsSpriteVisible(ContentId::ReadyBanner); ++i) Step();
+    StepFor(1.0);
+    fs::path start = fs::current_path() / "story-start.bmp";
+    Capture(start);
+    EXPECT_TRUE(fs::exists(start));
+    for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
+    ASSERT_EQ(PlayState, PlayPlaying);
     const int32_t tools[7] = {2, 1, 0, 1, 3, 0, 2};
     for (int i = 0; i < 7; ++i) CurrentProfile->Tools[i] = tools[i];
     UpdateToolCounts();

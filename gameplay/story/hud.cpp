@@ -354,7 +354,7 @@ int32_t ShowReadyBanner(int32_t show) {
     ShowSprite(ContentId::ReadyBanner, show ? 1 : 0);
     if (!show) return 0;
     PlaySpriteAnimation(ContentId::ReadyBanner, ContentId::ReadyBannerShow, 0, 0);
-    PlaySound(ContentId::ReadySound, 0, 0, 1);
+    PlaySound(ContentId::ReadySound, 0, 0, SoundEffects);
     return 0;
 }
 
