@@ -40,6 +40,18 @@ struct StoryBoardFlow : MenuFlow {
         ASSERT_EQ(PlayState, PlayPlaying);
         ASSERT_NE(CurrentLevel, nullptr);
     }
+    // The program closed and started again in the same home: the profiles file is all that carries over.
+    void RestartProgram() {
+        ShutdownApplication();
+        QuitRequested = 0;
+        AppScreen = 0;
+        MenuInputState = 0;
+        CurrentProfileId = NoId;
+        for (ResourceId& slot : ProfileSlots) slot = NoId;
+        InstallRooms();
+        ASSERT_EQ(InitApplication(), 0);
+        EnterBoot();
+    }
 };
 
 } // namespace menu_flow

@@ -13,18 +13,6 @@ namespace menu_flow {
 namespace {
 
 struct StoryFlow : StoryBoardFlow {
-    // The program closed and started again in the same home: the profiles file is all that carries over.
-    void RestartProgram() {
-        ShutdownApplication();
-        QuitRequested = 0;
-        AppScreen = 0;
-        MenuInputState = 0;
-        CurrentProfileId = NoId;
-        for (ResourceId& slot : ProfileSlots) slot = NoId;
-        InstallRooms();
-        ASSERT_EQ(InitApplication(), 0);
-        EnterBoot();
-    }
     static int CountSprites() {
         int n = 0;
         for (int32_t i = 0; i < CurrentLevel->Width * CurrentLevel->Height; ++i)

@@ -18,18 +18,6 @@ namespace menu_flow {
 namespace {
 
 struct StoryHud : StoryBoardFlow {
-    // The program closed and started again in the same home: the profiles file is all that carries over.
-    void RestartProgram() {
-        ShutdownApplication();
-        QuitRequested = 0;
-        AppScreen = 0;
-        MenuInputState = 0;
-        CurrentProfileId = NoId;
-        for (ResourceId& slot : ProfileSlots) slot = NoId;
-        InstallRooms();
-        ASSERT_EQ(InitApplication(), 0);
-        EnterBoot();
-    }
     // Play on the map again after a restart.
     void BackToTheBoard() {
         StepFor(1.0);
