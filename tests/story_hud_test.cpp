@@ -162,7 +162,8 @@ struct StoryHudPictures : StoryHud {
     StoryHudPictures() { WindowWidth = 1024, WindowHeight = 768; }
 };
 
-// The first board of chapter 1 in its start sequence, and with a few tools in hand a dozen scripted seconds in.
+// The first board of chapter 1 in its start sequence, and with a few tools in hand a dozen scripted seconds
+// in, its goals raised so that it is still in play.
 TEST_F(StoryHudPictures, TheHudInPlay) {
     ToTheMap();
     BoardRandomSeed = 20261224;
@@ -175,6 +176,9 @@ TEST_F(StoryHudPictures, TheHudInPlay) {
     EXPECT_TRUE(fs::exists(start));
     for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
     ASSERT_EQ(PlayState, PlayPlaying);
+    // Goals out of reach of a dozen seconds, so that the picture shows jars on their way.
+    for (int32_t& goal : CurrentLevel->ColorsGoal)
+        if (goal > 0) goal *= 4;
     const int32_t tools[7] = {2, 1, 0, 1, 3, 0, 2};
     for (int i = 0; i < 7; ++i) CurrentProfile->Tools[i] = tools[i];
     UpdateToolCounts();

@@ -484,8 +484,9 @@ std::string Sprites() {
         text += SpriteText("GoalIcon" + n, 0, 20, JarY(i) - 0.625f * JarHeights[i] * JarScale + 4,
                            "StoryJarShelf", badge, 0.8f);
         float y = 0.625f * JarHeights[i];
+        // Still and hidden until the HUD comes up, which runs and shows them.
         text +=
-            EmiterText("JarBubbles" + n, "JarBubbles" + n + "Particles", 8,
+            EmiterText("JarBubbles" + n, "JarBubbles" + n + "Particles", 0,
                        "    <PositionX> Main = 0.0F Variation = 12.0F </PositionX>\n"
                        "    <PositionY> Main = " +
                            Real(y - 4) +
