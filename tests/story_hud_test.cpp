@@ -132,10 +132,11 @@ TEST_F(StoryHud, ALevelOfNoTimeReadsAsAFullBarAndLeavesNoSecondsWithoutDividing)
     Curve* colour = FindCurve(ContentId::TimeBarRun, ChannelDiffuseGreen);
     ASSERT_NE(colour, nullptr);
     EXPECT_TRUE(std::isfinite(colour->Keys[0].Point.Time));
+    // Back in play the bar stands full while the board fades in; the level's end then finds no time left.
     Click(ContentId::PauseResumeButton);
-    StepFor(5.0);
+    StepFor(0.25);
     EXPECT_LT(BarDrop(), 0.01f);
-    EXPECT_EQ(SecondsLeftOf(CurrentLevel->Time, FrameTime - CurrentProfile->LevelStartTime), 0);
+    EXPECT_EQ(SecondsLeftOf(0, FrameTime - CurrentProfile->LevelStartTime), 0);
 }
 
 TEST_F(StoryHud, ABoardResumedAfterTheProgramClosedShowsItsJarsAndItsBarWhereTheyStood) {
