@@ -264,7 +264,7 @@ int32_t UpdateClassicGauge() {
     if (!CurrentLevel || !fill || fill->VertexCount < 4 || !fill->Vertices) return -1;
     float r = ClassicGaugeFraction(Classic.GaugeLevel, CurrentLevel->ClassicGoal);
     float f = r;
-    if (EvaluateAnimation(ContentId::HintMeterShape, 7, r, &f) != 0) f = r;
+    if (EvaluateAnimation(ContentId::FillCurve, 7, r, &f) != 0) f = r;
     // The fill rises 94 units from its quad's bottom edge (47 on the classic gauge's own quad); the quad is
     // shared with the scene's hint meter, whose bottom lies elsewhere, so the bottom is read off the quad.
     float y = fill->Vertices[2].y - 94 * f;
