@@ -71,7 +71,10 @@ TEST_F(StoryHud, AFreshBoardShowsTheHudWithEmptyJarsGreyToolsAndAFullBarThatRuns
     EXPECT_NEAR(BarDrop(), paused, 1e-3);
     Click(ContentId::PauseResumeButton);
     StepFor(1.0);
-    EXPECT_NEAR(BarDrop(), paused + height * 1.0f / time, 1.0);
+    // Back in play it follows the level's clock again (the board's fade back in runs on that clock too).
+    played = FrameTime - CurrentProfile->LevelStartTime;
+    EXPECT_GT(BarDrop(), paused);
+    EXPECT_NEAR(BarDrop(), height * played / time, 1.0);
     EXPECT_EQ(SecondsLeftOf(time, FrameTime - CurrentProfile->LevelStartTime),
               RoundToInt(time - (FrameTime - CurrentProfile->LevelStartTime)));
 }
