@@ -98,14 +98,15 @@ struct LevelsFair : MenuFlow {
                 return Leave(game);
             }
             // The board may leave play for a while (a reshuffle when no move is left); only the time ends it.
-            if (TimeLeft() <= 0 || AppScreen != ScreenGame) {
+            if (!CurrentLevel || TimeLeft() <= 0 || AppScreen != ScreenGame) {
                 fprintf(stderr, "LEVEL_%02d seed %u: %s after %d moves; jars", step, seed,
                         AppScreen != ScreenGame ? "the level was left" : "out of time", Player.Moves - moves);
-                for (int c = 0; c < 7; ++c)
+                for (int c = 0; c < 7 && CurrentLevel; ++c)
                     if (CurrentLevel->ColorsGoal[c])
                         fprintf(stderr, " %d/%d", CurrentProfile->ColorStones[c],
                                 CurrentLevel->ColorsGoal[c]);
-                fprintf(stderr, ", %d tiles to break\n", CountBreakableTiles(CurrentLevel));
+                fprintf(stderr, ", %d tiles to break\n",
+                        CurrentLevel ? CountBreakableTiles(CurrentLevel) : 0);
                 return Leave(game);
             }
             // A move on a settled board, the next no sooner than the casual pause after this one's start.
@@ -122,7 +123,7 @@ struct LevelsFair : MenuFlow {
     // Back to the map as the player goes: a won board through its results and Continue, a lost one through
     // its time-out and Quit on the level-failed panel, a board still in play by leaving it.
     Game Leave(Game game) {
-        if (AppScreen == ScreenGame && (game.Won || TimeLeft() <= 0)) {
+        if (AppScreen == ScreenGame && (game.Won || !CurrentLevel || TimeLeft() <= 0)) {
             StepFor(game.Won ? 8.0 : 5.0);
             EnterCriticalSection(&EngineLock);
             if (game.Won)
