@@ -65,3 +65,9 @@ done
     ./story_hud_test --gtest_filter='StoryHudPictures.*' > /dev/null)
 convert "$build/story-hud/story-hud.bmp" -strip "$out/story-hud.png"
 echo "wrote $out/story-hud.png"
+
+# Popups and stones in flight over the HUD, as the busy board's end-to-end test draws them.
+(cd "$build/effects-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./effects_flow_test --gtest_filter='EffectsFlow.ABusyBoard*' > /dev/null)
+convert "$build/effects-flow/story-effects.bmp" -strip "$out/story-effects.png"
+echo "wrote $out/story-effects.png"
