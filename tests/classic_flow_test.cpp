@@ -17,6 +17,15 @@ namespace {
 
 struct ClassicFlow : MenuFlow {
     ScriptedPlayer Player;
+    // The flows draw nothing: minutes of play on a stepped clock cost only the game's own work.
+    void SetUp() override {
+        MenuFlow::SetUp();
+        SetFrameDrawing(0);
+    }
+    void TearDown() override {
+        MenuFlow::TearDown();
+        SetFrameDrawing(1);
+    }
 
     void EnterBoot() override {
         PlayState = PlayTransition;
@@ -277,6 +286,8 @@ namespace {
 
 struct ClassicPictures : ClassicFlow {
     ClassicPictures() { WindowWidth = 1024, WindowHeight = 768; }
+    // The picture is drawn as a player sees it, every frame.
+    void SetUp() override { MenuFlow::SetUp(); }
 };
 
 // A classic board some way to its goal, a row blaster and a colour blaster glowing on it.
