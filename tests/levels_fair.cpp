@@ -271,9 +271,13 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
                  row.Limit > 0 ? 100 * row.Median / row.Limit : 0.0);
         printf("%-10s %-6s %-7d %-24s %-10.0f %-8s %-16s %s\n", step, row.Size.c_str(), row.Colours,
                row.Goals.c_str(), row.Limit, row.Played ? wins : "-", row.Played ? median : "-",
-               pass ? "" : (!row.Played ? "DID NOT PLAY" : binding ? "UNDER ITS BAR" : "under its bar, not yet tuned"));
+               pass ? ""
+                    : (!row.Played ? "DID NOT PLAY"
+                       : binding   ? "UNDER ITS BAR"
+                                   : "under its bar, not yet tuned"));
     }
-    printf("\n%zu boards, %d failing (chapters 1 to %d are held to the bar)\n", rows.size(), failed, TunedChapters);
+    printf("\n%zu boards, %d failing (chapters 1 to %d are held to the bar)\n", rows.size(), failed,
+           TunedChapters);
     return failed ? 1 : 0;
 }
 
