@@ -42,11 +42,6 @@ const MenuPanel HelpMenuPanel = Panel(ContentId::HelpPanel, HelpButtons);
 
 namespace {
 
-// The menu button shown and taking input (6), or shown without input (2), and in its Normal look.
-void MenuButtonTakesInput(bool input) {
-    SetButtonFlags(ContentId::InGameMenuButton, input ? ButtonShown | ButtonTakesInput : ButtonShown);
-}
-
 void SetHelpTipsBox(bool checked) {
     for (ResourceId sprite : HelpTipsBoxSprites)
         SetLayerImage(sprite, 0, checked ? ContentId::CheckBoxChecked : ContentId::CheckBoxUnchecked);

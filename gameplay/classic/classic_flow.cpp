@@ -34,8 +34,8 @@ int32_t (*InsertClassicTotal)() = nullptr;
 namespace {
 
 constexpr uint32_t EffectsCategory = 1;
-constexpr ResourceId HudPieces[4] = {ContentId::HudPieceOne, ContentId::HudPieceTwo,
-                                     ContentId::HudPieceThree, ContentId::HudPieceFour};
+constexpr ResourceId HudPieces[4] = {ContentId::HudPieceOne, ContentId::HudPieceTwo, ContentId::HudPieceThree,
+                                     ContentId::HudPieceFour};
 constexpr ResourceId HudPiecesIn[4] = {ContentId::HudPieceOneIn, ContentId::HudPieceTwoIn,
                                        ContentId::HudPieceThreeIn, ContentId::HudPieceFourIn};
 constexpr ResourceId HudLanternAnimations[3] = {ContentId::HudLantern1, ContentId::HudLantern2,
@@ -46,18 +46,6 @@ constexpr ResourceId ResultsTexts[7] = {
 
 constexpr PanelButton ClassicFinishedButtons[] = {{ContentId::ClassicFinishedOkButton, -0.9f}};
 const MenuPanel ClassicFinishedMenuPanel = {ContentId::ClassicFinishedPanel, ClassicFinishedButtons, 1};
-
-void MenuButtonTakesInput(bool input) {
-    SetButtonFlags(ContentId::InGameMenuButton, input ? ButtonShown | ButtonTakesInput : ButtonShown);
-}
-
-// The flow's own timers run through a pause, but not past the level run they belong to.
-uint32_t AddRunTimer(TimerCallback callback, float delay) {
-    return AddTimerWithWord(callback, delay, uintptr_t(LevelGeneration));
-}
-bool RunIsGone(uint32_t timer) {
-    return uint32_t(TimerWord(timer)) != LevelGeneration || !CurrentLevel;
-}
 
 bool HasBoard() {
     return CurrentLevel && CurrentLevel->Width != 0 && CurrentLevel->Height != 0 &&

@@ -403,3 +403,14 @@ int32_t InitAnimationNames() {
 int32_t ShutdownGameplay() {
     return 0;
 }
+
+uint32_t AddRunTimer(TimerCallback callback, float delay) {
+    return AddTimerWithWord(callback, delay, uintptr_t(LevelGeneration));
+}
+bool RunIsGone(uint32_t timer) {
+    return uint32_t(TimerWord(timer)) != LevelGeneration || !CurrentLevel;
+}
+
+void MenuButtonTakesInput(bool input) {
+    SetButtonFlags(ContentId::InGameMenuButton, input ? ButtonShown | ButtonTakesInput : ButtonShown);
+}

@@ -44,6 +44,12 @@ struct LevelRunState {
 };
 extern LevelRunState LevelRun;
 extern uint32_t LevelGeneration;
+// A level type's own timers run through a pause, but not past the level run they belong to: the timer's
+// word carries the run's generation, and RunIsGone is true once that run (or any level) is gone.
+uint32_t AddRunTimer(TimerCallback callback, float delay);
+bool RunIsGone(uint32_t timer);
+// The in-game menu button shown and taking input, or shown without input, in its Normal look.
+void MenuButtonTakesInput(bool input);
 // 1 while the help pages were opened by F1 during play, so that Close resumes the game.
 extern int32_t HelpFromKey;
 void ResetLevelRun();

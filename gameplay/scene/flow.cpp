@@ -30,23 +30,11 @@ constexpr ResourceId HudPieces[4] = {ContentId::HudPieceOne, ContentId::HudPiece
 constexpr ResourceId HudPieceIns[4] = {ContentId::HudPieceOneIn, ContentId::HudPieceTwoIn,
                                        ContentId::HudPieceThreeIn, ContentId::HudPieceFourIn};
 
-void MenuButtonTakesInput(bool input) {
-    SetButtonFlags(ContentId::InGameMenuButton, input ? ButtonShown | ButtonTakesInput : ButtonShown);
-}
-
 void PlayHudPiecesIn() {
     for (int i = 0; i < 4; ++i) {
         ShowSprite(HudPieces[i], 1);
         PlaySpriteAnimation(HudPieces[i], HudPieceIns[i], 0, 0);
     }
-}
-
-// The flow's timers run through a pause, but not past the level run they belong to.
-uint32_t AddRunTimer(TimerCallback callback, float delay) {
-    return AddTimerWithWord(callback, delay, uintptr_t(LevelGeneration));
-}
-bool RunIsGone(uint32_t timer) {
-    return uint32_t(TimerWord(timer)) != LevelGeneration || !CurrentLevel;
 }
 
 int32_t HideOverlay(uint32_t) {

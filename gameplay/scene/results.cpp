@@ -38,10 +38,8 @@ constexpr ResultsRow Rows[6] = {
     {ContentId::ResultsTotalLabel, ContentId::ResultsLine6},
 };
 
-uint32_t AddRunTimer(TimerCallback callback, float delay) {
-    return AddTimerWithWord(callback, delay, uintptr_t(LevelGeneration));
-}
-bool RunIsGone(uint32_t timer) {
+// The results' steps look only at the run's generation, not at whether a level is loaded.
+bool ResultsRunIsGone(uint32_t timer) {
     return uint32_t(TimerWord(timer)) != LevelGeneration;
 }
 
@@ -51,7 +49,7 @@ void Widen(const char* text, char16_t* out) {
 }
 
 int32_t ShowResultsAfterBanner(uint32_t timer) {
-    if (RunIsGone(timer)) return 0;
+    if (ResultsRunIsGone(timer)) return 0;
     StopEmiter(ContentId::SceneCelebration);
     ShowEmiter(ContentId::SceneCelebration, 0);
     ShowSprite(ContentId::LevelCompleteBanner, 0);
@@ -67,7 +65,7 @@ int32_t ShowResultsAfterBanner(uint32_t timer) {
 }
 
 int32_t ShowCompleteBanner(uint32_t timer) {
-    if (RunIsGone(timer)) return 0;
+    if (ResultsRunIsGone(timer)) return 0;
     SetLayerImage(ContentId::ChapterSprite, 0, NoId);
     ShowSprite(ContentId::LevelCompleteBanner, 1);
     PlaySpriteAnimation(ContentId::LevelCompleteBanner, ContentId::LevelCompleteBannerShow, 0, 0);
@@ -79,7 +77,7 @@ int32_t ShowCompleteBanner(uint32_t timer) {
 
 int32_t PlayResultsTick(uint32_t timer) {
     Scene.ResultsTickTimer = NoId;
-    if (RunIsGone(timer)) return 0;
+    if (ResultsRunIsGone(timer)) return 0;
     PlaySoundDelayed(ContentId::ResultsTick, SoundEffects, 0, 0);
     if (--Scene.ResultsTicksLeft > 0) Scene.ResultsTickTimer = AddRunTimer(PlayResultsTick, 0.2f);
     return 0;

@@ -66,10 +66,6 @@ bool HasTime(float time) {
     return std::isfinite(time) && time > 0;
 }
 
-void MenuButtonTakesInput(bool input) {
-    SetButtonFlags(ContentId::InGameMenuButton, input ? ButtonShown | ButtonTakesInput : ButtonShown);
-}
-
 void ShowBanner(ResourceId banner, ResourceId animation, ResourceId sound) {
     ShowSprite(banner, 1);
     PlaySpriteAnimation(banner, animation, 0, 0);

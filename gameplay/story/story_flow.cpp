@@ -37,18 +37,6 @@ void ToolButtonsTakeInput(bool input) {
         SetButtonFlags(button, input ? ButtonShown | ButtonTakesInput : ButtonShown);
 }
 
-void MenuButtonTakesInput(bool input) {
-    SetButtonFlags(ContentId::InGameMenuButton, input ? ButtonShown | ButtonTakesInput : ButtonShown);
-}
-
-// The flow's own timers run through a pause, but not past the level run they belong to.
-uint32_t AddRunTimer(TimerCallback callback, float delay) {
-    return AddTimerWithWord(callback, delay, uintptr_t(LevelGeneration));
-}
-bool RunIsGone(uint32_t timer) {
-    return uint32_t(TimerWord(timer)) != LevelGeneration || !CurrentLevel;
-}
-
 bool HasBoard() {
     return CurrentLevel && CurrentLevel->Width != 0 && CurrentLevel->Height != 0 &&
            HasBoardCells(CurrentLevel);
