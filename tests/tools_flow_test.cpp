@@ -12,6 +12,7 @@
 #include "engine/timer/timer.h"
 #include "gameplay/board/board_map.h"
 #include "gameplay/board/tools_area.h"
+#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 #include <algorithm>
@@ -293,6 +294,27 @@ TEST_F(ToolPictures, TheFireAndTheBolt) {
     PressCellAt(1, CurrentLevel->Height / 2);
     StepFor(0.3);
     fs::path bmp = fs::current_path() / "bolt.bmp";
+    Capture(bmp);
+    EXPECT_TRUE(fs::exists(bmp));
+}
+
+// The tool bar of a player who holds a few tools: a button with a count of 0 takes no press, the fire chosen by
+// its button is used on the bottom row and its count drops (build/tools-flow/tool-bar.bmp).
+TEST_F(ToolPictures, TheToolBar) {
+    IntoTheBoard();
+    const int32_t counts[ToolCount] = {3, 1, 2, 0, 1, 4, 0};
+    for (int tool = 0; tool < ToolCount; ++tool) CurrentProfile->Tools[tool] = counts[tool];
+    UpdateToolCounts();
+    StepFor(0.5);
+    Click(ContentId::ToolSwapButton);
+    EXPECT_EQ(LevelRun.InputMode, InputNormal);
+    Click(ContentId::ToolFireButton);
+    EXPECT_EQ(LevelRun.InputMode, InputFire);
+    PressCellAt(CurrentLevel->Width / 2, CurrentLevel->Height - 2);
+    EXPECT_EQ(CurrentProfile->Tools[ToolFire], 3);
+    EXPECT_EQ(LevelRun.InputMode, InputNormal);
+    StepFor(0.3);
+    fs::path bmp = fs::current_path() / "tool-bar.bmp";
     Capture(bmp);
     EXPECT_TRUE(fs::exists(bmp));
 }
