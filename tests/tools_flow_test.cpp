@@ -299,7 +299,7 @@ TEST_F(ToolPictures, TheFireAndTheBolt) {
 }
 
 // The tool bar of a player who holds a few tools: a button with a count of 0 takes no press, the fire chosen by
-// its button is used on the bottom row and its count drops (build/tools-flow/tool-bar.bmp).
+// its button is used on the row above the bottom one and its count drops (build/tools-flow/tool-bar.bmp).
 TEST_F(ToolPictures, TheToolBar) {
     IntoTheBoard();
     const int32_t counts[ToolCount] = {3, 1, 2, 0, 1, 4, 0};
