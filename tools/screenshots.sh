@@ -59,6 +59,8 @@ for name in bomb-aimed bomb; do
     convert "$build/tools-flow/$name.bmp" -strip "$out/$name.png"
     echo "wrote $out/$name.png"
 done
+convert "$build/tools-flow/tool-bar.bmp" -crop 1024x340+0+428 +repage -strip "$out/tool-bar.png"
+echo "wrote $out/tool-bar.png"
 
 # The story board's HUD in play, as its end-to-end test draws it a dozen scripted seconds into the first board.
 (cd "$build/story-hud" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
