@@ -259,10 +259,17 @@ std::string HudDefinitions() {
     text += OnceAnimation("HintFlightPath", 0.8,
                           Keys(6, {{0, 0}, {0.8, 0}}) + Keys(7, {{0, 0}, {0.8, 0}}) +
                               Keys(11, {{0, 1}, {0.8, 1}}));
-    text += OnceAnimation("FlightBendWide", 1.0,
-                          Keys(6, {{0, 0}, {1.0, 0}}) + Keys(7, {{0, 0}, {0.5, -90}, {1.0, 0}}));
-    text += OnceAnimation("FlightBendTall", 1.0,
-                          Keys(6, {{0, 0}, {0.5, 90}, {1.0, 0}}) + Keys(7, {{0, 0}, {1.0, 0}}));
+    // The bends are arcs that are back to nothing by 0.8 s, the hint's flight time, and stay there, so the
+    // find's flight of 1.0 s and the hint's both end where their bases aim.
+    auto arc = [](double height) {
+        std::vector<std::pair<double, double>> keys;
+        for (int k = 0; k <= 8; ++k) keys.push_back({0.1 * k, height * std::sin(Pi * k / 8)});
+        keys.back().second = 0;
+        keys.push_back({1.0, 0});
+        return keys;
+    };
+    text += OnceAnimation("FlightBendWide", 1.0, Keys(6, {{0, 0}, {1.0, 0}}) + Keys(7, arc(-90)));
+    text += OnceAnimation("FlightBendTall", 1.0, Keys(6, arc(90)) + Keys(7, {{0, 0}, {1.0, 0}}));
     text +=
         OnceAnimation("FindFlightObject", 0.8,
                       Keys(0, {{0, 1}, {0.3, 1.5}, {0.8, 0.4}}) + Keys(1, {{0, 1}, {0.3, 1.5}, {0.8, 0.4}}) +

@@ -12,6 +12,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/timer/clock.h"
 #include "frontend/profiles/profiles.h"
+#include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
 
 #include <cmath>
@@ -48,12 +49,12 @@ int32_t EndHint(uint32_t timer) {
 ResourceId SceneFlightPath(ResourceId base, float dx, float dy) {
     if (AimFlightCurve(base, ChannelOffsetX, dx) != 0 || AimFlightCurve(base, ChannelOffsetY, dy) != 0)
         return NoId;
-    // Until the flights' builder bends them with the shape a flight takes the base's straight move.
     ResourceId shape = std::nearbyint(std::fabs(dx)) > std::nearbyint(std::fabs(dy))
                            ? ContentId::FlightBendWide
                            : ContentId::FlightBendTall;
-    (void)shape;
-    return base;
+    // A path that cannot be built leaves the flight on the base's straight move: it still arrives.
+    ResourceId path = BuildFlightPath(base, shape, MakeDynamicObjectName());
+    return path == NoId ? base : path;
 }
 
 int32_t AimFlightCurve(ResourceId animation, uint32_t channel, float value) {

@@ -56,6 +56,11 @@ int32_t ReportSceneContent(const Level* level);
 // ---- HUD and list -------------------------------------------------------------------------------------
 
 int32_t ShowHiddenObjectHud();
+// The HUD pieces shared with the boards that the scene shows (the top plate), shown or hidden; the board's
+// own pieces are hidden either way.
+void ShowSceneHudPieces(int32_t shown);
+// Those pieces shown, playing their way in.
+void PlaySceneHudPiecesIn();
 int32_t HideHiddenObjectHud();
 int32_t BuildItemList();
 // One Slot by index, or -1 for all.
@@ -73,8 +78,9 @@ int32_t FindHiddenObject(Object* object);
 int32_t ShowFindPopup(float x, float y, int32_t points, float delay);
 int32_t FlyObjectToList(Object* object, float delay);
 int32_t EndClickPenalty(uint32_t timer);
-// The path of a flight over (dx, dy): the base's straight move aimed there, bent by the shape the longer
-// way gives; the base itself while flights are not bent. NoId when the base lacks its two offset curves.
+// The path of a flight over (dx, dy): a run-time animation of the base's straight move aimed there, bent by
+// the shape the longer way gives; the aimed base itself when that path cannot be made. NoId when the base
+// lacks its two offset curves.
 ResourceId SceneFlightPath(ResourceId base, float dx, float dy);
 // The second key's value of a channel's curve, written in place; -1 for a curve of fewer keys.
 int32_t AimFlightCurve(ResourceId animation, uint32_t channel, float value);

@@ -58,12 +58,18 @@ ResourceId Sprite(ResourceId id, uint32_t layers = 2, uint32_t flags = SpriteVis
     return Rekey(SpriteRegistry, CreateSprite(&t), id);
 }
 
-// A path animation with OffsetX and OffsetY curves of two keys, as a flight's base holds them.
-ResourceId Path(ResourceId id) {
-    CurveKey keys[2] = {};
+// A path animation of 1 s with OffsetX and OffsetY curves of two keys at 0, as a flight's base holds them;
+// with a bend, the channel's curve rises to it halfway and is back at 0 by the end, as a flight's shape.
+ResourceId Path(ResourceId id, uint32_t bentChannel = NoId, float bend = 0) {
+    CurveKey keys[2] = {}, bent[3] = {};
     keys[1].Point.Time = 1;
-    keys[0].Interpolation = keys[1].Interpolation = 1;
+    bent[1].Point = {0.5f, bend};
+    bent[2].Point.Time = 1;
+    for (CurveKey& key : keys) key.Interpolation = 1;
+    for (CurveKey& key : bent) key.Interpolation = 1;
     Curve curves[2] = {{ChannelOffsetX, 2, keys}, {ChannelOffsetY, 2, keys}};
+    for (Curve& curve : curves)
+        if (curve.Type == bentChannel) curve = {bentChannel, 3, bent};
     Animation t;
     InitAnimationTemplate(&t);
     std::string name = "path " + std::to_string(id);
@@ -325,6 +331,38 @@ TEST_F(SceneTest, FindsChainTheirPointsAndTheListCountsDownToTheResults) {
     LeaveGame();
     Frames(1.0);
     EXPECT_EQ(Copy(), nullptr);
+}
+
+// The flight of a find: a path of its own, bent by the arc of a flight further across than up or down, that
+// ends where the list entry is; it goes with the flight and leaves the base as it was aimed.
+TEST_F(SceneTest, AFindsFlightIsBentAndLandsAtItsListEntry) {
+    Path(ContentId::FlightBendWide, ChannelOffsetY, 80);
+    Path(ContentId::FlightBendTall, ChannelOffsetX, 80);
+    GetSprite(CountdownParent)->Transformation.OffsetX = 400; // 300 across and 200 down from the first thing
+    GetSprite(CountdownParent)->Transformation.OffsetY = 300;
+    Play();
+    Press(110, 105, Frame);
+    ResourceId path = NoId;
+    for (uint32_t i = 0; i < EmiterRegistry.Count; ++i)
+        if (EmiterRegistry.Entries[i].Key != ContentId::FindFlightSparks &&
+            EmiterRegistry.Entries[i].Rec->MainAnimID != NoId)
+            path = EmiterRegistry.Entries[i].Rec->MainAnimID;
+    ASSERT_NE(path, NoId);
+    ASSERT_NE(path, ContentId::FindFlightPath);
+    float x = 0, y = 0;
+    ASSERT_EQ(EvaluateAnimation(path, ChannelOffsetX, 1.0f, &x), 0);
+    ASSERT_EQ(EvaluateAnimation(path, ChannelOffsetY, 1.0f, &y), 0);
+    EXPECT_NEAR(x, 300, 0.01);
+    EXPECT_NEAR(y, 200, 0.01);
+    ASSERT_EQ(EvaluateAnimation(path, ChannelOffsetX, 0.5f, &x), 0);
+    ASSERT_EQ(EvaluateAnimation(path, ChannelOffsetY, 0.5f, &y), 0);
+    EXPECT_NEAR(x, 150, 0.01);      // across as the straight move goes
+    EXPECT_NEAR(y, 100 + 80, 0.01); // bent off it by the arc
+    Frames(3.1);
+    EXPECT_EQ(GetAnimation(path), nullptr);
+    EXPECT_NE(GetAnimation(ContentId::FindFlightPath), nullptr);
+    EXPECT_EQ(Scene.RunningFindAnimations, 0);
+    EXPECT_EQ(Active(0), (std::vector<int32_t>{0, 0, 1, 0}));
 }
 
 TEST_F(SceneTest, ThreeQuickMissesStartThePenaltyAndAPressDuringItCountsForNothing) {
