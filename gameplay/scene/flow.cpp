@@ -25,18 +25,6 @@ const LevelTypeEntry HiddenObjectType = {
 
 namespace {
 
-constexpr ResourceId HudPieces[4] = {ContentId::HudPieceOne, ContentId::HudPieceTwo, ContentId::HudPieceThree,
-                                     ContentId::HudPieceFour};
-constexpr ResourceId HudPieceIns[4] = {ContentId::HudPieceOneIn, ContentId::HudPieceTwoIn,
-                                       ContentId::HudPieceThreeIn, ContentId::HudPieceFourIn};
-
-void PlayHudPiecesIn() {
-    for (int i = 0; i < 4; ++i) {
-        ShowSprite(HudPieces[i], 1);
-        PlaySpriteAnimation(HudPieces[i], HudPieceIns[i], 0, 0);
-    }
-}
-
 int32_t HideOverlay(uint32_t) {
     ShowSprite(ContentId::BlackOverlay, 0);
     return 0;
@@ -101,7 +89,7 @@ int32_t StartHiddenObjectLevel() {
     ShowLevelNumber();
     UpdateScore(1);
     AddRunTimer(BeginAfterTransition, 0.75f);
-    if (CurrentProfile && CurrentProfile->StoryFresh) PlayHudPiecesIn();
+    if (CurrentProfile && CurrentProfile->StoryFresh) PlaySceneHudPiecesIn();
     return 0;
 }
 
@@ -113,7 +101,7 @@ int32_t StartHiddenObjectUnderSpeech() {
     MenuButtonTakesInput(false);
     AddTimer(HideOverlay, 0.5f);
     ShowHiddenObjectHud();
-    for (ResourceId piece : HudPieces) ShowSprite(piece, 0);
+    ShowSceneHudPieces(0);
     return 0;
 }
 
@@ -123,7 +111,7 @@ int32_t BeginHiddenObjectAfterSpeech() {
     ShowLevelNumber();
     UpdateScore(1);
     AddRunTimer(BeginPlayAfterSpeech, 0.75f);
-    PlayHudPiecesIn();
+    PlaySceneHudPiecesIn();
     return 0;
 }
 

@@ -15,8 +15,11 @@
 
 namespace {
 
-constexpr ResourceId HudPieces[4] = {ContentId::HudPieceOne, ContentId::HudPieceTwo, ContentId::HudPieceThree,
-                                     ContentId::HudPieceFour};
+// Of the HUD pieces the scene shares with the boards it shows the top plate alone, with the level number and
+// the score: the tray and the two columns are the board's niches for its tools, its time bar and its jars,
+// and would stand empty over the picture's edges and the list.
+constexpr ResourceId BoardOnlyPieces[3] = {ContentId::HudPieceTwo, ContentId::HudPieceThree,
+                                           ContentId::HudPieceFour};
 
 bool AltLayout() {
     return CurrentLevel && (CurrentLevel->Flags & 8u);
@@ -53,11 +56,21 @@ ResourceId CreateChildSprite(ResourceId parent, float x, float y) {
 
 } // namespace
 
+void ShowSceneHudPieces(int32_t shown) {
+    ShowSprite(ContentId::HudPieceOne, shown);
+    for (ResourceId piece : BoardOnlyPieces) ShowSprite(piece, 0);
+}
+
+void PlaySceneHudPiecesIn() {
+    ShowSceneHudPieces(1);
+    PlaySpriteAnimation(ContentId::HudPieceOne, ContentId::HudPieceOneIn, 0, 0);
+}
+
 int32_t ShowHiddenObjectHud() {
     ShowSprite(AltLayout() ? ContentId::SceneHudFrameAlt : ContentId::SceneHudFrame, 1);
     ShowSprite(ContentId::SceneHudRoot, 1);
     ShowSprite(ContentId::HintMeter, 1);
-    for (ResourceId piece : HudPieces) ShowSprite(piece, 1);
+    ShowSceneHudPieces(1);
     StartEmiter(ContentId::HintMeterSparks);
     ShowEmiter(ContentId::HintMeterSparks, 1);
     PlayLayerAnimation(ContentId::HintMeter, 0, ContentId::HintMeterGlow, 0, 0);
@@ -79,7 +92,7 @@ int32_t HideHiddenObjectHud() {
     ShowSprite(ContentId::SceneHudFrame, 0);
     ShowSprite(ContentId::SceneHudFrameAlt, 0);
     ShowSprite(ContentId::HintMeter, 0);
-    for (ResourceId piece : HudPieces) ShowSprite(piece, 0);
+    ShowSceneHudPieces(0);
     StopEmiter(ContentId::HintMeterSparks);
     ShowEmiter(ContentId::HintMeterSparks, 0);
     StopFirstInstance(ContentId::HintMeter, 0);
