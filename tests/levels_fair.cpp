@@ -12,6 +12,7 @@
 //                               on more seeds than the ten the table plays
 //
 // Each board plays in a process of its own with the program's own start-up, so the boards run side by side.
+#include "levels_fair_scenes.h"
 #include "scripted_player.h"
 
 #include "frontend/screens/game_entry.h"
@@ -287,6 +288,7 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
 int main(int argc, char** argv) {
     std::vector<int> steps = menu_flow::StoryBoardSteps();
     for (int i = 1; i < argc; ++i) {
+        if (menu_flow::IsSceneArgument(argv[i])) return menu_flow::SceneMain(argc, argv, argv[i]);
         if (strncmp(argv[i], "--board=", 8) == 0) {
             menu_flow::BoardStep = atoi(argv[i] + 8);
             ::testing::InitGoogleTest(&argc, argv);
@@ -302,5 +304,6 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
     if (error) return 1;
-    return menu_flow::RunAll(self, steps);
+    int failed = menu_flow::RunAll(self, steps);
+    return menu_flow::RunAllScenes(self, {}) | failed;
 }
