@@ -5,8 +5,9 @@
 // comes back after a new start with its finds and its meter; a completed scene's leave keeps a saved
 // classic board. A step whose scene has nothing to find yet is given three things of the test's own, with a
 // clear click mask.
-#include "menu_flow_fixture.h"
+#include "scene_clicker.h"
 
+#include "engine/anim/animation.h"
 #include "engine/content/speech.h"
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
@@ -23,6 +24,16 @@ struct SceneFlow : MenuFlow {
     std::vector<Object> things;
     std::vector<Item> countdown;
     Slot slot{};
+
+    // The flows draw nothing but the pictures they keep: the clicks only need the game's own work.
+    void SetUp() override {
+        MenuFlow::SetUp();
+        SetFrameDrawing(0);
+    }
+    void TearDown() override {
+        MenuFlow::TearDown();
+        SetFrameDrawing(1);
+    }
 
     void EnterBoot() override {
         PlayState = PlayTransition;
@@ -122,61 +133,8 @@ struct SceneFlow : MenuFlow {
         }
         return AppScreen == ScreenGame && PlayState == PlayPlaying;
     }
-    // A client pixel where the game's own hit test finds the thing: points spread over each of its image's
-    // triangles, placed as the hit test places them, the first that hits (a drawn part, not a clear margin).
-    static bool ThingPoint(const Object& thing, int32_t* x, int32_t* y) {
-        ResourceId imageId = NoId;
-        Matrix4 m;
-        if (GetLayerCurrentImage(thing.SpriteId, 0, &imageId) != 0 ||
-            GetLayerHitMatrix(thing.SpriteId, 0, &m) != 0)
-            return false;
-        Image* image = GetImage(imageId);
-        if (!image) return false;
-        auto place = [&m](const Vertex& v, float* px, float* py) {
-            *px = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
-            *py = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
-        };
-        constexpr int N = 12;
-        for (int32_t t = 0; t + 2 < image->VertexCount; t += 3) {
-            float ax, ay, bx, by, cx, cy;
-            place(image->Vertices[t], &ax, &ay);
-            place(image->Vertices[t + 1], &bx, &by);
-            place(image->Vertices[t + 2], &cx, &cy);
-            for (int i = 1; i < N; ++i)
-                for (int j = 1; i + j < N; ++j) {
-                    float a = float(i) / N, b = float(j) / N;
-                    int32_t px = int32_t(std::lround(ax + a * (bx - ax) + b * (cx - ax)));
-                    int32_t py = int32_t(std::lround(ay + a * (by - ay) + b * (cy - ay)));
-                    if (HitTestObjectSprite(thing.SpriteId, 0, float(px), float(py)) == 1) {
-                        *x = px;
-                        *y = py;
-                        return true;
-                    }
-                }
-        }
-        return false;
-    }
-    // Presses the first thing still to find, as the window gives a press; false when none is left.
-    bool ClickNextThing() {
-        for (uint32_t i = 0; CurrentLevel && i < CurrentLevel->ObjectCount; ++i) {
-            const Object& thing = CurrentLevel->Objects[i];
-            if (!(thing.Flags & ObjectActive) || (thing.Flags & ObjectFound)) continue;
-            int32_t x = 0, y = 0;
-            if (!ThingPoint(thing, &x, &y)) return false;
-            Post(WM_MOUSEMOVE, 0, MakePointParam(x, y));
-            Post(WM_LBUTTONDOWN, MK_LBUTTON, MakePointParam(x, y));
-            Post(WM_LBUTTONUP, 0, MakePointParam(x, y));
-            return true;
-        }
-        return false;
-    }
-    int32_t ThingsLeft() {
-        int32_t n = 0;
-        for (uint32_t i = 0; CurrentLevel && i < CurrentLevel->ObjectCount; ++i)
-            n += (CurrentLevel->Objects[i].Flags & ObjectActive) &&
-                 !(CurrentLevel->Objects[i].Flags & ObjectFound);
-        return n;
-    }
+    bool ClickNextThing() { return SceneClicker::ClickNextThing(*this); }
+    static int32_t ThingsLeft() { return SceneClicker::ThingsLeft(); }
     void PressContinue() {
         if (GetButton(ContentId::ResultsContinueButton)) {
             Click(ContentId::ResultsContinueButton);
@@ -297,6 +255,84 @@ TEST_F(SceneFlow, ACompletedScenesLeaveKeepsASavedClassicBoard) {
     EXPECT_EQ(GetLevel(HashLevelName("Ann_STORY")), nullptr);
     EXPECT_EQ(CurrentProfile->ClassicSaved, 1);
     EXPECT_NE(GetLevel(HashLevelName("Ann_CLASSIC")), nullptr);
+}
+
+} // namespace
+} // namespace menu_flow
+
+namespace menu_flow {
+namespace {
+
+struct SceneContent : SceneFlow {
+    SceneContent() { FromBoot = false; }
+};
+
+// The flights of the content: a find's and the hint's, each way they bend, leave their base's straight line
+// and end where they were aimed, so the sparks reach the list entry or the thing.
+TEST_F(SceneContent, TheFlightsAreBentAndEndWhereTheyAim) {
+    WaitForMenu();
+    EnterCriticalSection(&EngineLock);
+    struct Aim {
+        float dx, dy;
+    };
+    for (ResourceId base : {ContentId::FindFlightPath, ContentId::HintFlightPath})
+        for (Aim aim : {Aim{300, 120}, Aim{-80, 400}}) {
+            SCOPED_TRACE(testing::Message() << "base " << base << " to " << aim.dx << ", " << aim.dy);
+            ResourceId path = SceneFlightPath(base, aim.dx, aim.dy);
+            ASSERT_NE(path, NoId);
+            ASSERT_NE(path, base);
+            float length = GetAnimation(path)->Length, x = 0, y = 0;
+            EvaluateAnimation(path, ChannelOffsetX, length, &x);
+            EvaluateAnimation(path, ChannelOffsetY, length, &y);
+            EXPECT_NEAR(x, aim.dx, 0.5);
+            EXPECT_NEAR(y, aim.dy, 0.5);
+            // Halfway the bend has taken the sparks well off the straight line.
+            float t = length / 2, sx = 0, sy = 0;
+            EvaluateAnimation(base, ChannelOffsetX, t, &sx);
+            EvaluateAnimation(base, ChannelOffsetY, t, &sy);
+            EvaluateAnimation(path, ChannelOffsetX, t, &x);
+            EvaluateAnimation(path, ChannelOffsetY, t, &y);
+            EXPECT_GT(std::hypot(x - sx, y - sy), 30.0);
+            DestroyAnimation(path);
+        }
+    LeaveCriticalSection(&EngineLock);
+}
+
+struct ScenePictures : SceneFlow {
+    ScenePictures() { WindowWidth = 1024, WindowHeight = 768; }
+};
+
+// The README's pictures of a scene: the fifth step of chapter 1 a few finds in, a find's popup and sparks on
+// their way to the list; and its results once everything is found. Only the two frames kept are drawn.
+TEST_F(ScenePictures, ASceneInPlayAndItsResults) {
+    ToTheMap(FirstScenePosition);
+    RandomSeed = 2026;
+    StepFor(3.0);
+    Click(ContentId::MapPlayButton);
+    ASSERT_TRUE(WaitForPlay(60));
+    StepFor(20.0); // the meter a little way up
+    // A player's pace: some finds in quick succession, some after a look round.
+    const double pauses[] = {2.2, 1.0, 1.1, 2.6, 1.2, 3.0};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(ClickNextThing());
+        StepFor(i == 3 ? 0.5 : pauses[i]);
+    }
+    SetFrameDrawing(1);
+    fs::path play = fs::current_path() / "scene-play.bmp";
+    Capture(play);
+    EXPECT_TRUE(fs::exists(play));
+    SetFrameDrawing(0);
+    for (int i = 0; i < 64 && ThingsLeft() > 0; ++i) {
+        ASSERT_TRUE(ClickNextThing());
+        StepFor(pauses[i % 6]);
+    }
+    for (int i = 0; i < 64 * 10 && CurrentProfile->StoryLevel == FirstScenePosition; ++i) Step();
+    ASSERT_EQ(CurrentProfile->StoryLevel, FirstScenePosition + 1);
+    StepFor(4.0); // the results count up
+    SetFrameDrawing(1);
+    fs::path results = fs::current_path() / "scene-results.bmp";
+    Capture(results);
+    EXPECT_TRUE(fs::exists(results));
 }
 
 } // namespace

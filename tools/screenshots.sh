@@ -73,3 +73,11 @@ echo "wrote $out/story-hud.png"
     ./effects_flow_test --gtest_filter='EffectsFlow.ABusyBoard*' > /dev/null)
 convert "$build/effects-flow/story-effects.bmp" -strip "$out/story-effects.png"
 echo "wrote $out/story-effects.png"
+
+# A hidden-object scene a few finds in and its results, as the scene's end-to-end test draws them.
+(cd "$build/scene-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./scene_flow_test --gtest_filter='ScenePictures.*' > /dev/null)
+for name in scene-play scene-results; do
+    convert "$build/scene-flow/$name.bmp" -strip "$out/$name.png"
+    echo "wrote $out/$name.png"
+done
