@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     AddEffectsFiles(&files);
     AddClassicFiles(&files);
     AddHudFiles(&files);
+    AddTipFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

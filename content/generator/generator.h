@@ -42,6 +42,8 @@ void AddEffectsFiles(std::vector<GeneratedFile>* files);
 void AddClassicFiles(std::vector<GeneratedFile>* files);
 // The story board's HUD: its pictures, sprites, buttons, animations and sounds (Generated/data_hud.inc).
 void AddHudFiles(std::vector<GeneratedFile>* files);
+// The tutorial tips: their box (Generated/menu_tips.inc), arrows and move pointer (Generated/data_tips.inc).
+void AddTipFiles(std::vector<GeneratedFile>* files);
 
 // The menu's scene, panels, buttons and help pages, with their definitions, ambience and transition sound.
 void AddMenuSceneFiles(std::vector<GeneratedFile>* files);
