@@ -6,7 +6,11 @@
 // program comes back with its blasters and their glows.
 #include "scripted_player.h"
 
+#include "engine/core/record_image.h"
 #include "engine/scene/image.h"
+#include "engine/scene/raw.h"
+#include "engine/scene/strings.h"
+#include "frontend/profiles/scores.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/board/board_map.h"
 #include "gameplay/classic/classic.h"
@@ -178,8 +182,23 @@ TEST_F(ClassicFlow, APauseWithoutHidingAndItsResumeReturnToPlayAndMoveTheStartTi
     EXPECT_TRUE(Player.PlayMove(*this));
 }
 
+// The classic list's entry with the score, as the scores file holds it: the lists in memory are cleared
+// first, so only a load of a file that has it finds it. Its name, or empty when it is not there.
+std::u16string ClassicEntryInTheFile(int32_t score) {
+    uint8_t* table = GetRaw(ContentId::ScoreTable)->Bytes;
+    for (uint32_t e = ScoreEntryCount / 2; e < ScoreEntryCount; ++e) StoreWordLE(table + 8 * e + 4, 0);
+    if (LoadScoresFile() != 0) return u"";
+    table = GetRaw(ContentId::ScoreTable)->Bytes;
+    for (uint32_t e = ScoreEntryCount / 2; e < ScoreEntryCount; ++e)
+        if (int32_t(LoadWordLE(table + 8 * e + 4)) == score)
+            if (const char16_t* name = GetText(LoadWordLE(table + 8 * e))) return name;
+    return u"";
+}
+
 TEST_F(ClassicFlow, ABoardWithoutAMoveEndsTheRunAtBoardOneAndTheMenu) {
+    // Board 12 of a run worth 5000, with 800 of its own: the run's 5000 go into the list.
     IntoTheBoard(11, 5000);
+    CurrentProfile->ClassicLevelScore = 800;
     LayNoMoveBoard();
     ASSERT_EQ(FindAnyClassicMove(CurrentLevel), MovesNone);
     Step();
@@ -190,6 +209,8 @@ TEST_F(ClassicFlow, ABoardWithoutAMoveEndsTheRunAtBoardOneAndTheMenu) {
     EXPECT_EQ(CurrentProfile->ClassicScore, 0);
     EXPECT_EQ(CurrentProfile->ClassicFresh, 1);
     EXPECT_EQ(CurrentProfile->ClassicSaved, 0);
+    EXPECT_EQ(ClassicEntryInTheFile(5000), u"Ann");
+    EXPECT_EQ(ClassicEntryInTheFile(5800), u"");
     StepFor(4.0);
     EXPECT_EQ(AppScreen, ScreenMainMenu);
     EXPECT_EQ(CurrentLevel, nullptr);
@@ -202,8 +223,10 @@ TEST_F(ClassicFlow, TheSixtiethBoardWrapsToTheFirstWithTheTotalKeptAndLeadsToThe
     for (int i = 0; i < 64 * 10 && CurrentProfile->ClassicLevel == 59; ++i) Step();
     EXPECT_EQ(CurrentProfile->ClassicLevel, 0);
     EXPECT_EQ(CurrentProfile->ClassicScore, 12345);
+    EXPECT_EQ(ClassicEntryInTheFile(12345), u"Ann") << "the run's total is in the list at once";
     OnClassicResultsContinue();
     EXPECT_EQ(AppScreen, ScreenGame);
+    EXPECT_EQ(IsSpriteVisible(ContentId::ClassicFinishedPanel), 1);
     OnClassicFinishedOk();
     StepFor(2.0);
     EXPECT_EQ(AppScreen, ScreenMainMenu);

@@ -1,7 +1,8 @@
 // The classic board's own content: the goal gauge (a glass flask whose amber fill rises with the stones
 // destroyed, a bright surface riding on it and sparks over it), the goal icon, the veil over a board not yet
 // dealt, the blasters' glows (streaks along a row or a column, a ring of many-coloured sparks), the banner
-// of a board without moves, and the sounds of the ready, the glows and the colour blast.
+// of a board without moves, the blasts' streaks, and the sounds of the ready, the glows, the blasts and the
+// bursts of blasted stones.
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
 #include "content/generator/paint.h"
@@ -11,6 +12,8 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,6 +24,9 @@ constexpr int IconW = 64, IconH = 64;
 constexpr int CoverW = 540, CoverH = 480;
 // Where the gauge stands in the game root: right of the widest board, level with its top half.
 constexpr float GaugeX = 330, GaugeY = -96, IconY = 12;
+constexpr float GaugeFillDrop = 94;
+// A blast's streak: nine cells out at the blast's pace, 0.05 s a cell.
+constexpr double SweepCells = 9, SweepEnd = SweepCells * 0.05;
 
 void PaintTube(cairo_t* cr, int w, int h) {
     // The glass: clear in the middle, a gold rim round it, a cap and a foot.
@@ -90,9 +96,43 @@ std::string Alternate(int channel, double from, double to, double period) {
            " Value = " + Real(from) + " </Point> </Key>\n    </Value>\n";
 }
 
-std::string Property(const char* name, double main, double variation) {
-    return std::string("    <") + name + "> Main = " + Real(main) + " Variation = " + Real(variation) +
-           " </" + name + ">\n";
+// The Main and Variation of the properties a spark emitter sets, in its definition's order.
+struct Spread {
+    double Main, Variation;
+};
+struct SparkLook {
+    double EmitAngle, EmitRange;
+    Spread Position, Number, Life, Size, Velocity, Red, Green, Blue, Alpha;
+};
+
+// A spark emitter without gravity drawing into its own destination, position spread alike across and down.
+std::string SparkEmiter(const std::string& name, const std::string& destination, const SparkLook& look) {
+    const std::pair<const char*, Spread> properties[] = {{"PositionX", look.Position},
+                                                         {"PositionY", look.Position},
+                                                         {"Number", look.Number},
+                                                         {"Life", look.Life},
+                                                         {"Size", look.Size},
+                                                         {"Velocity", look.Velocity},
+                                                         {"Red", look.Red},
+                                                         {"Green", look.Green},
+                                                         {"Blue", look.Blue},
+                                                         {"Alpha", look.Alpha}};
+    std::string body = "    EmitAngle = " + Real(look.EmitAngle) +
+                       "\n    EmitRange = " + Real(look.EmitRange) +
+                       "\n    <Gravity> x = 0.0F y = 0.0F z = 0.0F </Gravity>\n";
+    for (const auto& [property, spread] : properties)
+        body += std::string("    <") + property + "> Main = " + Real(spread.Main) +
+                " Variation = " + Real(spread.Variation) + " </" + property + ">\n";
+    return EmiterDefinition(name, destination, body);
+}
+
+// A curve through the (time, value) points, straight from one to the next.
+std::string LinearKeys(int channel, const std::vector<std::pair<double, double>>& points) {
+    std::string text = "    <Value> Type = " + std::to_string(channel) + "\n";
+    for (const auto& [time, value] : points)
+        text += "        <Key> Interpolation = 1 <Point> Time = " + Real(time) + " Value = " + Real(value) +
+                " </Point> </Key>\n";
+    return text + "    </Value>\n";
 }
 
 std::string Definitions() {
@@ -109,12 +149,15 @@ std::string Definitions() {
     text +=
         PictureDefinitions("classic_deal_cover", "Generated\\classic_deal_cover.png",
                            {{"\"ClassicDealCoverImage\"", -CoverW / 2.0f, -CoverH / 2.0f, CoverW, CoverH}});
-    // The gauge: the surface twice (layers 0 and 1, their idles apart), the shared meter fill, the glass.
+    // The gauge: the surface twice (layers 0 and 1, their idles apart), the shared meter fill and the sparks
+    // over it, the glass. The fill quad and the sparks are the scene's hint meter's, drawn about a bottom 94
+    // higher than the gauge's: their layers stand that much lower (GaugeFillDrop in the classic flow).
     text += "\n; The goal gauge, its icon and the veil over a board being dealt.\n" +
             SpriteDefinition("ClassicGauge", 0, GaugeX, GaugeY,
                              {{1990, "\"ClassicGaugeSurfaceImage\""},
                               {1991, "\"ClassicGaugeSurfaceImage\""},
-                              {2000, "HintMeterFill"},
+                              {2000, "HintMeterFill", 0, GaugeFillDrop},
+                              {1985, "\"HintMeterParticles\"", 0, GaugeFillDrop},
                               {1980, "\"ClassicGaugeTubeImage\""}},
                              "GameRoot") +
             SpriteDefinition("ClassicGoalIcon", 0, GaugeX, IconY, {{1990, "\"ClassicGoalIconImage\""}},
@@ -122,24 +165,61 @@ std::string Definitions() {
             SpriteDefinition("ClassicDealCover", 0, 0, 10, {{1500, "\"ClassicDealCoverImage\""}}, "GameRoot");
     // The glows: the line glow streaks out both ways along its line, the colour glow rings its stone.
     text += "\n; The blasters' glows.\n";
-    text += EmiterDefinition("LineGlow", "LineGlowParticles",
-                             "    EmitAngle = 1.5708F\n    EmitRange = 0.2F\n"
-                             "    <Gravity> x = 0.0F y = 0.0F z = 0.0F </Gravity>\n" +
-                                 Property("PositionX", 0, 3) + Property("PositionY", 0, 3) +
-                                 Property("Number", 70, 0) + Property("Life", 0.55, 0.15) +
-                                 Property("Size", 1.6, 0.5) + Property("Velocity", 85, 15) +
-                                 Property("Red", 1, 0) + Property("Green", 0.9, 0.06) +
-                                 Property("Blue", 0.55, 0.12) + Property("Alpha", 0.9, 0));
+    text += SparkEmiter("LineGlow", "LineGlowParticles",
+                        {1.5708,
+                         0.2,
+                         {0, 3},
+                         {70, 0},
+                         {0.55, 0.15},
+                         {1.6, 0.5},
+                         {85, 15},
+                         {1, 0},
+                         {0.9, 0.06},
+                         {0.55, 0.12},
+                         {0.9, 0}});
     text += LoopAnimation("RowGlowMain", 0.1, Alternate(9, 0, 3.14159, 0.1));
     text += LoopAnimation("ColumnGlowMain", 0.1, Alternate(9, -1.5708, 1.5708, 0.1));
-    text += EmiterDefinition("ColorGlow", "ColorGlowParticles",
-                             "    EmitAngle = 0.0F\n    EmitRange = 6.2832F\n"
-                             "    <Gravity> x = 0.0F y = 0.0F z = 0.0F </Gravity>\n" +
-                                 Property("PositionX", 0, 4) + Property("PositionY", 0, 4) +
-                                 Property("Number", 60, 0) + Property("Life", 0.7, 0.2) +
-                                 Property("Size", 1.4, 0.5) + Property("Velocity", 30, 8) +
-                                 Property("Red", 0.75, 0.5) + Property("Green", 0.7, 0.6) +
-                                 Property("Blue", 0.8, 0.4) + Property("Alpha", 0.9, 0));
+    text += SparkEmiter("ColorGlow", "ColorGlowParticles",
+                        {0,
+                         6.2832,
+                         {0, 4},
+                         {60, 0},
+                         {0.7, 0.2},
+                         {1.4, 0.5},
+                         {30, 8},
+                         {0.75, 0.5},
+                         {0.7, 0.6},
+                         {0.8, 0.4},
+                         {0.9, 0}});
+    // The blasts: a streak runs each way along the blaster's line, a cell every 0.05 s as the blast takes
+    // them, for nine cells at most, the most a board's line holds beyond its blaster; the code stops each
+    // streak's sparks at the board's edge.
+    text += "\n; The blasts' streaks.\n";
+    text += SparkEmiter("BlastSweep", "BlastSweepParticles",
+                        {0,
+                         6.2832,
+                         {0, 2},
+                         {450, 0},
+                         {0.25, 0.08},
+                         {1.6, 0.5},
+                         {25, 12},
+                         {1, 0},
+                         {0.92, 0.05},
+                         {0.6, 0.15},
+                         {1, 0}});
+    const struct {
+        const char* Name;
+        int Channel;
+        double Sign;
+    } sweeps[4] = {{"RowSweepRight", 6, 1},
+                   {"RowSweepLeft", 6, -1},
+                   {"ColumnSweepDown", 7, 1},
+                   {"ColumnSweepUp", 7, -1}};
+    for (const auto& sweep : sweeps)
+        text += OnceAnimation(
+            sweep.Name, SweepEnd + 0.05,
+            LinearKeys(sweep.Channel, {{0, 0}, {SweepEnd, sweep.Sign * SweepCells * 49.6}}) +
+                LinearKeys(11, {{0, 1}, {SweepEnd - 0.05, 1}, {SweepEnd, 0}, {SweepEnd + 0.05, 0}}));
     // The no-moves banner of the classic board stands longer than the story board's: the run is over.
     text +=
         OnceAnimation("ClassicNoMovesShow", 2.35,
@@ -191,6 +271,29 @@ std::vector<float> ColorBlastSound() {
     });
 }
 
+std::vector<float> LineBlastSound() {
+    // A crack and a rushing sweep falling away: the blast runs down the line.
+    struct Random random(523);
+    LowPass rush(2400, EffectRate), body(500, EffectRate);
+    return Synthesise(0.7, [&](double t) {
+        double noise = random.Uniform(-1, 1);
+        double crack = body.Step(noise) * Envelope(t, 0.002, 0.05) * 2.5;
+        double sweep = rush.Step(noise) * Envelope(t, 0.03, 0.3) * 0.9;
+        double f = 1500 - 1100 * std::min(1.0, t / 0.45);
+        return crack + sweep + sin(2 * M_PI * f * t) * Envelope(t, 0.01, 0.2) * 0.25;
+    });
+}
+
+std::vector<float> ColorBurstSound() {
+    // A small glassy pop: a stone shatters into sparks of its colour.
+    struct Random random(617);
+    LowPass grit(3500, EffectRate);
+    return Synthesise(0.35, [&](double t) {
+        return Bell(t, 1760, 0.08) * 0.45 + Bell(t, 2637, 0.06) * 0.25 +
+               grit.Step(random.Uniform(-1, 1)) * Envelope(t, 0.002, 0.04) * 0.8;
+    });
+}
+
 } // namespace
 
 void AddClassicFiles(std::vector<GeneratedFile>* files) {
@@ -207,6 +310,10 @@ void AddClassicFiles(std::vector<GeneratedFile>* files) {
     text +=
         AddEffectFile(files, "classic_color_glow", "ColorGlowSound", ColorGlowSound, EffectRate, EffectPeak);
     text += AddEffectFile(files, "classic_color_blast", "ColorBlastSound", ColorBlastSound, EffectRate,
+                          EffectPeak);
+    text +=
+        AddEffectFile(files, "classic_line_blast", "LineBlastSound", LineBlastSound, EffectRate, EffectPeak);
+    text += AddEffectFile(files, "classic_color_burst", "ColorBurstSound", ColorBurstSound, EffectRate,
                           EffectPeak);
     files->push_back({"Generated/data_classic.inc", [text] { return text; }});
 }

@@ -22,6 +22,7 @@
 #include "frontend/screens/menu.h"
 #include "gameplay/board/classic_rules.h"
 #include "gameplay/story/later.h"
+#include "gameplay/story/level_end.h"
 #include "gameplay/story/story.h"
 #include "platform/window.h"
 
@@ -34,6 +35,9 @@ int32_t (*InsertClassicTotal)() = nullptr;
 namespace {
 
 constexpr uint32_t EffectsCategory = 1;
+// How far below the scene's hint meter the gauge shows the fill quad and the sparks they share (the gauge's
+// content offsets those layers by as much).
+constexpr float GaugeFillDrop = 94;
 constexpr ResourceId HudPieces[4] = {ContentId::HudPieceOne, ContentId::HudPieceTwo, ContentId::HudPieceThree,
                                      ContentId::HudPieceFour};
 constexpr ResourceId HudPiecesIn[4] = {ContentId::HudPieceOneIn, ContentId::HudPieceTwoIn,
@@ -253,11 +257,12 @@ int32_t UpdateClassicGauge() {
     float r = ClassicGaugeFraction(Classic.GaugeLevel, CurrentLevel->ClassicGoal);
     float f = r;
     if (EvaluateAnimation(ContentId::FillCurve, 7, r, &f) != 0) f = r;
-    // The fill rises 94 units from its quad's bottom edge (47 on the classic gauge's own quad); the quad is
-    // shared with the scene's hint meter, whose bottom lies elsewhere, so the bottom is read off the quad.
-    float y = fill->Vertices[2].y - 94 * f;
+    // The fill's top in the gauge, from 47 (empty) to -47 (full). The quad is the scene's hint meter's, whose
+    // bottom edge lies at -47; the gauge's fill layer stands GaugeFillDrop lower, so the quad's top is written
+    // that much higher than the gauge reads it.
+    float y = 47 - 94 * f;
     for (int v : {0, 1, 3}) {
-        fill->Vertices[v].y = y;
+        fill->Vertices[v].y = y - GaugeFillDrop;
         fill->Vertices[v].v = 1007.0f / 1024.0f - 94.0f / 1024.0f * f;
     }
     float t[9];
@@ -503,8 +508,7 @@ int32_t ShowClassicResults() {
         if (const char16_t* text = GetText(ClassicCaptionIds[level]))
             LayoutText(ContentId::MenuFont, ContentId::ResultsCaption, text, &caption);
     }
-    ShowSprite(ContentId::ResultsPanel, 1);
-    ShowButton(ContentId::ResultsContinueButton, -0.9f);
+    ShowMenuPanel(ResultsMenuPanel);
     const float offsets[4] = {-4.6f, -4.4f, -4.2f, -4.0f};
     for (uint32_t i = 0; i < 4; ++i)
         PlayLayerAnimation(ContentId::ResultsPanel, i + 1, ContentId::ResultsLineIn, offsets[i], 0);
@@ -549,8 +553,7 @@ int32_t ClassicGameOver(uint32_t) {
 int OnClassicResultsContinue() {
     if (Classic.ResultsTickTimer != NoId) RemoveTimer(Classic.ResultsTickTimer);
     Classic.ResultsTickTimer = NoId;
-    HideButton(ContentId::ResultsContinueButton);
-    ShowSprite(ContentId::ResultsPanel, 0);
+    HideMenuPanel(ResultsMenuPanel);
     if (CurrentProfile && CurrentProfile->ClassicLevel == 0) {
         ShowMenuPanel(ClassicFinishedMenuPanel);
         return 0;

@@ -224,7 +224,7 @@ int32_t ClassicDestroyStone(int32_t cell, float delay, int32_t withBurst) {
     PlayLayerAnimation(b->SpriteId, StoneLayer, ContentId::StoneDestroy, delay, 0);
     PlayLayerAnimation(b->SpriteId, GlowLayer, ContentId::StoneDestroy, delay, 0);
     PlaySoundDelayed(ContentId::StoneDestroySound, EffectsCategory, delay, 1);
-    if (withBurst) ShowHammerBurst(x, y, b->Stone, delay);
+    if (withBurst) SpawnColorBurst(x, y, b->Stone, delay);
     if (b->GlowImageId != NoId || b->GlowEmiterId != NoId)
         AddGameTimer(RemoveGlow, delay + GlowLinger, (uintptr_t(b->GlowImageId) << 32) | b->GlowEmiterId);
     return 0;
@@ -232,14 +232,20 @@ int32_t ClassicDestroyStone(int32_t cell, float delay, int32_t withBurst) {
 
 int32_t BlastRow(int32_t cell, float delay) {
     if (!CellRecord(cell)) return -1;
+    float x, y;
+    CellPlace(cell, &x, &y);
+    int32_t result = SpawnRowBlastEffect(x, y, delay);
     ScheduleBlast(cell, delay);
-    return 0;
+    return result;
 }
 
 int32_t BlastColumn(int32_t cell, float delay) {
     if (!CellRecord(cell)) return -1;
+    float x, y;
+    CellPlace(cell, &x, &y);
+    int32_t result = SpawnColumnBlastEffect(x, y, delay);
     ScheduleBlast(cell, delay);
-    return 0;
+    return result;
 }
 
 int32_t BlastColor(int32_t cell, float delay) {

@@ -101,3 +101,13 @@ int32_t ShowTileBreak(float x, float y, float delay, ResourceId breakTemplate, R
 // One of the five cell bursts, chosen by its template; 0 with nothing made for any other template.
 int32_t SpawnCellBurst(ResourceId burst, float x, float y, float delay);
 int32_t ShowHammerBurst(float x, float y, int32_t stone, float delay);
+
+// ---- The classic board's blasts -----------------------------------------------------------------------
+
+// The two streaks a row blaster sends along its row from (x, y), right and left, or a column blaster along
+// its column, down and up: started at delay with the blast's sound, removed 2 s later. 0, or -1 when the
+// template is missing or a create fails (nothing is left behind).
+int32_t SpawnRowBlastEffect(float x, float y, float delay);
+int32_t SpawnColumnBlastEffect(float x, float y, float delay);
+// A stone a blast takes bursts in its colour (0-6; any other makes nothing).
+int32_t SpawnColorBurst(float x, float y, int32_t colour, float delay);

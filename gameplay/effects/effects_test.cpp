@@ -13,6 +13,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
 #include "frontend/profiles/profiles.h"
+#include "gameplay/board/board.h"
 #include "gameplay/level/game.h"
 
 #include <cmath>
@@ -352,6 +353,105 @@ TEST_F(EffectsTest, BurstsShowAtTheirOffsetAndGoTwoSecondsLater) {
     }
     Frames(2.3);
     EXPECT_EQ(CountRunTime(), RunTimeCount{});
+}
+
+// A classic board's blasts: the row's streaks run right and left from column 0 of 8, the column's down and
+// up from row 3 of 8, each making sparks until it reaches the board's edge at 0.05 s a cell; the sweep goes
+// 2 s after its start, or at once when the level is left; a blasted stone bursts in its colour.
+TEST_F(EffectsTest, BlastSweepsRunToTheBoardsEdgesAndBlastedStonesBurstInTheirColour) {
+    MakeEmiterTemplate(ContentId::BlastSweep);
+    GetEmiter(ContentId::BlastSweep)->Number.Main = 100;
+    Level board{};
+    board.Width = board.Height = 8;
+    CurrentLevel = &board;
+    int32_t centreY = BoardCenterY;
+    BoardCenterY = ClassicBoardCenterY;
+    auto sweepEmiters = [] {
+        std::vector<Emiter*> found;
+        for (uint32_t i = 0; i < EmiterRegistry.Count; ++i)
+            if (EmiterRegistry.Entries[i].Rec->Flags & EmiterRunTime)
+                found.push_back(EmiterRegistry.Entries[i].Rec);
+        return found;
+    };
+    struct Case {
+        bool Row;
+        int Cell;
+        ResourceId MainA, MainB;
+        double EdgeA, EdgeB; // seconds after the show
+    };
+    for (const Case& c :
+         {Case{true, 0, ContentId::RowSweepRight, ContentId::RowSweepLeft, 0.375, 0.025},
+          Case{false, 3, ContentId::ColumnSweepDown, ContentId::ColumnSweepUp, 0.225, 0.175}}) {
+        float x = c.Row ? BoardCellCentre(ClassicBoardCenterX, 8, c.Cell) : 0;
+        float y = c.Row ? 0 : BoardCellCentre(ClassicBoardCenterY, 8, c.Cell);
+        ASSERT_EQ(c.Row ? SpawnRowBlastEffect(x, y, 0.5f) : SpawnColumnBlastEffect(x, y, 0.5f), 0);
+        EXPECT_EQ(CountRunTime(), (RunTimeCount{1, 2, 2, 0, 2, 1})) << "one record, and the sound's timer";
+        for (uint32_t i = 0; i < SpriteRegistry.Count; ++i)
+            if (const Sprite* sprite = SpriteRegistry.Entries[i].Rec; sprite->Flags & SpriteRunTime) {
+                ASSERT_EQ(sprite->LayerCount, 2u);
+                EXPECT_EQ(sprite->Layers[0].Sort, 3000u);
+                EXPECT_EQ(sprite->Layers[1].Sort, 3000u);
+                EXPECT_FLOAT_EQ(sprite->Transformation.OffsetX, x);
+                EXPECT_FLOAT_EQ(sprite->Transformation.OffsetY, y);
+            }
+        std::vector<Emiter*> emiters = sweepEmiters();
+        ASSERT_EQ(emiters.size(), 2u);
+        Emiter* a = emiters[0]->MainAnimID == c.MainA ? emiters[0] : emiters[1];
+        Emiter* b = a == emiters[0] ? emiters[1] : emiters[0];
+        EXPECT_EQ(a->MainAnimID, c.MainA);
+        EXPECT_EQ(b->MainAnimID, c.MainB);
+        Frames(0.48);
+        EXPECT_EQ(a->Flags & EmiterShown, 0u);
+        Frames(0.03);
+        EXPECT_NE(a->Flags & EmiterShown, 0u) << "both shown at the blast's delay";
+        EXPECT_NE(b->Flags & EmiterShown, 0u);
+        double shown = 0.01;
+        auto until = [&](double t) {
+            Frames(t - shown);
+            shown = t;
+        };
+        until(std::min(c.EdgeA, c.EdgeB) - 0.02);
+        EXPECT_GT(a->Number.Main, 0);
+        EXPECT_GT(b->Number.Main, 0);
+        until(std::min(c.EdgeA, c.EdgeB) + 0.02);
+        EXPECT_EQ((c.EdgeA < c.EdgeB ? a : b)->Number.Main, 0) << "the nearer edge is reached first";
+        EXPECT_GT((c.EdgeA < c.EdgeB ? b : a)->Number.Main, 0);
+        until(std::max(c.EdgeA, c.EdgeB) + 0.02);
+        EXPECT_EQ(a->Number.Main, 0);
+        EXPECT_EQ(b->Number.Main, 0);
+        until(1.97);
+        EXPECT_EQ(CountRunTime().Sprites, 1);
+        until(2.03);
+        EXPECT_EQ(CountRunTime(), RunTimeCount{});
+    }
+    // Left mid-sweep, the level takes the whole sweep with it.
+    uint32_t blocks = LiveBlockCount;
+    ASSERT_EQ(SpawnRowBlastEffect(0, 0, 0.1f), 0);
+    Frames(0.2);
+    RemoveRunTimeObjects();
+    LevelGeneration += 1;
+    EXPECT_EQ(CountRunTime(), RunTimeCount{});
+    EXPECT_EQ(LiveBlockCount, blocks);
+
+    ASSERT_EQ(SpawnColorBurst(10, 20, 1, 0.5f), 0);
+    std::vector<Emiter*> bursts = sweepEmiters();
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_FLOAT_EQ(bursts[0]->Blue.Main, BurstColour(1)[2]);
+    ResourceId burst = bursts[0]->Id;
+    Frames(0.63);
+    EXPECT_EQ(IsEmiterShown(burst), 0);
+    Frames(0.04);
+    EXPECT_EQ(IsEmiterShown(burst), 1) << "shown 0.15 s after its delay";
+    EXPECT_EQ(SpawnColorBurst(0, 0, 7, 0), 0);
+    EXPECT_EQ(CountRunTime().Emiters, 1) << "a black stone makes no burst";
+    Frames(2.1);
+    EXPECT_EQ(CountRunTime(), RunTimeCount{});
+
+    DestroyEmiter(ContentId::BlastSweep);
+    EXPECT_EQ(SpawnColumnBlastEffect(0, 0, 0), -1);
+    EXPECT_EQ(CountRunTime(), RunTimeCount{});
+    BoardCenterY = centreY;
+    CurrentLevel = nullptr;
 }
 
 TEST_F(EffectsTest, AnEffectThatCannotBeMadeLeavesNothingBehind) {
