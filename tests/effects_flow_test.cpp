@@ -2,6 +2,7 @@
 // twenty stones fly to their jars while popups, banners, tile breaks and bursts run; their texts are laid out
 // and their sparks drawn; the board left in the middle leaves no run-time Sprite, Image, Emiter, Animation,
 // game timer or effect record behind.
+#include "run_time_count.h"
 #include "scripted_player.h"
 
 #include "engine/anim/animation.h"
@@ -15,32 +16,6 @@
 
 namespace menu_flow {
 namespace {
-
-struct RunTimeCount {
-    int Sprites = 0, Images = 0, Emiters = 0, Animations = 0, GameTimers = 0, OwningTimers = 0;
-    bool operator==(const RunTimeCount&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const RunTimeCount& n) {
-    return out << n.Sprites << " sprites, " << n.Images << " images, " << n.Emiters << " emitters, "
-               << n.Animations << " animations, " << n.GameTimers << " game timers, " << n.OwningTimers
-               << " owning timers";
-}
-RunTimeCount CountRunTime() {
-    RunTimeCount n;
-    for (uint32_t i = 0; i < SpriteRegistry.Count; ++i)
-        n.Sprites += (SpriteRegistry.Entries[i].Rec->Flags & SpriteRunTime) != 0;
-    for (uint32_t i = 0; i < ImageRegistry.Count; ++i)
-        n.Images += (ImageRegistry.Entries[i].Rec->Flags & ImageRunTime) != 0;
-    for (uint32_t i = 0; i < EmiterRegistry.Count; ++i)
-        n.Emiters += (EmiterRegistry.Entries[i].Rec->Flags & EmiterRunTime) != 0;
-    for (uint32_t i = 0; i < AnimationRegistry.Count; ++i)
-        n.Animations += (AnimationRegistry.Entries[i].Rec->Flags & AnimationRunTime) != 0;
-    for (uint32_t i = 0; i < TimerRegistry.Count; ++i) {
-        n.GameTimers += (TimerRegistry.Entries[i].Rec->Flags & TimerGameOwned) != 0;
-        n.OwningTimers += (TimerRegistry.Entries[i].Rec->Flags & TimerOwnsUserBlock) != 0;
-    }
-    return n;
-}
 
 struct EffectsFlow : MenuFlow {
     // The window of the README's picture: the virtual screen texel for pixel.

@@ -113,8 +113,9 @@ struct MenuFlow : ::testing::Test {
         fs::remove_all(Home);
     }
 
-    // The program's own boot: the splash screens, the intro (skipped by Escape once it runs), the loading of
+    // The program's own boot: the splash screens, the intro (skipped by a key once it runs), the loading of
     // the game's packages, then the menu once it takes input.
+    uint32_t IntroSkipKey = VK_ESCAPE;
     void BootIntoMenu() {
         EnterCriticalSection(&EngineLock);
         StartBoot();
@@ -122,7 +123,7 @@ struct MenuFlow : ::testing::Test {
         for (int i = 0; i < 64 * 30 && !(AppScreen == ScreenIntro && IntroRunning); ++i) Step();
         ASSERT_EQ(AppScreen, ScreenIntro);
         StepFor(1.0);
-        Key(VK_ESCAPE);
+        Key(IntroSkipKey);
         for (int i = 0; i < 64 * 30 && !(AppScreen == ScreenMainMenu && MenuInputState == MenuTakesInput);
              ++i)
             Step();
