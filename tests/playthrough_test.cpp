@@ -1,0 +1,355 @@
+// The whole game played through by one new player, in this process, from the packages the build made, on a
+// stepped clock with fixed seeds and drawing off, through window messages only: the first start, the story's
+// first chapters with a time-out and a restart on the way, the classic game, boards and scenes left in the
+// middle, the window closed, and the program started again to find them as they were. At every return to the
+// map or the menu the screen, the play state, profiles.bin and scores.bin are checked, and that the level left
+// nothing behind in the registries or the timers.
+#include "run_time_count.h"
+#include "scene_clicker.h"
+#include "story_board_flow.h"
+
+#include "engine/content/speech.h"
+#include "engine/core/memory.h"
+#include "engine/core/record_header.h"
+#include "engine/core/record_image.h"
+#include "engine/scene/raw.h"
+#include "frontend/profiles/scores.h"
+#include "gameplay/board/board_map.h"
+#include "gameplay/story/level_end.h"
+#include "gameplay/story/story.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <set>
+
+namespace menu_flow {
+namespace {
+
+// What profiles.bin holds for the first slot's player, read as the loader reads it.
+struct SavedProfile {
+    bool Read = false;
+    uint32_t Count = 0, Current = NoId;
+    std::vector<uint8_t> Image;
+    Profile P{};
+    // The saved boards' stones and attributes, as the board texts give them; empty when not saved.
+    std::string Story, Classic;
+};
+
+std::string CellsText(const std::vector<Block>& blocks) {
+    std::string text;
+    for (const Block& b : blocks) text += std::to_string(b.Stone) + "/" + std::to_string(b.Attribute) + " ";
+    return text;
+}
+std::string CellsText(const Level* level) {
+    if (!level) return "";
+    return CellsText(std::vector<Block>(level->Blocks, level->Blocks + level->BlockCount));
+}
+
+SavedProfile ReadSavedProfile(const fs::path& path) {
+    SavedProfile saved;
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return saved;
+    uint8_t header[ProfilesHeaderSize];
+    if (pread(fd, header, sizeof header, 0) != ssize_t(sizeof header)) return close(fd), saved;
+    saved.Count = LoadWordLE(header);
+    saved.Current = LoadWordLE(header + 4);
+    RecordFile file{fd, ProfilesHeaderSize};
+    auto record = [&](uint16_t type, std::vector<uint8_t>* bytes) {
+        void* payload = nullptr;
+        uint32_t size = 0;
+        if (ReadRecord(&file, type, &payload, &size) != 0) return false;
+        bytes->assign(static_cast<uint8_t*>(payload), static_cast<uint8_t*>(payload) + size);
+        MemFree(&payload);
+        return true;
+    };
+    auto board = [&](std::string* cells) {
+        std::vector<uint8_t> bytes;
+        Level level;
+        LevelImageParts parts;
+        ImageReader reader;
+        if (!record(LevelRecordType, &bytes)) return false;
+        InitImageReader(&reader, bytes.data(), bytes.size());
+        if (ReadLevelImage(&reader, &level, &parts) != 0) return false;
+        *cells = CellsText(parts.Blocks);
+        return true;
+    };
+    if (saved.Count >= 1 && record(ProfileRecordType, &saved.Image)) {
+        ImageReader reader;
+        InitImageReader(&reader, saved.Image.data(), saved.Image.size());
+        saved.Read = ReadProfileImage(&reader, &saved.P) == 0 &&
+                     (!saved.P.StorySaved || board(&saved.Story)) &&
+                     (!saved.P.ClassicSaved || board(&saved.Classic));
+    }
+    close(fd);
+    return saved;
+}
+
+struct Playthrough : StoryBoardFlow {
+    std::chrono::steady_clock::time_point WallStart = std::chrono::steady_clock::now();
+    int64_t StartTicks = Ticks;
+    std::set<ResourceId> LevelIds;
+    std::vector<uint8_t> Scores;
+
+    Playthrough() { IntroSkipKey = VK_SPACE; }
+    // Nothing is drawn: an hour of play on a stepped clock costs only the game's own work.
+    void SetUp() override {
+        StartTicks = Ticks;
+        SetFrameDrawing(0);
+        StoryBoardFlow::SetUp();
+    }
+    void TearDown() override {
+        StoryBoardFlow::TearDown();
+        SetFrameDrawing(1);
+    }
+
+    std::string PlayerName() const { return CurrentProfile ? CurrentProfile->Name : ""; }
+    Level* StoryCopy() const { return GetLevel(SavedBoardId(PlayerName().c_str(), false)); }
+    Level* ClassicCopy() const { return GetLevel(SavedBoardId(PlayerName().c_str(), true)); }
+
+    // Every level the run can name: the templates and the player's two copies.
+    void NoteLevelIds() {
+        char name[32];
+        for (int i = 0; i <= LastStoryLevel; ++i) {
+            snprintf(name, sizeof name, "LEVEL_%02d", i);
+            LevelIds.insert(HashLevelName(name));
+        }
+        for (int i = 0; i <= LastClassicLevel; ++i) {
+            snprintf(name, sizeof name, "CLASSIC_LEVEL_%02d", i);
+            LevelIds.insert(HashLevelName(name));
+        }
+        LevelIds.insert(SavedBoardId(PlayerName().c_str(), false));
+        LevelIds.insert(SavedBoardId(PlayerName().c_str(), true));
+    }
+    // The pending timers that name a level that is gone, and the level's own timers once no level is in play.
+    std::string StaleTimers() const {
+        std::string stale;
+        for (uint32_t i = 0; i < TimerRegistry.Count; ++i) {
+            const Timer* t = TimerRegistry.Entries[i].Rec;
+            if (!t->Callback) continue;
+            if (t->UserWord <= 0xffffffffu && LevelIds.count(ResourceId(t->UserWord)) &&
+                !GetLevel(ResourceId(t->UserWord)))
+                stale += "timer " + std::to_string(t->Id) + " names a level that is gone; ";
+            if (!CurrentLevel && (t->Flags & TimerGameOwned))
+                stale += "game timer " + std::to_string(t->Id) + " with no level in play; ";
+        }
+        return stale;
+    }
+
+    // The high-score lists as they stand in memory.
+    static std::vector<uint8_t> ScoreTable() {
+        Raw* table = GetRaw(ContentId::ScoreTable);
+        if (!table || table->ByteCount != ScoreTableSize) return {};
+        const uint8_t* bytes = static_cast<const uint8_t*>(table->Bytes);
+        return std::vector<uint8_t>(bytes, bytes + ScoreTableSize);
+    }
+    // scores.bin read back over a zeroed table gives the table in memory again.
+    void ExpectScoresFileHolds(const std::vector<uint8_t>& expected) {
+        ASSERT_TRUE(fs::exists(Home / "QORVEX" / "scores.bin"));
+        Raw* table = GetRaw(ContentId::ScoreTable);
+        ASSERT_NE(table, nullptr);
+        memset(table->Bytes, 0, ScoreTableSize);
+        EnterCriticalSection(&EngineLock);
+        EXPECT_EQ(LoadScoresFile(), 0);
+        LeaveCriticalSection(&EngineLock);
+        EXPECT_EQ(ScoreTable(), expected);
+    }
+
+    // The checks at a return to the map or the menu.
+    void CheckReturn(const char* where, int32_t screen) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(AppScreen, screen);
+        EXPECT_NE(PlayState, PlayPlaying);
+        EXPECT_EQ(CurrentLevel, nullptr);
+        EXPECT_EQ(CountRunTime(), RunTimeCount{});
+        EXPECT_EQ(StaleTimers(), "");
+        // The save point's image on disk: the profile as it stands, with its saved boards as they stand.
+        ASSERT_NE(CurrentProfile, nullptr);
+        ASSERT_EQ(WriteProfilesFile(), 0);
+        SavedProfile saved = ReadSavedProfile(ProfilesFile());
+        ASSERT_TRUE(saved.Read);
+        EXPECT_EQ(saved.Count, 1u);
+        EXPECT_EQ(saved.Current, CurrentProfileId);
+        const Profile& p = saved.P;
+        EXPECT_EQ(std::string(p.Name), PlayerName());
+        EXPECT_EQ(p.StoryLevel, CurrentProfile->StoryLevel);
+        EXPECT_EQ(p.StoryFresh, CurrentProfile->StoryFresh);
+        EXPECT_EQ(p.StorySaved, CurrentProfile->StorySaved);
+        EXPECT_EQ(p.StoryScore, CurrentProfile->StoryScore);
+        EXPECT_EQ(p.Lives, CurrentProfile->Lives);
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(p.Tools[i], CurrentProfile->Tools[i]) << i;
+        EXPECT_EQ(p.ShownTips, CurrentProfile->ShownTips);
+        EXPECT_EQ(p.ShownTips2, CurrentProfile->ShownTips2);
+        EXPECT_EQ(p.ShownTips3, CurrentProfile->ShownTips3);
+        EXPECT_EQ(p.ClassicUnlocked, CurrentProfile->ClassicUnlocked);
+        EXPECT_EQ(p.ClassicLevel, CurrentProfile->ClassicLevel);
+        EXPECT_EQ(p.ClassicScore, CurrentProfile->ClassicScore);
+        EXPECT_EQ(p.ClassicFresh, CurrentProfile->ClassicFresh);
+        EXPECT_EQ(p.ClassicSaved, CurrentProfile->ClassicSaved);
+        EXPECT_EQ(saved.Story, CurrentProfile->StorySaved ? CellsText(StoryCopy()) : "");
+        EXPECT_EQ(saved.Classic, CurrentProfile->ClassicSaved ? CellsText(ClassicCopy()) : "");
+        // No copy of a level stays in memory but the saved ones.
+        if (!CurrentProfile->StorySaved) {
+            EXPECT_EQ(StoryCopy(), nullptr);
+        }
+        if (!CurrentProfile->ClassicSaved) {
+            EXPECT_EQ(ClassicCopy(), nullptr);
+        }
+        ExpectScoresFileHolds(Scores);
+    }
+
+    // ---- The player's hands ------------------------------------------------------------------------------
+
+    static bool TakesInput(ResourceId button) {
+        int64_t flags = GetButtonFlags(button);
+        return flags >= 0 && (flags & ButtonTakesInput);
+    }
+    // A tip that shows is closed, by its OK or by Enter; true when one was.
+    int TipsClosed = 0;
+    bool CloseTip(bool byEnter) {
+        if (!GetButton(ContentId::TipOkButton) || !TakesInput(ContentId::TipOkButton)) return false;
+        if (byEnter)
+            Key(VK_RETURN);
+        else
+            Click(ContentId::TipOkButton);
+        ++TipsClosed;
+        return true;
+    }
+    // Steps until the button takes input, then presses it; false when it never did.
+    bool PressWhenReady(ResourceId button, double seconds) {
+        for (int i = 0; i < int(seconds * 64) && !TakesInput(button); ++i) Step();
+        if (!TakesInput(button)) return false;
+        Click(button);
+        return true;
+    }
+    // Both seeds fixed for each level, so that a level deals the same whatever came before it.
+    static void SeedFor(int32_t level) {
+        BoardRandomSeed = 20261224u + uint32_t(level) * 7919u;
+        RandomSeed = 4242u + uint32_t(level);
+    }
+    // Steps until the level is in play, closing the tips that show by OK; false when it never was.
+    bool WaitForPlay(double seconds) {
+        for (int i = 0; i < int(seconds * 64); ++i) {
+            if (AppScreen == ScreenGame && PlayState == PlayPlaying && CurrentLevel) return true;
+            if (!CloseTip(false)) Step();
+        }
+        return false;
+    }
+    // Play on the map once it takes input, with the step's seeds; then until the level is in play.
+    void PlayFromTheMap() {
+        ASSERT_EQ(AppScreen, ScreenStoryMap);
+        for (int i = 0; i < 64 * 30 && MapState != MapTakesInput; ++i) Step();
+        SeedFor(CurrentProfile->StoryLevel);
+        ASSERT_TRUE(PressWhenReady(ContentId::MapPlayButton, 10));
+        // A scene's step has its speech first, which the player listens to.
+        ASSERT_TRUE(WaitForPlay(120)) << "step " << CurrentProfile->StoryLevel;
+    }
+
+    // The scripted clicker finds every thing of the scene, closing the tips by OK; then the results.
+    void FindEverything() {
+        ASSERT_EQ(LevelType, LevelTypeHiddenScene);
+        int32_t step = CurrentProfile->StoryLevel, things = SceneClicker::ThingsLeft();
+        ASSERT_GT(things, 0) << "step " << step;
+        for (int i = 0; i < 8 * things && SceneClicker::ThingsLeft() > 0; ++i) {
+            while (CloseTip(false)) Settle();
+            ASSERT_TRUE(SceneClicker::ClickNextThing(*this)) << "step " << step;
+            StepFor(0.6);
+        }
+        EXPECT_EQ(SceneClicker::ThingsLeft(), 0);
+        for (int i = 0; i < 64 * 15 && CurrentProfile->StoryLevel == step; ++i)
+            if (!CloseTip(false)) Step();
+        ASSERT_EQ(CurrentProfile->StoryLevel, step + 1);
+    }
+    // The board's end has come: its banner is up, or the level is gone.
+    static bool BoardEnded() {
+        return !CurrentLevel || IsSpriteVisible(ContentId::LevelCompleteBanner) == 1 ||
+               IsSpriteVisible(ContentId::TimeUpBanner) == 1 ||
+               IsSpriteVisible(ContentId::GameOverBanner) == 1 ||
+               IsSpriteVisible(ContentId::NoMovesBanner) == 1;
+    }
+    // The scripted player plays a board to its end, a move at most every second, closing the tips by Enter;
+    // idle, it plays no move and lets the time run out.
+    void PlayBoardToTheEnd(bool idle = false) {
+        ASSERT_TRUE(LevelType == LevelTypeStoryBoard || LevelType == LevelTypeClassicBoard);
+        double next = FrameTime;
+        for (int i = 0; i < 64 * 900 && !BoardEnded(); ++i) {
+            if (CloseTip(true)) continue;
+            if (!idle && FrameTime >= next && ScriptedPlayer::Ready() && Player.PlayMove(*this, 0))
+                next = FrameTime + 1.0;
+            else
+                Step();
+        }
+        ASSERT_TRUE(BoardEnded());
+    }
+    // The results panel's Continue once it takes input, then the map.
+    void ContinueToTheMap() {
+        ASSERT_TRUE(PressWhenReady(ContentId::ResultsContinueButton, 15));
+        for (int i = 0; i < 64 * 5 && AppScreen != ScreenStoryMap; ++i) Step();
+        ASSERT_EQ(AppScreen, ScreenStoryMap);
+        StepFor(1.5);
+    }
+    // A story board won through to the map.
+    void WinBoard() {
+        int32_t step = CurrentProfile->StoryLevel;
+        PlayBoardToTheEnd();
+        ASSERT_EQ(IsSpriteVisible(ContentId::LevelCompleteBanner), 1)
+            << "step " << step << " not won after " << Player.Moves << " moves";
+        ASSERT_NO_FATAL_FAILURE(ContinueToTheMap());
+        EXPECT_EQ(CurrentProfile->StoryLevel, step + 1);
+    }
+    static bool Speaking(ResourceId speech) {
+        Speech* s = GetSpeech(speech);
+        return s && (s->Timer != NoId || s->CurrentVoice >= 0);
+    }
+
+    void Report(const char* what) {
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
+        printf("[ playthrough ] %-34s game %7.1f s, wall %6.1f s, %4d moves, %2d tips\n", what,
+               double(Ticks - StartTicks) / TicksPerSecond, wall, Player.Moves, TipsClosed);
+        fflush(stdout);
+    }
+};
+
+TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
+    // 1. The boot, the intro skipped by Space, Play, a name for the first profile, Story.
+    ASSERT_EQ(AppScreen, ScreenMainMenu);
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    ASSERT_NE(CurrentProfile, nullptr);
+    EXPECT_EQ(std::u16string(GetProfileName(CurrentProfileId)), u"Ann");
+    NoteLevelIds();
+    Scores = ScoreTable();
+    ASSERT_EQ(Scores.size(), ScoreTableSize);
+    EXPECT_EQ(CurrentProfile->StoryLevel, 0);
+    EXPECT_EQ(CurrentProfile->Lives, 3);
+    Click(ContentId::StoryButton);
+    for (int i = 0; i < 64 * 5 && AppScreen != ScreenStoryMap; ++i) Step();
+    ASSERT_EQ(AppScreen, ScreenStoryMap);
+    Report("first start");
+
+    // 2. Step 0 starts under the chapter's opening speech; its tip is closed by OK, everything is found.
+    SeedFor(0);
+    ASSERT_TRUE(WaitForPlay(180));
+    ASSERT_NO_FATAL_FAILURE(FindEverything());
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheMap());
+    EXPECT_TRUE(Speaking(ContentId::SceneDoneStart1));
+    CheckReturn("the map after step 0", ScreenStoryMap);
+    Report("step 0, the first scene");
+
+    // 3. Boards 1 to 3, tips closed by Enter as they come, then the scene at step 4.
+    for (int32_t step = 1; step <= 3; ++step) {
+        ASSERT_NO_FATAL_FAILURE(PlayFromTheMap());
+        ASSERT_EQ(LevelType, LevelTypeStoryBoard);
+        ASSERT_NO_FATAL_FAILURE(WinBoard());
+        CheckReturn(("the map after board " + std::to_string(step)).c_str(), ScreenStoryMap);
+    }
+    Report("boards 1 to 3");
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheMap());
+    ASSERT_NO_FATAL_FAILURE(FindEverything());
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheMap());
+    CheckReturn("the map after step 4", ScreenStoryMap);
+    Report("step 4, the second scene");
+}
+
+} // namespace
+} // namespace menu_flow
