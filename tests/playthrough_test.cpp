@@ -297,6 +297,42 @@ struct Playthrough : StoryBoardFlow {
         ASSERT_NO_FATAL_FAILURE(ContinueToTheMap());
         EXPECT_EQ(CurrentProfile->StoryLevel, step + 1);
     }
+    // The scene at a scene's step, found whole, back on the map.
+    void PlayScene() {
+        ASSERT_NO_FATAL_FAILURE(PlayFromTheMap());
+        ASSERT_NO_FATAL_FAILURE(FindEverything());
+        ASSERT_NO_FATAL_FAILURE(ContinueToTheMap());
+    }
+    // The pause panel's Restart and its Yes, a few moves into the board: a life for a new deal.
+    void RestartForALife() {
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(Player.PlayMove(*this));
+        ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+        int32_t lives = CurrentProfile->Lives;
+        std::string before = BoardStonesText(CurrentLevel);
+        ASSERT_TRUE(PressWhenReady(ContentId::InGameMenuButton, 5));
+        ASSERT_TRUE(PressWhenReady(ContentId::PauseRestartButton, 5));
+        ASSERT_TRUE(PressWhenReady(ContentId::RestartYesButton, 5));
+        EXPECT_EQ(CurrentProfile->Lives, lives - 1);
+        ASSERT_TRUE(WaitForPlay(10));
+        EXPECT_EQ(CurrentProfile->LevelScore, 0);
+        EXPECT_NE(BoardStonesText(CurrentLevel), before);
+    }
+    // The clock run out by a player who makes no move, then Retry on the level-failed panel.
+    void TimeOutAndRetry() {
+        int32_t lives = CurrentProfile->Lives, step = CurrentProfile->StoryLevel;
+        ASSERT_NO_FATAL_FAILURE(PlayBoardToTheEnd(true));
+        EXPECT_EQ(IsSpriteVisible(ContentId::TimeUpBanner), 1);
+        for (int i = 0; i < 64 * 5 && IsSpriteVisible(ContentId::LevelFailedPanel) != 1; ++i) Step();
+        ASSERT_EQ(IsSpriteVisible(ContentId::LevelFailedPanel), 1);
+        EXPECT_EQ(PlayState, PlayPaused);
+        EXPECT_EQ(CurrentProfile->Lives, lives - 1);
+        EXPECT_EQ(CurrentProfile->StoryLevel, step);
+        EXPECT_EQ(CurrentProfile->StoryFresh, 1);
+        EXPECT_EQ(StoryCopy(), nullptr);
+        ASSERT_TRUE(PressWhenReady(ContentId::FailedRetryButton, 5));
+        ASSERT_TRUE(WaitForPlay(10));
+        EXPECT_NEAR(FrameTime - CurrentProfile->LevelStartTime, 0, 0.1);
+    }
     static bool Speaking(ResourceId speech) {
         Speech* s = GetSpeech(speech);
         return s && (s->Timer != NoId || s->CurrentVoice >= 0);
@@ -349,6 +385,29 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
     ASSERT_NO_FATAL_FAILURE(ContinueToTheMap());
     CheckReturn("the map after step 4", ScreenStoryMap);
     Report("step 4, the second scene");
+
+    // 4. On to step 28: a restart for a life on the first board after the scene, a time-out and Retry on
+    // the next; winning step 27 opens the classic game.
+    for (int32_t step = 5; step <= 27; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        ASSERT_EQ(CurrentProfile->StoryLevel, step);
+        int32_t position = step % StoryChapterSteps;
+        if (position == ChapterOpeningPosition || position == FirstScenePosition ||
+            position == SecondScenePosition) {
+            ASSERT_NO_FATAL_FAILURE(PlayScene());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PlayFromTheMap());
+            ASSERT_EQ(LevelType, LevelTypeStoryBoard);
+            if (step == 5) ASSERT_NO_FATAL_FAILURE(RestartForALife());
+            if (step == 6) ASSERT_NO_FATAL_FAILURE(TimeOutAndRetry());
+            ASSERT_NO_FATAL_FAILURE(WinBoard());
+        }
+        EXPECT_EQ(CurrentProfile->Lives, step < 5 ? 3 : step < 6 ? 2 : 1);
+        CheckReturn(("the map after step " + std::to_string(step)).c_str(), ScreenStoryMap);
+        if (step == 13) Report("chapter 1");
+    }
+    EXPECT_EQ(CurrentProfile->ClassicUnlocked, 1);
+    Report("chapter 2, to step 28");
 }
 
 } // namespace
