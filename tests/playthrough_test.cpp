@@ -215,10 +215,15 @@ struct Playthrough : StoryBoardFlow {
         ++TipsClosed;
         return true;
     }
-    // Steps until the button takes input, then presses it; false when it never did.
+    // The pointer on the button until it lights up under it, then a press; false when it never did. A
+    // button that takes input may still wait for the board behind it to fade before it answers.
     bool PressWhenReady(ResourceId button, double seconds) {
-        for (int i = 0; i < int(seconds * 64) && !TakesInput(button); ++i) Step();
-        if (!TakesInput(button)) return false;
+        float x, y;
+        ButtonCentre(button, &x, &y);
+        MoveTo(x, y);
+        for (int i = 0; i < int(seconds * 64) && !(TakesInput(button) && HoveredButton == button); ++i)
+            Step();
+        if (!TakesInput(button) || HoveredButton != button) return false;
         Click(button);
         return true;
     }
@@ -391,6 +396,7 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
     for (int32_t step = 5; step <= 27; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         ASSERT_EQ(CurrentProfile->StoryLevel, step);
+        int32_t lives = CurrentProfile->Lives, score = CurrentProfile->StoryScore;
         int32_t position = step % StoryChapterSteps;
         if (position == ChapterOpeningPosition || position == FirstScenePosition ||
             position == SecondScenePosition) {
@@ -402,7 +408,10 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
             if (step == 6) ASSERT_NO_FATAL_FAILURE(TimeOutAndRetry());
             ASSERT_NO_FATAL_FAILURE(WinBoard());
         }
-        EXPECT_EQ(CurrentProfile->Lives, step < 5 ? 3 : step < 6 ? 2 : 1);
+        // A life for each hundred thousand points the score passes, one lost to the restart and one to the
+        // time-out.
+        int32_t earned = CurrentProfile->StoryScore / 100000 - score / 100000;
+        EXPECT_EQ(CurrentProfile->Lives, lives + earned - (step == 5 || step == 6 ? 1 : 0));
         CheckReturn(("the map after step " + std::to_string(step)).c_str(), ScreenStoryMap);
         if (step == 13) Report("chapter 1");
     }
