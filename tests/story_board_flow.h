@@ -41,8 +41,10 @@ struct StoryBoardFlow : MenuFlow {
         ASSERT_NE(CurrentLevel, nullptr);
     }
     // The program closed and started again in the same home: the profiles file is all that carries over.
-    void RestartProgram() {
+    // whileClosed runs between the two, with no program to write the player's files.
+    void RestartProgram(void (*whileClosed)(StoryBoardFlow&) = nullptr) {
         ShutdownApplication();
+        if (whileClosed) whileClosed(*this);
         QuitRequested = 0;
         AppScreen = 0;
         MenuInputState = 0;

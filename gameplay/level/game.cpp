@@ -115,6 +115,16 @@ int32_t SpriteExists(ResourceId sprite) {
     return GetSprite(sprite) ? 1 : 0;
 }
 
+// The player as a message names them: the name they typed, else the internal name when it is plain text
+// (a profile's internal name is mostly bytes of no meaning to them).
+std::string PlayerName() {
+    const char16_t* typed = CurrentProfile->DisplayName;
+    if (typed && typed[0]) return Utf8FromUtf16(typed);
+    for (const char* c = CurrentProfile->Name; c && *c; ++c)
+        if (*c < ' ' || *c > '~') return "";
+    return CurrentProfile->Name ? CurrentProfile->Name : "";
+}
+
 } // namespace
 
 const char* CheckSavedLevel(const Level* level, int32_t mode, double playedTime) {
@@ -155,7 +165,7 @@ int32_t SelectLevel(int32_t mode) {
         if (reason) {
             fprintf(stderr, "quendril: the saved %s %s of %s cannot be played (%s); it starts afresh\n",
                     mode == GameModeClassic ? "classic" : "story",
-                    LevelHasBoard(copy->Flags) ? "board" : "scene", CurrentProfile->Name, reason);
+                    LevelHasBoard(copy->Flags) ? "board" : "scene", PlayerName().c_str(), reason);
             if (CurrentLevel == copy) CurrentLevel = nullptr;
             DestroyLevel(copyId);
             SavedFlag(mode) = 0;
@@ -170,7 +180,7 @@ int32_t SelectLevel(int32_t mode) {
         const Level* source = GetLevel(HashLevelName(templateName));
         if (!source) {
             fprintf(stderr, "quendril: the level %s is missing; %s stays where it was\n", templateName,
-                    CurrentProfile->Name);
+                    PlayerName().c_str());
             return -1;
         }
         Level record = *source;

@@ -1,0 +1,334 @@
+// Saved games damaged in profiles.bin: a real game is played a little and left with a saved story board or
+// scene and a saved classic board; then one kind of damage at a time is given to one of the two saved levels,
+// through the program's own writers where they can write it (the level or profile edited in its registry and
+// saved as the game saves), else in the record's bytes. Started again over each file, the program keeps the
+// player and the other saved level, says on stderr why the damaged one cannot be played, and starts that
+// level afresh, playable.
+#include "saved_game_flow.h"
+
+#include "engine/core/memory.h"
+#include "engine/core/record_image.h"
+#include "gameplay/board/board_map.h"
+
+#include <cstring>
+
+namespace menu_flow {
+namespace {
+
+using Kind = SavedKind;
+
+// ---- The damages ----------------------------------------------------------------------------------------
+
+// A saved level's record in the file: the header's words, or the payload undone and wrapped again by the
+// record writer.
+void PutWord(std::string* file, size_t at, uint32_t word) {
+    StoreWordLE(reinterpret_cast<uint8_t*>(file->data() + at), word);
+}
+uint32_t Word(const std::string& file, size_t at) {
+    return LoadWordLE(reinterpret_cast<const uint8_t*>(file.data() + at));
+}
+std::string Payload(const std::string& file, const RecordPlace& record) {
+    fs::path path = fs::temp_directory_path() / ("quendril-damaged-" + std::to_string(getpid()));
+    WriteBytes(path, file);
+    RecordFile records{OpenFile(path.c_str(), FileRead), int64_t(record.At)};
+    void* payload = nullptr;
+    uint32_t size = 0;
+    int read = ReadRecord(&records, LevelRecordType, &payload, &size);
+    CloseFile(records.File);
+    fs::remove(path);
+    std::string bytes = read == 0 ? std::string(static_cast<char*>(payload), size) : std::string();
+    MemFree(&payload);
+    return bytes;
+}
+void Rewrap(std::string* file, const RecordPlace& record, const std::string& payload, uint16_t type) {
+    void* block = nullptr;
+    int64_t length = WriteRecord(&block, payload.data(), uint32_t(payload.size()), type, ProfilesRecordFlags);
+    ASSERT_GT(length, 0);
+    file->replace(record.At, record.End - record.At, static_cast<char*>(block), size_t(length));
+    MemFree(&block);
+}
+
+// Damage to the record's bytes.
+using BytesDamage = void (*)(std::string* file, const RecordPlace& record);
+// Damage given in the registries, which the game's snapshot then writes.
+using LevelDamage = void (*)(Level* level, Profile* profile);
+
+Block* FirstPlayable(Level* level) {
+    for (uint32_t i = 0; i < level->BlockCount; ++i)
+        if (level->Blocks[i].Flags & BlockPlayable) return &level->Blocks[i];
+    return &level->Blocks[0];
+}
+
+struct Damage {
+    const char* Name;
+    Kind Level; // the saved level damaged; the other one stays good
+    BytesDamage Bytes;
+    LevelDamage Edit;
+    const char* Said; // the reason stderr gives
+};
+
+const Damage Damages[] = {
+    // The record's envelope and image, read with the profile.
+    {"crc", Kind::StoryBoard,
+     [](std::string* f, const RecordPlace& r) { PutWord(f, r.At + 12, Word(*f, r.At + 12) ^ 1); }, nullptr,
+     "its CRC does not match"},
+    {"stored_byte", Kind::StoryBoard,
+     [](std::string* f, const RecordPlace& r) { (*f)[r.At + RecordHeaderSize + 5] ^= 0x20; }, nullptr,
+     "do not unpack"},
+    {"unknown_flag", Kind::StoryBoard,
+     [](std::string* f, const RecordPlace& r) { PutWord(f, r.At + 8, Word(*f, r.At + 8) | 0x80000); },
+     nullptr, "its record has flags no writer sets"},
+    {"other_type", Kind::StoryBoard,
+     [](std::string* f, const RecordPlace& r) { Rewrap(f, r, Payload(*f, r), 0x0101); }, nullptr,
+     "its record is of another type"},
+    {"payload_size_huge", Kind::StoryBoard,
+     [](std::string* f, const RecordPlace& r) { PutWord(f, r.At + 4, 0x7FFFFFFF); }, nullptr,
+     "its stored and payload sizes do not agree"},
+    {"payload_size_off", Kind::StoryBoard,
+     [](std::string* f, const RecordPlace& r) { PutWord(f, r.At + 4, Word(*f, r.At + 4) + 4); }, nullptr,
+     "its bytes do not unpack to its payload size"},
+    {"image_short", Kind::StoryBoard,
+     [](std::string* f, const RecordPlace& r) {
+         Rewrap(f, r, Payload(*f, r).substr(0, 100), LevelRecordType);
+     },
+     nullptr, "its level image does not read"},
+    {"cells_outside_image", Kind::StoryBoard,
+     [](std::string* f, const RecordPlace& r) {
+         std::string image = Payload(*f, r);
+         StoreWordLE(reinterpret_cast<uint8_t*>(image.data() + 124), 100000); // the cell count
+         Rewrap(f, r, image, LevelRecordType);
+     },
+     nullptr, "its level image does not read"},
+    {"name_outside_image", Kind::ClassicBoard,
+     [](std::string* f, const RecordPlace& r) {
+         std::string image = Payload(*f, r);
+         StoreWordLE(reinterpret_cast<uint8_t*>(image.data()), uint32_t(image.size() + 16));
+         Rewrap(f, r, image, LevelRecordType);
+     },
+     nullptr, "its level image does not read"},
+    {"another_levels_name", Kind::StoryBoard,
+     [](std::string* f, const RecordPlace& r) {
+         std::string image = Payload(*f, r);
+         image[LoadWordLE(reinterpret_cast<const uint8_t*>(image.data()))] ^= 1; // the name's first letter
+         Rewrap(f, r, image, LevelRecordType);
+     },
+     nullptr, "it is saved under another level's name"},
+    {"classic_under_the_story_name", Kind::ClassicBoard,
+     [](std::string* f, const RecordPlace& r) {
+         std::string story = Payload(*f, FileRecords(*f)[1]), image = Payload(*f, r);
+         const char* name = story.data() + LoadWordLE(reinterpret_cast<const uint8_t*>(story.data()));
+         StoreWordLE(reinterpret_cast<uint8_t*>(image.data()), uint32_t(image.size()));
+         image.append(name, strlen(name) + 1);
+         image.resize((image.size() + 3) & ~size_t(3), '\0');
+         Rewrap(f, r, image, LevelRecordType);
+     },
+     nullptr, "a level of its name is there already"},
+    {"cells_do_not_fill", Kind::StoryBoard, nullptr, [](Level* l, Profile*) { l->Width += 1; },
+     "its board does not fit its size"},
+    {"classic_crc", Kind::ClassicBoard,
+     [](std::string* f, const RecordPlace& r) { PutWord(f, r.At + 12, ~Word(*f, r.At + 12)); }, nullptr,
+     "its CRC does not match"},
+    // The resume check at the level's start.
+    {"sides_too_long", Kind::StoryBoard, nullptr,
+     [](Level* l, Profile*) {
+         l->Width = int32_t(l->BlockCount);
+         l->Height = 1;
+     },
+     "its board is not 1 to 32 cells each way"},
+    {"stone", Kind::StoryBoard, nullptr, [](Level* l, Profile*) { FirstPlayable(l)->Stone = 22; },
+     "a cell holds a stone that is no stone"},
+    {"stone_negative", Kind::ClassicBoard, nullptr, [](Level* l, Profile*) { FirstPlayable(l)->Stone = -7; },
+     "a cell holds a stone that is no stone"},
+    {"attribute", Kind::StoryBoard, nullptr, [](Level* l, Profile*) { FirstPlayable(l)->Attribute = 4; },
+     "a cell holds an unknown attribute"},
+    {"classic_attribute", Kind::ClassicBoard, nullptr,
+     [](Level* l, Profile*) { FirstPlayable(l)->Attribute = 7; }, "a cell holds an unknown attribute"},
+    {"tile", Kind::StoryBoard, nullptr, [](Level* l, Profile*) { FirstPlayable(l)->Layer = 64; },
+     "a cell's tile or frame is out of range"},
+    {"frame", Kind::ClassicBoard, nullptr, [](Level* l, Profile*) { FirstPlayable(l)->Frame = -1; },
+     "a cell's tile or frame is out of range"},
+    {"time_limit_nan", Kind::StoryBoard, nullptr, [](Level* l, Profile*) { l->Time = NAN; },
+     "its time limit is not a time"},
+    {"time_limit_zero", Kind::StoryBoard, nullptr, [](Level* l, Profile*) { l->Time = 0; },
+     "its time limit is not a time"},
+    {"time_played_negative", Kind::StoryBoard, nullptr,
+     [](Level*, Profile* p) { p->PauseStartTime = p->LevelStartTime - 30; }, "its time played is not a time"},
+    // (A time that is not a number never reaches the check: the profile's reader makes it 0.)
+    {"scene_time_played_negative", Kind::Scene, nullptr,
+     [](Level*, Profile* p) { p->LevelStartTime = p->PauseStartTime + 1; }, "its time played is not a time"},
+    // The scene's list and things.
+    {"scene_crc", Kind::Scene,
+     [](std::string* f, const RecordPlace& r) { PutWord(f, r.At + 12, Word(*f, r.At + 12) + 1); }, nullptr,
+     "its CRC does not match"},
+    {"scene_items_outside_image", Kind::Scene,
+     [](std::string* f, const RecordPlace& r) {
+         std::string image = Payload(*f, r);
+         uint32_t slots = LoadWordLE(reinterpret_cast<const uint8_t*>(image.data() + 144));
+         StoreWordLE(reinterpret_cast<uint8_t*>(image.data() + slots + 12), 1u << 30); // slot 0's items
+         Rewrap(f, r, image, LevelRecordType);
+     },
+     nullptr, "its level image does not read"},
+    {"thing_without_entry", Kind::Scene, nullptr, [](Level* l, Profile*) { l->Objects[0].SlotIDX = 99; },
+     "a thing to find names no list entry"},
+    {"thing_without_item", Kind::Scene, nullptr,
+     [](Level* l, Profile*) {
+         Object& thing = l->Objects[0];
+         l->Slots[thing.SlotIDX].Type = SlotChecklist;
+         thing.ItemIDX = int32_t(l->Slots[thing.SlotIDX].ItemCount);
+     },
+     "a thing to find names no item of its checklist"},
+    {"entry_under_nothing", Kind::Scene, nullptr,
+     [](Level* l, Profile*) { l->Slots[0].ParentID = 0x5eed5eed; }, "a list entry hangs under no sprite"},
+};
+
+// ---- The game the damages are given to --------------------------------------------------------------------
+
+struct DamagedProfiles : SavedGameFlow {
+    std::string Base;       // profiles.bin as the game left it
+    std::string Next;       // the file the next start finds
+    std::string PlayerName; // the profile's internal name
+    Profile Kept{};         // the profile as it was left (its numbers only)
+    std::string StoryStones, ClassicStones;
+    int32_t StoryThings = 0, StoryFound = 0;
+
+    void RestartOver(const std::string& file) {
+        Next = file;
+        RestartProgram([](StoryBoardFlow& flow) {
+            auto& self = static_cast<DamagedProfiles&>(flow);
+            WriteBytes(self.ProfilesFile(), self.Next);
+            fs::remove(self.ProfilesFile().string() + ".bad");
+        });
+        WaitForMenuInput();
+    }
+
+    // A game of the story at the step (a board or a scene) and of the classic game, each played a little:
+    // the classic board left through the pause panel, the story's level by closing the window.
+    void PlayAndLeave(Kind story) {
+        WaitForMenu();
+        CreateFirstProfile(u"Ann");
+        ASSERT_NE(CurrentProfile, nullptr);
+        CurrentProfile->StoryLevel = story == Kind::Scene ? FirstScenePosition : 1;
+        CurrentProfile->ClassicUnlocked = 1;
+        CurrentProfile->ClassicLevel = 9; // a goal two moves do not reach
+        CurrentProfile->ClassicScore = 4321;
+        CurrentProfile->ShowTips = 0;
+        CurrentProfile->Tools[0] = 2;
+        CurrentProfile->StoryScore = 1234;
+        BoardRandomSeed = 20261224;
+        RandomSeed = 4242;
+        ASSERT_TRUE(Enter(Kind::ClassicBoard));
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(PlayOnce(Kind::ClassicBoard));
+        ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10));
+        ClassicStones = BoardStonesText(CurrentLevel);
+        ASSERT_TRUE(LeaveToMenu());
+        ASSERT_TRUE(Enter(story));
+        if (story == Kind::Scene) {
+            StoryThings = ThingsLeft();
+            ASSERT_GT(StoryThings, 1);
+            ASSERT_TRUE(PlayOnce(story));
+            StepFor(2.0);
+            StoryFound = StoryThings - ThingsLeft();
+            ASSERT_GT(StoryFound, 0);
+        } else {
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(PlayOnce(story));
+            ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10));
+            StoryStones = BoardStonesText(CurrentLevel);
+        }
+        StepFor(2.0);
+        Post(WM_CLOSE);
+        PlayerName = CurrentProfile->Name;
+        memcpy(&Kept, CurrentProfile, sizeof Kept);
+        Base = Slurp(ProfilesFile());
+        ASSERT_EQ(FileRecords(Base).size(), 3u);
+    }
+
+    // The file with the damage given.
+    std::string Damaged(const Damage& damage) {
+        bool classic = damage.Level == Kind::ClassicBoard;
+        if (damage.Bytes) {
+            std::string file = Base;
+            damage.Bytes(&file, FileRecords(Base)[classic ? 2 : 1]);
+            return file;
+        }
+        RestartOver(Base);
+        Level* level = GetLevel(SavedBoardId(PlayerName.c_str(), classic));
+        EXPECT_NE(level, nullptr);
+        if (!level || !CurrentProfile) return Base;
+        damage.Edit(level, CurrentProfile);
+        EXPECT_EQ(SaveProfilesSnapshot(), 0);
+        EXPECT_EQ(WriteProfilesFile(), 0);
+        return Slurp(ProfilesFile());
+    }
+
+    // The player as the game left them, but for the damaged level's own numbers.
+    void ExpectPlayerKept(Kind damaged) {
+        ASSERT_EQ(ProfileRegistry.Count, 1u);
+        ASSERT_NE(CurrentProfile, nullptr);
+        EXPECT_EQ(std::string(CurrentProfile->Name), PlayerName);
+        EXPECT_EQ(Utf8FromUtf16(CurrentProfile->DisplayName), "Ann");
+        EXPECT_EQ(CurrentProfile->Lives, Kept.Lives);
+        EXPECT_EQ(CurrentProfile->StoryScore, Kept.StoryScore);
+        EXPECT_EQ(CurrentProfile->Tools[0], Kept.Tools[0]);
+        EXPECT_EQ(CurrentProfile->StoryLevel, Kept.StoryLevel);
+        EXPECT_EQ(CurrentProfile->ClassicLevel, Kept.ClassicLevel);
+        EXPECT_EQ(CurrentProfile->ClassicScore, Kept.ClassicScore);
+        EXPECT_EQ(CurrentProfile->ClassicUnlocked, 1);
+        EXPECT_EQ(CurrentProfile->ShownTips, Kept.ShownTips);
+        bool classic = damaged == Kind::ClassicBoard;
+        // The other saved level is there to resume.
+        EXPECT_EQ(classic ? CurrentProfile->StorySaved : CurrentProfile->ClassicSaved, 1);
+        EXPECT_NE(GetLevel(SavedBoardId(PlayerName.c_str(), !classic)), nullptr);
+    }
+
+    // The damaged level started afresh and played; then the good one resumed as it was left.
+    void ExpectFreshThenResumed(Kind damaged) {
+        ASSERT_TRUE(Enter(damaged));
+        int32_t mode = damaged == Kind::ClassicBoard ? GameModeClassic : GameModeStory;
+        EXPECT_EQ(CheckSavedLevel(CurrentLevel, mode, 0.0), nullptr);
+        if (damaged == Kind::Scene) {
+            EXPECT_EQ(ThingsLeft(), StoryThings);
+            int32_t hits = CurrentProfile->Hits;
+            EXPECT_TRUE(PlayOnce(damaged));
+            EXPECT_GT(CurrentProfile->Hits, hits);
+        } else {
+            EXPECT_NE(BoardStonesText(CurrentLevel),
+                      damaged == Kind::StoryBoard ? StoryStones : ClassicStones);
+            if (damaged == Kind::StoryBoard) EXPECT_LT(FrameTime - CurrentProfile->LevelStartTime, 1.0);
+            EXPECT_TRUE(PlayOnce(damaged));
+        }
+        ASSERT_TRUE(LeaveToMenu());
+        Kind other = damaged == Kind::ClassicBoard ? (StoryStones.empty() ? Kind::Scene : Kind::StoryBoard)
+                                                   : Kind::ClassicBoard;
+        ASSERT_TRUE(Enter(other));
+        if (other == Kind::Scene)
+            EXPECT_EQ(ThingsLeft(), StoryThings - StoryFound);
+        else
+            EXPECT_EQ(BoardStonesText(CurrentLevel), other == Kind::StoryBoard ? StoryStones : ClassicStones);
+        EXPECT_EQ(other == Kind::ClassicBoard ? CurrentProfile->ClassicFresh : CurrentProfile->StoryFresh, 0);
+    }
+};
+
+struct DamagedSave : DamagedProfiles, testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedSave, StartsAfreshAndThePlayerAndTheOtherSavedLevelAreKept) {
+    const Damage& damage = GetParam();
+    PlayAndLeave(damage.Level == Kind::Scene ? Kind::Scene : Kind::StoryBoard);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string file = Damaged(damage);
+    ASSERT_NE(file, Base);
+    testing::internal::CaptureStderr();
+    RestartOver(file);
+    ExpectPlayerKept(damage.Level);
+    ExpectFreshThenResumed(damage.Level);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(damage.Said), std::string::npos) << said;
+    // The player is named as they typed it, the level by its kind.
+    EXPECT_NE(said.find("Ann"), std::string::npos) << said;
+    EXPECT_NE(said.find(damage.Level == Kind::ClassicBoard ? "classic" : "story"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedSave, testing::ValuesIn(Damages),
+                         [](const testing::TestParamInfo<Damage>& info) { return info.param.Name; });
+
+} // namespace
+} // namespace menu_flow
