@@ -74,12 +74,7 @@ struct MenuFlow : ::testing::Test {
             fs::copy_file(entry.path(), temporary, fs::copy_options::overwrite_existing);
             fs::rename(temporary, target);
         }
-        // A parameterised test's name holds a '/', which would make the home a folder inside another.
-        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(test.begin(), test.end(), '/', '-');
-        Home = fs::temp_directory_path() / ("quendril-menu-" + std::to_string(getpid()) + "-" + test);
-        fs::remove_all(Home);
-        fs::create_directories(Home);
+        MakeHome();
         setenv("XDG_DATA_HOME", Home.c_str(), 1);
         fs::create_directories(Home / "QORVEX");
         std::ofstream(Home / "QORVEX" / "config.ini")
@@ -101,6 +96,16 @@ struct MenuFlow : ::testing::Test {
         InstallRooms();
         ASSERT_EQ(InitApplication(), 0);
         EnterBoot();
+    }
+    // The player's folder, empty, of this process and test; a run that goes on from another process's
+    // folder takes that one as it is.
+    virtual void MakeHome() {
+        // A parameterised test's name holds a '/', which would make the home a folder inside another.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        Home = fs::temp_directory_path() / ("quendril-menu-" + std::to_string(getpid()) + "-" + test);
+        fs::remove_all(Home);
+        fs::create_directories(Home);
     }
     // The menu takes input 0.75 s after its entry, and its buttons have grown to their size a little later.
     void WaitForMenu() { StepFor(1.0); }

@@ -130,25 +130,28 @@ struct SavedGameFlow : StoryBoardFlow {
         return clicked;
     }
 
-    // Plays the level in play to its end, at most seconds of game time: true when it ended as levels end
-    // (won, out of time, out of moves), which *won tells.
-    bool PlayToTheEnd(SavedKind kind, double seconds, bool* won) {
+    // The kind of the level in play.
+    static SavedKind KindInPlay() {
+        return LevelType == LevelTypeClassicBoard ? SavedKind::ClassicBoard
+               : LevelType == LevelTypeHiddenScene ? SavedKind::Scene
+                                                   : SavedKind::StoryBoard;
+    }
+    // Plays the level in play to its end, at most seconds of game time: true when it ended as levels end,
+    // won (its progression moved on, which *won tells), out of time, or out of moves and left.
+    bool PlayToTheEnd(double seconds, bool* won) {
+        SavedKind kind = KindInPlay();
         *won = false;
         int32_t storyStep = CurrentProfile->StoryLevel, classicStep = CurrentProfile->ClassicLevel;
         auto ended = [&] {
-            if (CurrentProfile->StoryLevel != storyStep || CurrentProfile->ClassicLevel != classicStep)
+            if (CurrentProfile->StoryLevel > storyStep || CurrentProfile->ClassicLevel == classicStep + 1)
                 return *won = true;
-            return AppScreen != ScreenGame || (PlayState == PlayTransition && CurrentLevel &&
-                                               kind == SavedKind::StoryBoard && StoryTimeLeft() <= 0);
+            return AppScreen != ScreenGame || (kind == SavedKind::StoryBoard && CurrentLevel &&
+                                               PlayState != PlayPaused && StoryTimeLeft() <= 0);
         };
         double end = FrameTime + seconds;
         while (FrameTime < end && !ended()) {
-            if (!InPlay()) {
-                Step();
-                continue;
-            }
             double next = FrameTime + (kind == SavedKind::Scene ? 0.0 : 1.5);
-            if (!PlayOnce(kind)) {
+            if (!InPlay() || !PlayOnce(kind)) {
                 Step();
                 continue;
             }
