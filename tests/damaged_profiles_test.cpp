@@ -66,6 +66,10 @@ struct Damage {
     LevelDamage Edit;
     const char* Said; // the reason stderr gives
 };
+// A case is named by its damage in the test's listing.
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.Name;
+}
 
 const Damage Damages[] = {
     // The record's envelope and image, read with the profile.
