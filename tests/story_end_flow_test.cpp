@@ -255,7 +255,11 @@ TEST_F(StoryEndPictures, TheResultsPanelAndTheLevelFailedPanel) {
     Click(ContentId::MapPlayButton);
     for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
     ASSERT_EQ(PlayState, PlayPlaying);
-    RunOutOfTime();
+    // The clock runs out by itself, as a player who stops playing sees it, so that the time bar has run down
+    // with it; no tip pauses the board meanwhile.
+    CurrentProfile->ShowTips = 0;
+    for (int i = 0; i < 64 * 600 && PlayState == PlayPlaying; ++i) Step();
+    ASSERT_EQ(IsSpriteVisible(ContentId::TimeUpBanner), 1);
     StepFor(0.6);
     Capture(fs::current_path() / "time-up-banner.bmp");
     StepFor(1.9 + 1.0);
