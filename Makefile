@@ -6,7 +6,7 @@
 #   make fuzz           build the libFuzzer targets (clang)
 #   make bench          build and run the benchmarks
 #   make levels         the fairness check: a casual scripted player on every story board, ten seeds each
-#   make screenshots    the README's pictures (splash, loading, main menu, options), drawn headless
+#   make screenshots    the README's pictures (the boot, the menu, every screen of play), drawn headless
 
 JOBS ?= $(shell nproc)
 HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy

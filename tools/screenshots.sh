@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes headless screenshots of a splash screen, the loading picture, a scene of the intro, the main menu
-# and its options panel, drawn by the program from the built content at 1024x768, and two boards of cells
-# drawn from the data package, as PNG files for the README.
+# and its options panel, drawn by the program from the built content at 1024x768, two boards of cells drawn
+# from the data package, and every screen of play as the end-to-end flows draw it, as PNG files for the README.
 #
 #   tools/screenshots.sh <build folder> <output folder>
 set -eu
@@ -81,3 +81,23 @@ for name in scene-play scene-results; do
     convert "$build/scene-flow/$name.bmp" -strip "$out/$name.png"
     echo "wrote $out/$name.png"
 done
+
+# The results panel of a won board and the level-failed panel after a time-out, as the board's end flow draws them.
+(cd "$build/story-end-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./story_end_flow_test --gtest_filter='StoryEndPictures.*' > /dev/null)
+for name in results-panel level-failed-panel; do
+    convert "$build/story-end-flow/$name.bmp" -strip "$out/$name.png"
+    echo "wrote $out/$name.png"
+done
+
+# A classic board with its blasters glowing and the gauge on its way, as the classic flow draws it.
+(cd "$build/classic-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./classic_flow_test --gtest_filter='ClassicPictures.*' > /dev/null)
+convert "$build/classic-flow/classic-board.bmp" -strip "$out/classic-board.png"
+echo "wrote $out/classic-board.png"
+
+# The first tip over the first board, with the move pointer on the swap it asks for.
+(cd "$build/hints-content" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./hints_content_test --gtest_filter='TipContent.TheFirstTip*' > /dev/null)
+convert "$build/hints-content/first-tip.bmp" -strip "$out/first-tip.png"
+echo "wrote $out/first-tip.png"
