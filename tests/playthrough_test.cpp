@@ -96,11 +96,15 @@ struct Playthrough : StoryBoardFlow {
     void SetUp() override {
         StartTicks = Ticks;
         SetFrameDrawing(0);
+        // The cells below an anchor stay empty until it goes: the player plays on once nothing moves, as the
+        // level's end waits.
+        ScriptedPlayer::WaitOnlyForStill = true;
         StoryBoardFlow::SetUp();
     }
     void TearDown() override {
         StoryBoardFlow::TearDown();
         SetFrameDrawing(1);
+        ScriptedPlayer::WaitOnlyForStill = false;
     }
 
     std::string PlayerName() const { return CurrentProfile ? CurrentProfile->Name : ""; }
@@ -343,6 +347,143 @@ struct Playthrough : StoryBoardFlow {
         return s && (s->Timer != NoId || s->CurrentVoice >= 0);
     }
 
+    // ---- Menus and boards left ---------------------------------------------------------------------------
+
+    // The map's Menu: the farewell, then the main menu once it takes input.
+    void MapToTheMenu() {
+        ASSERT_EQ(AppScreen, ScreenStoryMap);
+        ASSERT_TRUE(PressWhenReady(ContentId::MapMenuButton, 30));
+        for (int i = 0; i < 64 * 10 && !(AppScreen == ScreenMainMenu && MenuInputState == MenuTakesInput);
+             ++i)
+            Step();
+        ASSERT_EQ(AppScreen, ScreenMainMenu);
+        ASSERT_EQ(MenuInputState, MenuTakesInput);
+    }
+    // Play on the main menu, then Story or Classic on the game-type panel.
+    void PlayFromTheMenu(ResourceId gameType) {
+        ASSERT_EQ(AppScreen, ScreenMainMenu);
+        ASSERT_TRUE(PressWhenReady(ContentId::PlayButton, 5));
+        ASSERT_TRUE(PressWhenReady(gameType, 5));
+    }
+    void ToTheMapFromTheMenu() {
+        ASSERT_NO_FATAL_FAILURE(PlayFromTheMenu(ContentId::StoryButton));
+        for (int i = 0; i < 64 * 5 && AppScreen != ScreenStoryMap; ++i) Step();
+        ASSERT_EQ(AppScreen, ScreenStoryMap);
+    }
+    // Classic from the main menu with the board's seeds, until the first frame that shows its cells.
+    void ClassicFromTheMenu() {
+        Player.Classic = true;
+        SeedFor(100 + CurrentProfile->ClassicLevel);
+        ASSERT_NO_FATAL_FAILURE(PlayFromTheMenu(ContentId::ClassicButton));
+        ASSERT_TRUE(WaitForCells(10));
+    }
+    // Steps until the level in play shows its cells; false when it never did.
+    bool WaitForCells(double seconds) {
+        for (int i = 0; i < int(seconds * 64) && !CellsShown(); ++i) Step();
+        return CellsShown();
+    }
+    static bool CellsShown() {
+        if (!CurrentLevel || !LevelHasBoard(CurrentLevel->Flags) || !HasBoardCells(CurrentLevel))
+            return false;
+        for (uint32_t i = 0; i < CurrentLevel->BlockCount; ++i)
+            if (GetSprite(CurrentLevel->Blocks[i].SpriteId)) return true;
+        return false;
+    }
+    // A classic board won: its banner, the results, and Continue, which deals the next board in place.
+    void WinClassicBoard() {
+        int32_t board = CurrentProfile->ClassicLevel;
+        ASSERT_TRUE(WaitForPlay(10));
+        PlayBoardToTheEnd();
+        ASSERT_EQ(IsSpriteVisible(ContentId::LevelCompleteBanner), 1)
+            << "classic board " << board << " not won after " << Player.Moves << " moves";
+        ASSERT_TRUE(PressWhenReady(ContentId::ResultsContinueButton, 15));
+        EXPECT_EQ(CurrentProfile->ClassicLevel, board + 1);
+        SeedFor(100 + CurrentProfile->ClassicLevel);
+        ASSERT_TRUE(WaitForPlay(10));
+        EXPECT_EQ(AppScreen, ScreenGame);
+    }
+    // The pause panel's Main menu and its Yes: the board is saved and left, the menu or the map comes.
+    void LeaveThroughThePause(int32_t screen) {
+        ASSERT_TRUE(PressWhenReady(ContentId::InGameMenuButton, 5));
+        ASSERT_TRUE(PressWhenReady(ContentId::PauseMainMenuButton, 5));
+        ASSERT_TRUE(PressWhenReady(ContentId::LeaveGameYesButton, 5));
+        for (int i = 0; i < 64 * 10 && AppScreen != screen; ++i) Step();
+        ASSERT_EQ(AppScreen, screen);
+        StepFor(1.5);
+    }
+    // A few moves of the scripted player, each played out until the board settles again.
+    void PlayMoves(int moves) {
+        for (int i = 0; i < moves; ++i) {
+            ASSERT_TRUE(Player.PlayMove(*this)) << "move " << i << "\n" << BoardStonesText(CurrentLevel);
+            StepFor(1.0);
+        }
+    }
+
+    // A board as it was left: its cells, its clock, its jars, goals and bonus counts, and the player's tools,
+    // lives and scores.
+    struct LeftBoard {
+        std::string Stones, Attributes, Tiles, Busy, Marked;
+        double Played = 0;
+        std::vector<int32_t> Jars, Goals, Bonuses, Tools;
+        int32_t Lives = 0, LevelScore = 0, StoryScore = 0, ClassicLevelScore = 0, ClassicScore = 0,
+                ClassicPoints = 0, ClassicStones = 0, Level = 0;
+    };
+    // The clock a board has played: the story's from the level's start, the classic's from the board's.
+    static double PlayedTime(bool classic, double now) {
+        return now - (classic ? CurrentProfile->ClassicStartTime : CurrentProfile->LevelStartTime);
+    }
+    static LeftBoard NoteBoard(bool classic, double now) {
+        const Level* l = CurrentLevel;
+        const Profile* p = CurrentProfile;
+        LeftBoard b;
+        b.Stones = BoardStonesText(l);
+        b.Attributes = BoardAttributesText(l);
+        b.Tiles = BoardTilesText(l);
+        b.Busy = BoardFlagText(l, BlockBusy);
+        b.Marked = BoardFlagText(l, BlockMarked);
+        b.Played = PlayedTime(classic, now);
+        b.Goals.assign(l->ColorsGoal, l->ColorsGoal + 8);
+        b.Bonuses.assign(l->BonusCount, l->BonusCount + 8);
+        // Each game keeps its own part of the profile; the other game's part may move on meanwhile.
+        if (classic) {
+            b.ClassicLevelScore = p->ClassicLevelScore;
+            b.ClassicScore = p->ClassicScore;
+            b.ClassicPoints = p->ClassicPoints;
+            b.ClassicStones = p->ClassicStones;
+            b.Level = p->ClassicLevel;
+        } else {
+            b.Jars.assign(p->ColorStones, p->ColorStones + 8);
+            b.Tools.assign(p->Tools, p->Tools + 7);
+            b.Lives = p->Lives;
+            b.LevelScore = p->LevelScore;
+            b.StoryScore = p->StoryScore;
+            b.Level = p->StoryLevel;
+        }
+        return b;
+    }
+    // The board that came back against the one left, field by field so that a difference names itself.
+    static void ExpectBoardAsLeft(const LeftBoard& left, bool classic) {
+        LeftBoard now = NoteBoard(classic, FrameTime);
+        EXPECT_EQ(now.Stones, left.Stones);
+        EXPECT_EQ(now.Attributes, left.Attributes);
+        EXPECT_EQ(now.Tiles, left.Tiles);
+        EXPECT_EQ(now.Busy, left.Busy);
+        EXPECT_EQ(now.Marked, left.Marked);
+        EXPECT_NEAR(now.Played, left.Played, 1e-6);
+        EXPECT_EQ(now.Jars, left.Jars);
+        EXPECT_EQ(now.Goals, left.Goals);
+        EXPECT_EQ(now.Bonuses, left.Bonuses);
+        EXPECT_EQ(now.Tools, left.Tools);
+        EXPECT_EQ(now.Lives, left.Lives);
+        EXPECT_EQ(now.LevelScore, left.LevelScore);
+        EXPECT_EQ(now.StoryScore, left.StoryScore);
+        EXPECT_EQ(now.ClassicLevelScore, left.ClassicLevelScore);
+        EXPECT_EQ(now.ClassicScore, left.ClassicScore);
+        EXPECT_EQ(now.ClassicPoints, left.ClassicPoints);
+        EXPECT_EQ(now.ClassicStones, left.ClassicStones);
+        EXPECT_EQ(now.Level, left.Level);
+    }
+
     void Report(const char* what) {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
         printf("[ playthrough ] %-34s game %7.1f s, wall %6.1f s, %4d moves, %2d tips\n", what,
@@ -417,6 +558,84 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
     }
     EXPECT_EQ(CurrentProfile->ClassicUnlocked, 1);
     Report("chapter 2, to step 28");
+
+    // 5. The main menu, Classic: board 1 won, Continue, board 2 left in the middle through the pause panel.
+    ASSERT_NO_FATAL_FAILURE(MapToTheMenu());
+    CheckReturn("the menu after step 27", ScreenMainMenu);
+    ASSERT_NO_FATAL_FAILURE(ClassicFromTheMenu());
+    EXPECT_EQ(CurrentProfile->ClassicLevel, 0);
+    ASSERT_NO_FATAL_FAILURE(WinClassicBoard());
+    ASSERT_NO_FATAL_FAILURE(PlayMoves(4));
+    ASSERT_TRUE(PressWhenReady(ContentId::InGameMenuButton, 5));
+    StepFor(1.0);
+    LeftBoard classic = NoteBoard(true, CurrentProfile->ClassicEndTime);
+    EXPECT_GT(classic.Played, 4.0);
+    ASSERT_TRUE(PressWhenReady(ContentId::PauseMainMenuButton, 5));
+    ASSERT_TRUE(PressWhenReady(ContentId::LeaveGameYesButton, 5));
+    for (int i = 0; i < 64 * 10 && AppScreen != ScreenMainMenu; ++i) Step();
+    StepFor(1.5);
+    EXPECT_EQ(CurrentProfile->ClassicSaved, 1);
+    EXPECT_EQ(CurrentProfile->ClassicFresh, 0);
+    CheckReturn("the menu after classic board 2 was left", ScreenMainMenu);
+    Report("classic board 1, board 2 left");
+
+    // 6. Story: the scene at step 28, then board 29 left in the middle of a cascade by closing the window.
+    Player.Classic = false;
+    ASSERT_NO_FATAL_FAILURE(ToTheMapFromTheMenu());
+    ASSERT_NO_FATAL_FAILURE(PlayScene());
+    CheckReturn("the map after step 28", ScreenStoryMap);
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheMap());
+    ASSERT_EQ(CurrentProfile->StoryLevel, 29);
+    ASSERT_NO_FATAL_FAILURE(PlayMoves(4));
+    ASSERT_TRUE(Player.PlayMove(*this));
+    for (int i = 0; i < 64 && !BoardHasBusyOrMarked(CurrentLevel); ++i) Step();
+    ASSERT_TRUE(BoardHasBusyOrMarked(CurrentLevel));
+    Post(WM_CLOSE);
+    LeftBoard story = NoteBoard(false, CurrentProfile->PauseStartTime);
+    EXPECT_GT(story.Played, 4.0);
+    std::string storyCells = CellsText(CurrentLevel), classicCells = CellsText(ClassicCopy());
+    SavedProfile closed = ReadSavedProfile(ProfilesFile());
+    ASSERT_TRUE(closed.Read);
+    EXPECT_EQ(closed.P.StorySaved, 1);
+    EXPECT_EQ(closed.P.StoryLevel, 29);
+    EXPECT_EQ(closed.Story, storyCells);
+    EXPECT_EQ(closed.Classic, classicCells);
+    Report("step 28, board 29 left");
+
+    // 7. The program started again: Story resumes board 29 as it was left and the player wins it; Classic
+    // resumes board 2 as it was left and the player wins it too.
+    ASSERT_NO_FATAL_FAILURE(RestartProgram());
+    ASSERT_EQ(AppScreen, ScreenMainMenu);
+    EXPECT_EQ(PlayerName(), std::string(closed.P.Name));
+    EXPECT_EQ(ScoreTable(), Scores);
+    ASSERT_NO_FATAL_FAILURE(ToTheMapFromTheMenu());
+    for (int i = 0; i < 64 * 30 && MapState != MapTakesInput; ++i) Step();
+    SeedFor(29);
+    ASSERT_TRUE(PressWhenReady(ContentId::MapPlayButton, 10));
+    ASSERT_TRUE(WaitForCells(10));
+    {
+        SCOPED_TRACE("story board 29 resumed");
+        ExpectBoardAsLeft(story, false);
+        EXPECT_EQ(CurrentProfile->StoryFresh, 0);
+    }
+    ASSERT_TRUE(WaitForPlay(10));
+    ASSERT_NO_FATAL_FAILURE(WinBoard());
+    EXPECT_EQ(CurrentProfile->StorySaved, 0);
+    CheckReturn("the map after board 29", ScreenStoryMap);
+    Report("board 29 resumed and won");
+    ASSERT_NO_FATAL_FAILURE(MapToTheMenu());
+    CheckReturn("the menu after board 29", ScreenMainMenu);
+    ASSERT_NO_FATAL_FAILURE(ClassicFromTheMenu());
+    {
+        SCOPED_TRACE("classic board 2 resumed");
+        ExpectBoardAsLeft(classic, true);
+        EXPECT_EQ(CurrentProfile->ClassicFresh, 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(WinClassicBoard());
+    EXPECT_EQ(CurrentProfile->ClassicLevel, 2);
+    ASSERT_NO_FATAL_FAILURE(LeaveThroughThePause(ScreenMainMenu));
+    CheckReturn("the menu after classic board 2", ScreenMainMenu);
+    Report("classic board 2 resumed and won");
 }
 
 } // namespace
