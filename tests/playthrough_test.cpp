@@ -4,6 +4,7 @@
 // middle, the window closed, and the program started again to find them as they were. At every return to the
 // map or the menu the screen, the play state, profiles.bin and scores.bin are checked, and that the level left
 // nothing behind in the registries or the timers.
+#include "bmp_pixel.h"
 #include "run_time_count.h"
 #include "scene_clicker.h"
 #include "story_board_flow.h"
@@ -159,10 +160,38 @@ struct Playthrough : StoryBoardFlow {
         EXPECT_EQ(ScoreTable(), expected);
     }
 
+    // The panels of the menu and of the game that stand visible.
+    std::vector<ResourceId> ShownPanels() {
+        std::vector<ResourceId> shown = VisiblePanels();
+        for (ResourceId panel :
+             {ContentId::HelpPanel, ContentId::PausePanel, ContentId::RestartConfirmPanel,
+              ContentId::RestartRefusedPanel, ContentId::LeaveConfirmPanel, ContentId::LevelFailedPanel,
+              ContentId::ResultsPanel, ContentId::ClassicFinishedPanel, ContentId::TipPanel})
+            if (IsSpriteVisible(panel) == 1) shown.push_back(panel);
+        return shown;
+    }
+    // One frame drawn: the colours of a grid of its pixels, to tell a drawn screen from a blank one.
+    size_t FrameColours() {
+        fs::path bmp = Home / "return.bmp";
+        Capture(bmp);
+        std::string bytes = Slurp(bmp);
+        std::set<uint32_t> colours;
+        for (int y = 8; y < WindowHeight; y += 16)
+            for (int x = 8; x < WindowWidth; x += 16) colours.insert(BmpPixel(bytes, x, y));
+        colours.erase(0xDEADBEEF);
+        return colours.size();
+    }
+
     // The checks at a return to the map or the menu.
     void CheckReturn(const char* where, int32_t screen) {
         SCOPED_TRACE(where);
         EXPECT_EQ(AppScreen, screen);
+        // The map with no panel over it, or the menu with its main panel; the game's root is gone, and the
+        // frame shows a picture.
+        EXPECT_EQ(ShownPanels(), screen == ScreenMainMenu ? std::vector<ResourceId>{ContentId::MainPanel}
+                                                          : std::vector<ResourceId>{});
+        EXPECT_EQ(IsSpriteVisible(ContentId::GameRoot), 0);
+        EXPECT_GT(FrameColours(), 200u);
         EXPECT_NE(PlayState, PlayPlaying);
         EXPECT_EQ(CurrentLevel, nullptr);
         EXPECT_EQ(CountRunTime(), RunTimeCount{});
