@@ -15,6 +15,7 @@
 #include "engine/core/record_image.h"
 #include "engine/scene/raw.h"
 #include "frontend/profiles/scores.h"
+#include "frontend/screens/story_map.h"
 #include "gameplay/board/board_map.h"
 #include "gameplay/story/level_end.h"
 #include "gameplay/story/story.h"
@@ -540,6 +541,10 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
 
     // 2. Step 0 starts under the chapter's opening speech; its tip is closed by OK, everything is found.
     SeedFor(0);
+    for (int i = 0; i < 64 * 120 && !CurrentLevel; ++i) Step();
+    ASSERT_NE(CurrentLevel, nullptr);
+    EXPECT_EQ(LevelType, LevelTypeHiddenScene);
+    EXPECT_TRUE(Speaking(MapIds::OpeningSecond[0]));
     ASSERT_TRUE(WaitForPlay(180));
     ASSERT_NO_FATAL_FAILURE(FindEverything());
     ASSERT_NO_FATAL_FAILURE(ContinueToTheMap());
@@ -583,6 +588,7 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
         int32_t earned = CurrentProfile->StoryScore / 100000 - score / 100000;
         EXPECT_EQ(CurrentProfile->Lives, lives + earned - (step == 5 || step == 6 ? 1 : 0));
         CheckReturn(("the map after step " + std::to_string(step)).c_str(), ScreenStoryMap);
+        EXPECT_EQ(CurrentProfile->ClassicUnlocked, step == 27 ? 1 : 0);
         if (step == 13) Report("chapter 1");
     }
     EXPECT_EQ(CurrentProfile->ClassicUnlocked, 1);
