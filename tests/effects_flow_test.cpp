@@ -10,6 +10,7 @@
 #include "engine/scene/emiter.h"
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
+#include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/story/story.h"
@@ -102,8 +103,11 @@ TEST_F(EffectsFlow, ABusyBoardShowsItsEffectsAndLeftInTheMiddleLeavesNothingBehi
     // Made and removed at once: every block the effects took is given back (counted after a first round,
     // once the registries' tables have grown).
     // The audio thread lets go of finished sounds under the engine's lock: held, the count is the effects'.
+    // The profiles' writer frees the image it wrote under no lock of ours, so the image the board's start
+    // saved is written first.
     MakeItBusy();
     RemoveRunTimeObjects();
+    WriteProfilesFile();
     EnterCriticalSection(&EngineLock);
     uint32_t blocks = LiveBlockCount;
     MakeItBusy();
