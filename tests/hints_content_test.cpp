@@ -1,6 +1,6 @@
 // The tutorial tips' content in the program, from the packages the build made: every tip's text laid out as
 // a tip lays it out stays inside the tip box, and each arrow placed where its tip puts it points into the HUD
-// piece that tip explains, on the story board's HUD at 1024x768.
+// piece that tip explains, on the story board's, the scene's and the classic board's HUD at 1024x768.
 #include "story_board_flow.h"
 
 #include "content/generator/hints_content.h"
@@ -9,6 +9,7 @@
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "engine/scene/strings.h"
+#include "gameplay/board/board.h"
 
 #include <cfloat>
 #include <cmath>
@@ -17,7 +18,16 @@ namespace menu_flow {
 namespace {
 
 struct TipContent : StoryBoardFlow {
-    TipContent() { WindowWidth = 1024, WindowHeight = 768; }
+    TipContent() { WindowWidth = 1024, WindowHeight = 768, FromBoot = false; }
+    // Only the picture is drawn: the checks need the hit matrices, which need no frame.
+    void SetUp() override {
+        StoryBoardFlow::SetUp();
+        SetFrameDrawing(0);
+    }
+    void TearDown() override {
+        StoryBoardFlow::TearDown();
+        SetFrameDrawing(1);
+    }
 
     // Where a layer's point lands on the screen, from the layer's hit matrix.
     static bool ScreenPoint(ResourceId sprite, uint32_t layer, float x, float y, float* sx, float* sy) {
@@ -81,7 +91,7 @@ TEST_F(TipContent, EveryTipsTextFitsInsideTheTipBox) {
         ASSERT_EQ(LayoutText(ContentId::MenuFont, ContentId::TipText, text, &format), 0);
         ASSERT_GT(image->VertexCount, 0u);
         float left = FLT_MAX, right = -FLT_MAX, top = FLT_MAX, bottom = -FLT_MAX;
-        for (uint32_t i = 0; i < image->VertexCount; ++i) {
+        for (int32_t i = 0; i < image->VertexCount; ++i) {
             left = std::min(left, image->Vertices[i].x), right = std::max(right, image->Vertices[i].x);
             top = std::min(top, image->Vertices[i].y + textY);
             bottom = std::max(bottom, image->Vertices[i].y + textY);
@@ -93,7 +103,29 @@ TEST_F(TipContent, EveryTipsTextFitsInsideTheTipBox) {
     }
 }
 
-// A tip's arrow: where the tip places it in the game root, how it turns it, and the HUD sprite it means.
+// A tip's arrow as the tip places it in the game root (base offset and turn, its scale kept), and its look
+// now, so that its hit matrix is where the arrow stands once its appear animation is done.
+void PlaceArrow(ResourceId arrow, float x, float y, float rotation) {
+    Sprite* sprite = GetSprite(arrow);
+    ASSERT_NE(sprite, nullptr);
+    sprite->Transformation.OffsetX = x, sprite->Transformation.OffsetY = y;
+    sprite->Transformation.RotateZ = rotation;
+    sprite->Current.Transformation = sprite->Transformation;
+    sprite->Layers[0].Current.Transformation = sprite->Layers[0].Transformation;
+}
+
+// The arrow's tip lies on the piece, and its tail does not: it points at the piece rather than lying over it.
+void ExpectArrowPointsInto(ResourceId arrow, ResourceId piece) {
+    // A button's sprites are the piece: its Normal sprite takes the clicks.
+    if (Button* button = GetButton(piece)) piece = button->NormalID;
+    float x, y, tx, ty;
+    ASSERT_TRUE(TipContent::ScreenPoint(arrow, 0, TipArrowReach, 0, &x, &y));
+    ASSERT_TRUE(TipContent::ScreenPoint(arrow, 0, 10, 0, &tx, &ty));
+    EXPECT_TRUE(TipContent::OnSprite(piece, x, y)) << "the arrow's tip at " << x << ", " << y;
+    EXPECT_FALSE(TipContent::OnSprite(piece, tx, ty)) << "the arrow's tail at " << tx << ", " << ty;
+}
+
+// Each arrow of the tips' table: the arrow, where and how its tip places it, the HUD piece it means.
 struct ArrowCase {
     const char* Tip;
     ResourceId Arrow;
@@ -101,8 +133,13 @@ struct ArrowCase {
     ResourceId Piece;
 };
 constexpr float Pi = 3.1415927f, HalfPi = 1.5707964f;
+
+// The story board's HUD at step 9, where the jars' tip points at the jars of that board's goals.
 const ArrowCase StoryArrows[] = {
     {"half the time", ContentId::TipArrow1, -365, -20, Pi, ContentId::StoryTimeBarFrame},
+    {"jars, first", ContentId::TipArrow1, 356, -154, 0, ContentId::JarCyan},
+    {"jars, second", ContentId::TipArrow2, 343, 22, 0, ContentId::JarGray},
+    {"jars, third", ContentId::TipArrow3, 341, 203, 0, ContentId::JarBlue},
     {"hammer", ContentId::TipArrow1, -251, 230, HalfPi, ContentId::ToolHammerButton},
     {"bolt", ContentId::TipArrow1, 123, 230, HalfPi, ContentId::ToolBoltButton},
     {"bomb", ContentId::TipArrow1, -64, 230, HalfPi, ContentId::ToolBombButton},
@@ -117,24 +154,61 @@ TEST_F(TipContent, EachArrowOfTheStoryTipsPointsIntoTheHudPieceItsTipExplains) {
     StepFor(2.0);
     for (const ArrowCase& c : StoryArrows) {
         SCOPED_TRACE(c.Tip);
-        Sprite* arrow = GetSprite(c.Arrow);
-        ASSERT_NE(arrow, nullptr);
-        // As a tip places an arrow: its base offset and turn, its scale kept; the current look follows.
-        arrow->Transformation.OffsetX = c.X, arrow->Transformation.OffsetY = c.Y;
-        arrow->Transformation.RotateZ = c.Rotation;
-        arrow->Current.Transformation = arrow->Transformation;
-        arrow->Layers[0].Current.Transformation = arrow->Layers[0].Transformation;
-        float x, y;
-        ASSERT_TRUE(ScreenPoint(c.Arrow, 0, TipArrowReach, 0, &x, &y));
-        // A button's sprites are the piece: its Normal sprite takes the clicks.
-        ResourceId piece = c.Piece;
-        if (Button* button = GetButton(c.Piece)) piece = button->NormalID;
-        EXPECT_TRUE(OnSprite(piece, x, y)) << "the arrow's tip at " << x << ", " << y;
-        // The arrow's tail stays off the piece: it points at it rather than lying over it.
-        float tx, ty;
-        ASSERT_TRUE(ScreenPoint(c.Arrow, 0, 10, 0, &tx, &ty));
-        EXPECT_FALSE(OnSprite(piece, tx, ty)) << "the arrow's tail at " << tx << ", " << ty;
+        PlaceArrow(c.Arrow, c.X, c.Y, c.Rotation);
+        ExpectArrowPointsInto(c.Arrow, c.Piece);
     }
+    // A cell's tip puts its arrow 70 below a cell in the lower half, pointing up, and 70 above one in the
+    // upper half, pointing down: the board's first and last drawn cells stand for both.
+    const Block* first = nullptr;
+    const Block* last = nullptr;
+    for (int32_t i = 0; i < CurrentLevel->Width * CurrentLevel->Height; ++i)
+        if (CurrentLevel->Blocks[i].Flags & BlockPlayable) {
+            if (!first) first = &CurrentLevel->Blocks[i];
+            last = &CurrentLevel->Blocks[i];
+        }
+    ASSERT_NE(first, nullptr);
+    for (const Block* cell : {first, last}) {
+        Sprite* sprite = GetSprite(cell->SpriteId);
+        ASSERT_NE(sprite, nullptr);
+        float x = sprite->Transformation.OffsetX, y = sprite->Transformation.OffsetY;
+        SCOPED_TRACE(y >= 0 ? "a cell in the lower half" : "a cell in the upper half");
+        PlaceArrow(ContentId::TipArrow1, x, y >= 0 ? y + 70 : y - 70, y >= 0 ? -HalfPi : HalfPi);
+        ExpectArrowPointsInto(ContentId::TipArrow1, cell->SpriteId);
+    }
+}
+// The scene's HUD: the list along the bottom, the hint meter at its left.
+const ArrowCase SceneArrows[] = {
+    {"the first scene's list", ContentId::TipArrow1, 0, 210, HalfPi, HashName("SceneListEntry2")},
+    {"the hint meter full", ContentId::TipArrow1, -432, 200, HalfPi, ContentId::HintMeter},
+};
+
+TEST_F(TipContent, TheScenesArrowsPointIntoItsListAndItsHintMeter) {
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    CurrentProfile->StoryLevel = 0;
+    Click(ContentId::StoryButton);
+    for (int i = 0; i < 64 * 40 && !(AppScreen == ScreenGame && PlayState == PlayPlaying); ++i) Step();
+    ASSERT_EQ(LevelType, LevelTypeHiddenScene);
+    for (const ArrowCase& c : SceneArrows) {
+        SCOPED_TRACE(c.Tip);
+        PlaceArrow(c.Arrow, c.X, c.Y, c.Rotation);
+        ExpectArrowPointsInto(c.Arrow, c.Piece);
+    }
+}
+
+TEST_F(TipContent, TheClassicBoardsArrowPointsIntoItsGauge) {
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    CurrentProfile->StoryLevel = 28;
+    CurrentProfile->ClassicUnlocked = 1;
+    CurrentProfile->ClassicLevel = 0;
+    Click(ContentId::PlayButton);
+    Settle();
+    Click(ContentId::ClassicButton);
+    for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
+    ASSERT_EQ(LevelType, LevelTypeClassicBoard);
+    PlaceArrow(ContentId::TipArrow1, -432, 140, HalfPi);
+    ExpectArrowPointsInto(ContentId::TipArrow1, ContentId::ClassicGauge);
 }
 
 // The first board with its first tip, the move pointer on the red stone it asks to move down. The tip comes

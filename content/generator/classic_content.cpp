@@ -22,8 +22,9 @@ constexpr int TubeW = 72, TubeH = 136;
 constexpr int SurfaceW = 32, SurfaceH = 8;
 constexpr int IconW = 64, IconH = 64;
 constexpr int CoverW = 540, CoverH = 480;
-// Where the gauge stands in the game root: right of the widest board, level with its top half.
-constexpr float GaugeX = 330, GaugeY = -96, IconY = 12;
+// Where the gauge stands in the game root: at the bottom left, where the classic board's first tip points
+// down at the top of its glass; the goal icon beside it, towards the board.
+constexpr float GaugeX = -432, GaugeY = 274, IconX = -356, IconY = 298;
 constexpr float GaugeFillDrop = 94;
 // A blast's streak: nine cells out at the blast's pace, 0.05 s a cell.
 constexpr double SweepCells = 9, SweepEnd = SweepCells * 0.05;
@@ -160,7 +161,7 @@ std::string Definitions() {
                               {1985, "\"HintMeterParticles\"", 0, GaugeFillDrop},
                               {1980, "\"ClassicGaugeTubeImage\""}},
                              "GameRoot") +
-            SpriteDefinition("ClassicGoalIcon", 0, GaugeX, IconY, {{1990, "\"ClassicGoalIconImage\""}},
+            SpriteDefinition("ClassicGoalIcon", 0, IconX, IconY, {{1990, "\"ClassicGoalIconImage\""}},
                              "GameRoot") +
             SpriteDefinition("ClassicDealCover", 0, 0, 10, {{1500, "\"ClassicDealCoverImage\""}}, "GameRoot");
     // The glows: the line glow streaks out both ways along its line, the colour glow rings its stone.

@@ -20,7 +20,7 @@ namespace {
 
 constexpr float TopX = 0, TopY = -352, TopW = 400, TopH = 60;
 constexpr float LeftX = -445, LeftY = -20, LeftW = 84, LeftH = 540;
-constexpr float RightX = 447, RightY = -5, RightW = 124, RightH = 610;
+constexpr float RightX = 447, RightY = 5, RightW = 124, RightH = 620;
 constexpr float TrayX = 30, TrayY = 300, TrayW = 700, TrayH = 100;
 // The tray's panel stands a little above its picture's middle, over its shadow.
 constexpr float TrayMiddle = -4;
@@ -28,10 +28,9 @@ constexpr float TrayMiddle = -4;
 // as the time runs out, behind the stone foot that reaches the screen's bottom.
 constexpr float BarTop = -250, BarBottom = 200, BarHeight = BarBottom - BarTop, BarW = 26;
 constexpr float TubeW = 44, FootW = 64, FootH = 190;
-// The jars on the shelf, top to bottom: green, magenta, cyan, red, gray, yellow, blue.
-// The jars are drawn at this scale so that all seven stand in the column; the HUD's fill arithmetic is in
-// their own units.
-constexpr float JarScale = 0.86f, FirstJarTop = -296, JarGap = 4, JarInnerW = 36, GlassW = 60;
+// The jars, in the order of the colours' arrays below. The jars are drawn at this scale so that all seven
+// stand in the column; the HUD's fill arithmetic is in their own units.
+constexpr float JarScale = 0.86f, FirstJarTop = -276, JarGap = 4, JarInnerW = 36, GlassW = 60;
 const int JarHeights[7] = {49, 49, 55, 55, 55, 55, 61};
 const int JarEmptyTexels[7] = {953, 953, 956, 956, 956, 956, 959};
 const float JarLives[7] = {1.9f, 1.9333f, 2.1333f, 2.1f, 2.1f, 2.1333f, 2.333f};
@@ -39,6 +38,10 @@ const char* const JarNames[7] = {"Green", "Magenta", "Cyan", "Red", "Gray", "Yel
 // The jars' liquid: the board stones' colours (BoardStones order BLUE, CYAN, GRAY, GREEN, MAGENTA, RED,
 // YELLOW) taken in the jars' order.
 const int JarStone[7] = {3, 4, 1, 5, 2, 6, 0};
+// The jars on the shelf, top to bottom (indices into the arrays above): yellow, cyan, red, gray, magenta,
+// blue, green. The jars' tip at step 9 points at the second, fourth and sixth, the cyan, gray and blue jars
+// of that board's goals.
+const int ShelfOrder[7] = {5, 2, 3, 4, 1, 6, 0};
 // The tool buttons: the tips' arrows point at them 93.5 apart, in this order left to right.
 struct ToolButton {
     const char* Name; // the tool's part of the ids: ToolHammerButton, ToolSlotHammer, ToolCountHammer
@@ -60,10 +63,13 @@ float JarAbove(int i) {
 float JarBelow(int i) {
     return (0.625f * JarHeights[i] + 10) * JarScale;
 }
-// The middle of a jar's fill on the shelf, the jars stacked from the column's top.
+// The middle of a jar's fill on the shelf, the jars stacked from the column's top in the shelf's order.
 float JarY(int i) {
     float y = FirstJarTop;
-    for (int j = 0; j < i; ++j) y += JarAbove(j) + JarBelow(j) + JarGap;
+    for (int j : ShelfOrder) {
+        if (j == i) break;
+        y += JarAbove(j) + JarBelow(j) + JarGap;
+    }
     return y + JarAbove(i);
 }
 
