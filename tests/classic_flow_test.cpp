@@ -9,12 +9,15 @@
 #include "engine/core/record_image.h"
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
+#include "engine/scene/sprite.h"
 #include "engine/scene/strings.h"
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/board/board_map.h"
 #include "gameplay/classic/classic.h"
 #include "gameplay/story/story.h"
+
+#include <cfloat>
 
 namespace menu_flow {
 namespace {
@@ -159,6 +162,43 @@ TEST_F(ClassicFlow, TheGaugeNeverPassesThePointsAndTheGoalWaitsForFallingStones)
     EXPECT_EQ(PlayState, PlayTransition);
     StepFor(3.0);
     EXPECT_EQ(CurrentProfile->ClassicLevel, 1);
+}
+
+// The gauge's fill and the surface riding on it stand inside its glass as it rises: the fill's quad
+// is shared with the scene's hint meter, whose bottom lies elsewhere.
+TEST_F(ClassicFlow, TheGaugesFillAndItsSurfaceStayInsideItsGlass) {
+    IntoTheBoard(0);
+    // The glass is the layer that shows the tube's picture; the fill is layer 2, the surface layers 0 and 1.
+    Sprite* gauge = GetSprite(ContentId::ClassicGauge);
+    ASSERT_NE(gauge, nullptr);
+    uint32_t tubeLayer = 0;
+    while (tubeLayer < gauge->LayerCount &&
+           GetLayerImage(ContentId::ClassicGauge, tubeLayer) != HashName("ClassicGaugeTubeImage"))
+        ++tubeLayer;
+    Matrix4 glass, fill, surface;
+    ASSERT_EQ(GetLayerHitMatrix(ContentId::ClassicGauge, tubeLayer, &glass), 0);
+    Image* tube = GetImage(GetLayerImage(ContentId::ClassicGauge, tubeLayer));
+    ASSERT_NE(tube, nullptr);
+    auto screenY = [](const Matrix4& m, float y) { return y * m.m[1][1] + m.m[3][1]; };
+    float top = FLT_MAX, bottom = -FLT_MAX;
+    for (int32_t i = 0; i < tube->VertexCount; ++i) {
+        top = std::min(top, screenY(glass, tube->Vertices[i].y));
+        bottom = std::max(bottom, screenY(glass, tube->Vertices[i].y));
+    }
+    for (int32_t share : {0, 2, 4}) {
+        SCOPED_TRACE(share);
+        CurrentProfile->ClassicPoints = CurrentLevel->ClassicGoal * share / 5;
+        StepFor(share * CurrentLevel->ClassicGoal / 5 / 20.0 + 0.5);
+        Image* image = GetImage(ContentId::HintMeterFill);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(GetLayerHitMatrix(ContentId::ClassicGauge, 2, &fill), 0);
+        ASSERT_EQ(GetLayerHitMatrix(ContentId::ClassicGauge, 0, &surface), 0);
+        float fillTop = screenY(fill, image->Vertices[0].y), fillBottom = screenY(fill, image->Vertices[2].y);
+        EXPECT_GT(fillTop, top);
+        EXPECT_LT(fillBottom, bottom);
+        EXPECT_LE(fillTop, fillBottom);
+        EXPECT_NEAR(screenY(surface, 0), fillTop, 6);
+    }
 }
 
 TEST_F(ClassicFlow, APauseWithoutHidingAndItsResumeReturnToPlayAndMoveTheStartTime) {

@@ -213,7 +213,17 @@ TEST_F(TipContent, TheClassicBoardsArrowPointsIntoItsGauge) {
 
 // The first board with its first tip, the move pointer on the red stone it asks to move down. The tip comes
 // by itself once the tips run; until then the picture shows the box and the pointer as the tip places them.
-TEST_F(TipContent, TheFirstTipWithTheMovePointerOnTheFirstBoard) {
+// The picture comes through the program's own boot, drawn every frame as a player sees it: the board drawn
+// after the fixture's own loading of the packages stands lower than its cells' hit matrices say.
+struct TipPicture : TipContent {
+    TipPicture() { FromBoot = true; }
+    void SetUp() override {
+        TipContent::SetUp();
+        SetFrameDrawing(1);
+    }
+};
+
+TEST_F(TipPicture, TheFirstTipWithTheMovePointerOnTheFirstBoard) {
     IntoTheBoard(2, 1);
     for (int i = 0; i < 64 * 3 && !IsSpriteVisible(ContentId::TipPanel); ++i) Step();
     if (!IsSpriteVisible(ContentId::TipPanel)) {
@@ -247,7 +257,7 @@ TEST_F(TipContent, TheFirstTipWithTheMovePointerOnTheFirstBoard) {
         ShowEmiter(ContentId::MovePointerSparks, 1);
         StartEmiter(ContentId::MovePointerSparks);
     }
-    StepFor(0.8);
+    StepFor(2.0);
     EXPECT_EQ(IsSpriteVisible(ContentId::MovePointer), 1);
     fs::path bmp = fs::current_path() / "first-tip.bmp";
     Capture(bmp);

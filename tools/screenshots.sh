@@ -98,6 +98,6 @@ echo "wrote $out/classic-board.png"
 
 # The first tip over the first board, with the move pointer on the swap it asks for.
 (cd "$build/hints-content" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    ./hints_content_test --gtest_filter='TipContent.TheFirstTip*' > /dev/null)
+    ./hints_content_test --gtest_filter='TipPicture.*' > /dev/null)
 convert "$build/hints-content/first-tip.bmp" -strip "$out/first-tip.png"
 echo "wrote $out/first-tip.png"
