@@ -420,18 +420,22 @@ TEST_F(SceneTest, ScenesWhoseContentDoesNotHoldTogetherStillComplete) {
         std::vector<Object> things;
         bool clicks; // every active thing is pressed
         bool bad;    // named on stderr
+        ResourceId countdownParent = CountdownParent;
     };
     Object inactive = Thing(200, 100, 0);
     inactive.Flags = 0;
+    constexpr ResourceId Missing = 0x51000099; // no sprite of the test's has this id
     const ContentCase cases[] = {
         {"no things at all", {}, false, false},
         {"no active things", {inactive}, false, false},
         {"a SlotIDX past the Slots", {Thing(100, 100, 9), Thing(300, 100, 0)}, true, true},
         {"a checklist ItemIDX past its items", {Thing(100, 100, 1, 4), Thing(300, 100, 1, 0)}, true, true},
+        {"a countdown under a missing sprite", {Thing(100, 100, 0), Thing(300, 100, 1)}, true, true, Missing},
     };
     for (const ContentCase& c : cases) {
         SCOPED_TRACE(c.name);
         objects = c.things;
+        slots[0].ParentID = c.countdownParent;
         MakeTemplate();
         DeleteLevelSave(GameModeStory);
         CurrentProfile->StoryLevel = step;
