@@ -270,6 +270,9 @@ TEST_F(ClassicFlow, TheSixtiethBoardWrapsToTheFirstWithTheTotalKeptAndLeadsToThe
     OnClassicFinishedOk();
     StepFor(2.0);
     EXPECT_EQ(AppScreen, ScreenMainMenu);
+    // The OK pressed before it took input leaves no live button behind: in the next run, a press on a
+    // stone where it stood, or Escape, would have left the board.
+    EXPECT_EQ(GetButtonFlags(ContentId::ClassicFinishedOkButton) & ButtonTakesInput, 0);
     // The next start at board 1 begins a new run.
     EXPECT_EQ(CurrentProfile->ClassicScore, 12345);
 }

@@ -290,6 +290,28 @@ TEST_F(MenuFlow, QuitYesEndsTheLoop) {
     EXPECT_EQ(Step(), 1);
 }
 
+// A panel hidden before its buttons' input delay has passed leaves no button that takes input, nor one a
+// click on its place reaches; one left standing takes input once the delay has passed.
+TEST_F(MenuFlow, APanelHiddenBeforeItsButtonsTakeInputLeavesNoneTakingIt) {
+    WaitForMenu();
+    Settle();
+    for (double shownFor : {0.0, 0.2, 0.39}) {
+        SCOPED_TRACE(shownFor);
+        ShowMenuPanel(QuitMenuPanel);
+        StepFor(shownFor);
+        HideMenuPanel(QuitMenuPanel);
+        StepFor(1.0);
+        EXPECT_EQ(GetButtonFlags(ContentId::QuitYesButton) & ButtonTakesInput, 0);
+        EXPECT_EQ(GetButtonFlags(ContentId::QuitNoButton) & ButtonTakesInput, 0);
+        Click(ContentId::QuitYesButton);
+        EXPECT_EQ(QuitRequested, 0);
+    }
+    ShowMenuPanel(QuitMenuPanel);
+    StepFor(0.5);
+    EXPECT_NE(GetButtonFlags(ContentId::QuitYesButton) & ButtonTakesInput, 0);
+    HideMenuPanel(QuitMenuPanel);
+}
+
 TEST_F(MenuFlow, ACloseRightAfterAProfileChangeWritesTheFileBeforeTheEnd) {
     WaitForMenu();
     Click(ContentId::PlayButton);

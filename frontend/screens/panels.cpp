@@ -25,6 +25,19 @@ int32_t EnableButtonLater(uint32_t timer) {
     return 0;
 }
 
+// A button hidden before its input delay has passed must not take input when the delay ends: the enabling
+// timers still due for it go.
+void CancelButtonEnable(ResourceId id) {
+    for (bool found = true; found;) {
+        found = false;
+        for (uint32_t i = 0; i < TimerRegistry.Count && !found; ++i) {
+            const Timer* timer = TimerRegistry.Entries[i].Rec;
+            if (timer && timer->Callback == EnableButtonLater && timer->UserWord == uintptr_t(id))
+                found = RemoveTimer(timer->Id) >= 0;
+        }
+    }
+}
+
 int32_t HideButtonLater(uint32_t timer) {
     SetButtonVisible(TimerResource(timer), 0);
     return 0;
@@ -73,6 +86,7 @@ int32_t HideButton(ResourceId id) {
     for (ResourceId sprite : {button->NormalID, button->OverID, button->PushedID, button->InactiveID})
         SetSpriteColor(sprite, Clear);
     SetButtonFlags(id, ButtonShown);
+    CancelButtonEnable(id);
     ResourceId faded = button->State == ButtonInactive ? button->InactiveID : button->NormalID;
     PlaySpriteAnimation(faded, ContentId::ButtonFadeOut, 0, 0);
     StopSpriteAnimationsOf(button->OverID, ContentId::ButtonHoverIn);
