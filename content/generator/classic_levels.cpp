@@ -37,6 +37,8 @@ const char* const Shapes[] = {
     "....-..../........./........./........./........./........./........./....-....",
     // 9: a wide 10 x 8 with a rock column
     "........../........../........../....##..../....##..../........../........../..........",
+    // 10: plain 9 x 9, the seven-colour boards
+    "........./........./........./........./........./........./........./........./.........",
 };
 
 struct ClassicPlan {
@@ -46,17 +48,23 @@ struct ClassicPlan {
 };
 
 // Five colours for the first thirty boards; then six on the boards of nine columns or more, and seven on
-// the last board of each of the last three scenes, whose goals are lower, since more colours leave fewer
-// moves and a board without one ends the run (the wide board with its rock column keeps five).
+// the last board of each of the last three scenes that would have such a shape, laid out as the plain 9 x 9
+// whose many cells leave the most moves, with a lower goal, since more colours leave fewer moves and a board
+// without one ends the run (the wide board with its rock column and the ring of rock keep five). Rock in the middle of a board (the rock pair, the ring) leaves fewer moves too: those boards ask a
+// fifth fewer stones.
 ClassicPlan PlanOf(int level) {
     static const int FirstShapes[10] = {0, 1, 0, 3, 1, 2, 5, 3, 6, 4};
     int shape = level < 10 ? FirstShapes[level] : (level * 7 + level / 10) % 10;
-    bool wide = shape == 2 || shape == 4 || shape == 6 || shape == 7 || shape == 8;
+    bool wide = shape == 2 || shape == 4 || shape == 6 || shape == 8;
     int colours = level >= 30 && wide ? 6 : 5;
-    if (level % 10 == 9 && level >= 39 && wide) colours = 7;
+    if (level % 10 == 9 && level >= 39 && wide) {
+        colours = 7;
+        shape = 10;
+    }
     int goal = 30 + level * 6 + (level / 10) * 10;
+    if (shape == 3 || shape == 7) goal = goal * 4 / 5;
     if (colours == 6) goal = 40 + level * 2;
-    if (colours == 7) goal = 40 + level / 2;
+    if (colours == 7) goal = 36 + level / 4;
     return {shape, colours, goal};
 }
 
