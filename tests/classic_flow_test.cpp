@@ -277,6 +277,25 @@ TEST_F(ClassicFlow, TheSixtiethBoardWrapsToTheFirstWithTheTotalKeptAndLeadsToThe
     EXPECT_EQ(CurrentProfile->ClassicScore, 12345);
 }
 
+TEST_F(ClassicFlow, AContinueWhoseNextBoardIsMissingLeavesToTheMenuNamingIt) {
+    IntoTheBoard(4, 300);
+    DestroyLevel(HashLevelName("CLASSIC_LEVEL_05"));
+    CurrentProfile->DebugKeys = 1;
+    Key(VK_F11);
+    for (int i = 0; i < 64 * 10 && PlayState != PlayPaused; ++i) Step();
+    ASSERT_EQ(CurrentProfile->ClassicLevel, 5);
+    testing::internal::CaptureStderr();
+    OnClassicResultsContinue();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("CLASSIC_LEVEL_05"), std::string::npos) << said;
+    StepFor(2.0);
+    EXPECT_EQ(AppScreen, ScreenMainMenu);
+    EXPECT_EQ(CurrentLevel, nullptr);
+    // The run stands at the missing board with its total, for a package that has it.
+    EXPECT_EQ(CurrentProfile->ClassicLevel, 5);
+    EXPECT_GE(CurrentProfile->ClassicScore, 300);
+}
+
 TEST_F(ClassicFlow, ABlastReachingABlasterChainsAndTheRightGlowGoes) {
     IntoTheBoard(0);
     ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
