@@ -5,13 +5,17 @@
 // tenth of its limit; a board that does not play through fails whatever its chapter, one under its bar only
 // in the chapters whose numbers come from this check (TunedChapters).
 //
-//   levels_fair                 every story board, several at once (LEVELS_JOBS, 6 unless set); the table
+//   levels_fair                 every story board, several at once (LEVELS_JOBS, 6 unless set); the table,
+//                               then the scenes' and the classic boards' (levels_fair_scenes.cpp,
+//                               levels_fair_classic.cpp)
 //   levels_fair --board=<step>  one board's row ("ROW ..."), in this process
-//   levels_fair --steps=1,2,3   only those boards
+//   levels_fair --steps=1,2,3   only those boards, without the scenes and classic boards
 //   LEVELS_FIRST_SEED=<n>       ten other seeds from n on (0 unless set): a board's numbers are chosen to hold
 //                               on more seeds than the ten the table plays
 //
 // Each board plays in a process of its own with the program's own start-up, so the boards run side by side.
+#include "levels_fair_classic.h"
+#include "levels_fair_runs.h"
 #include "levels_fair_scenes.h"
 #include "scripted_player.h"
 
@@ -22,13 +26,10 @@
 #include "gameplay/story/story.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <sstream>
-#include <thread>
 
 namespace menu_flow {
 namespace {
@@ -221,38 +222,21 @@ struct Row {
 Row PlayBoard(const std::string& self, int step) {
     Row row;
     row.Step = step;
-    std::string command = self + " --board=" + std::to_string(step) + " 2>&1";
-    FILE* out = popen(command.c_str(), "r");
-    if (!out) return row;
-    char line[1024];
     std::string said;
-    while (fgets(line, sizeof line, out)) {
-        if (strncmp(line, "ROW ", 4) != 0) {
-            said += line;
-            continue;
-        }
-        std::istringstream in(line + 4);
-        in >> row.Step >> row.Size >> row.Colours >> row.Goals >> row.Limit >> row.Wins >> row.Median;
-        row.Played = !in.fail();
-    }
-    int status = pclose(out);
-    if (status != 0 || !row.Played) {
-        row.Played = false;
-        fprintf(stderr, "LEVEL_%02d did not play through:\n%s\n", step, said.c_str());
-    }
+    row.Played = RunRowProcess(
+        self + " --board=" + std::to_string(step),
+        [&](const char* text) {
+            std::istringstream in(text);
+            in >> row.Step >> row.Size >> row.Colours >> row.Goals >> row.Limit >> row.Wins >> row.Median;
+            return !in.fail();
+        },
+        &said);
+    if (!row.Played) fprintf(stderr, "LEVEL_%02d did not play through:\n%s\n", step, said.c_str());
     return row;
 }
 
 int RunAll(const std::string& self, const std::vector<int>& steps) {
-    int jobs = getenv("LEVELS_JOBS") ? std::max(1, atoi(getenv("LEVELS_JOBS"))) : 6;
-    std::vector<Row> rows(steps.size());
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> workers;
-    for (int j = 0; j < jobs; ++j)
-        workers.emplace_back([&] {
-            for (size_t i; (i = next++) < steps.size();) rows[i] = PlayBoard(self, steps[i]);
-        });
-    for (std::thread& worker : workers) worker.join();
+    std::vector<Row> rows = PlaySideBySide<Row>(steps, [&](int step) { return PlayBoard(self, step); });
     printf(
         "The story boards played by a casual player (a move at most every %.1f s, any legal move), %d seeds "
         "each;\na board passes when it is won on %d of them with time left and the median time left is at "
@@ -287,23 +271,23 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
 
 int main(int argc, char** argv) {
     std::vector<int> steps = menu_flow::StoryBoardSteps();
+    bool onlySteps = false;
     for (int i = 1; i < argc; ++i) {
         if (menu_flow::IsSceneArgument(argv[i])) return menu_flow::SceneMain(argc, argv, argv[i]);
+        if (menu_flow::IsClassicArgument(argv[i])) return menu_flow::ClassicMain(argc, argv, argv[i]);
         if (strncmp(argv[i], "--board=", 8) == 0) {
             menu_flow::BoardStep = atoi(argv[i] + 8);
-            ::testing::InitGoogleTest(&argc, argv);
-            ::testing::GTEST_FLAG(filter) = "LevelsFair.Board";
-            return RUN_ALL_TESTS();
+            return menu_flow::RunOneTest(argc, argv, "LevelsFair.Board");
         }
         if (strncmp(argv[i], "--steps=", 8) == 0) {
-            steps.clear();
-            std::istringstream in(argv[i] + 8);
-            for (std::string step; std::getline(in, step, ',');) steps.push_back(atoi(step.c_str()));
+            steps = menu_flow::NumberList(argv[i] + 8);
+            onlySteps = true;
         }
     }
-    std::error_code error;
-    std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    if (error) return 1;
+    std::string self = menu_flow::SelfPath();
+    if (self.empty()) return 1;
     int failed = menu_flow::RunAll(self, steps);
-    return menu_flow::RunAllScenes(self, {}) | failed;
+    if (onlySteps) return failed;
+    failed |= menu_flow::RunAllScenes(self, {});
+    return menu_flow::RunAllClassic(self, {}) | failed;
 }

@@ -12,17 +12,16 @@
 // Each scene plays in a process of its own, several at once (LEVELS_JOBS), as the boards do.
 #include "levels_fair_scenes.h"
 
+#include "levels_fair_runs.h"
 #include "scene_clicker.h"
 
 #include "frontend/screens/game_entry.h"
 #include "gameplay/level/game.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
-#include <thread>
 
 namespace menu_flow {
 namespace {
@@ -201,16 +200,10 @@ bool IsSceneArgument(const char* argument) {
 int SceneMain(int argc, char** argv, const char* argument) {
     if (strncmp(argument, "--scene=", 8) == 0) {
         SceneStep = atoi(argument + 8);
-        ::testing::InitGoogleTest(&argc, argv);
-        ::testing::GTEST_FLAG(filter) = "SceneFair.Scene";
-        return RUN_ALL_TESTS();
+        return RunOneTest(argc, argv, "SceneFair.Scene");
     }
-    std::vector<int> steps;
-    std::istringstream in(argument + 9);
-    for (std::string step; std::getline(in, step, ',');) steps.push_back(atoi(step.c_str()));
-    std::error_code error;
-    std::string self = fs::read_symlink("/proc/self/exe", error).string();
-    return error ? 1 : RunAllScenes(self, steps);
+    std::string self = SelfPath();
+    return self.empty() ? 1 : RunAllScenes(self, NumberList(argument + 9));
 }
 
 int RunAllScenes(const std::string& self, std::vector<int> steps) {
@@ -222,16 +215,11 @@ int RunAllScenes(const std::string& self, std::vector<int> steps) {
     std::map<std::string, std::vector<ThingRow>> measured = ReadThingTable(table);
     if (measured.empty()) fprintf(stderr, "%s holds no things\n", table.c_str());
 
-    int jobs = getenv("LEVELS_JOBS") ? std::max(1, atoi(getenv("LEVELS_JOBS"))) : 6;
-    std::vector<SceneRow> rows(steps.size());
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> workers;
-    for (int j = 0; j < jobs; ++j)
-        workers.emplace_back([&] {
-            for (size_t i; (i = next++) < steps.size();)
-                rows[i] = PlayScene(self, steps[i], measured[SceneName(steps[i])]);
-        });
-    for (std::thread& worker : workers) worker.join();
+    // The table is only read from the players' threads: a scene the generator did not measure gets none.
+    std::vector<SceneRow> rows = PlaySideBySide<SceneRow>(steps, [&](int step) {
+        auto found = measured.find(SceneName(step));
+        return PlayScene(self, step, found == measured.end() ? std::vector<ThingRow>{} : found->second);
+    });
 
     printf("\nThe hidden-object scenes played by a scripted clicker, each thing pressed where the game's hit "
            "test "
