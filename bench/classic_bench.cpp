@@ -11,6 +11,7 @@
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
 #include "gameplay/board/board_map.h"
+#include "gameplay/board/classic_rules.h"
 #include "gameplay/classic/classic.h"
 #include "gameplay/story/story.h"
 
@@ -65,8 +66,17 @@ void BM_ClassicStepDuringAChainOfThreeBlasters(benchmark::State& state) {
         for (int i = 0; i < ChainFrames; ++i) Step();
         steps += ChainFrames;
         state.PauseTiming();
+        // Each blaster went off, or the figure would time a shorter chain: a refill makes no blasters.
+        bool chained = true;
+        for (const Block& cell : board.Cells) chained = chained && !IsBlaster(cell.Attribute);
         ReleaseLevelObjects(&board.Board);
+        // Destroying every timer closes their registry too: the next round's chain needs it open.
         DestroyAllTimers();
+        EnableTimers();
+        if (!chained) {
+            state.SkipWithError("a blaster of the chain did not go off");
+            break;
+        }
         state.ResumeTiming();
     }
     CurrentLevel = nullptr;
