@@ -1,5 +1,6 @@
-// The content as the build made it: every id of the table is in its package with its kind, the menu font has
-// a glyph for every character the strings show, and the generator writes the same bytes on every run.
+// The content as the build made it: every id of the table is in its package with its kind, the story and
+// classic boards are what the game deals, the menu font has a glyph for every character the strings show,
+// and the generator writes the same bytes on every run.
 #include "content/board_images.h"
 #include "content/generator/level_author.h"
 #include "content/ids.h"
@@ -307,6 +308,58 @@ TEST_F(Packages, TheStoryBoardsAreTheirPlansLaidOut) {
             EXPECT_EQ(got.SpriteId, NoId);
         }
     }
+    DestroyAllLevels();
+}
+
+// The sixty classic boards in data.opx are what the classic game deals: classic boards in their chapter's
+// scene with its classic mask and no clock, five to seven colours and no bonus stones, empty cells without
+// attributes or spawns on the two bed tiles, and goals from 30 stones at the first board to several hundred.
+TEST_F(Packages, TheClassicBoardsAreWhatTheClassicGameDeals) {
+    ASSERT_EQ(EnableLevels(), 0);
+    ResourceId package = OpenPackage(PackageFile("data").c_str(), FileRead, 1);
+    ASSERT_NE(package, NoId);
+    const ResourceId scenes[6] = {ContentId::Scene1, ContentId::Scene2, ContentId::Scene3,
+                                  ContentId::Scene4, ContentId::Scene5, ContentId::Scene6};
+    constexpr uint32_t Spawns = BlockBonusSpawn | BlockLockSpawn | BlockDoubleLockSpawn | BlockAnchorSpawn |
+                                BlockEntrySpawn | BlockBlackSpawn | BlockItemSpawn;
+    int32_t highestGoal = 0;
+    for (int board = 0; board < 60; ++board) {
+        char name[24];
+        snprintf(name, sizeof name, "CLASSIC_LEVEL_%02d", board);
+        SCOPED_TRACE(name);
+        ResourceId id = HashLevelName(name);
+        ASSERT_EQ(LoadLevels(package, id), id);
+        const Level* level = GetLevel(id);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->Flags, LevelClassicBoard);
+        EXPECT_EQ(level->Background, scenes[board / 10]);
+        EXPECT_EQ(level->Mask, 1u);
+        EXPECT_EQ(level->Time, 0.0f);
+        EXPECT_EQ(level->Stones & ~0xFFu, 0u) << "bonus stones";
+        int colours = __builtin_popcount(level->Stones & 0x7Fu);
+        EXPECT_TRUE(colours >= 5 && colours <= 7) << colours << " colours";
+        EXPECT_GT(level->ClassicGoal, 0);
+        highestGoal = std::max(highestGoal, level->ClassicGoal);
+        if (board == 0) EXPECT_EQ(level->ClassicGoal, 30);
+        ASSERT_TRUE(level->Width >= 8 && level->Width <= 10 && level->Height >= 8 && level->Height <= 9)
+            << level->Width << " x " << level->Height;
+        ASSERT_EQ(int64_t(level->BlockCount), int64_t(level->Width) * level->Height);
+        int playable = 0;
+        for (uint32_t b = 0; b < level->BlockCount; ++b) {
+            const Block& cell = level->Blocks[b];
+            SCOPED_TRACE(testing::Message()
+                         << "cell " << b % uint32_t(level->Width) << "," << b / uint32_t(level->Width));
+            EXPECT_EQ(cell.Attribute, AttributeNone);
+            EXPECT_EQ(cell.Flags & Spawns, 0u);
+            EXPECT_LT(cell.Stone, 8);
+            if (cell.Flags & BlockPlayable) {
+                ++playable;
+                EXPECT_TRUE(cell.Layer == 24 || cell.Layer == 25) << "tile " << cell.Layer;
+            }
+        }
+        EXPECT_GE(playable, 48);
+    }
+    EXPECT_GE(highestGoal, 300);
     DestroyAllLevels();
 }
 
