@@ -63,7 +63,9 @@ void BM_StoryBoardMinuteOfPlay(benchmark::State& state) {
         PlayAMinute(seed++);
         state.PauseTiming();
         ReleaseLevelObjects(&board.Board);
+        // Destroying every timer closes their registry too: the next round needs it open.
         DestroyAllTimers();
+        EnableTimers();
         state.ResumeTiming();
     }
     CurrentLevel = nullptr;

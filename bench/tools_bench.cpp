@@ -142,7 +142,9 @@ void BM_StoryBoardStepWithABombAndTheColourTool(benchmark::State& state) {
         state.PauseTiming();
         ResetTools();
         ReleaseLevelObjects(&board.Board);
+        // Destroying every timer closes their registry too: the next round needs it open.
         DestroyAllTimers();
+        EnableTimers();
         state.ResumeTiming();
     }
     CurrentLevel = nullptr;
