@@ -291,7 +291,7 @@ std::vector<float> ColorBurstSound() {
     LowPass grit(3500, EffectRate);
     return Synthesise(0.35, [&](double t) {
         return Bell(t, 1760, 0.08) * 0.45 + Bell(t, 2637, 0.06) * 0.25 +
-               grit.Step(random.Uniform(-1, 1)) * Envelope(t, 0.002, 0.04) * 0.8;
+               grit.Step(random.Uniform(-1, 1)) * Envelope(t, 0.006, 0.035) * 0.8;
     });
 }
 
