@@ -10,6 +10,7 @@
 #include "frontend/shell/shell.h"
 #include "gameplay/classic/classic.h"
 #include "gameplay/game_buttons.h"
+#include "gameplay/hints/hints.h"
 #include "gameplay/level/game.h"
 #include "gameplay/scene/scene.h"
 #include "gameplay/story/level_end.h"
@@ -49,6 +50,8 @@ const GameHandler GameHandlers[] = {
     {ContentId::FailedRetryButton, OnLevelFailedRetry},
     {ContentId::FailedQuitButton, OnLevelFailedQuit},
     {ContentId::ClassicFinishedOkButton, OnClassicFinishedOk},
+    {ContentId::TipOkButton, OnTipOk},
+    {ContentId::TipShowTipsBox, OnTipShowTips},
 };
 
 } // namespace
@@ -62,7 +65,11 @@ void InstallGameplay() {
     GameEntries.UpdateGame = UpdateGame;
     GameEntries.HandleGameKey = HandleGameKey;
     GameEntries.InsertStoryHighScore = InsertStoryHighScore;
-    GiveScoreLife = AddLife;
+    // A story board's score passing a line of 100000 gives a life and offers the tip that says so.
+    GiveScoreLife = [] {
+        TryStartHint(29, 0.5f);
+        return AddLife();
+    };
     Screens[ScreenGame] = {HandleGameKey, UpdateGame};
     Hooks.InPlay = [] { return int32_t(AppScreen == ScreenGame && PlayState == PlayPlaying); };
     Hooks.PauseGame = PauseGame;

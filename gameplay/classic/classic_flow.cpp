@@ -21,6 +21,7 @@
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
 #include "gameplay/board/classic_rules.h"
+#include "gameplay/hints/hints.h"
 #include "gameplay/story/later.h"
 #include "gameplay/story/level_end.h"
 #include "gameplay/story/story.h"
@@ -419,7 +420,7 @@ int32_t HandleClassicBoardKey(uint32_t key, int32_t released) {
 }
 
 int32_t CheckClassicHints() {
-    // The first board's tip comes with the hints.
+    if (CurrentProfile && CurrentProfile->ClassicLevel == 0) TryStartClassicHint(0, 0.5f);
     return 0;
 }
 
@@ -441,6 +442,7 @@ int32_t CheckClassicGoal() {
 }
 
 int32_t EndClassicBoard() {
+    for (int32_t arrow = 0; arrow < 3; ++arrow) HideHintArrow(arrow);
     StopMusic();
     SelectCell(-1);
     ForEachCellSprite([](Block* b, int32_t x, int32_t) {

@@ -17,6 +17,7 @@
 #include "gameplay/board/classic_rules.h"
 #include "gameplay/board/deal.h"
 #include "gameplay/effects/effects.h"
+#include "gameplay/hints/hints.h"
 #include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
@@ -85,9 +86,8 @@ int32_t ShowGlowEmiter(uint32_t timer) {
     return 0;
 }
 
-// The tutorial hints of the classic board (bits of ShownTips3) come with the hints; until then none shows.
-int32_t TryClassicHint(int32_t, float) {
-    return 0;
+int32_t TryClassicHint(int32_t tip, float delay) {
+    return TryStartClassicHint(tip, delay);
 }
 
 // Makes the glow of a cell: an Image the copy of the Emiter template draws into, on the cell's glow layer.

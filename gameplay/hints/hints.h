@@ -1,12 +1,47 @@
-// The one-time tutorial tips a level offers. Not built yet: every tip is refused.
+// The one-time tutorial tips a level offers: one table of every tip, one starter, one show step and one close
+// step for all of them, the tip box over the paused game with its arrows, and the box's two buttons.
 #pragma once
+
+#include "engine/content/level.h"
+#include "engine/core/base.h"
 
 #include <cstdint>
 
-// Offers story tip `tip` after delay seconds, pointing at a board cell (-1 for none). 1 when it will show,
-// 0 when refused.
+// The three families of tips, each with its own bit word in the profile.
+constexpr int32_t StoryHintCount = 31, SceneHintCount = 4, ClassicHintCount = 4;
+constexpr int32_t HintCount = StoryHintCount + SceneHintCount + ClassicHintCount;
+
+// Offers story tip `tip` (0 to 30) after delay seconds; the tips about a board cell take the cell's index
+// in CurrentLevel. 1 when it will show, 0 when refused (a tip open, tips off, this tip seen, no cell).
 int32_t TryStartHint(int32_t tip, float delay, int32_t cell = -1);
 // Offers scene tip `tip` (0 to 3) after delay seconds. 1 when it will show, 0 when refused.
 int32_t TryStartSceneHint(int32_t tip, float delay);
-// Hides tip arrow `arrow` (0 to 2) when it shows. 0.
+// Offers classic tip `tip` (0 to 3) after delay seconds. 1 when it will show, 0 when refused.
+int32_t TryStartClassicHint(int32_t tip, float delay);
+
+// The tip that was started and not yet confirmed, whose close step the box's OK runs: its row in the table,
+// or -1 for none. While it is not -1 no other tip starts.
+extern int32_t PendingHintClose;
+// 1 while a tip box is shown.
+extern int32_t HintBoxShown;
+
+// Shows the box with a text at (x, y) of the screen and pauses the game, while the game plays and tips are
+// on (otherwise nothing). 0; -1 when the text, its image or the box is missing.
+int32_t ShowHint(ResourceId textId, float x, float y);
+// Shows arrow 1 at a board cell and the box beside it, above the cell in the lower half of the board and
+// below it in the upper half. 0; -1 when the cell's sprite is missing.
+int32_t ShowHintAtObject(ResourceId textId, const Block* cell);
+// Shows tip arrow `arrow` (0 to 2) at (x, y) of the game root, turned by rotation, after delay seconds,
+// while the game plays. 0; -1 for a missing arrow.
+int32_t ShowHintArrow(int32_t arrow, float x, float y, float rotation, float delay);
+// Hides tip arrow `arrow` (0 to 2), also one not shown or still to come. 0.
 int32_t HideHintArrow(int32_t arrow);
+// Where the cell rule puts arrow 1 and the box for a cell sprite at (x, y).
+struct HintPlace {
+    float ArrowX, ArrowY, ArrowRotation, BoxX, BoxY;
+};
+HintPlace HintPlaceAtCell(float x, float y);
+
+// The tip box's OK (also Enter and Escape) and its show-tips check box.
+int OnTipOk();
+int OnTipShowTips();

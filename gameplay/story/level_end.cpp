@@ -20,6 +20,7 @@
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/story_map.h"
 #include "gameplay/effects/effects.h"
+#include "gameplay/hints/hints.h"
 #include "gameplay/story/hud.h"
 #include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
@@ -261,6 +262,7 @@ int32_t CheckStoryLevelWon() {
 }
 
 int32_t EndStoryBoard(int32_t timeOut) {
+    for (int32_t arrow = 0; arrow < 3; ++arrow) HideHintArrow(arrow);
     StopMusic();
     if (Story.LowTimeWarning) {
         StopLowTimeWarning();
