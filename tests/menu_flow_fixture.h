@@ -222,13 +222,15 @@ struct MenuFlow : ::testing::Test {
         return shown;
     }
 
-    // Play, a name, OK: the first profile, from a menu without one.
-    void CreateFirstProfile(const std::u16string& name) {
+    // Play, a name, OK: the first profile, from a menu without one. A new profile is shown the tutorial
+    // tips, whose boxes pause play; a flow about something else plays with them off.
+    void CreateFirstProfile(const std::u16string& name, bool tips = false) {
         Click(ContentId::PlayButton);
         Settle();
         Type(name);
         Click(ContentId::NameEntryOkButton);
         Settle();
+        if (CurrentProfile && !tips) CurrentProfile->ShowTips = 0;
     }
     fs::path ProfilesFile() const { return Home / "QORVEX" / "profiles.bin"; }
     std::vector<uint32_t> ProfilesHeader() {
