@@ -10,6 +10,8 @@ namespace menu_flow {
 
 struct StoryBoardFlow : MenuFlow {
     ScriptedPlayer Player;
+    // The new profile is shown the tutorial tips.
+    bool Tips = false;
 
     // A level the test before left in play must not steer this one.
     void EnterBoot() override {
@@ -22,7 +24,7 @@ struct StoryBoardFlow : MenuFlow {
 
     void ToTheMap(int32_t lives = 2, int32_t step = 1) {
         WaitForMenu();
-        CreateFirstProfile(u"Ann");
+        CreateFirstProfile(u"Ann", Tips);
         CurrentProfile->StoryLevel = step;
         CurrentProfile->Lives = lives;
         Click(ContentId::StoryButton);
