@@ -251,12 +251,16 @@ struct Playthrough : StoryBoardFlow {
     }
     // The pointer on the button until it lights up under it, then a press; false when it never did. A
     // button that takes input may still wait for the board behind it to fade before it answers.
+    // A tip that shows meanwhile is closed by OK, and the pointer put back on the button.
     bool PressWhenReady(ResourceId button, double seconds) {
         float x, y;
         ButtonCentre(button, &x, &y);
         MoveTo(x, y);
         for (int i = 0; i < int(seconds * 64) && !(TakesInput(button) && HoveredButton == button); ++i)
-            Step();
+            if (CloseTip(false))
+                MoveTo(x, y);
+            else
+                Step();
         if (!TakesInput(button) || HoveredButton != button) return false;
         Click(button);
         return true;
@@ -274,6 +278,14 @@ struct Playthrough : StoryBoardFlow {
         }
         return false;
     }
+    // Steps until the board is ready for a move, closing the tips that show by OK; false when it never was.
+    bool WaitForMove(double seconds) {
+        for (int i = 0; i < int(seconds * 64) && !ScriptedPlayer::Ready(); ++i)
+            if (!CloseTip(false)) Step();
+        return ScriptedPlayer::Ready();
+    }
+    // One move of the scripted player once the board is ready for it.
+    bool PlayMove() { return WaitForMove(10) && Player.PlayMove(*this, 0); }
     // Play on the map once it takes input, with the step's seeds; then until the level is in play.
     void PlayFromTheMap() {
         ASSERT_EQ(AppScreen, ScreenStoryMap);
@@ -344,8 +356,8 @@ struct Playthrough : StoryBoardFlow {
     }
     // The pause panel's Restart and its Yes, a few moves into the board: a life for a new deal.
     void RestartForALife() {
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(Player.PlayMove(*this));
-        ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(PlayMove());
+        ASSERT_TRUE(WaitForMove(10));
         int32_t lives = CurrentProfile->Lives;
         std::string before = BoardStonesText(CurrentLevel);
         ASSERT_TRUE(PressWhenReady(ContentId::InGameMenuButton, 5));
@@ -444,7 +456,7 @@ struct Playthrough : StoryBoardFlow {
     // A few moves of the scripted player, each played out until the board settles again.
     void PlayMoves(int moves) {
         for (int i = 0; i < moves; ++i) {
-            ASSERT_TRUE(Player.PlayMove(*this)) << "move " << i << "\n" << BoardStonesText(CurrentLevel);
+            ASSERT_TRUE(PlayMove()) << "move " << i << "\n" << BoardStonesText(CurrentLevel);
             StepFor(1.0);
         }
     }
@@ -526,7 +538,7 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
     // 1. The boot, the intro skipped by Space, Play, a name for the first profile, Story.
     ASSERT_EQ(AppScreen, ScreenMainMenu);
     WaitForMenu();
-    CreateFirstProfile(u"Ann");
+    CreateFirstProfile(u"Ann", true);
     ASSERT_NE(CurrentProfile, nullptr);
     EXPECT_EQ(std::u16string(GetProfileName(CurrentProfileId)), u"Ann");
     NoteLevelIds();
@@ -622,7 +634,7 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
     ASSERT_NO_FATAL_FAILURE(PlayFromTheMap());
     ASSERT_EQ(CurrentProfile->StoryLevel, 29);
     ASSERT_NO_FATAL_FAILURE(PlayMoves(4));
-    ASSERT_TRUE(Player.PlayMove(*this));
+    ASSERT_TRUE(PlayMove());
     for (int i = 0; i < 64 && !BoardHasBusyOrMarked(CurrentLevel); ++i) Step();
     ASSERT_TRUE(BoardHasBusyOrMarked(CurrentLevel));
     Post(WM_CLOSE);
