@@ -153,10 +153,14 @@ struct MenuFlow : ::testing::Test {
         LeaveCriticalSection(&EngineLock);
     }
 
+    // Called after every step, for a flow that watches the game as it goes.
+    void (*AfterStep)(MenuFlow&) = nullptr;
     // One main-loop step; its result.
     int Step() {
         Ticks += TicksPerSecond / 64;
-        return StepMainLoop();
+        int result = StepMainLoop();
+        if (AfterStep) AfterStep(*this);
+        return result;
     }
     void StepFor(double seconds) {
         for (int i = 0; i < int(seconds / StepSeconds + 0.5); ++i) Step();
