@@ -250,12 +250,24 @@ TEST_F(HintsFlow, ATipWhoseShowStepFindsTheGamePausedRestartedOrEndedLeavesTheGa
     }
     {
         SCOPED_TRACE("ended");
+        // A life for the time-out, and one to play the board again.
+        CurrentProfile->Lives = 2;
         ASSERT_EQ(TryStartHint(28, 0.2f), 1);
         CurrentProfile->LevelStartTime -= CurrentLevel->Time + 10;
         for (int i = 0; i < 64 * 5 && PlayState == PlayPlaying; ++i) Step();
         ASSERT_NE(PlayState, PlayPlaying);
         StepFor(2.0);
         gateFree(28);
+        // The board played again: the tip comes when it is offered.
+        for (int i = 0; i < 64 * 5 && IsSpriteVisible(ContentId::LevelFailedPanel) != 1; ++i) Step();
+        Settle();
+        Click(ContentId::FailedRetryButton);
+        for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
+        ASSERT_EQ(PlayState, PlayPlaying);
+        EXPECT_EQ(TryStartHint(28, 0.2f), 1);
+        ASSERT_TRUE(WaitForBox(2.0));
+        EXPECT_EQ(PendingHintClose, 28);
+        PressEnter();
     }
 }
 
