@@ -10,9 +10,11 @@
 #include "engine/scene/image.h"
 #include "engine/scene/strings.h"
 #include "gameplay/board/board.h"
+#include "gameplay/hints/hint_table.h"
 
 #include <cfloat>
 #include <cmath>
+#include <set>
 
 namespace menu_flow {
 namespace {
@@ -125,28 +127,35 @@ void ExpectArrowPointsInto(ResourceId arrow, ResourceId piece) {
     EXPECT_FALSE(TipContent::OnSprite(piece, tx, ty)) << "the arrow's tail at " << tx << ", " << ty;
 }
 
-// Each arrow of the tips' table: the arrow, where and how its tip places it, the HUD piece it means.
+// Each arrow of the tips' table: the tip's row, which of its arrows, the HUD piece it means. The arrow is
+// placed where the table puts it.
 struct ArrowCase {
     const char* Tip;
-    ResourceId Arrow;
-    float X, Y, Rotation;
+    int32_t Row, Arrow;
     ResourceId Piece;
 };
-constexpr float Pi = 3.1415927f, HalfPi = 1.5707964f;
+constexpr ResourceId TipArrows[3] = {ContentId::TipArrow1, ContentId::TipArrow2, ContentId::TipArrow3};
+
+void ExpectTableArrowPointsInto(const ArrowCase& c) {
+    ASSERT_LT(c.Arrow, HintTable[c.Row].ArrowCount);
+    const HintArrowPlace& place = HintTable[c.Row].Arrows[c.Arrow];
+    PlaceArrow(TipArrows[c.Arrow], place.X, place.Y, place.Rotation);
+    ExpectArrowPointsInto(TipArrows[c.Arrow], c.Piece);
+}
 
 // The story board's HUD at step 9, where the jars' tip points at the jars of that board's goals.
 const ArrowCase StoryArrows[] = {
-    {"half the time", ContentId::TipArrow1, -365, -20, Pi, ContentId::StoryTimeBarFrame},
-    {"jars, first", ContentId::TipArrow1, 356, -154, 0, ContentId::JarCyan},
-    {"jars, second", ContentId::TipArrow2, 343, 22, 0, ContentId::JarGray},
-    {"jars, third", ContentId::TipArrow3, 341, 203, 0, ContentId::JarBlue},
-    {"hammer", ContentId::TipArrow1, -251, 230, HalfPi, ContentId::ToolHammerButton},
-    {"bolt", ContentId::TipArrow1, 123, 230, HalfPi, ContentId::ToolBoltButton},
-    {"bomb", ContentId::TipArrow1, -64, 230, HalfPi, ContentId::ToolBombButton},
-    {"colour", ContentId::TipArrow1, 310, 230, HalfPi, ContentId::ToolColourButton},
-    {"shuffle", ContentId::TipArrow1, 216.5f, 230, HalfPi, ContentId::ToolShuffleButton},
-    {"fire", ContentId::TipArrow1, 29.5f, 230, HalfPi, ContentId::ToolFireButton},
-    {"swap", ContentId::TipArrow1, -157.5f, 230, HalfPi, ContentId::ToolSwapButton},
+    {"half the time", 5, 0, ContentId::StoryTimeBarFrame},
+    {"jars, first", 19, 0, ContentId::JarCyan},
+    {"jars, second", 19, 1, ContentId::JarGray},
+    {"jars, third", 19, 2, ContentId::JarBlue},
+    {"hammer", 21, 0, ContentId::ToolHammerButton},
+    {"bolt", 22, 0, ContentId::ToolBoltButton},
+    {"bomb", 23, 0, ContentId::ToolBombButton},
+    {"colour", 24, 0, ContentId::ToolColourButton},
+    {"shuffle", 25, 0, ContentId::ToolShuffleButton},
+    {"fire", 26, 0, ContentId::ToolFireButton},
+    {"swap", 27, 0, ContentId::ToolSwapButton},
 };
 
 TEST_F(TipContent, EachArrowOfTheStoryTipsPointsIntoTheHudPieceItsTipExplains) {
@@ -154,8 +163,7 @@ TEST_F(TipContent, EachArrowOfTheStoryTipsPointsIntoTheHudPieceItsTipExplains) {
     StepFor(2.0);
     for (const ArrowCase& c : StoryArrows) {
         SCOPED_TRACE(c.Tip);
-        PlaceArrow(c.Arrow, c.X, c.Y, c.Rotation);
-        ExpectArrowPointsInto(c.Arrow, c.Piece);
+        ExpectTableArrowPointsInto(c);
     }
     // A cell's tip puts its arrow 70 below a cell in the lower half, pointing up, and 70 above one in the
     // upper half, pointing down: the board's first and last drawn cells stand for both.
@@ -172,14 +180,16 @@ TEST_F(TipContent, EachArrowOfTheStoryTipsPointsIntoTheHudPieceItsTipExplains) {
         ASSERT_NE(sprite, nullptr);
         float x = sprite->Transformation.OffsetX, y = sprite->Transformation.OffsetY;
         SCOPED_TRACE(y >= 0 ? "a cell in the lower half" : "a cell in the upper half");
-        PlaceArrow(ContentId::TipArrow1, x, y >= 0 ? y + 70 : y - 70, y >= 0 ? -HalfPi : HalfPi);
+        HintPlace place = HintPlaceAtCell(x, y);
+        PlaceArrow(ContentId::TipArrow1, place.ArrowX, place.ArrowY, place.ArrowRotation);
         ExpectArrowPointsInto(ContentId::TipArrow1, cell->SpriteId);
     }
 }
 // The scene's HUD: the list along the bottom, the hint meter at its left.
 const ArrowCase SceneArrows[] = {
-    {"the first scene's list", ContentId::TipArrow1, 0, 210, HalfPi, HashName("SceneListEntry2")},
-    {"the hint meter full", ContentId::TipArrow1, -432, 200, HalfPi, ContentId::HintMeter},
+    {"the first scene's list", FirstSceneHintRow + 0, 0, HashName("SceneListEntry2")},
+    {"a new scene's list", FirstSceneHintRow + 1, 0, HashName("SceneListEntry2")},
+    {"the hint meter full", FirstSceneHintRow + 2, 0, ContentId::HintMeter},
 };
 
 TEST_F(TipContent, TheScenesArrowsPointIntoItsListAndItsHintMeter) {
@@ -191,9 +201,22 @@ TEST_F(TipContent, TheScenesArrowsPointIntoItsListAndItsHintMeter) {
     ASSERT_EQ(LevelType, LevelTypeHiddenScene);
     for (const ArrowCase& c : SceneArrows) {
         SCOPED_TRACE(c.Tip);
-        PlaceArrow(c.Arrow, c.X, c.Y, c.Rotation);
-        ExpectArrowPointsInto(c.Arrow, c.Piece);
+        ExpectTableArrowPointsInto(c);
     }
+}
+
+// The classic board's HUD: the gauge at the bottom left.
+const ArrowCase ClassicArrows[] = {{"the gauge", FirstClassicHintRow + 0, 0, ContentId::ClassicGauge}};
+
+// No arrow of the table goes unchecked: each is in one of the three lists above.
+TEST(TipArrows, EveryArrowOfTheTableHasTheHudPieceItPointsAt) {
+    std::set<std::pair<int32_t, int32_t>> listed, inTable;
+    for (const ArrowCase& c : StoryArrows) listed.insert({c.Row, c.Arrow});
+    for (const ArrowCase& c : SceneArrows) listed.insert({c.Row, c.Arrow});
+    for (const ArrowCase& c : ClassicArrows) listed.insert({c.Row, c.Arrow});
+    for (int32_t row = 0; row < HintCount; ++row)
+        for (int32_t arrow = 0; arrow < HintTable[row].ArrowCount; ++arrow) inTable.insert({row, arrow});
+    EXPECT_EQ(listed, inTable);
 }
 
 TEST_F(TipContent, TheClassicBoardsArrowPointsIntoItsGauge) {
@@ -207,16 +230,17 @@ TEST_F(TipContent, TheClassicBoardsArrowPointsIntoItsGauge) {
     Click(ContentId::ClassicButton);
     for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
     ASSERT_EQ(LevelType, LevelTypeClassicBoard);
-    PlaceArrow(ContentId::TipArrow1, -432, 140, HalfPi);
-    ExpectArrowPointsInto(ContentId::TipArrow1, ContentId::ClassicGauge);
+    for (const ArrowCase& c : ClassicArrows) {
+        SCOPED_TRACE(c.Tip);
+        ExpectTableArrowPointsInto(c);
+    }
 }
 
-// The first board with its first tip, the move pointer on the red stone it asks to move down. The tip comes
-// by itself once the tips run; until then the picture shows the box and the pointer as the tip places them.
-// The picture comes through the program's own boot, drawn every frame as a player sees it: the board drawn
-// after the fixture's own loading of the packages stands lower than its cells' hit matrices say.
+// The first board with its first tip as it comes by itself, the move pointer on the red stone it asks to move
+// down. The picture comes through the program's own boot, drawn every frame as a player sees it: the board
+// drawn after the fixture's own loading of the packages stands lower than its cells' hit matrices say.
 struct TipPicture : TipContent {
-    TipPicture() { FromBoot = true; }
+    TipPicture() { FromBoot = true, Tips = true; }
     void SetUp() override {
         TipContent::SetUp();
         SetFrameDrawing(1);
@@ -226,37 +250,8 @@ struct TipPicture : TipContent {
 TEST_F(TipPicture, TheFirstTipWithTheMovePointerOnTheFirstBoard) {
     IntoTheBoard(2, 1);
     for (int i = 0; i < 64 * 3 && !IsSpriteVisible(ContentId::TipPanel); ++i) Step();
-    if (!IsSpriteVisible(ContentId::TipPanel)) {
-        const TextFormatting format{.Size = 16,
-                                    .Color = 0xffffffff,
-                                    .X = -220,
-                                    .Y = -220,
-                                    .Width = 440,
-                                    .Height = 440,
-                                    .Flags = 0xc0,
-                                    .Tracking = 0,
-                                    .Leading = 0};
-        Image* image = GetImage(ContentId::TipText);
-        ASSERT_NE(image, nullptr);
-        image->VertexCount = 0;
-        MemFree(&image->Vertices);
-        ASSERT_EQ(
-            LayoutText(ContentId::MenuFont, ContentId::TipText, GetText(ContentId::TipFirstSwap), &format),
-            0);
-        Sprite* box = GetSprite(ContentId::TipPanel);
-        ASSERT_NE(box, nullptr);
-        box->Transformation.OffsetX = 450, box->Transformation.OffsetY = 270;
-        ASSERT_EQ(ShowPanel(ContentId::TipPanel), 0);
-        ShowButton(ContentId::TipOkButton, -0.9f);
-        ShowButton(ContentId::TipShowTipsBox, -0.9f);
-        Sprite* pointer = GetSprite(ContentId::MovePointer);
-        ASSERT_NE(pointer, nullptr);
-        pointer->Transformation = {1, 1, 0, 0, 0, 0, 125, 112, 0};
-        ShowSprite(ContentId::MovePointer, 1);
-        ASSERT_EQ(SetEmiterMainAnimID(ContentId::MovePointerSparks, ContentId::MovePointerDown), 0);
-        ShowEmiter(ContentId::MovePointerSparks, 1);
-        StartEmiter(ContentId::MovePointerSparks);
-    }
+    ASSERT_EQ(IsSpriteVisible(ContentId::TipPanel), 1);
+    EXPECT_EQ(PendingHintClose, 0);
     StepFor(2.0);
     EXPECT_EQ(IsSpriteVisible(ContentId::MovePointer), 1);
     fs::path bmp = fs::current_path() / "first-tip.bmp";
