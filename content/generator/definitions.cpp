@@ -77,3 +77,23 @@ std::string EmiterDefinition(const std::string& name, const std::string& destina
            "    DestinationImageID = " + Quote(destination) +
            "\n    OverLifeAnimID = \"CursorTrailOverLife\"\n" + body + "</Emiter>\n";
 }
+
+std::string Through(int channel, const std::vector<CurvePoint>& points, bool straight) {
+    std::string text = "    <Value> Type = " + std::to_string(channel) + "\n";
+    for (size_t i = 0; i < points.size(); ++i) {
+        text += "        <Key> Interpolation = " + std::string(straight ? "1" : "2") +
+                " <Point> Time = " + Real(points[i].Time) + " Value = " + Real(points[i].Value) + " </Point>";
+        if (!straight && i > 0)
+            text += " <Tangent1> Time = " + Real(-(points[i].Time - points[i - 1].Time) / 3) +
+                    " Value = 0.0F </Tangent1>";
+        if (!straight && i + 1 < points.size())
+            text += " <Tangent2> Time = " + Real((points[i + 1].Time - points[i].Time) / 3) +
+                    " Value = 0.0F </Tangent2>";
+        text += " </Key>\n";
+    }
+    return text + "    </Value>\n";
+}
+
+std::string BothScales(const std::vector<CurvePoint>& points) {
+    return Through(0, points) + Through(1, points);
+}

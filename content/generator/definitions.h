@@ -17,6 +17,14 @@ std::string LoopAnimation(const std::string& name, double period, const std::str
 // A curve easing from one value to another over the length, on the channel.
 std::string Ramp(int channel, double from, double to, double length);
 std::string OnceAnimation(const std::string& name, double length, const std::string& values);
+// A key of a curve: its time and value.
+struct CurvePoint {
+    double Time, Value;
+};
+// A curve through the points on the channel: eased (level at each point) unless straight.
+std::string Through(int channel, const std::vector<CurvePoint>& points, bool straight = false);
+// The same curve on both scales (channels 0 and 1).
+std::string BothScales(const std::vector<CurvePoint>& points);
 
 // A layer of a sprite: its Sort, the Image it shows (a define or "quoted"; empty for none), its offset.
 struct SpriteLayer {

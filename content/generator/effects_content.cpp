@@ -30,31 +30,6 @@ enum Channel {
     Alpha = 29,
 };
 
-struct Point {
-    double Time, Value;
-};
-
-// A curve through the points: eased (level at each point) unless straight.
-std::string Through(int channel, const std::vector<Point>& points, bool straight = false) {
-    std::string text = "    <Value> Type = " + std::to_string(channel) + "\n";
-    for (size_t i = 0; i < points.size(); ++i) {
-        text += "        <Key> Interpolation = " + std::string(straight ? "1" : "2") +
-                " <Point> Time = " + Real(points[i].Time) + " Value = " + Real(points[i].Value) + " </Point>";
-        if (!straight && i > 0)
-            text += " <Tangent1> Time = " + Real(-(points[i].Time - points[i - 1].Time) / 3) +
-                    " Value = 0.0F </Tangent1>";
-        if (!straight && i + 1 < points.size())
-            text += " <Tangent2> Time = " + Real((points[i + 1].Time - points[i].Time) / 3) +
-                    " Value = 0.0F </Tangent2>";
-        text += " </Key>\n";
-    }
-    return text + "    </Value>\n";
-}
-
-std::string BothScales(const std::vector<Point>& points) {
-    return Through(ScaleX, points) + Through(ScaleY, points);
-}
-
 // ---- Particle pictures ----------------------------------------------------------------------------------
 
 // Two strips of 32-texel cells: glowing bits added to what lies behind (a spark, a star), and solid bits
@@ -328,10 +303,10 @@ double Noise(struct Random* random) {
 }
 
 // Chimes at the times and pitches, each a bell.
-std::vector<float> Chimes(const std::vector<Point>& notes, double length, double decay) {
+std::vector<float> Chimes(const std::vector<CurvePoint>& notes, double length, double decay) {
     return Synthesise(length, [&](double t) {
         double s = 0;
-        for (const Point& note : notes)
+        for (const CurvePoint& note : notes)
             if (t >= note.Time) s += Bell(t - note.Time, note.Value, decay) * 0.5;
         return s;
     });
