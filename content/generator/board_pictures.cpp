@@ -1224,6 +1224,15 @@ std::string Sprites() {
 
 } // namespace
 
+void PaintBoardPicture(cairo_t* cr, int code, double x, double y, double size) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, size / (2 * Half), size / (2 * Half));
+    cairo_new_path(cr);
+    PaintSlot(cr, code);
+    cairo_restore(cr);
+}
+
 void AddBoardFiles(std::vector<GeneratedFile>* files) {
     std::string text =
         "; The boards' cell pictures, animations and sounds, written by the content generator: do "

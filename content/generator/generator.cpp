@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     AddClassicFiles(&files);
     AddHudFiles(&files);
     AddTipFiles(&files);
+    AddSpawnFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

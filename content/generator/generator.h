@@ -51,3 +51,6 @@ void AddMenuSceneFiles(std::vector<GeneratedFile>* files);
 void AddLevelSceneFiles(std::vector<GeneratedFile>* files);
 // The extra life's hearts and chime (Generated/data_extra_life.inc).
 void AddExtraLifeFiles(std::vector<GeneratedFile>* files);
+// The story board's spawn markers, cell flourishes, sparkle and collected stones' flights, with their sounds
+// (Generated/data_spawns.inc).
+void AddSpawnFiles(std::vector<GeneratedFile>* files);

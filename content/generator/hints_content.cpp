@@ -199,7 +199,9 @@ std::string DataTips(std::vector<GeneratedFile>* files) {
     };
     text += LoopAnimation("MovePointerRight", 1.0, run(OffsetX));
     text += LoopAnimation("MovePointerDown", 1.0, run(OffsetY));
-    text += OnceAnimation("MovePointerFadeOut", 0.35, Ramp(Alpha, 1, 0, 0.35));
+    // The fade holds at nothing past the 0.4 s after which the pointer is hidden, so it never shows again
+    // at full strength for a frame before it goes.
+    text += OnceAnimation("MovePointerFadeOut", 0.45, Ramp(Alpha, 1, 0, 0.35));
     return text;
 }
 

@@ -37,6 +37,10 @@ extern const StoneLook Stones[7];
 // is the extra life's bonus stone.
 extern const StoneLook BoardStones[7];
 
+// The picture of a board cell's code (a stone, a bonus stone, an item, a tile) as the board shows it, size
+// across and centred on (x, y); the boards' own maker paints it.
+void PaintBoardPicture(cairo_t* cr, int code, double x, double y, double size);
+
 // A surface of the size, cleared to transparent.
 cairo_surface_t* NewPicture(int width, int height);
 // The surface as PNG bytes (cairo's own writer), and the surface released.
