@@ -89,8 +89,21 @@ ResourceId CopyEffectEmiter(ResourceId templateId, ResourceId destination, const
 
 namespace {
 
-// The record's next step, or on failure the record freed with what it holds.
-int32_t HandOrFree(TimerCallback step, float delay, EffectObjects** record) {
+char* DynamicName() {
+    return const_cast<char*>(MakeDynamicObjectName());
+}
+
+Layer MakeLayer(uint32_t sort, ResourceId image) {
+    Layer layer;
+    InitLayerTemplate(&layer);
+    layer.Sort = sort;
+    layer.ImageID = image;
+    return layer;
+}
+
+} // namespace
+
+int32_t HandEffectOrFree(TimerCallback step, float delay, EffectObjects** record) {
     if (HandEffectToTimer(step, delay, *record) != NoId) {
         *record = nullptr;
         return 0;
@@ -99,18 +112,12 @@ int32_t HandOrFree(TimerCallback step, float delay, EffectObjects** record) {
     return -1;
 }
 
-// A record taken from the firing timer, or null when its run is gone (it is freed then).
-EffectObjects* TakeCurrent(uint32_t timer) {
+EffectObjects* TakeCurrentEffect(uint32_t timer) {
     EffectObjects* record = TakeEffectFromTimer(timer);
     if (record && record->Generation != LevelGeneration) FreeEffectObjects(&record);
     return record;
 }
 
-char* DynamicName() {
-    return const_cast<char*>(MakeDynamicObjectName());
-}
-
-// The effect's sprite under the parent at (x, y) with its layers; visible unless hidden.
 ResourceId MakeRunTimeSprite(ResourceId parent, float x, float y, Layer* layers, uint32_t count,
                              bool hidden) {
     Sprite sprite;
@@ -125,21 +132,11 @@ ResourceId MakeRunTimeSprite(ResourceId parent, float x, float y, Layer* layers,
     return CreateSprite(&sprite);
 }
 
-Layer MakeLayer(uint32_t sort, ResourceId image) {
-    Layer layer;
-    InitLayerTemplate(&layer);
-    layer.Sort = sort;
-    layer.ImageID = image;
-    return layer;
-}
-
-void StartAndShow(ResourceId emiter) {
+void StartAndShowEmiter(ResourceId emiter) {
     if (emiter == NoId) return;
     StartEmiter(emiter);
     ShowEmiter(emiter, 1);
 }
-
-} // namespace
 
 // ---- Flights ------------------------------------------------------------------------------------------
 
@@ -184,6 +181,15 @@ ResourceId BuildFlightPath(ResourceId baseId, ResourceId shapeId, const char* na
     return id;
 }
 
+bool AimFlightBase(ResourceId base, float dx, float dy) {
+    Curve* curveX = FindCurve(base, ChannelOffsetX);
+    Curve* curveY = FindCurve(base, ChannelOffsetY);
+    if (!curveX || !curveY || curveX->KeyCount < 2 || curveY->KeyCount < 2) return false;
+    curveX->Keys[1].Point.Value = dx;
+    curveY->Keys[1].Point.Value = dy;
+    return true;
+}
+
 ResourceId JarFlightShape(int32_t dx, int32_t absDy, uint32_t (*coin)()) {
     auto even = [&] { return coin() % 2 == 0; };
     bool longFlight = dx > 500 || (dx >= 350 && dx <= 500 && even());
@@ -213,27 +219,16 @@ uint32_t FlightCoin() {
     return Random(1000);
 }
 
-// The base of a flight moves straight to the target: key 1 of its curves 6 and 7 := (dx, dy). False when
-// the base lacks those keys.
-bool AimFlightBase(ResourceId base, float dx, float dy) {
-    Curve* curveX = FindCurve(base, ChannelOffsetX);
-    Curve* curveY = FindCurve(base, ChannelOffsetY);
-    if (!curveX || !curveY || curveX->KeyCount < 2 || curveY->KeyCount < 2) return false;
-    curveX->Keys[1].Point.Value = dx;
-    curveY->Keys[1].Point.Value = dy;
-    return true;
-}
-
 int32_t RemoveFlightStep(uint32_t timer) {
     return RemoveEffectStep(timer);
 }
 
 int32_t ShowJarFlight(uint32_t timer) {
-    EffectObjects* record = TakeCurrent(timer);
+    EffectObjects* record = TakeCurrentEffect(timer);
     if (!record) return 0;
     PlaySoundDelayed(ContentId::JarFlightSound, SoundEffects, 0, 1);
-    StartAndShow(record->EmiterA);
-    return HandOrFree(RemoveFlightStep, 2.0f, &record);
+    StartAndShowEmiter(record->EmiterA);
+    return HandEffectOrFree(RemoveFlightStep, 2.0f, &record);
 }
 
 } // namespace
@@ -260,7 +255,7 @@ int32_t FlyStoneToJar(float x, float y, int32_t colour, float delay) {
         FreeEffectObjects(&record);
         return -1;
     }
-    return HandOrFree(ShowJarFlight, delay + 0.2f, &record);
+    return HandEffectOrFree(ShowJarFlight, delay + 0.2f, &record);
 }
 
 // ---- Bursts -------------------------------------------------------------------------------------------
@@ -268,14 +263,14 @@ int32_t FlyStoneToJar(float x, float y, int32_t colour, float delay) {
 namespace {
 
 int32_t ShowBurstStep(uint32_t timer) {
-    EffectObjects* record = TakeCurrent(timer);
+    EffectObjects* record = TakeCurrentEffect(timer);
     if (!record) return 0;
     // The kind's show sound and second animation ride in the record's spare words.
     ResourceId sound = record->Reserved[0], animation = record->Reserved[1];
     if (sound != NoId) PlaySoundDelayed(sound, SoundEffects, 0, 1);
-    StartAndShow(record->EmiterA);
+    StartAndShowEmiter(record->EmiterA);
     if (animation != NoId) PlayLayerAnimation(record->Sprite, 1, animation, 0, 0);
-    return HandOrFree(RemoveEffectStep, 2.0f, &record);
+    return HandEffectOrFree(RemoveEffectStep, 2.0f, &record);
 }
 
 } // namespace
@@ -298,7 +293,7 @@ int32_t ShowBurst(const BurstKind& kind, float x, float y, float delay, const fl
         FreeEffectObjects(&record);
         return -1;
     }
-    if (HandOrFree(ShowBurstStep, delay + kind.ShowAfter, &record) != 0) return -1;
+    if (HandEffectOrFree(ShowBurstStep, delay + kind.ShowAfter, &record) != 0) return -1;
     if (kind.DelayedSound != NoId) PlaySoundDelayed(kind.DelayedSound, SoundEffects, delay, 1);
     return 0;
 }

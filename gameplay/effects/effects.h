@@ -45,6 +45,16 @@ ResourceId MakeEffectImage();
 // removed with the level, drawing into the destination; tinted (Main of Red, Green, Blue) when rgb is given.
 // NoId when the template is missing or the copy cannot be made.
 ResourceId CopyEffectEmiter(ResourceId templateId, ResourceId destination, const float* rgb = nullptr);
+// The record handed to the step's timer (the slot is null afterwards), or on failure freed with what it holds:
+// 0 or -1.
+int32_t HandEffectOrFree(TimerCallback step, float delay, EffectObjects** record);
+// The record the firing timer owned, or null when it held none or its run is gone (it is freed then).
+EffectObjects* TakeCurrentEffect(uint32_t timer);
+// An effect's sprite under the parent at (x, y) with its layers (copied), owned by the game and removed with
+// the level; visible unless hidden.
+struct Layer;
+ResourceId MakeRunTimeSprite(ResourceId parent, float x, float y, Layer* layers, uint32_t count, bool hidden);
+void StartAndShowEmiter(ResourceId emiter);
 
 // ---- Popups -------------------------------------------------------------------------------------------
 
@@ -73,6 +83,16 @@ ResourceId BuildFlightPath(ResourceId baseAnimation, ResourceId shapeAnimation, 
 // (odd or even).
 ResourceId JarFlightShape(int32_t dx, int32_t absDy, uint32_t (*coin)());
 int32_t FlyStoneToJar(float x, float y, int32_t colour, float delay);
+// A flight's base made a straight move to the target: key 1 of its curves 6 and 7 := (dx, dy). False when the
+// base lacks those keys.
+bool AimFlightBase(ResourceId base, float dx, float dy);
+
+// A collected bonus stone (kind 0-7, HAMMER .. HEART) flies to its place on the tool bar or to the lives,
+// with the first-collection tip of a tool 4.5 s after it shows; the chapter item (0-5) flies to the board's
+// top. 0 with nothing made for a kind or item outside the table; -1 when the base, a template or a create
+// fails (nothing is left behind).
+int32_t FlyBonusToInventory(float x, float y, int32_t kind, float delay);
+int32_t FlyChapterItem(float x, float y, int32_t item, float delay);
 
 // ---- Bursts -------------------------------------------------------------------------------------------
 
