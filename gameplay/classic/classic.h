@@ -23,7 +23,6 @@ struct ClassicBoardState {
     int32_t PressedX, PressedY;
     int32_t PressX, PressY; // the pointer at the press, in back-buffer pixels
     double PressTime;
-    double NextSparkleTime, NextWaveTime;
 };
 extern ClassicBoardState Classic;
 

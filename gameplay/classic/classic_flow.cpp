@@ -303,8 +303,8 @@ int32_t StartClassicLevel() {
         PlayLayerAnimation(sprite, AttributeLayer, ContentId::CellAttributeIn, 0, 0);
         PlayLayerAnimation(sprite, OverlayLayer, ContentId::CellFrameIn, 0, 0);
     });
-    Classic.NextSparkleTime = FrameTime + 5;
-    Classic.NextWaveTime = FrameTime + 17;
+    NextSparkleTime = FrameTime + 5;
+    NextWaveTime = FrameTime + 17;
     PlayBanner(ContentId::ReadyBanner, ContentId::ReadyBannerShow, ContentId::ClassicReadySound);
     AnimateClassicGoalIcon(1.0f);
     AddRunTimer(BeginClassicPlayTimer, 3.0f);
@@ -326,8 +326,8 @@ int32_t BeginClassicPlay(uint32_t) {
 int32_t ResumeSavedClassicLevel() {
     RemoveRunTimeObjects();
     if (CurrentLevel) StartMusicDelayed(CurrentLevel->Music, 1, 0.0f);
-    Classic.NextSparkleTime = FrameTime + 2;
-    Classic.NextWaveTime = FrameTime + 14;
+    NextSparkleTime = FrameTime + 2;
+    NextWaveTime = FrameTime + 14;
     PauseHidesBoard = 1;
     return ResumeGame();
 }

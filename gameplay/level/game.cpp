@@ -34,6 +34,7 @@ uint32_t BoardRandomSeed = 0;
 int32_t BoardCenterY = -14;
 ResourceId BoardAnimationIds[BoardAnimationCount] = {};
 LevelRunState LevelRun = {-1, -1, -1, 0, 0, 0, 1};
+double NextWaveTime = 0, NextSparkleTime = 0;
 uint32_t LevelGeneration = 0;
 int32_t HelpFromKey = 0;
 LevelTypeEntry LevelTypes[LevelTypeCount] = {};

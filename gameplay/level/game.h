@@ -43,6 +43,9 @@ struct LevelRunState {
     int32_t InputMode; // 1 plain play; the tools choose the others
 };
 extern LevelRunState LevelRun;
+// When the next wave and sparkle run over the board in play, either board's: clock values its start and
+// resume set.
+extern double NextWaveTime, NextSparkleTime;
 extern uint32_t LevelGeneration;
 // A level type's own timers run through a pause, but not past the level run they belong to: the timer's
 // word carries the run's generation, and RunIsGone is true once that run (or any level) is gone.

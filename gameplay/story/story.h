@@ -30,7 +30,6 @@ struct StoryBoardState {
     int32_t LowTimeWarning;
     int32_t DebugPause, DebugWinLevel;
     int32_t ToolHighlightActive;
-    double NextSparkleTime, NextWaveTime;
 };
 extern StoryBoardState Story;
 

@@ -259,8 +259,8 @@ int32_t StartStoryLevel(int32_t restart) {
     if (locks) PlaySoundDelayed(ContentId::LocksOnBoardSound, 1, 1.6f, 0);
     if (anchors) PlaySoundDelayed(ContentId::AnchorsOnBoardSound, 1, 1.6f, 0);
     StartTimeBar(restart);
-    Story.NextSparkleTime = FrameTime + 2;
-    Story.NextWaveTime = FrameTime + 14;
+    NextSparkleTime = FrameTime + 2;
+    NextWaveTime = FrameTime + 14;
     ResetTools();
     ShowReadyBanner(1);
     if (CurrentLevel)
@@ -292,8 +292,8 @@ int32_t ResumeSavedStoryLevel() {
     ToolButtonsTakeInput(true);
     if (CurrentLevel) StartMusicDelayed(CurrentLevel->Music, 1, 0.0f);
     Story.LowTimeWarning = 0;
-    Story.NextSparkleTime = FrameTime + 2;
-    Story.NextWaveTime = FrameTime + 14;
+    NextSparkleTime = FrameTime + 2;
+    NextWaveTime = FrameTime + 14;
     ResetTools();
     return ResumeStoryBoard(1);
 }

@@ -274,7 +274,7 @@ int32_t UseShuffleTool() {
         AddCellTimer(ShowShuffledStone, d, i);
         PlayLayerAnimation(b->SpriteId, OverlayLayer, ContentId::ShuffleOverlay, d + 0.275f, 0);
     }
-    Story.NextWaveTime = FrameTime + 7 + double(Random(8));
+    NextWaveTime = FrameTime + 7 + double(Random(8));
     UseUpTool(ToolShuffle);
     return 0;
 }
