@@ -2,7 +2,8 @@
 // with both seeds set and the counts set on the profile: the bomb, fire and bolt are blocked while their
 // effect shows; a right click, a click beside the board and a pause put a tool away with no highlight left
 // and the count kept; the swap tool exchanges two stones at a distance; the shuffle keeps every stone; and a
-// busy board left with tools firing leaves no run-time object behind.
+// busy board left with tools firing, spawns under way and a collected stone in flight leaves no run-time
+// object behind.
 #include "story_board_flow.h"
 
 #include "engine/anim/animation.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/timer.h"
 #include "gameplay/board/board_map.h"
+#include "gameplay/board/spawn_picks.h"
 #include "gameplay/board/tools_area.h"
 #include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
@@ -229,10 +231,24 @@ int CountRunTimeObjects() {
     return n;
 }
 
-TEST_F(ToolsFlow, ABusyBoardLeftWithToolsFiringLeavesNoRunTimeObject) {
+TEST_F(ToolsFlow, ABusyBoardLeftWithToolsFiringSpawnsDueAndFlightsInTheAirLeavesNoRunTimeObject) {
     IntoTheBoard();
     int x, y;
     MiddleCell(&x, &y);
+    // A bonus stone in the bottom row, collected and flying off as its spawn ends, and an attribute spawn
+    // that waited for the bonus stone's marker.
+    int bottom = CurrentLevel->Height - 1;
+    for (int32_t i = 0; i < CurrentLevel->Width * CurrentLevel->Height; ++i)
+        CurrentLevel->Blocks[i].Flags &= ~(BlockSpawnBits | BlockItemSpawn);
+    ASSERT_TRUE(BoardCell(CurrentLevel, x, bottom)->Flags & BlockPlayable);
+    BoardCell(CurrentLevel, x, bottom)->Flags |= BlockBonusSpawn;
+    BoardCell(CurrentLevel, x + 1, 1)->Flags |= BlockDoubleLockSpawn;
+    CurrentLevel->BonusCount[ToolBomb] = 1;
+    CurrentProfile->NextBonusTime = FrameTime;
+    CurrentProfile->NextAttributeTime = FrameTime + 0.5;
+    StepFor(5.3);
+    ASSERT_GE(LevelRun.PendingAttributeCell, 0);
+    ASSERT_TRUE(BoardCell(CurrentLevel, x, bottom)->Flags & BlockMarked) << "collected";
     OnToolBomb();
     PressCellAt(x, y);
     StepFor(0.1);
@@ -254,8 +270,11 @@ TEST_F(ToolsFlow, ABusyBoardLeftWithToolsFiringLeavesNoRunTimeObject) {
     StepFor(3.0);
     EXPECT_EQ(AppScreen, ScreenStoryMap);
     EXPECT_EQ(CountRunTimeObjects(), 0);
-    for (ResourceId effect : {ContentId::BombEffect, ContentId::FireEffect, ContentId::BoltEffect})
+    for (ResourceId effect : {ContentId::BombEffect, ContentId::FireEffect, ContentId::BoltEffect,
+                              ContentId::SpawnMarker, ContentId::AttributeSpawnMarker})
         EXPECT_EQ(IsSpriteVisible(effect), 0);
+    EXPECT_EQ(LevelRun.PendingSpawnCell, -1);
+    EXPECT_EQ(LevelRun.PendingAttributeCell, -1);
     EXPECT_EQ(LevelRun.InputMode, InputNormal);
     EXPECT_EQ(LevelRun.ToolLoopPlaying, 0);
 }

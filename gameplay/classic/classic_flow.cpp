@@ -95,6 +95,7 @@ int32_t BeginClassicPlayTimer(uint32_t timer) {
 int32_t FinishLeaveClassicBoard(uint32_t) {
     BoardCenterY = -14;
     RemoveRunTimeObjects();
+    ResetSpawns();
     HideClassicHud();
     ShowSprite(ContentId::SelectionMarker, 0);
     ShowSprite(ContentId::NoMovesBanner, 0);
@@ -157,6 +158,7 @@ void CompleteClassicGoalIcon(float) {
 
 int32_t StartClassicBoard() {
     RemoveRunTimeObjects();
+    ResetSpawns();
     ResetClassicState();
     SelectCell(-1);
     LevelRun.SelectedCell = -1;
@@ -325,6 +327,7 @@ int32_t BeginClassicPlay(uint32_t) {
 
 int32_t ResumeSavedClassicLevel() {
     RemoveRunTimeObjects();
+    ResetSpawns();
     if (CurrentLevel) StartMusicDelayed(CurrentLevel->Music, 1, 0.0f);
     NextSparkleTime = FrameTime + 2;
     NextWaveTime = FrameTime + 14;

@@ -29,6 +29,10 @@ int32_t CollectFallenItems();
 int32_t SpawnChapterItem();
 int32_t UpdateIdleHint();
 int32_t ResetIdleTimer();
+// What a level run's start, resume or leave (of either board) does to the spawns and the ambient effects:
+// both markers, the move hint and the sparkle hidden and nothing pending, so that a cell of the new run is
+// neither Busy for good nor blocked and nothing of the old board shows over the new one.
+int32_t ResetSpawns();
 
 // The tools, one pointer step each while chosen.
 int32_t HandleHammerTool();

@@ -157,6 +157,7 @@ int32_t LeaveStoryBoard() {
 int32_t FinishLeaveStoryBoard(uint32_t) {
     RemoveRunTimeObjects();
     ResetTools();
+    ResetSpawns();
     HideStoryHud();
     ShowSprite(ContentId::SelectionMarker, 0);
     ShowSprite(ContentId::NoMovesBanner, 0);
@@ -262,6 +263,7 @@ int32_t StartStoryLevel(int32_t restart) {
     NextSparkleTime = FrameTime + 2;
     NextWaveTime = FrameTime + 14;
     ResetTools();
+    ResetSpawns();
     ShowReadyBanner(1);
     if (CurrentLevel)
         for (int32_t colour : GoalIconOrder)
@@ -295,6 +297,7 @@ int32_t ResumeSavedStoryLevel() {
     NextSparkleTime = FrameTime + 2;
     NextWaveTime = FrameTime + 14;
     ResetTools();
+    ResetSpawns();
     return ResumeStoryBoard(1);
 }
 
