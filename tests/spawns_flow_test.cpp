@@ -2,11 +2,14 @@
 // with both seeds set and drawing off: bonus stones come at half an interval and then at one, attributes at
 // one; a due spawn without an eligible cell waits for one frame by frame; an entry-cell spawn takes the stone
 // without points; collected bonus stones pay out 4 s later; a restart or a leave during a spawn leaves no
-// Busy cell and no marker; and pictures of a spawn marker and of a bonus stone flying to the tool bar.
+// Busy cell and no marker; after ten idle seconds a move hint shows a legal swap until the player acts, and
+// nothing ambient runs while paused; and pictures of a spawn marker and of a bonus stone flying to the tool
+// bar.
 #include "story_board_flow.h"
 
 #include "engine/scene/emiter.h"
 #include "gameplay/board/board_map.h"
+#include "gameplay/board/moves.h"
 #include "gameplay/board/spawn_picks.h"
 #include "gameplay/story/story.h"
 
@@ -263,12 +266,73 @@ TEST_F(SpawnsFlow, ARestartOrALeaveDuringASpawnLeavesNoBusyCellAndNoMarker) {
     }
 }
 
+TEST_F(SpawnsFlow, AfterTenIdleSecondsAMoveHintShowsALegalSwapUntilThePlayerActs) {
+    IntoTheBoard([](Level* level) {
+        std::fill(std::begin(level->BonusCount), std::end(level->BonusCount), 0);
+        level->AttribInterval = 1000;
+    });
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 5.0));
+    double shownAfter = StepUntil([] { return Shown(ContentId::MovePointer); }, 12);
+    ASSERT_GT(shownAfter, 0);
+    EXPECT_NEAR(FrameTime - PlayStart, 10.0, 0.05) << "nothing happened since play began";
+    EXPECT_EQ(LevelRun.IdleHintShown, 1);
+    const Emiter* sparks = GetEmiter(ContentId::MovePointerSparks);
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_TRUE((sparks->Flags & EmiterShown) && (sparks->Flags & EmiterRunning));
+    // The hint lies on a stone whose swap with the neighbour its sparks run to makes a run.
+    float hint[9];
+    ASSERT_EQ(GetSpriteTransform(ContentId::MovePointer, hint), 0);
+    int hx = -1, hy = -1;
+    for (int y = 0; y < CurrentLevel->Height; ++y)
+        for (int x = 0; x < CurrentLevel->Width; ++x) {
+            float t[9];
+            const Block* b = Cell(x, y);
+            if (b->SpriteId != NoId && GetSpriteTransform(b->SpriteId, t) == 0 && t[6] == hint[6] &&
+                t[7] == hint[7])
+                hx = x, hy = y;
+        }
+    ASSERT_GE(hx, 0);
+    bool right = sparks->MainAnimID == ContentId::MovePointerRight;
+    EXPECT_TRUE(right || sparks->MainAnimID == ContentId::MovePointerDown);
+    EXPECT_GE(FirstRunCount(CurrentLevel, hx, hy, hx + right, hy + !right), 3);
+
+    // Shown for ten seconds it goes, and a second later a hint is looked for again.
+    double shown = FrameTime;
+    while (FrameTime < shown + 9.9) Step();
+    EXPECT_TRUE(Shown(ContentId::MovePointer));
+    StepFor(0.6);
+    EXPECT_FALSE(Shown(ContentId::MovePointer));
+    EXPECT_EQ(LevelRun.IdleHintShown, 0);
+    ASSERT_GT(StepUntil([] { return Shown(ContentId::MovePointer); }, 1.5), 0);
+    EXPECT_NEAR(FrameTime - shown, 11.0, 0.05);
+
+    // A destroyed stone is an action: the hint fades and is gone 0.4 s later.
+    DestroyStone(Index(hx, hy), 0, 1);
+    Step();
+    EXPECT_TRUE(Shown(ContentId::MovePointer)) << "fading";
+    StepFor(0.4);
+    EXPECT_FALSE(Shown(ContentId::MovePointer));
+    EXPECT_FALSE(GetEmiter(ContentId::MovePointerSparks)->Flags & (EmiterShown | EmiterRunning));
+
+    // While paused there is no hint, no wave and no sparkle: their clocks stand.
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 5.0));
+    Click(ContentId::InGameMenuButton);
+    Settle();
+    double wave = NextWaveTime, sparkle = NextSparkleTime;
+    StepFor(16.0);
+    EXPECT_EQ(NextWaveTime, wave);
+    EXPECT_EQ(NextSparkleTime, sparkle);
+    EXPECT_FALSE(Shown(ContentId::MovePointer));
+    EXPECT_FALSE(Shown(ContentId::Sparkle));
+}
+
 struct SpawnPictures : SpawnsFlow {
     SpawnPictures() { WindowWidth = 1024, WindowHeight = 768; }
 };
 
-// A bonus stone's marker two seconds into its spawn, and a bonus stone collected at the bottom flying to the
-// tool bar (build/spawns-flow/spawn-marker.bmp and bonus-flight.bmp).
+// A bonus stone's marker two seconds into its spawn, a bonus stone collected at the bottom flying to the tool
+// bar, and the move hint of the board left alone (build/spawns-flow/spawn-marker.bmp, bonus-flight.bmp and
+// move-hint.bmp).
 TEST_F(SpawnPictures, ASpawnMarkerAndABonusFlyingToTheToolBar) {
     int x = 3;
     IntoTheBoard([&](Level* level) {
@@ -286,6 +350,12 @@ TEST_F(SpawnPictures, ASpawnMarkerAndABonusFlyingToTheToolBar) {
     fs::path bmp = fs::current_path() / "bonus-flight.bmp";
     Capture(bmp);
     EXPECT_TRUE(fs::exists(bmp));
+    // Left alone, the board shows a move (move-hint.bmp).
+    SetFrameDrawing(0);
+    ASSERT_GT(StepUntil([] { return Shown(ContentId::MovePointer); }, 20), 0);
+    SetFrameDrawing(1);
+    StepFor(0.6);
+    Capture(fs::current_path() / "move-hint.bmp");
 }
 
 } // namespace

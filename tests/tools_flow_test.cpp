@@ -270,8 +270,9 @@ TEST_F(ToolsFlow, ABusyBoardLeftWithToolsFiringSpawnsDueAndFlightsInTheAirLeaves
     StepFor(3.0);
     EXPECT_EQ(AppScreen, ScreenStoryMap);
     EXPECT_EQ(CountRunTimeObjects(), 0);
-    for (ResourceId effect : {ContentId::BombEffect, ContentId::FireEffect, ContentId::BoltEffect,
-                              ContentId::SpawnMarker, ContentId::AttributeSpawnMarker})
+    for (ResourceId effect :
+         {ContentId::BombEffect, ContentId::FireEffect, ContentId::BoltEffect, ContentId::SpawnMarker,
+          ContentId::AttributeSpawnMarker, ContentId::MovePointer})
         EXPECT_EQ(IsSpriteVisible(effect), 0);
     EXPECT_EQ(LevelRun.PendingSpawnCell, -1);
     EXPECT_EQ(LevelRun.PendingAttributeCell, -1);

@@ -14,6 +14,8 @@
 #include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
+#include <vector>
+
 namespace {
 
 constexpr uint32_t EffectsCategory = 1;
@@ -178,6 +180,8 @@ int32_t HideSparkle(uint32_t) {
     return 0;
 }
 
+void HideMoveHintNow();
+
 // The board's place of a cell: its sprite's offsets.
 bool CellPlace(const Block* b, float* x, float* y) {
     float t[9];
@@ -251,6 +255,7 @@ int32_t ResetSpawns() {
     HideMarker(BonusMarker);
     HideMarker(AttributeMarker);
     ShowSprite(ContentId::Sparkle, 0);
+    HideMoveHintNow();
     LevelRun.PendingSpawnCell = LevelRun.PendingAttributeCell = -1;
     PendingSpawnStone = StoneNone;
     return 0;
@@ -316,11 +321,61 @@ int32_t UpdateAmbientEffects() {
 
 // ---- The idle move hint -------------------------------------------------------------------------------
 
+namespace {
+
+constexpr double IdleHintDelay = 10.0;
+constexpr float MoveHintFadeTime = 0.4f;
+// The fade-out of a shown hint is under way: further actions before it ends start no second one.
+bool MoveHintFading = false;
+
+void HideMoveHintNow() {
+    ShowSprite(ContentId::MovePointer, 0);
+    StopEmiter(ContentId::MovePointerSparks);
+    ShowEmiter(ContentId::MovePointerSparks, 0);
+    LevelRun.IdleHintShown = 0;
+    MoveHintFading = false;
+}
+
+// The pointer's fade runs through a pause (the pause itself takes the hint away), and so does its end.
+int32_t HideMoveHint(uint32_t timer) {
+    if (!RunIsGone(timer)) HideMoveHintNow();
+    return 0;
+}
+
+} // namespace
+
 int32_t UpdateIdleHint() {
+    Level* level = Board();
+    if (!level || PlayState != PlayPlaying || FrameTime < LastActionTime + IdleHintDelay) return 0;
+    if (FrameTime >= LastActionTime + 2 * IdleHintDelay) {
+        // Shown for its ten seconds: taken away, and looked for again a second later.
+        ResetIdleTimer();
+        LastActionTime = FrameTime + 1 - IdleHintDelay;
+        return 0;
+    }
+    if (LevelRun.IdleHintShown) return 0;
+    std::vector<BoardMove> moves(size_t(level->Width * level->Height * 2));
+    int count = ListMoves(level, moves.data(), int(moves.size()));
+    int picked = PickHintMove(moves.data(), count, &RandomSeed);
+    if (picked < 0) return 0;
+    const BoardMove& move = moves[size_t(picked)];
+    const Block* a = BoardCell(level, move.X, move.Y);
+    if (a->SpriteId == NoId || !GetSprite(ContentId::MovePointer)) return -1;
+    PlaySoundDelayed(ContentId::MoveHintSound, EffectsCategory, 0, 1);
+    LayOver(ContentId::MovePointer, a->SpriteId);
+    SetEmiterMainAnimID(ContentId::MovePointerSparks,
+                        move.Dir == DirRight ? ContentId::MovePointerRight : ContentId::MovePointerDown);
+    ShowEmiter(ContentId::MovePointerSparks, 1);
+    StartEmiter(ContentId::MovePointerSparks);
+    LevelRun.IdleHintShown = 1;
     return 0;
 }
 
 int32_t ResetIdleTimer() {
     LastActionTime = FrameTime;
+    if (!LevelRun.IdleHintShown || MoveHintFading) return 0;
+    MoveHintFading = true;
+    PlaySpriteAnimation(ContentId::MovePointer, ContentId::MovePointerFadeOut, 0, 0);
+    AddRunTimer(HideMoveHint, MoveHintFadeTime);
     return 0;
 }
