@@ -1,10 +1,11 @@
 // The story board's spawns end to end in this process, from the packages the build made, on a stepped clock
 // with both seeds set and drawing off: bonus stones come at half an interval and then at one, attributes at
 // one; a due spawn without an eligible cell waits for one frame by frame; an entry-cell spawn takes the stone
-// without points; collected bonus stones pay out 4 s later; a restart or a leave during a spawn leaves no
-// Busy cell and no marker; after ten idle seconds a move hint shows a legal swap until the player acts, and
-// nothing ambient runs while paused; and pictures of a spawn marker and of a bonus stone flying to the tool
-// bar.
+// without points; collected bonus stones pay out 4 s later; the chapter item is dealt once the goals are met
+// and the board is won only once it is brought down, and from the dial on no item is dealt; a restart or a
+// leave during a spawn leaves no Busy cell and no marker; after ten idle seconds a move hint shows a legal swap
+// until the player acts, and nothing ambient runs while paused; and pictures of a spawn marker and of a bonus
+// stone flying to the tool bar.
 #include "story_board_flow.h"
 
 #include "engine/scene/emiter.h"
@@ -264,6 +265,43 @@ TEST_F(SpawnsFlow, ARestartOrALeaveDuringASpawnLeavesNoBusyCellAndNoMarker) {
             EXPECT_FALSE(GetEmiter(emiter)->Flags & (EmiterShown | EmiterRunning));
         if (restart) LeaveByMenu();
     }
+}
+
+// The first board at the story step with one item cell in its bottom row and its goals met at once, played
+// to the win.
+void ItemCellToTheWin(SpawnsFlow& flow, int32_t step, bool dealt) {
+    int x = 3;
+    flow.IntoTheBoard([&](Level* level) {
+        std::fill(std::begin(level->BonusCount), std::end(level->BonusCount), 0);
+        level->AttribInterval = 1000;
+        for (int32_t i = 0; i < level->Width * level->Height; ++i)
+            level->Blocks[i].Flags &= ~(BlockSpawnBits | BlockItemSpawn);
+        BoardCell(level, x, level->Height - 1)->Flags |= BlockItemSpawn;
+    });
+    ASSERT_EQ(CountBreakableTiles(CurrentLevel), 0);
+    CurrentProfile->StoryLevel = step;
+    std::fill(std::begin(CurrentLevel->ColorsGoal), std::end(CurrentLevel->ColorsGoal), 0);
+    const Block* cell = SpawnsFlow::Cell(x, CurrentLevel->Height - 1);
+    if (dealt) {
+        ASSERT_GT(flow.StepUntil([] { return LevelRun.PendingSpawnCell >= 0; }, 5), 0);
+        EXPECT_EQ(LevelRun.PendingSpawnCell, SpawnsFlow::Index(x, CurrentLevel->Height - 1));
+        EXPECT_TRUE(SpawnsFlow::Shown(ContentId::SpawnMarker));
+        ASSERT_GT(flow.StepUntil([&] { return cell->Stone == StoneFirstItem; }, 4.5), 0);
+        EXPECT_EQ(cell->Flags & BlockItemSpawn, 0u);
+        EXPECT_EQ(PlayState, PlayPlaying) << "not won while the item is on the board";
+        ASSERT_GT(flow.StepUntil([&] { return (cell->Flags & BlockMarked) != 0; }, 2), 0);
+    }
+    ASSERT_GT(flow.StepUntil([] { return PlayState != PlayPlaying; }, 8), 0) << "won";
+    EXPECT_EQ(cell->Flags & BlockItemSpawn, 0u);
+    EXPECT_FALSE(SpawnsFlow::Shown(ContentId::SpawnMarker));
+}
+
+TEST_F(SpawnsFlow, TheChapterItemIsDealtOnceTheGoalsAreMetAndTheBoardWonOnceItIsBroughtDown) {
+    ItemCellToTheWin(*this, 1, true);
+}
+
+TEST_F(SpawnsFlow, FromTheDialOnNoChapterItemIsDealtAndAnItemCellHoldsNoWinBack) {
+    ItemCellToTheWin(*this, 85, false);
 }
 
 TEST_F(SpawnsFlow, AfterTenIdleSecondsAMoveHintShowsALegalSwapUntilThePlayerActs) {

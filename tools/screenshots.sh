@@ -62,6 +62,15 @@ done
 convert "$build/tools-flow/tool-bar.bmp" -crop 1024x340+0+428 +repage -strip "$out/tool-bar.png"
 echo "wrote $out/tool-bar.png"
 
+# A bonus stone's spawn, its flight to the tool bar once collected, and the idle move pointer, as the spawns'
+# end-to-end test draws them.
+(cd "$build/spawns-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./spawns_flow_test --gtest_filter='SpawnPictures.*' > /dev/null)
+for name in spawn-marker bonus-flight move-hint; do
+    convert "$build/spawns-flow/$name.bmp" -strip "$out/$name.png"
+    echo "wrote $out/$name.png"
+done
+
 # The story board's HUD in play, as its end-to-end test draws it a dozen scripted seconds into the first board.
 (cd "$build/story-hud" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     ./story_hud_test --gtest_filter='StoryHudPictures.*' > /dev/null)
