@@ -183,7 +183,12 @@ TEST_F(ToolsFlow, TheSwapToolExchangesTwoStonesAtADistanceAndTheShuffleKeepsEver
     ASSERT_GE(ax, 0);
     ASSERT_GT(bx, ax + 1);
     int32_t stoneA = BoardCell(CurrentLevel, ax, y)->Stone, stoneB = BoardCell(CurrentLevel, bx, y)->Stone;
+    // A stone selected before the tool is chosen is let go: the tool's first press picks its own stone.
+    PressCellAt(bx, y);
+    EXPECT_EQ(LevelRun.SelectedCell, CellIndex(bx, y));
     OnToolSwap();
+    EXPECT_EQ(LevelRun.SelectedCell, -1);
+    EXPECT_EQ(LevelRun.SelectionShown, 0);
     PressCellAt(ax, y);
     EXPECT_EQ(LevelRun.SelectedCell, CellIndex(ax, y));
     PressCellAt(bx, y);
