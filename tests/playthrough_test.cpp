@@ -14,6 +14,7 @@
 #include "engine/core/record_header.h"
 #include "engine/core/record_image.h"
 #include "engine/scene/raw.h"
+#include "engine/scene/render_list.h"
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/story_map.h"
 #include "gameplay/board/board_map.h"
@@ -94,8 +95,19 @@ struct Playthrough : StoryBoardFlow {
     std::vector<uint8_t> Scores;
 
     Playthrough() { IntroSkipKey = VK_SPACE; }
+    // Our own heap blocks before the program starts: every one it takes is given back when it shuts down, but
+    // for its file names and its render list, which a start again reuses.
+    static uint32_t KeptBlocks() {
+        uint32_t kept = RenderEntries.Entries != nullptr;
+        for (char* name : {SettingsFolder, ProfilesPath, ScoresPath}) kept += name != nullptr;
+        for (char* name : DefinitionFiles) kept += name != nullptr;
+        for (char* name : PackageFiles) kept += name != nullptr;
+        return kept;
+    }
+    uint32_t BlocksBeforeStart = 0;
     // Nothing is drawn: an hour of play on a stepped clock costs only the game's own work.
     void SetUp() override {
+        BlocksBeforeStart = LiveBlockCount;
         StartTicks = Ticks;
         SetFrameDrawing(0);
         // The cells below an anchor stay empty until it goes: the player plays on once nothing moves, as the
@@ -105,6 +117,7 @@ struct Playthrough : StoryBoardFlow {
     }
     void TearDown() override {
         StoryBoardFlow::TearDown();
+        EXPECT_EQ(LiveBlockCount, BlocksBeforeStart + KeptBlocks()) << "blocks left after the last shut-down";
         SetFrameDrawing(1);
         ScriptedPlayer::WaitOnlyForStill = false;
     }
@@ -651,7 +664,10 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
 
     // 7. The program started again: Story resumes board 29 as it was left and the player wins it; Classic
     // resumes board 2 as it was left and the player wins it too.
-    ASSERT_NO_FATAL_FAILURE(RestartProgram());
+    ASSERT_NO_FATAL_FAILURE(RestartProgram([](StoryBoardFlow& flow) {
+        EXPECT_EQ(LiveBlockCount, static_cast<Playthrough&>(flow).BlocksBeforeStart + KeptBlocks())
+            << "blocks left after the window was closed in the middle of a cascade";
+    }));
     ASSERT_EQ(AppScreen, ScreenMainMenu);
     EXPECT_EQ(PlayerName(), std::string(closed.P.Name));
     EXPECT_EQ(ScoreTable(), Scores);
