@@ -91,7 +91,6 @@ SavedProfile ReadSavedProfile(const fs::path& path) {
 struct Playthrough : StoryBoardFlow {
     std::chrono::steady_clock::time_point WallStart = std::chrono::steady_clock::now();
     int64_t StartTicks = Ticks;
-    std::set<ResourceId> LevelIds;
     std::vector<uint8_t> Scores;
 
     Playthrough() { IntroSkipKey = VK_SPACE; }
@@ -126,30 +125,16 @@ struct Playthrough : StoryBoardFlow {
     Level* StoryCopy() const { return GetLevel(SavedBoardId(PlayerName().c_str(), false)); }
     Level* ClassicCopy() const { return GetLevel(SavedBoardId(PlayerName().c_str(), true)); }
 
-    // Every level the run can name: the templates and the player's two copies.
-    void NoteLevelIds() {
-        char name[32];
-        for (int i = 0; i <= LastStoryLevel; ++i) {
-            snprintf(name, sizeof name, "LEVEL_%02d", i);
-            LevelIds.insert(HashLevelName(name));
-        }
-        for (int i = 0; i <= LastClassicLevel; ++i) {
-            snprintf(name, sizeof name, "CLASSIC_LEVEL_%02d", i);
-            LevelIds.insert(HashLevelName(name));
-        }
-        LevelIds.insert(SavedBoardId(PlayerName().c_str(), false));
-        LevelIds.insert(SavedBoardId(PlayerName().c_str(), true));
-    }
-    // The pending timers that name a level that is gone, and the level's own timers once no level is in play.
-    std::string StaleTimers() const {
+    // The pending timers that name a level run, or that belong to a level, once no level is in play: every
+    // run is gone then.
+    static std::string StaleTimers() {
         std::string stale;
         for (uint32_t i = 0; i < TimerRegistry.Count; ++i) {
             const Timer* t = TimerRegistry.Entries[i].Rec;
-            if (!t->Callback) continue;
-            if (t->UserWord <= 0xffffffffu && LevelIds.count(ResourceId(t->UserWord)) &&
-                !GetLevel(ResourceId(t->UserWord)))
-                stale += "timer " + std::to_string(t->Id) + " names a level that is gone; ";
-            if (!CurrentLevel && (t->Flags & TimerGameOwned))
+            if (!t->Callback || CurrentLevel) continue;
+            if (t->Flags & TimerNamesRun)
+                stale += "timer " + std::to_string(t->Id) + " names a run that is gone; ";
+            if (t->Flags & TimerGameOwned)
                 stale += "game timer " + std::to_string(t->Id) + " with no level in play; ";
         }
         return stale;
@@ -162,8 +147,9 @@ struct Playthrough : StoryBoardFlow {
         const uint8_t* bytes = static_cast<const uint8_t*>(table->Bytes);
         return std::vector<uint8_t>(bytes, bytes + ScoreTableSize);
     }
-    // scores.bin read back over a zeroed table gives the table in memory again.
+    // The table in memory is the one expected, and scores.bin read back over a zeroed table gives it again.
     void ExpectScoresFileHolds(const std::vector<uint8_t>& expected) {
+        EXPECT_EQ(ScoreTable(), expected);
         ASSERT_TRUE(fs::exists(Home / "QORVEX" / "scores.bin"));
         Raw* table = GetRaw(ContentId::ScoreTable);
         ASSERT_NE(table, nullptr);
@@ -196,6 +182,26 @@ struct Playthrough : StoryBoardFlow {
         return colours.size();
     }
 
+    // A profile's image as the save point writes it.
+    static std::vector<uint8_t> ProfileImage(const Profile* profile) {
+        ImageWriter writer;
+        if (WriteProfileImage(profile, &writer) != 0 || writer.Failed) return {};
+        return std::vector<uint8_t>(writer.Bytes, writer.Bytes + writer.Length);
+    }
+    // The offsets at which two images differ, and a difference in their lengths.
+    static std::string ImageDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        std::string differences;
+        if (a.size() != b.size())
+            differences += "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + "; ";
+        char offset[16];
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i]) {
+                snprintf(offset, sizeof offset, "0x%03zx ", i);
+                differences += offset;
+            }
+        return differences;
+    }
+
     // The checks at a return to the map or the menu.
     void CheckReturn(const char* where, int32_t screen) {
         SCOPED_TRACE(where);
@@ -206,7 +212,7 @@ struct Playthrough : StoryBoardFlow {
                                                           : std::vector<ResourceId>{});
         EXPECT_EQ(IsSpriteVisible(ContentId::GameRoot), 0);
         EXPECT_GT(FrameColours(), 200u);
-        EXPECT_NE(PlayState, PlayPlaying);
+        EXPECT_EQ(PlayState, PlayTransition);
         EXPECT_EQ(CurrentLevel, nullptr);
         EXPECT_EQ(CountRunTime(), RunTimeCount{});
         EXPECT_EQ(StaleTimers(), "");
@@ -233,6 +239,14 @@ struct Playthrough : StoryBoardFlow {
         EXPECT_EQ(p.ClassicScore, CurrentProfile->ClassicScore);
         EXPECT_EQ(p.ClassicFresh, CurrentProfile->ClassicFresh);
         EXPECT_EQ(p.ClassicSaved, CurrentProfile->ClassicSaved);
+        // The rest of the record, and the names and blob after it, the same byte for byte; but for the map's
+        // decoration clock, which runs on every map frame, and the farewell's turn, which the map's Menu takes
+        // with no save point after it.
+        Profile expected = *CurrentProfile;
+        expected.MapClock = p.MapClock;
+        expected.MapClockLast = p.MapClockLast;
+        if (screen == ScreenMainMenu) expected.NarratorTurns[9] = p.NarratorTurns[9];
+        EXPECT_EQ(ImageDifferences(saved.Image, ProfileImage(&expected)), "");
         EXPECT_EQ(saved.Story, CurrentProfile->StorySaved ? CellsText(StoryCopy()) : "");
         EXPECT_EQ(saved.Classic, CurrentProfile->ClassicSaved ? CellsText(ClassicCopy()) : "");
         // No copy of a level stays in memory but the saved ones.
@@ -554,7 +568,6 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
     CreateFirstProfile(u"Ann", true);
     ASSERT_NE(CurrentProfile, nullptr);
     EXPECT_EQ(std::u16string(GetProfileName(CurrentProfileId)), u"Ann");
-    NoteLevelIds();
     Scores = ScoreTable();
     ASSERT_EQ(Scores.size(), ScoreTableSize);
     EXPECT_EQ(CurrentProfile->StoryLevel, 0);
@@ -671,6 +684,7 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
     ASSERT_EQ(AppScreen, ScreenMainMenu);
     EXPECT_EQ(PlayerName(), std::string(closed.P.Name));
     EXPECT_EQ(ScoreTable(), Scores);
+    CheckReturn("the menu after the program started again", ScreenMainMenu);
     ASSERT_NO_FATAL_FAILURE(ToTheMapFromTheMenu());
     for (int i = 0; i < 64 * 30 && MapState != MapTakesInput; ++i) Step();
     SeedFor(29);
