@@ -286,7 +286,7 @@ TEST_F(Packages, TheStoryBoardsAreTheirPlansLaidOut) {
         ASSERT_NE(level, nullptr);
         const Level& plan = planned.Board;
         EXPECT_EQ(level->Flags, LevelStoryBoard);
-        EXPECT_EQ(level->Background, scenes[plans[i].Step / 14]);
+        EXPECT_EQ(level->Background, scenes[plans[i].Step < 84 ? plans[i].Step / 14 : 0]);
         EXPECT_EQ(level->Mask, 0u);
         ASSERT_EQ(level->Width, plan.Width);
         ASSERT_EQ(level->Height, plan.Height);
@@ -294,8 +294,10 @@ TEST_F(Packages, TheStoryBoardsAreTheirPlansLaidOut) {
         EXPECT_EQ(level->Stones, plan.Stones);
         for (int c = 0; c < 8; ++c) {
             EXPECT_EQ(level->ColorsGoal[c], plan.ColorsGoal[c]) << "colour " << c;
-            EXPECT_EQ(level->BonusCount[c], 0) << "bonus " << c;
+            EXPECT_EQ(level->BonusCount[c], plan.BonusCount[c]) << "bonus " << c;
         }
+        EXPECT_EQ(level->BonusInterval, plan.BonusInterval);
+        EXPECT_EQ(level->AttribInterval, plan.AttribInterval);
         EXPECT_EQ(BoardStonesText(level), BoardStonesText(&plan));
         EXPECT_EQ(BoardAttributesText(level), BoardAttributesText(&plan));
         EXPECT_EQ(BoardTilesText(level), BoardTilesText(&plan));
@@ -360,6 +362,38 @@ TEST_F(Packages, TheClassicBoardsAreWhatTheClassicGameDeals) {
         EXPECT_GE(playable, 48);
     }
     EXPECT_GE(highestGoal, 300);
+    DestroyAllLevels();
+}
+
+// The story whole: a level for every step from 0 to 90, a story board at each of the 66 board steps and at
+// step 84, a scene at the other 24, and no item cell on a board from step 84 on, whose chapter has no item.
+TEST_F(Packages, EveryStoryStepHasItsLevel) {
+    ASSERT_EQ(EnableLevels(), 0);
+    ResourceId package = OpenPackage(PackageFile("data").c_str(), FileRead, 1);
+    ASSERT_NE(package, NoId);
+    int boards = 0, scenes = 0;
+    for (int step = 0; step <= 90; ++step) {
+        std::string name = StoryLevelName(step);
+        SCOPED_TRACE(name);
+        ResourceId id = HashLevelName(name.c_str());
+        ASSERT_EQ(LoadLevels(package, id), id);
+        const Level* level = GetLevel(id);
+        ASSERT_NE(level, nullptr);
+        int p = step % 14;
+        bool board = step == 84 || (step < 84 && p != 0 && p != 4 && p != 8);
+        if (board) {
+            ++boards;
+            EXPECT_EQ(level->Flags, LevelStoryBoard);
+        } else {
+            ++scenes;
+            EXPECT_TRUE(level->Flags == 2 || level->Flags == 10) << level->Flags;
+        }
+        for (uint32_t b = 0; step >= 84 && b < level->BlockCount; ++b) {
+            EXPECT_FALSE(level->Blocks[b].Flags & BlockItemSpawn) << "cell " << b;
+        }
+    }
+    EXPECT_EQ(boards, 67);
+    EXPECT_EQ(scenes, 24);
     DestroyAllLevels();
 }
 

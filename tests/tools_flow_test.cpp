@@ -285,6 +285,29 @@ TEST_F(ToolsFlow, ABusyBoardLeftWithToolsFiringSpawnsDueAndFlightsInTheAirLeaves
     EXPECT_EQ(LevelRun.ToolLoopPlaying, 0);
 }
 
+// The casual player of the fairness check, holding one of each tool, uses every one through the tool bar,
+// each where it does something, and plays on with moves once it holds none.
+TEST_F(ToolsFlow, TheScriptedPlayerUsesEveryToolItHoldsThroughTheToolBar) {
+    IntoTheBoard();
+    for (int tool = 0; tool < ToolCount; ++tool) CurrentProfile->Tools[tool] = 1;
+    ScriptedPlayer player;
+    for (int turn = 0; turn < ToolCount; ++turn) {
+        SCOPED_TRACE(turn);
+        int held = 0;
+        for (int tool = 0; tool < ToolCount; ++tool) held += CurrentProfile->Tools[tool];
+        ASSERT_TRUE(player.PlayMove(*this));
+        int left = 0;
+        for (int tool = 0; tool < ToolCount; ++tool) left += CurrentProfile->Tools[tool];
+        EXPECT_EQ(left, held - 1);
+        EXPECT_EQ(LevelRun.InputMode, InputNormal);
+        StepFor(1.6);
+    }
+    EXPECT_EQ(player.ToolsUsed, ToolCount);
+    EXPECT_EQ(player.Moves, 0);
+    ASSERT_TRUE(player.PlayMove(*this));
+    EXPECT_EQ(player.Moves, 1);
+}
+
 struct ToolPictures : ToolsFlow {
     ToolPictures() { WindowWidth = 1024, WindowHeight = 768; }
 };

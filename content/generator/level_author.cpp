@@ -6,6 +6,7 @@
 #include "gameplay/board/board_check.h"
 #include "gameplay/board/board_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -54,14 +55,14 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Green | Red | Yellow,
      {12, 0, 0, 0, 0, 0, 12},
-     65},
-    // Rock in the middle of the bed: the stones above fall past it.
+     75},
+    // The first board of five colours, on an octagon; rock and gaps wait for their tip at step 6.
     {3,
      "--....--/"
      "-......-/"
      "......../"
-     "...##.../"
-     "...##.../"
+     "......../"
+     "......../"
      "......../"
      "-......-/"
      "--....--",
@@ -69,7 +70,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Cyan | Green | Red | Yellow,
      {0, 12, 0, 12, 0, 12, 0},
-     135},
+     115},
     // Glass tiles in the middle: a run over one breaks it, and every tile must break.
     {5,
      "-......-/"
@@ -113,7 +114,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Cyan | Gray | Green | Red | Yellow,
      {0, 12, 10, 0, 0, 12, 0},
-     140},
+     165},
     // Amber tiles: each takes two runs, cracking at the first.
     {7,
      "--....--/"
@@ -135,7 +136,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Magenta | Red | Yellow,
      {12, 0, 0, 0, 12, 0, 0},
-     230},
+     185},
     // The jars' tip points at the cyan, grey and blue jars: the board's goals.
     {9,
      "--.....--/"
@@ -159,7 +160,7 @@ const BoardPlan ChapterOnePlans[] = {
      ".........",
      Blue | Cyan | Gray | Green | Yellow,
      {14, 14, 14, 0, 0, 0, 0},
-     175},
+     155},
     // Locks: a locked stone cannot be moved, and a run through it breaks the lock.
     {10,
      "......../"
@@ -188,8 +189,8 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Green | Magenta | Red | Yellow,
      {0, 0, 0, 12, 0, 12, 0},
-     90},
-    // Crust tiles along the bottom, locks over the gaps.
+     85},
+    // Crust tiles along the bottom, locks over the gaps, and the first bonus stones.
     {11,
      "........./"
      "........./"
@@ -217,7 +218,18 @@ const BoardPlan ChapterOnePlans[] = {
      ".99...99.",
      Cyan | Gray | Magenta | Red | Yellow,
      {0, 0, 12, 0, 12, 0, 10},
-     345},
+     365,
+     // The first bonus stones, two hammers across the middle: their tip and the tool bar's come with them.
+     "........./"
+     "........./"
+     "........./"
+     "b...b...b/"
+     "....b..../"
+     "........./"
+     "........./"
+     ".........",
+     {2},
+     40},
     // Two towers and a well between them, fed by entry cells.
     {12,
      "...--.../"
@@ -241,7 +253,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Green | Red | Yellow,
      {12, 0, 0, 12, 0, 12, 0},
-     210},
+     115},
     // The chapter's last board: rock, an entry cell, glass, amber and crust, and locks.
     {13,
      "---.E.---/"
@@ -273,26 +285,46 @@ const BoardPlan ChapterOnePlans[] = {
      ".........",
      Blue | Gray | Green | Magenta | Red | Yellow,
      {0, 0, 15, 0, 15, 15, 0},
-     180},
+     190},
 };
 
-// Chapters 2 to 6: plain boards laid out from a few shapes, each chapter bringing one thing of its own on its
-// first board (double locks, anchors, fixed black stones, crust that takes three runs, the rest mixed) and
-// mixing it with what came before on the later ones.
+// Chapters 2 to 6 and the small board of step 84, laid out from a few shapes.
 const char* const Shapes[] = {
+    // 0: the plain bed, its corners cut
     "-......-/......../......../......../......../......../......../-......-",
+    // 1: an octagon
     "--....--/-......-/......../......../......../......../-......-/--....--",
+    // 2: a larger octagon
     "--.....--/-.......-/........./........./........./........./........./-.......-/--.....--",
+    // 3: rock in the middle
     "......../......../......../...##.../...##.../......../......../........",
+    // 4: two towers and a well between them, fed by entry cells
     "...--.../...--.../...EE.../......../......../......../......../......../........",
+    // 5: two gaps
     "........./........./..S...S../..S...S../........./........./........./.........",
+    // 6: a rock at the heart, corners cut
     "-.......-/........./........./........./....#..../........./........./........./-.......-",
+    // 7: four gaps
     "......../......../......../.SS..SS./.SS..SS./......../......../........",
+    // 8: corners fed by entry cells
     "E.......E/........./........./........./........./........./........./.........",
+    // 9: a round bed
     "---...---/--.....--/-.......-/........./........./........./-.......-/--.....--/---...---",
+    // 10: two columns fed by entry cells between holes
+    "-E-..-E-/-.-..-.-/......../......../......../......../......../........",
+    // 11: an hourglass
+    "........./-.......-/--.....--/---...---/--.....--/-.......-/........./.........",
+    // 12: two towers over a gap the stones fall through
+    "....-..../....-..../....-..../...SSS.../........./........./........./.........",
+    // 13: the whole square
+    "........./........./........./........./........./........./........./........./.........",
+    // 14: a cross
+    "--.....--/--.....--/........./........./........./........./........./--.....--/--.....--",
+    // 15: the small board
+    "-....-/....../....../....../....../-....-",
 };
 
-// A motif of the tile and attribute maps: whether cell (x, y) of a w x h board takes it.
+// A motif of the tile, attribute and spawn maps: whether cell (x, y) of a w x h board takes it.
 using Motif = bool (*)(int x, int y, int w, int h);
 bool Centre(int x, int y, int w, int h) {
     return 4 * x >= w && 4 * x < 3 * w - 3 && 4 * y >= h && 4 * y < 3 * h - 3;
@@ -300,8 +332,9 @@ bool Centre(int x, int y, int w, int h) {
 bool Diagonals(int x, int y, int w, int h) {
     return (x == y || x == w - 1 - y) && y > 0 && y < h - 1;
 }
-bool Bottom(int, int y, int, int h) {
-    return y >= h - 2;
+// The lower rows in checkers, off the last row and the sides, where few moves reach.
+bool Low(int x, int y, int w, int h) {
+    return y >= h - 3 && y <= h - 2 && x > 0 && x < w - 1 && (x + y) % 2 == 0;
 }
 bool Ring(int x, int y, int w, int h) {
     return (x == 1 || x == w - 2 || y == 1 || y == h - 2) && x >= 1 && y >= 1 && x <= w - 2 && y <= h - 2 &&
@@ -313,88 +346,212 @@ bool FourPoints(int x, int y, int w, int h) {
 bool MiddleRow(int x, int y, int /*w*/, int h) {
     return y == h / 2 && x % 3 == 1;
 }
-const Motif TileMotifs[] = {Centre, Diagonals, Bottom, Ring};
-const Motif AttributeMotifs[] = {FourPoints, MiddleRow};
+bool Scatter(int x, int y, int /*w*/, int h) {
+    return (x * 3 + y * 5) % 7 == 3 && y > 0 && y < h - 1;
+}
+bool TopRow(int x, int y, int w, int) {
+    return y == 1 && (x == 2 || x == w - 3);
+}
 
-// What a chapter brings: its new thing on its first board, then the tiles and attributes its boards mix.
-struct ChapterFeatures {
-    char NewAttribute; // the attribute map's letter, or 0
-    bool NewBlack;     // fixed black stones
-    char NewTile;      // the tile map's digit, or 0
-    const char* Tiles; // tile digits the later boards use
-    const char* Attributes;
-    bool Black;
+// What a board of the later chapters brings. The chapters bring their new things one or two at a time on
+// their first boards, each where its tip is shown (a bonus stone's where one first appears, an attribute's
+// where it first lies), and mix them on the later ones, the goals growing through a chapter and from chapter
+// to chapter.
+struct LaterBoard {
+    int Step, Shape;
+    char Tile; // the tile map's digit, or 0
+    Motif TileAt;
+    char Attribute; // fixed attributes, the attribute map's letter, or 0
+    Motif AttributeAt;
+    int Black;         // fixed black stones, 0 to 2
+    const char* Bonus; // the bonus stones that may appear, one stone map letter each
+    char Spawn;        // the attribute spawns, the spawn map's letter, or 0
+    Motif SpawnAt;
+    bool Item; // the chapter's item to bring down once the goals are met
+    int Colours, Goals, Goal;
+    float Time;
 };
-const ChapterFeatures Chapters[5] = {
-    {'D', false, 0, "681", "LD", false},  // 2: double locks, then crust that takes three runs
-    {'A', false, 0, "6890", "LA", false}, // 3: anchors
-    {0, true, 0, "8901", "LDA", true},    // 4: black stones
-    {0, false, '1', "6801", "LDA", true}, // 5: three-run crust from the start
-    {0, false, 0, "68901", "LDA", true},  // 6: all of it
+const LaterBoard LaterBoards[] = {
+    // Chapter 2: the bomb, double locks, the chapter's item, the bolt, locks that spawn, crust of two runs.
+    {15, 0, 0, nullptr, 0, nullptr, 0, "xx", 0, nullptr, false, 5, 2, 18, 195},
+    {16, 1, 0, nullptr, 'D', FourPoints, 0, "x", 0, nullptr, false, 5, 2, 19, 185},
+    {17, 3, 0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, 5, 2, 17, 315},
+    {19, 5, 0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, 5, 3, 20, 195},
+    {20, 7, '8', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, 5, 2, 17, 415},
+    {21, 2, '0', Centre, 0, nullptr, 0, "hx", 0, nullptr, false, 5, 3, 18, 260},
+    {23, 4, 0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, 5, 2, 20, 550},
+    {24, 6, '8', FourPoints, 0, nullptr, 0, "xt", 'D', FourPoints, false, 5, 3, 20, 385},
+    {25, 10, '9', Low, 0, nullptr, 0, "hx", 'L', Scatter, true, 5, 3, 17, 285},
+    {26, 9, '0', Centre, 'D', FourPoints, 0, "tx", 0, nullptr, false, 5, 3, 21, 145},
+    {27, 2, '8', Diagonals, 'L', Ring, 0, "hxt", 'D', MiddleRow, true, 5, 3, 16, 880},
+    // Chapter 3: the fire, anchors, the colour tool, entry cells that open in play.
+    {29, 1, 0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, 5, 2, 20, 240},
+    {30, 0, 0, nullptr, 'A', FourPoints, 0, "h", 0, nullptr, false, 5, 2, 21, 200},
+    {31, 8, '8', Centre, 0, nullptr, 0, "fx", 0, nullptr, true, 5, 3, 15, 395},
+    {33, 3, 0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, 5, 3, 22, 180},
+    {34, 12, 0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, 5, 2, 23, 160},
+    {35, 7, '9', Low, 0, nullptr, 0, "ct", 'A', FourPoints, false, 5, 3, 20, 430},
+    {37, 11, 0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, 5, 3, 22, 185},
+    {38, 5, '8', Centre, 0, nullptr, 0, "xc", 'L', Scatter, false, 5, 3, 22, 205},
+    {39, 14, 0, nullptr, 'D', FourPoints, 0, "ft", 'E', TopRow, false, 5, 3, 26, 155},
+    {40, 6, '0', Diagonals, 0, nullptr, 0, "cx", 'A', MiddleRow, true, 5, 3, 20, 425},
+    {41, 2, '8', Centre, 'A', FourPoints, 0, "fch", 'D', Scatter, true, 5, 3, 21, 565},
+    // Chapter 4: the shuffle, black stones, the swap tool, stones that turn black, crust of three runs.
+    {43, 0, 0, nullptr, 0, nullptr, 0, "ss", 0, nullptr, false, 5, 2, 22, 245},
+    {44, 1, 0, nullptr, 0, nullptr, 2, "x", 0, nullptr, false, 5, 2, 23, 220},
+    {45, 9, '8', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, 5, 3, 17, 230},
+    {47, 3, 0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, 5, 3, 24, 205},
+    {48, 13, '1', Centre, 0, nullptr, 0, "hh", 0, nullptr, false, 5, 2, 21, 265},
+    {49, 10, 0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, 5, 3, 23, 215},
+    {51, 7, '0', FourPoints, 0, nullptr, 1, "xc", 'L', FourPoints, false, 5, 3, 23, 315},
+    {52, 4, 0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, 5, 3, 28, 180},
+    {53, 11, '8', Low, 0, nullptr, 0, "ws", 'K', Scatter, false, 5, 3, 19, 1270},
+    {54, 5, '1', Diagonals, 0, nullptr, 0, "hx", 'A', FourPoints, false, 5, 3, 25, 340},
+    {55, 2, '0', Centre, 'L', Ring, 0, "fcs", 'D', MiddleRow, true, 6, 3, 20, 800},
+    // Chapter 5: the heart, six colours on every board, everything mixed.
+    {57, 0, 0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, 6, 2, 24, 320},
+    {58, 13, '8', Ring, 'D', FourPoints, 0, "x", 0, nullptr, false, 6, 3, 18, 845},
+    {59, 12, 0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, 6, 3, 23, 410},
+    {61, 8, '8', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, 6, 3, 22, 335},
+    {62, 14, 0, nullptr, 'A', MiddleRow, 0, "cs", 'K', Scatter, false, 6, 3, 27, 280},
+    {63, 9, '0', Diagonals, 0, nullptr, 0, "xh", 'L', FourPoints, true, 6, 3, 21, 525},
+    {65, 3, '1', FourPoints, 'D', Ring, 0, "tfv", 0, nullptr, false, 6, 3, 25, 315},
+    {66, 11, 0, nullptr, 0, nullptr, 0, "cw", 'D', Scatter, true, 6, 3, 24, 480},
+    {67, 6, '8', Centre, 'L', MiddleRow, 0, "xs", 'A', FourPoints, false, 6, 4, 24, 380},
+    {68, 10, '0', Centre, 0, nullptr, 0, "hfv", 'E', TopRow, true, 6, 4, 22, 425},
+    {69, 2, '1', Centre, 'D', FourPoints, 0, "xct", 'L', Scatter, true, 6, 4, 20, 755},
+    // Chapter 6: all of it, on larger goals.
+    {71, 1, '8', Centre, 'L', FourPoints, 0, "hx", 0, nullptr, false, 6, 3, 22, 405},
+    {72, 7, 0, nullptr, 0, nullptr, 0, "tf", 'A', Scatter, true, 6, 3, 24, 450},
+    {73, 13, '1', FourPoints, 0, nullptr, 1, "cs", 0, nullptr, false, 6, 3, 24, 405},
+    {75, 4, 0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, 6, 3, 25, 280},
+    {76, 12, '9', Low, 0, nullptr, 0, "hv", 'E', TopRow, false, 6, 4, 23, 240},
+    {77, 9, '8', Diagonals, 'A', FourPoints, 0, "fc", 0, nullptr, true, 6, 4, 21, 485},
+    {79, 14, '1', Centre, 0, nullptr, 0, "xts", 'D', Scatter, false, 6, 4, 25, 280},
+    {80, 11, 0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, 6, 4, 24, 315},
+    {81, 5, '0', Centre, 'D', Ring, 0, "fxv", 'A', MiddleRow, false, 6, 4, 26, 275},
+    {82, 8, '9', Low, 'L', MiddleRow, 0, "ct", 'E', TopRow, true, 6, 4, 24, 300},
+    {83, 2, '1', FourPoints, 'A', FourPoints, 0, "hxcf", 'D', Scatter, true, 6, 4, 22, 945},
+    // Step 84, reached only through the debug keys: a small board of four colours, no item (the story's
+    // last chapter has none).
+    {84, 15, 0, nullptr, 0, nullptr, 0, "h", 0, nullptr, false, 4, 2, 12, 45},
 };
 
-// The eleven boards of chapter c (2 to 6), positions 1-3, 5-7 and 9-13.
-void AddChapterPlans(int c, std::vector<BoardPlan>* plans, std::vector<std::string>* texts) {
-    const ChapterFeatures& f = Chapters[c - 2];
-    const int positions[11] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13};
-    const int shapes = int(sizeof Shapes / sizeof Shapes[0]);
-    for (int k = 0; k < 11; ++k) {
-        int step = (c - 1) * 14 + positions[k];
-        std::vector<std::string> rows;
-        std::string shape = Shapes[(c * 3 + k) % shapes], row;
-        for (char ch : shape + "/") {
-            if (ch != '/') {
-                row += ch;
-                continue;
-            }
-            rows.push_back(row);
-            row.clear();
+// How many cells of a board take an attribute spawn of each kind at most: stones that turn black or open
+// into entry cells stay so, so few of them.
+int SpawnCap(char spawn) {
+    return spawn == 'K' ? 3 : spawn == 'E' ? 2 : 6;
+}
+constexpr float LaterBonusInterval = 24, LaterAttribInterval = 20;
+
+std::vector<std::string> SplitShape(const char* shape) {
+    std::vector<std::string> rows;
+    std::string row;
+    for (const char* c = shape;; ++c) {
+        if (*c && *c != '/') {
+            row += *c;
+            continue;
         }
-        int h = int(rows.size()), w = int(rows[0].size());
-        std::string stones, attributes, tiles;
-        // The first board shows the chapter's new thing alone; the later ones mix the chapter's own.
-        char tile = k == 0 ? f.NewTile : (k % 3 != 1 ? f.Tiles[k % strlen(f.Tiles)] : 0);
-        char attribute = k == 0 ? f.NewAttribute : (k % 3 != 0 ? f.Attributes[k % strlen(f.Attributes)] : 0);
-        bool black = k == 0 ? f.NewBlack : (f.Black && k % 4 == 2);
-        Motif tileAt = TileMotifs[(k + c) % 4], attributeAt = AttributeMotifs[(k + c) % 2];
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                char cell = rows[size_t(y)][size_t(x)];
-                bool random = cell == '.';
-                bool dark = black && random && x == w / 2 && (y == 2 || y == h - 3);
-                stones += dark ? 'K' : cell;
-                attributes += random && !dark && attribute && attributeAt(x, y, w, h) ? attribute : '.';
-                tiles += random && tile && tileAt(x, y, w, h) ? tile : '.';
-            }
-            if (y < h - 1) stones += '/', attributes += '/', tiles += '/';
-        }
-        // Five colours, or six on the larger boards of the last chapters; two or three goals among them.
-        int colours = c >= 5 && w * h > 64 ? 6 : 5;
-        uint32_t mask = 0;
-        for (int i = 0; __builtin_popcount(mask) < colours; ++i) mask |= 1u << ((step * 3 + i * 5) % 7);
-        BoardPlan plan{step, nullptr, nullptr, nullptr, mask, {}, 0};
-        int goals = k % 2 ? 3 : 2, given = 0;
-        for (int i = 0; i < 7 && given < goals; ++i) {
-            int colour = (step + i * 3) % 7;
-            if (mask & (1u << colour) && !plan.Goals[colour]) plan.Goals[colour] = 12 + c + k / 2, ++given;
-        }
-        plan.Time = float(240 + 40 * goals + 30 * (tile != 0) + 30 * (attribute != 0));
-        texts->push_back(stones), texts->push_back(attributes), texts->push_back(tiles);
-        plans->push_back(plan);
+        rows.push_back(row);
+        row.clear();
+        if (!*c) return rows;
     }
 }
 
-// Every plan in step order; the texts of the laid-out chapters live as long as the program.
+// The column the chapter's item comes down: the one nearest the middle whose cell three rows from the bottom
+// is a cell to be dealt with only cells to be dealt below it, and the bottom row dealt for two cells on
+// either side, so that runs along the last rows can clear the stones under the item; -1 when there is none.
+int ItemColumn(const std::vector<std::string>& rows, int* itemRow) {
+    int h = int(rows.size()), w = int(rows[0].size());
+    for (int d = 0; d < w; ++d) {
+        int x = w / 2 + (d % 2 ? -(d + 1) / 2 : d / 2);
+        if (x < 2 || x >= w - 2) continue;
+        int y = h - 3;
+        bool clear = true;
+        for (int below = y; below < h; ++below) clear = clear && rows[size_t(below)][size_t(x)] == '.';
+        for (int side = x - 2; side <= x + 2; ++side)
+            clear = clear && rows[size_t(h - 1)][size_t(side)] == '.';
+        if (!clear) continue;
+        *itemRow = y;
+        return x;
+    }
+    return -1;
+}
+
+// Lays out one board of the later chapters into its maps.
+void AddLaterPlan(const LaterBoard& b, std::vector<BoardPlan>* plans, std::vector<std::string>* texts) {
+    std::vector<std::string> rows = SplitShape(Shapes[b.Shape]);
+    int h = int(rows.size()), w = int(rows[0].size());
+    int itemRow = -1, itemX = b.Item ? ItemColumn(rows, &itemRow) : -1;
+    std::string stones, attributes, tiles, spawns;
+    int spawned = 0, bonusCells = 0;
+    int bonuses = int(strlen(b.Bonus));
+    // Bonus stones appear on cells across the middle rows, two cells for each stone.
+    std::vector<int> middle;
+    for (int y = std::max(1, h / 2 - 2); y <= h / 2; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rows[size_t(y)][size_t(x)] == '.' && x != itemX) middle.push_back(y * w + x);
+    std::vector<bool> bonusAt(size_t(w * h), false);
+    for (int i = 0; i < 2 * bonuses && !middle.empty(); ++i)
+        bonusAt[size_t(middle[(size_t(i) * middle.size() / size_t(2 * bonuses) + 1) % middle.size()])] = true;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            char cell = rows[size_t(y)][size_t(x)];
+            bool random = cell == '.';
+            // The item's column keeps nothing that would hold the item up: no black stones, no attributes.
+            // Nor does the rest of a board with the item keep black stones: they sink to the last rows and
+            // stay, where they would stop the runs that clear the stones under the item.
+            bool free = random && x != itemX;
+            bool dark = free && itemX < 0 &&
+                        ((b.Black >= 1 && x == w / 2 - 1 && y == 2) ||
+                         (b.Black >= 2 && x == w / 2 + 1 && y == h - 3));
+            char attribute = free && !dark && b.Attribute && b.AttributeAt(x, y, w, h) ? b.Attribute : '.';
+            char tile = random && !dark && b.Tile && b.TileAt(x, y, w, h) ? b.Tile : '.';
+            char spawn = '.';
+            if (free && !dark && attribute == '.' && b.Spawn && b.SpawnAt(x, y, w, h) &&
+                spawned < SpawnCap(b.Spawn) && !((b.Spawn == 'K' || b.Spawn == 'E') && tile != '.') &&
+                !(b.Spawn == 'K' && itemX >= 0))
+                spawn = b.Spawn, ++spawned;
+            if (random && !dark && attribute == '.' && bonusAt[size_t(y * w + x)]) {
+                spawn = spawn == '.' ? 'b' : char(spawn - 'A' + 'a');
+                ++bonusCells;
+            }
+            if (x == itemX && y == itemRow) spawn = 'I';
+            stones += dark ? 'K' : cell;
+            attributes += attribute;
+            tiles += tile;
+            spawns += spawn;
+        }
+        if (y < h - 1) stones += '/', attributes += '/', tiles += '/', spawns += '/';
+    }
+    uint32_t mask = 0;
+    for (int i = 0; __builtin_popcount(mask) < b.Colours; ++i) mask |= 1u << ((b.Step * 3 + i * 5) % 7);
+    BoardPlan plan{b.Step, nullptr, nullptr, nullptr, mask, {}, b.Time};
+    for (int i = 0, given = 0; i < 7 && given < b.Goals; ++i) {
+        int colour = (b.Step + i * 3) % 7;
+        if (mask & (1u << colour) && !plan.Goals[colour]) plan.Goals[colour] = b.Goal, ++given;
+    }
+    static const char letters[] = "htxcsfwv";
+    for (const char* k = b.Bonus; *k; ++k)
+        if (const char* at = strchr(letters, *k)) ++plan.Bonuses[at - letters];
+    plan.BonusInterval = bonuses ? LaterBonusInterval : 0;
+    plan.AttribInterval = spawned ? LaterAttribInterval : 0;
+    texts->push_back(stones), texts->push_back(attributes), texts->push_back(tiles), texts->push_back(spawns);
+    plans->push_back(plan);
+}
+
+// Every plan in step order; the texts of the laid-out boards live as long as the program.
 const std::vector<BoardPlan>& AllPlans() {
     static std::vector<std::string> texts;
     static const std::vector<BoardPlan> plans = [] {
         std::vector<BoardPlan> all(std::begin(ChapterOnePlans), std::end(ChapterOnePlans));
         std::vector<BoardPlan> later;
-        for (int c = 2; c <= 6; ++c) AddChapterPlans(c, &later, &texts);
+        for (const LaterBoard& b : LaterBoards) AddLaterPlan(b, &later, &texts);
         for (size_t i = 0; i < later.size(); ++i) {
-            later[i].Stones = texts[3 * i].c_str();
-            later[i].Attributes = texts[3 * i + 1].c_str();
-            later[i].Tiles = texts[3 * i + 2].c_str();
+            later[i].Stones = texts[4 * i].c_str();
+            later[i].Attributes = texts[4 * i + 1].c_str();
+            later[i].Tiles = texts[4 * i + 2].c_str();
+            later[i].Spawns = texts[4 * i + 3].c_str();
             all.push_back(later[i]);
         }
         return all;
@@ -408,6 +565,8 @@ constexpr int32_t TileChecker = 25;
 // Where the first board's tip shows its move pointer (a swap downward), in the board root's coordinates.
 constexpr float FirstTipX = 125, FirstTipY = 112;
 
+int Refuse(int step, char* reason, size_t size, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 int Refuse(int step, char* reason, size_t size, const char* format, ...) {
     if (reason && size) {
         char why[192];
@@ -474,6 +633,71 @@ int CheckFirstTipSwap(int step, const Level* level, char* reason, size_t size) {
     return 0;
 }
 
+// The spawn bits of a spawn map letter; ~0 for a letter the map does not know.
+uint32_t SpawnBits(char c) {
+    static const char attributes[] = "LDAEK";
+    static const uint32_t bits[] = {BlockLockSpawn, BlockDoubleLockSpawn, BlockAnchorSpawn, BlockEntrySpawn,
+                                    BlockBlackSpawn};
+    if (c == '.') return 0;
+    if (c == 'b') return BlockBonusSpawn;
+    if (c == 'I') return BlockItemSpawn;
+    if (const char* at = strchr(attributes, c)) return bits[at - attributes];
+    if (c >= 'a' && c <= 'z')
+        if (const char* at = strchr(attributes, c - 'a' + 'A'))
+            return BlockBonusSpawn | bits[at - attributes];
+    return ~0u;
+}
+
+constexpr uint32_t AttributeSpawns =
+    BlockLockSpawn | BlockDoubleLockSpawn | BlockAnchorSpawn | BlockEntrySpawn | BlockBlackSpawn;
+
+// What appears in play must find a cell that can take it, and what it needs: a bonus stone or an attribute a
+// colour stone without an attribute of its own, a bonus its count and interval; the item a plain stone with
+// nothing below it that would hold it up (an entry cell, a black stone, an anchor, or a cell that may turn
+// into one of them), and from step 84 on no item at all.
+int CheckSpawns(int step, const Level* level, char* reason, size_t size) {
+    int bonusCells = 0, attributeCells = 0, items = 0, bonuses = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (level->BonusCount[k] < 0) return Refuse(step, reason, size, "a bonus count below 0");
+        bonuses += level->BonusCount[k];
+    }
+    for (int y = 0; y < level->Height; ++y)
+        for (int x = 0; x < level->Width; ++x) {
+            const Block* cell = BoardCell(level, x, y);
+            uint32_t spawns = cell->Flags & (BlockBonusSpawn | AttributeSpawns | BlockItemSpawn);
+            if (!spawns) continue;
+            if (!(cell->Flags & BlockPlayable))
+                return Refuse(step, reason, size, "the spawn at %d,%d is on a cell out of play", x, y);
+            if (cell->Attribute != AttributeNone || (cell->Stone > StoneYellow))
+                return Refuse(step, reason, size, "the spawn at %d,%d is on a stone that cannot take it", x,
+                              y);
+            bonusCells += (spawns & BlockBonusSpawn) != 0;
+            attributeCells += (spawns & AttributeSpawns) != 0;
+            if (!(spawns & BlockItemSpawn)) continue;
+            ++items;
+            if (step >= 84) return Refuse(step, reason, size, "an item cell at %d,%d from step 84 on", x, y);
+            if (spawns != BlockItemSpawn)
+                return Refuse(step, reason, size, "the item cell %d,%d has other spawns", x, y);
+            for (int below = y + 1; below < level->Height; ++below) {
+                const Block* under = BoardCell(level, x, below);
+                if ((under->Flags & BlockEntry) || under->Stone == StoneBlack ||
+                    under->Attribute == AttributeAnchor ||
+                    (under->Flags & (BlockEntrySpawn | BlockBlackSpawn | BlockAnchorSpawn)))
+                    return Refuse(step, reason, size, "the item from %d,%d is held up at %d,%d", x, y, x,
+                                  below);
+            }
+        }
+    if (items > 1) return Refuse(step, reason, size, "%d item cells", items);
+    if (bonuses && !(level->BonusInterval > 0))
+        return Refuse(step, reason, size, "bonus stones without an interval");
+    if (bonusCells < bonuses)
+        return Refuse(step, reason, size, "%d bonus stones for %d cells", bonuses, bonusCells);
+    if (bonusCells && !bonuses) return Refuse(step, reason, size, "bonus cells without bonus stones");
+    if (attributeCells && !(level->AttribInterval > 0))
+        return Refuse(step, reason, size, "attribute spawns without an interval");
+    return 0;
+}
+
 } // namespace
 
 const BoardPlan* StoryBoardPlans(size_t* count) {
@@ -534,21 +758,41 @@ int BuildBoardPlan(const BoardPlan& plan, MapBoard* board, char* reason, size_t 
             }
             cell->Layer = 0;
         }
+    if (plan.Spawns) {
+        std::vector<std::string> rows = SplitShape(plan.Spawns);
+        if (int(rows.size()) != height)
+            return Refuse(plan.Step, reason, size, "its spawn map has %d rows, not %d", int(rows.size()),
+                          height);
+        for (int y = 0; y < height; ++y) {
+            if (int(rows[size_t(y)].size()) != width)
+                return Refuse(plan.Step, reason, size, "row %d of its spawn map is not %d cells", y, width);
+            for (int x = 0; x < width; ++x) {
+                uint32_t bits = SpawnBits(rows[size_t(y)][size_t(x)]);
+                if (bits == ~0u)
+                    return Refuse(plan.Step, reason, size, "its spawn map has '%c' at %d,%d",
+                                  rows[size_t(y)][size_t(x)], x, y);
+                BoardCell(level, x, y)->Flags |= bits;
+            }
+        }
+    }
     level->Stones = plan.Colours;
     for (int c = StoneBlue; c <= StoneYellow; ++c) level->ColorsGoal[c] = plan.Goals[c];
+    for (int k = 0; k < 8; ++k) level->BonusCount[k] = plan.Bonuses[k];
+    level->BonusInterval = plan.BonusInterval;
+    level->AttribInterval = plan.AttribInterval;
     level->Time = plan.Time;
     return 0;
 }
 
 int CheckBoardLevel(int step, const Level* level, char* reason, size_t size) {
     int p = step % 14;
-    if (step < 1 || step > 83 || p == 0 || p == 4 || p == 8)
+    if (step < 1 || step > 84 || (step < 84 && (p == 0 || p == 4 || p == 8)))
         return Refuse(step, reason, size, "step %d is not a story board", step);
     if (!(level->Time > 0)) return Refuse(step, reason, size, "it has no time");
     char why[160];
     if (CheckStoryBoard(level, why, sizeof why) != 0) return Refuse(step, reason, size, "%s", why);
     if (step == 1 && CheckFirstTipSwap(step, level, reason, size) != 0) return -1;
-    return 0;
+    return CheckSpawns(step, level, reason, size);
 }
 
 int WriteBoardPlan(const BoardPlan& plan, std::string* text, char* reason, size_t size) {
@@ -563,6 +807,17 @@ int WriteBoardPlan(const BoardPlan& plan, std::string* text, char* reason, size_
     for (int c = StoneBlue; c <= StoneYellow; ++c)
         if (level->ColorsGoal[c])
             out += " ColorsGoal" + std::to_string(c) + " = " + std::to_string(level->ColorsGoal[c]);
+    for (int k = 0; k < 8; ++k)
+        if (level->BonusCount[k])
+            out += " BonusCount" + std::to_string(k) + " = " + std::to_string(level->BonusCount[k]);
+    if (level->BonusInterval > 0) {
+        snprintf(line, sizeof line, " BonusInterval = %.1fF", double(level->BonusInterval));
+        out += line;
+    }
+    if (level->AttribInterval > 0) {
+        snprintf(line, sizeof line, " AttribInterval = %.1fF", double(level->AttribInterval));
+        out += line;
+    }
     out += "\n" + BoardBlocksText(level);
     *text += out;
     return 0;

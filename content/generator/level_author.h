@@ -13,15 +13,22 @@ struct MapBoard;
 
 // One story board as its author plans it. The maps are board_map.h's, with one letter more in the stone map:
 // S, a gap of the board stones fall through (drawn as a shaft; # is a block of rock). Plain floors are laid
-// in checkers; the tile map names the breakable ones.
+// in checkers; the tile map names the breakable ones. The spawn map marks where stones appear in play:
+// b a bonus stone; L, D, A a lock, double lock or anchor laid on the stone; E an entry cell opened there; K
+// the stone turned black; the lower-case l, d, a, e, k the same with a bonus stone too; I the chapter's item.
 struct BoardPlan {
-    int Step;               // the story step the board is played at
-    const char* Stones;     // the shape (cells, holes, gaps, entry cells) and its fixed stones
-    const char* Attributes; // null for none
-    const char* Tiles;      // null for plain floors only
-    uint32_t Colours;       // the colours dealt, Level.Stones
-    int Goals[7];           // stones to collect of each colour, BLUE to YELLOW
-    float Time;             // seconds
+    int Step;                     // the story step the board is played at
+    const char* Stones;           // the shape (cells, holes, gaps, entry cells) and its fixed stones
+    const char* Attributes;       // null for none
+    const char* Tiles;            // null for plain floors only
+    uint32_t Colours;             // the colours dealt, Level.Stones
+    int Goals[7];                 // stones to collect of each colour, BLUE to YELLOW
+    float Time;                   // seconds
+    const char* Spawns = nullptr; // null for none
+    int Bonuses[8] =
+        {}; // bonus stones that may appear: HAMMER, BOLT, BOMB, COLOR, SHUFFLE, FIRE, SWAP, HEART
+    float BonusInterval = 0;  // seconds between bonus stones
+    float AttribInterval = 0; // seconds between attribute spawns
 };
 
 // The plans of the story boards written so far, in step order; steps without one keep a placeholder.
@@ -36,7 +43,10 @@ std::string StoryLevelName(int step);
 int BuildBoardPlan(const BoardPlan& plan, MapBoard* board, char* reason, size_t size);
 // Whether a laid-out board may be shipped at its step: the board's own check (a run-free deal, every goal
 // colour dealt, a frame on every drawn cell), and on the first board the swap its tip points at is legal on
-// the fixed stones alone. 0, or -1 with "LEVEL_nn: why" in reason.
+// the fixed stones alone; spawn cells on Playable cells that can take what appears there, bonus and
+// attribute spawns with their counts and intervals; the item's cell a plain stone with nothing below it in
+// its column that would hold the item (an entry cell, a black stone or a cell that may turn into either), and
+// no item cell from step 84 on. 0, or -1 with "LEVEL_nn: why" in reason.
 int CheckBoardLevel(int step, const Level* level, char* reason, size_t size);
 // Builds and checks the plan and writes the board's attributes and its <Block> children (the caller writes
 // the <Level> around them). 0, or -1 with "LEVEL_nn: why" in reason and nothing written.

@@ -27,6 +27,27 @@ TEST(LevelAuthor, EveryShippedPlanHoldsAndIsWritten) {
     }
 }
 
+// The plan refused for the reason: laid out and, spoiled when spoil is given, checked; unspoiled, the whole
+// writer refuses it for the same reason and writes nothing.
+void ExpectRefused(const char* name, const BoardPlan& plan, void (*spoil)(MapBoard*), const char* want) {
+    SCOPED_TRACE(name);
+    char reason[256] = "";
+    MapBoard board;
+    int built = BuildBoardPlan(plan, &board, reason, sizeof reason);
+    if (built == 0) {
+        if (spoil) spoil(&board);
+        EXPECT_EQ(CheckBoardLevel(plan.Step, &board.Board, reason, sizeof reason), -1);
+    }
+    EXPECT_EQ(std::string(reason), want);
+    if (!spoil) {
+        std::string text;
+        char again[256] = "";
+        EXPECT_EQ(WriteBoardPlan(plan, &text, again, sizeof again), -1);
+        EXPECT_EQ(std::string(again), want);
+        EXPECT_EQ(text, "");
+    }
+}
+
 TEST(LevelAuthor, ABadPlanIsRefusedWithItsNameAndReason) {
     const char* eight = "......../......../......../......../......../......../......../........";
     const char* tipBoard = "-......-/......../......../......../......../......../......R./-...RRG-";
@@ -100,24 +121,63 @@ TEST(LevelAuthor, ABadPlanIsRefusedWithItsNameAndReason) {
          "LEVEL_02: its maps cannot be read (rows of unequal length, maps of other shapes or a letter the "
          "maps do not know)"},
     };
-    for (const BadPlan& c : cases) {
-        SCOPED_TRACE(c.name);
-        char reason[256] = "";
-        MapBoard board;
-        int built = BuildBoardPlan(c.plan, &board, reason, sizeof reason);
-        if (built == 0) {
-            if (c.spoil) c.spoil(&board);
-            EXPECT_EQ(CheckBoardLevel(c.plan.Step, &board.Board, reason, sizeof reason), -1);
-        }
-        EXPECT_EQ(std::string(reason), c.reason);
-        // Unspoiled, the whole writer refuses the same plan for the same reason and writes nothing.
-        if (!c.spoil) {
-            std::string text;
-            char again[256] = "";
-            EXPECT_EQ(WriteBoardPlan(c.plan, &text, again, sizeof again), -1);
-            EXPECT_EQ(std::string(again), c.reason);
-            EXPECT_EQ(text, "");
-        }
+    for (const BadPlan& c : cases) ExpectRefused(c.name, c.plan, c.spoil, c.reason);
+}
+
+// What appears in play needs a cell that can take it; the chapter's item a way down its column, and none
+// from step 84 on. Each case spoils one thing of an 8 x 8 board of five colours.
+TEST(LevelAuthor, APlanWhoseSpawnsCannotHappenIsRefused) {
+    const char* eight = "......../......../......../......../......../......../......../........";
+    struct SpawnCase {
+        const char* name;
+        int step;
+        const char *stones, *attributes, *spawns;
+        int bonuses[8];
+        float bonusInterval, attribInterval;
+        const char* reason;
+    };
+    // Each case: its name, the step, the stone, attribute and spawn maps, the bonus counts, the bonus and
+    // attribute intervals, and the reason.
+    // clang-format off
+    const SpawnCase cases[] = {
+        {"an item cell on step 84, whose chapter has no item", 84, eight, nullptr,
+         "......../......../......../......../....I.../......../......../........", {}, 0, 0,
+         "LEVEL_84: an item cell at 4,4 from step 84 on"},
+        {"an item held up by an entry cell that opens below it", 2, eight, nullptr,
+         "......../......../....I.../......../......../....E.../......../........", {}, 0, 20,
+         "LEVEL_02: the item from 4,2 is held up at 4,5"},
+        {"an item held up by a black stone below it", 2,
+         "......../......../......../......../......../......../....K.../........", nullptr,
+         "......../......../....I.../......../......../......../......../........", {}, 0, 0,
+         "LEVEL_02: the item from 4,2 is held up at 4,6"},
+        {"two item cells", 2, eight, nullptr,
+         "......../..I...I./......../......../......../......../......../........", {}, 0, 0,
+         "LEVEL_02: 2 item cells"},
+        {"more bonus stones than cells for them", 2, eight, nullptr,
+         "......../..b...../......../......../......../......../......../........", {1, 0, 1}, 20, 0,
+         "LEVEL_02: 2 bonus stones for 1 cells"},
+        {"bonus stones without an interval", 2, eight, nullptr,
+         "......../..b...../......../......../......../......../......../........", {1}, 0, 0,
+         "LEVEL_02: bonus stones without an interval"},
+        {"lock spawns without an interval", 2, eight, nullptr,
+         "......../..L...../......../......../......../......../......../........", {}, 0, 0,
+         "LEVEL_02: attribute spawns without an interval"},
+        {"a spawn on a stone that is locked already", 2, eight,
+         "......../..L...../......../......../......../......../......../........",
+         "......../..l...../......../......../......../......../......../........", {1}, 20, 20,
+         "LEVEL_02: the spawn at 2,1 is on a stone that cannot take it"},
+        {"a spawn out of play", 2, "......../..#...../......../......../......../......../......../........",
+         nullptr, "......../..D...../......../......../......../......../......../........", {}, 0, 20,
+         "LEVEL_02: the spawn at 2,1 is on a cell out of play"},
+        {"a spawn map of another shape", 2, eight, nullptr, "..../....", {}, 0, 0,
+         "LEVEL_02: its spawn map has 2 rows, not 8"},
+    };
+    // clang-format on
+    for (const SpawnCase& c : cases) {
+        BoardPlan plan{c.step,   c.stones, c.attributes,    nullptr,         0x1F, {}, 200,
+                       c.spawns, {},       c.bonusInterval, c.attribInterval};
+        for (int k = 0; k < 8; ++k) plan.Bonuses[k] = c.bonuses[k];
+        ExpectRefused(c.name, plan, nullptr, c.reason);
     }
 }
 
@@ -172,9 +232,9 @@ TEST(LevelAuthor, TheWrittenBoardNamesEveryCell) {
     std::string text;
     char reason[256] = "";
     ASSERT_EQ(WriteBoardPlan(*first, &text, reason, sizeof reason), 0) << reason;
-    EXPECT_EQ(text.rfind(
-                  " Width = 8 Height = 8 Time = 90.0F Stones = 0x69 ColorsGoal3 = 10 ColorsGoal5 = 10\n", 0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(" Width = 8 Height = 8 Time = 90.0F Stones = 0x69 ColorsGoal3 = 10 ColorsGoal5 = 10\n", 0),
+        0u)
         << text.substr(0, 120);
     size_t blocks = 0;
     for (size_t at = 0; (at = text.find("<Block>", at)) != std::string::npos; ++at) ++blocks;
