@@ -14,6 +14,7 @@
 #include "engine/core/record_header.h"
 #include "engine/core/record_image.h"
 #include "engine/scene/raw.h"
+#include "engine/scene/render_list.h"
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/story_map.h"
 #include "gameplay/board/board_map.h"
@@ -90,12 +91,22 @@ SavedProfile ReadSavedProfile(const fs::path& path) {
 struct Playthrough : StoryBoardFlow {
     std::chrono::steady_clock::time_point WallStart = std::chrono::steady_clock::now();
     int64_t StartTicks = Ticks;
-    std::set<ResourceId> LevelIds;
     std::vector<uint8_t> Scores;
 
     Playthrough() { IntroSkipKey = VK_SPACE; }
+    // Our own heap blocks before the program starts: every one it takes is given back when it shuts down, but
+    // for its file names and its render list, which a start again reuses.
+    static uint32_t KeptBlocks() {
+        uint32_t kept = RenderEntries.Entries != nullptr;
+        for (char* name : {SettingsFolder, ProfilesPath, ScoresPath}) kept += name != nullptr;
+        for (char* name : DefinitionFiles) kept += name != nullptr;
+        for (char* name : PackageFiles) kept += name != nullptr;
+        return kept;
+    }
+    uint32_t BlocksBeforeStart = 0;
     // Nothing is drawn: an hour of play on a stepped clock costs only the game's own work.
     void SetUp() override {
+        BlocksBeforeStart = LiveBlockCount;
         StartTicks = Ticks;
         SetFrameDrawing(0);
         // The cells below an anchor stay empty until it goes: the player plays on once nothing moves, as the
@@ -105,6 +116,7 @@ struct Playthrough : StoryBoardFlow {
     }
     void TearDown() override {
         StoryBoardFlow::TearDown();
+        EXPECT_EQ(LiveBlockCount, BlocksBeforeStart + KeptBlocks()) << "blocks left after the last shut-down";
         SetFrameDrawing(1);
         ScriptedPlayer::WaitOnlyForStill = false;
     }
@@ -113,30 +125,16 @@ struct Playthrough : StoryBoardFlow {
     Level* StoryCopy() const { return GetLevel(SavedBoardId(PlayerName().c_str(), false)); }
     Level* ClassicCopy() const { return GetLevel(SavedBoardId(PlayerName().c_str(), true)); }
 
-    // Every level the run can name: the templates and the player's two copies.
-    void NoteLevelIds() {
-        char name[32];
-        for (int i = 0; i <= LastStoryLevel; ++i) {
-            snprintf(name, sizeof name, "LEVEL_%02d", i);
-            LevelIds.insert(HashLevelName(name));
-        }
-        for (int i = 0; i <= LastClassicLevel; ++i) {
-            snprintf(name, sizeof name, "CLASSIC_LEVEL_%02d", i);
-            LevelIds.insert(HashLevelName(name));
-        }
-        LevelIds.insert(SavedBoardId(PlayerName().c_str(), false));
-        LevelIds.insert(SavedBoardId(PlayerName().c_str(), true));
-    }
-    // The pending timers that name a level that is gone, and the level's own timers once no level is in play.
-    std::string StaleTimers() const {
+    // The pending timers that name a level run, or that belong to a level, once no level is in play: every
+    // run is gone then.
+    static std::string StaleTimers() {
         std::string stale;
         for (uint32_t i = 0; i < TimerRegistry.Count; ++i) {
             const Timer* t = TimerRegistry.Entries[i].Rec;
-            if (!t->Callback) continue;
-            if (t->UserWord <= 0xffffffffu && LevelIds.count(ResourceId(t->UserWord)) &&
-                !GetLevel(ResourceId(t->UserWord)))
-                stale += "timer " + std::to_string(t->Id) + " names a level that is gone; ";
-            if (!CurrentLevel && (t->Flags & TimerGameOwned))
+            if (!t->Callback || CurrentLevel) continue;
+            if (t->Flags & TimerNamesRun)
+                stale += "timer " + std::to_string(t->Id) + " names a run that is gone; ";
+            if (t->Flags & TimerGameOwned)
                 stale += "game timer " + std::to_string(t->Id) + " with no level in play; ";
         }
         return stale;
@@ -149,8 +147,9 @@ struct Playthrough : StoryBoardFlow {
         const uint8_t* bytes = static_cast<const uint8_t*>(table->Bytes);
         return std::vector<uint8_t>(bytes, bytes + ScoreTableSize);
     }
-    // scores.bin read back over a zeroed table gives the table in memory again.
+    // The table in memory is the one expected, and scores.bin read back over a zeroed table gives it again.
     void ExpectScoresFileHolds(const std::vector<uint8_t>& expected) {
+        EXPECT_EQ(ScoreTable(), expected);
         ASSERT_TRUE(fs::exists(Home / "QORVEX" / "scores.bin"));
         Raw* table = GetRaw(ContentId::ScoreTable);
         ASSERT_NE(table, nullptr);
@@ -183,6 +182,26 @@ struct Playthrough : StoryBoardFlow {
         return colours.size();
     }
 
+    // A profile's image as the save point writes it.
+    static std::vector<uint8_t> ProfileImage(const Profile* profile) {
+        ImageWriter writer;
+        if (WriteProfileImage(profile, &writer) != 0 || writer.Failed) return {};
+        return std::vector<uint8_t>(writer.Bytes, writer.Bytes + writer.Length);
+    }
+    // The offsets at which two images differ, and a difference in their lengths.
+    static std::string ImageDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        std::string differences;
+        if (a.size() != b.size())
+            differences += "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + "; ";
+        char offset[16];
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i]) {
+                snprintf(offset, sizeof offset, "0x%03zx ", i);
+                differences += offset;
+            }
+        return differences;
+    }
+
     // The checks at a return to the map or the menu.
     void CheckReturn(const char* where, int32_t screen) {
         SCOPED_TRACE(where);
@@ -193,7 +212,7 @@ struct Playthrough : StoryBoardFlow {
                                                           : std::vector<ResourceId>{});
         EXPECT_EQ(IsSpriteVisible(ContentId::GameRoot), 0);
         EXPECT_GT(FrameColours(), 200u);
-        EXPECT_NE(PlayState, PlayPlaying);
+        EXPECT_EQ(PlayState, PlayTransition);
         EXPECT_EQ(CurrentLevel, nullptr);
         EXPECT_EQ(CountRunTime(), RunTimeCount{});
         EXPECT_EQ(StaleTimers(), "");
@@ -220,6 +239,14 @@ struct Playthrough : StoryBoardFlow {
         EXPECT_EQ(p.ClassicScore, CurrentProfile->ClassicScore);
         EXPECT_EQ(p.ClassicFresh, CurrentProfile->ClassicFresh);
         EXPECT_EQ(p.ClassicSaved, CurrentProfile->ClassicSaved);
+        // The rest of the record, and the names and blob after it, the same byte for byte; but for the map's
+        // decoration clock, which runs on every map frame, and the farewell's turn, which the map's Menu takes
+        // with no save point after it.
+        Profile expected = *CurrentProfile;
+        expected.MapClock = p.MapClock;
+        expected.MapClockLast = p.MapClockLast;
+        if (screen == ScreenMainMenu) expected.NarratorTurns[9] = p.NarratorTurns[9];
+        EXPECT_EQ(ImageDifferences(saved.Image, ProfileImage(&expected)), "");
         EXPECT_EQ(saved.Story, CurrentProfile->StorySaved ? CellsText(StoryCopy()) : "");
         EXPECT_EQ(saved.Classic, CurrentProfile->ClassicSaved ? CellsText(ClassicCopy()) : "");
         // No copy of a level stays in memory but the saved ones.
@@ -542,7 +569,6 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
     CreateFirstProfile(u"Ann", true);
     ASSERT_NE(CurrentProfile, nullptr);
     EXPECT_EQ(std::u16string(GetProfileName(CurrentProfileId)), u"Ann");
-    NoteLevelIds();
     Scores = ScoreTable();
     ASSERT_EQ(Scores.size(), ScoreTableSize);
     EXPECT_EQ(CurrentProfile->StoryLevel, 0);
@@ -652,10 +678,14 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
 
     // 7. The program started again: Story resumes board 29 as it was left and the player wins it; Classic
     // resumes board 2 as it was left and the player wins it too.
-    ASSERT_NO_FATAL_FAILURE(RestartProgram());
+    ASSERT_NO_FATAL_FAILURE(RestartProgram([](StoryBoardFlow& flow) {
+        EXPECT_EQ(LiveBlockCount, static_cast<Playthrough&>(flow).BlocksBeforeStart + KeptBlocks())
+            << "blocks left after the window was closed in the middle of a cascade";
+    }));
     ASSERT_EQ(AppScreen, ScreenMainMenu);
     EXPECT_EQ(PlayerName(), std::string(closed.P.Name));
     EXPECT_EQ(ScoreTable(), Scores);
+    CheckReturn("the menu after the program started again", ScreenMainMenu);
     ASSERT_NO_FATAL_FAILURE(ToTheMapFromTheMenu());
     for (int i = 0; i < 64 * 30 && MapState != MapTakesInput; ++i) Step();
     SeedFor(29);

@@ -63,6 +63,15 @@ int EnableTimers() {
     return RegistryEnable(&TimerRegistry);
 }
 int DestroyAllTimers() {
+    // A timer still pending never fires to free the block it owns.
+    for (uint32_t i = 0; i < TimerRegistry.Count; ++i) {
+        Timer* timer = TimerRegistry.Entries[i].Rec;
+        if (!(timer->Flags & TimerOwnsUserBlock)) continue;
+        timer->Flags &= ~uint32_t(TimerOwnsUserBlock);
+        void* block = reinterpret_cast<void*>(timer->UserWord);
+        timer->UserWord = 0;
+        MemFree(&block);
+    }
     return RegistryDestroyAll(&TimerRegistry);
 }
 

@@ -13,6 +13,7 @@ enum TimerFlags : uint32_t {
     TimerGameOwned = 1u << 1,      // paused, resumed and cancelled with the level in play
     TimerHoldsSoundCopy = 1u << 2, // the user word holds a duplicate sound buffer to release on cancel
     TimerOwnsUserBlock = 1u << 3,  // the user word holds a heap block the timer owns
+    TimerNamesRun = 1u << 4, // the user word names the level run it was set for; idle once that run is gone
 };
 
 struct Timer {
@@ -55,4 +56,5 @@ int ProcessTimers();
 RegistryEntry<Timer>* FindTimer(uint32_t id);
 int SortTimers();
 int EnableTimers();
+// Destroys every timer, freeing the blocks the pending ones own. 0 or -1.
 int DestroyAllTimers();

@@ -128,6 +128,20 @@ TEST_F(TimerTest, RefusesDelaysThatAreNotFinite) {
     EXPECT_EQ(TimerRegistry.Count, 0u);
 }
 
+// Shut down with a level's effects still in flight: the blocks their timers own go with the timers, and a
+// plain word is not taken for one.
+TEST_F(TimerTest, DestroyingAllFreesTheBlocksOfPendingTimers) {
+    void* block = nullptr;
+    ASSERT_NE(MemAlloc(&block, 60), nullptr);
+    uint32_t owner = AddTimerWithWord(Record, 5, uintptr_t(block));
+    GetTimer(owner)->Flags |= TimerOwnsUserBlock;
+    AddTimerWithWord(Record, 5, 12345);
+    EXPECT_EQ(DestroyAllTimers(), 0);
+    EXPECT_EQ(LiveBlockCount, blocksBefore);
+    EXPECT_TRUE(Fired.empty());
+    EnableTimers();
+}
+
 TEST_F(TimerTest, NotReady) {
     DestroyAllTimers();
     EXPECT_EQ(ProcessTimers(), -1);

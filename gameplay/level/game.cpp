@@ -57,10 +57,19 @@ uint32_t AddGameTimer(TimerCallback callback, float delay, uintptr_t word) {
     return id;
 }
 
+static uint32_t MarkRunTimer(uint32_t id) {
+    if (Timer* timer = id == NoId ? nullptr : GetTimer(id)) timer->Flags |= TimerNamesRun;
+    return id;
+}
+
 // The word holds the run's generation in its high half and the cell in its low half.
 uint32_t AddCellTimer(TimerCallback callback, float delay, int32_t cell) {
     if (cell < 0) return NoId;
-    return AddGameTimer(callback, delay, (uintptr_t(LevelGeneration) << 32) | uint32_t(cell));
+    return MarkRunTimer(AddGameTimer(callback, delay, (uintptr_t(LevelGeneration) << 32) | uint32_t(cell)));
+}
+
+uint32_t AddRunWordTimer(TimerCallback callback, float delay, uint32_t word) {
+    return MarkRunTimer(AddTimerWithWord(callback, delay, (uintptr_t(LevelGeneration) << 32) | word));
 }
 
 int32_t TimerCell(uint32_t timer) {
@@ -416,7 +425,7 @@ int32_t ShutdownGameplay() {
 }
 
 uint32_t AddRunTimer(TimerCallback callback, float delay) {
-    return AddTimerWithWord(callback, delay, uintptr_t(LevelGeneration));
+    return MarkRunTimer(AddTimerWithWord(callback, delay, uintptr_t(LevelGeneration)));
 }
 bool RunIsGone(uint32_t timer) {
     return uint32_t(TimerWord(timer)) != LevelGeneration || !CurrentLevel;

@@ -48,7 +48,8 @@ extern LevelRunState LevelRun;
 extern double NextWaveTime, NextSparkleTime;
 extern uint32_t LevelGeneration;
 // A level type's own timers run through a pause, but not past the level run they belong to: the timer's
-// word carries the run's generation, and RunIsGone is true once that run (or any level) is gone.
+// word carries the run's generation, and RunIsGone is true once that run (or any level) is gone. The timers
+// that name a run this way carry TimerNamesRun.
 uint32_t AddRunTimer(TimerCallback callback, float delay);
 bool RunIsGone(uint32_t timer);
 // The in-game menu button shown and taking input, or shown without input, in its Normal look.
@@ -93,6 +94,9 @@ uint32_t AddGameTimer(TimerCallback callback, float delay, uintptr_t word = 0);
 uint32_t AddCellTimer(TimerCallback callback, float delay, int32_t cell);
 // The cell a cell timer names, or -1 when its run is gone or the cell is off the current board.
 int32_t TimerCell(uint32_t timer);
+// A timer, not a game timer, whose word holds this run's generation in its high half and the given word in its
+// low half. NoId on failure.
+uint32_t AddRunWordTimer(TimerCallback callback, float delay, uint32_t word);
 
 // ---- Start and leave ----------------------------------------------------------------------------------
 

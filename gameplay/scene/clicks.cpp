@@ -172,7 +172,7 @@ int32_t FindHiddenObject(Object* object) {
 
 int32_t ShowFindPopup(float x, float y, int32_t points, float delay) {
     int32_t worth = points * Scene.Chain.FindCombo;
-    AddTimerWithWord(AddPopupPoints, delay, Pair(LevelGeneration, uint32_t(worth)));
+    AddRunWordTimer(AddPopupPoints, delay, uint32_t(worth));
     const char16_t* format = GetText(ContentId::FindPopupFormat);
     if (!format) return -1;
     char16_t text[64];
@@ -275,7 +275,7 @@ int32_t FlyObjectToList(Object* object, float delay) {
     PlaySoundDelayed(ContentId::FindSound, SoundEffects, delay, 0);
     AddTimerWithWord(StartFlightObject, delay, sprite);
     AddTimerWithWord(StartFlightTrail, delay + FlightObjectStart, emiter);
-    AddTimerWithWord(FlightArrived, delay + FlightArrives, Pair(LevelGeneration, uint32_t(object->SlotIDX)));
+    AddRunWordTimer(FlightArrived, delay + FlightArrives, uint32_t(object->SlotIDX));
     AddTimerWithWord(DestroyEmiterAndAnimation, delay + FlightLife, Pair(emiter, flight));
     AddTimerWithWord(DestroySpriteAndImage, delay + FlightLife, Pair(sprite, particles));
     // The thing leaves the picture as its flight begins.

@@ -259,8 +259,7 @@ int32_t SelectCell(int32_t cell) {
         LevelRun.SelectionShown = 1;
         PlaySoundDelayed(ContentId::SelectSound, EffectsCategory, 0, 0);
         // Not a game timer: the marker's own pace is not the game's.
-        Story.SelectionTimer =
-            AddTimerWithWord(ShowSelectionMarker, 0.25f, (uintptr_t(LevelGeneration) << 32) | uint32_t(cell));
+        Story.SelectionTimer = AddRunWordTimer(ShowSelectionMarker, 0.25f, uint32_t(cell));
         if (!GetSprite(ContentId::SelectionMarker)) return -1;
     }
     return 0;
