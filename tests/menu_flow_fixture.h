@@ -115,8 +115,10 @@ struct MenuFlow : ::testing::Test {
         SetTimeSource(nullptr);
         GpuHooks.Sleep = nullptr;
         SetDesktopSizeOverride(0, 0);
-        fs::remove_all(Home);
+        if (!KeepHome) fs::remove_all(Home);
     }
+    // A home that another process made, or goes on with, outlives this program.
+    bool KeepHome = false;
 
     // The program's own boot: the splash screens, the intro (skipped by a key once it runs), the loading of
     // the game's packages, then the menu once it takes input.
@@ -211,6 +213,24 @@ struct MenuFlow : ::testing::Test {
         Post(WM_LBUTTONDOWN, 1, 0);
         Post(WM_LBUTTONUP, 0, 0);
         StepFor(0.3);
+    }
+
+    // A button the pointer can press now.
+    static bool TakesInput(ResourceId button) {
+        int64_t flags = GetButtonFlags(button);
+        return flags >= 0 && (flags & ButtonTakesInput);
+    }
+    // The pointer on the button until it lights up under it, then a press; false when it never did. A
+    // button that takes input may still wait for the board behind it to fade before it answers.
+    bool PressWhenReady(ResourceId button, double seconds) {
+        float x, y;
+        ButtonCentre(button, &x, &y);
+        MoveTo(x, y);
+        for (int i = 0; i < int(seconds * 64) && !(TakesInput(button) && HoveredButton == button); ++i)
+            Step();
+        if (!TakesInput(button) || HoveredButton != button) return false;
+        Click(button);
+        return true;
     }
 
     // The menu's panels that stand visible.

@@ -261,10 +261,6 @@ struct Playthrough : StoryBoardFlow {
 
     // ---- The player's hands ------------------------------------------------------------------------------
 
-    static bool TakesInput(ResourceId button) {
-        int64_t flags = GetButtonFlags(button);
-        return flags >= 0 && (flags & ButtonTakesInput);
-    }
     // A tip that shows is closed, by its OK or by Enter; true when one was.
     int TipsClosed = 0;
     bool CloseTip(bool byEnter) {

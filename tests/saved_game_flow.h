@@ -141,9 +141,13 @@ struct SavedGameFlow : StoryBoardFlow {
     bool PlayToTheEnd(double seconds, bool* won) {
         SavedKind kind = KindInPlay();
         *won = false;
-        int32_t storyStep = CurrentProfile->StoryLevel, classicStep = CurrentProfile->ClassicLevel;
+        int32_t storyStep = CurrentProfile->StoryLevel;
+        // The last classic board won starts the classic game again at its first.
+        int32_t classicNext =
+            CurrentProfile->ClassicLevel < LastClassicLevel ? CurrentProfile->ClassicLevel + 1 : 0;
         auto ended = [&] {
-            if (CurrentProfile->StoryLevel > storyStep || CurrentProfile->ClassicLevel == classicStep + 1)
+            if (CurrentProfile->StoryLevel > storyStep ||
+                (kind == SavedKind::ClassicBoard && CurrentProfile->ClassicLevel == classicNext))
                 return *won = true;
             return AppScreen != ScreenGame || (kind == SavedKind::StoryBoard && CurrentLevel &&
                                                PlayState != PlayPaused && StoryTimeLeft() <= 0);
