@@ -1,0 +1,579 @@
+// The program killed with SIGKILL at random moments of play, then started again, two hundred times, over the
+// story's boards, its scenes and the classic boards. A trial's player enters its level from the menu, plays a
+// little, leaves through the pause panel, comes back, plays the level to its end and stays on what follows,
+// and is killed somewhere along the way: while it plays, saves, or moves between screens. The program started
+// again over what the kill left must read the profile whole, resume the level as it was last saved or start
+// it afresh, and let the scripted player finish it; that program then goes back to the menu and is the next
+// trial's player. Chains of such trials run at once, as many as the machine has processors for, each over one
+// kind of level in a home of its own.
+#include "saved_game_flow.h"
+
+#include "gameplay/board/board_map.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <random>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace menu_flow {
+namespace {
+
+// A process of this program is a part of the trials when its environment names the part: "setup" writes the
+// players' file the chains start from, "play" is a chain's first player, "check" the program started again
+// after a kill, which then plays on as the next trial's player when "goes on" is set.
+constexpr const char* RoleVariable = "QUENDRIL_KILL_ROLE";
+constexpr const char* HomeVariable = "QUENDRIL_KILL_HOME";
+constexpr const char* KindVariable = "QUENDRIL_KILL_KIND";
+constexpr const char* SeedVariable = "QUENDRIL_KILL_SEED";
+constexpr const char* GoesOnVariable = "QUENDRIL_KILL_GOES_ON";
+// A part reports on this descriptor: the player the part of play it is in, the check its findings.
+constexpr int ReportFd = 3;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUENDRIL_SLOW_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUENDRIL_SLOW_BUILD 1
+#endif
+#endif
+#ifdef QUENDRIL_SLOW_BUILD
+// A sanitizer's run looks for faults of memory, not for the odds of a kill: fewer trials.
+constexpr int Trials = 30;
+#else
+constexpr int Trials = 200;
+#endif
+// One chain for each processor this process may run on, in threes so that the kinds have as many chains
+// each; a chain's program is the only one of its chain that runs, and mostly keeps a processor busy.
+constexpr int MostChains = 15;
+int ChainCount() {
+    cpu_set_t set;
+    int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                                 : int(std::thread::hardware_concurrency());
+    return std::clamp(processors / 3 * 3, 3, MostChains);
+}
+
+// What a player reports as it goes: the part of play it is in, and that it could not go on.
+constexpr char PhaseStarted = 's', PhaseEntering = 'e', PhasePlaying = 'p', PhaseLeaving = 'l',
+               PhaseFinishing = 'f', PhaseAfterEnd = 'r', PhaseDone = 'd', PhaseStuck = 'x';
+// The check's findings come as one line: 'R', whether a saved level resumed, whether it was won, the kind
+// finished, the game seconds it took.
+constexpr char CheckLine = 'R';
+
+const char* PhaseName(char phase) {
+    switch (phase) {
+    case PhaseStarted:
+        return "on the menu";
+    case PhaseEntering:
+        return "entering the level";
+    case PhasePlaying:
+        return "playing";
+    case PhaseLeaving:
+        return "leaving through the pause panel";
+    case PhaseFinishing:
+        return "playing to the end";
+    case PhaseAfterEnd:
+        return "after the level's end";
+    case PhaseDone:
+        return "idle after its run";
+    default:
+        return "nowhere";
+    }
+}
+
+void Report(const std::string& text) {
+    if (write(ReportFd, text.data(), text.size()) < 0) _exit(3);
+}
+void Report(char phase) {
+    Report(std::string(1, phase));
+}
+
+// ---- The trials' parts, in their own processes -----------------------------------------------------------
+
+struct KillTrialPart : SavedGameFlow {
+    SavedKind Kind = SavedKind::StoryBoard;
+    uint32_t Seed = 1;
+
+    void MakeHome() override {
+        Home = getenv(HomeVariable);
+        KeepHome = true;
+        Kind = SavedKind(atoi(getenv(KindVariable)));
+        Seed = uint32_t(strtoul(getenv(SeedVariable), nullptr, 10));
+    }
+
+    // A player named Ann with tips off and the classic game open.
+    void WriteStartingFile() {
+        WaitForMenu();
+        CreateFirstProfile(u"Ann");
+        ASSERT_NE(CurrentProfile, nullptr);
+        CurrentProfile->ClassicUnlocked = 1;
+        CurrentProfile->ShowTips = 0;
+        ASSERT_EQ(SaveProfilesSnapshot(), 0);
+        ASSERT_EQ(WriteProfilesFile(), 0);
+    }
+
+    void Seeds(uint32_t seed) {
+        BoardRandomSeed = seed * 7919 + 1;
+        RandomSeed = seed * 104729 + 3;
+        Player.Seed = seed + 17;
+    }
+
+    // Back on the main menu from wherever a level's end left the program: its results, the level-failed
+    // panel, the next classic board, the map.
+    bool BackToTheMenu(double seconds = 60) {
+        for (double end = FrameTime + seconds; FrameTime < end;) {
+            if (AppScreen == ScreenMainMenu) return WaitForMenuInput();
+            if (AppScreen == ScreenStoryMap) {
+                if (!PressWhenReady(ContentId::MapMenuButton, 5)) Step();
+            } else if (AppScreen == ScreenGame && InPlay()) {
+                if (!LeaveToMenu()) Step();
+            } else if (AppScreen == ScreenGame && TakesInput(ContentId::ResultsContinueButton)) {
+                if (!PressWhenReady(ContentId::ResultsContinueButton, 5)) Step();
+            } else if (AppScreen == ScreenGame && TakesInput(ContentId::FailedQuitButton)) {
+                if (!PressWhenReady(ContentId::FailedQuitButton, 5)) Step();
+            } else {
+                Step();
+            }
+        }
+        return false;
+    }
+
+    // What a player that cannot go on sees: the screen, the level and its panels, the buttons it would press.
+    std::string WhereItStands() {
+        std::string text = "screen " + std::to_string(AppScreen) + ", play state " +
+                           std::to_string(PlayState) + ", game time " + std::to_string(FrameTime);
+        if (CurrentProfile)
+            text += ", story step " + std::to_string(CurrentProfile->StoryLevel) + ", classic board " +
+                    std::to_string(CurrentProfile->ClassicLevel) + " with " +
+                    std::to_string(CurrentProfile->ClassicPoints) + " points";
+        if (CurrentLevel && LevelHasBoard(CurrentLevel->Flags))
+            text += std::string(BoardHasBusyOrMarked(CurrentLevel) ? ", a busy board " : ", a still board ") +
+                    BoardStonesText(CurrentLevel);
+        struct Named {
+            ResourceId Id;
+            const char* Name;
+        };
+        text += "; panels shown:";
+        for (Named panel :
+             {Named{ContentId::PausePanel, "pause"}, Named{ContentId::LeaveConfirmPanel, "leave"},
+              Named{ContentId::HelpPanel, "help"}, Named{ContentId::RestartConfirmPanel, "restart"},
+              Named{ContentId::RestartRefusedPanel, "no restart"}})
+            if (IsSpriteVisible(panel.Id) == 1) text += std::string(" ") + panel.Name;
+        text += "; buttons taking input:";
+        for (Named button : {Named{ContentId::InGameMenuButton, "menu"},
+                             Named{ContentId::PauseMainMenuButton, "pause's main menu"},
+                             Named{ContentId::LeaveGameYesButton, "leave's yes"},
+                             Named{ContentId::ResultsContinueButton, "results' continue"},
+                             Named{ContentId::FailedQuitButton, "failed's quit"}})
+            if (TakesInput(button.Id)) text += std::string(" ") + button.Name;
+        text += HoveredButton == NoId ? "; the pointer over no button" : "; the pointer over a button";
+        return text;
+    }
+
+    // The player's run, until the kill comes: the kind's level set up unless one is saved, then a few goes, a
+    // leave, a few goes, and on to the level's end.
+    void Play(uint32_t seed) {
+        std::mt19937 random(seed);
+        Seeds(seed);
+        // Each chain goes over the first few levels of its kind.
+        if (Kind == SavedKind::ClassicBoard && !CurrentProfile->ClassicSaved)
+            CurrentProfile->ClassicLevel = int32_t(seed % 3);
+        if (Kind != SavedKind::ClassicBoard && !CurrentProfile->StorySaved) {
+            CurrentProfile->StoryLevel = Kind == SavedKind::Scene
+                                             ? (seed % 2 ? SecondScenePosition : FirstScenePosition)
+                                             : 1 + seed % 3;
+            CurrentProfile->Lives = 3;
+        }
+        Report(PhaseStarted);
+        auto stuck = [this](const char* where) {
+            printf("the player could not go on %s: %s\n", where, WhereItStands().c_str());
+            fflush(stdout);
+            Report(PhaseStuck);
+            for (;;) pause();
+        };
+        bool ended = false;
+        for (int round = 0; round < 2 && !ended; ++round) {
+            Report(PhaseEntering);
+            if (!Enter(Kind)) stuck("into the level");
+            Report(PhasePlaying);
+            for (uint32_t go = random() % 4; go > 0 && InPlay(); --go) PlayOnce(KindInPlay());
+            // A level resumed near its end may end in those few goes; there is no pause panel to leave by.
+            ended = !WaitForPlay(3);
+            if (round == 1 || ended) break;
+            Report(PhaseLeaving);
+            if (!LeaveToMenu()) stuck("back to the menu");
+        }
+        if (!ended) {
+            Report(PhaseFinishing);
+            bool won = false;
+            PlayToTheEnd(240, &won);
+        }
+        Report(PhaseAfterEnd);
+        StepFor(4.0);
+        Report(PhaseDone);
+        for (;;) pause();
+    }
+
+    // The program started again over what the kill left.
+    void Check() {
+        ASSERT_TRUE(WaitForMenuInput());
+        // No file of the player's was found torn and set aside.
+        for (const char* file : {"profiles.bin", "scores.bin", "config.ini"})
+            EXPECT_FALSE(fs::exists(Home / "QORVEX" / (std::string(file) + ".bad"))) << file;
+        ASSERT_EQ(ProfileRegistry.Count, 1u);
+        ASSERT_NE(CurrentProfile, nullptr);
+        EXPECT_EQ(Utf8FromUtf16(CurrentProfile->DisplayName), "Ann");
+        // What the file holds of the level, to find again.
+        bool classic = Kind == SavedKind::ClassicBoard;
+        const Level* saved = (classic ? CurrentProfile->ClassicSaved : CurrentProfile->StorySaved)
+                                 ? GetLevel(SavedBoardId(CurrentProfile->Name, classic))
+                                 : nullptr;
+        std::string stones;
+        int32_t things = 0;
+        // A board left while stones still moved goes on moving once it resumes: only a still one is found
+        // again stone for stone.
+        if (saved && LevelHasBoard(saved->Flags) && !BoardHasBusyOrMarked(saved))
+            stones = BoardStonesText(saved);
+        for (uint32_t i = 0; saved && saved->Objects && i < saved->ObjectCount; ++i)
+            things += SceneClicker::StillToFind(saved->Objects[i]);
+        Seeds(Seed + 5000);
+        ASSERT_TRUE(Enter(Kind));
+        EXPECT_EQ(CheckSavedLevel(CurrentLevel, classic ? GameModeClassic : GameModeStory, 0.0), nullptr);
+        if (saved) {
+            EXPECT_EQ(classic ? CurrentProfile->ClassicFresh : CurrentProfile->StoryFresh, 0);
+            if (!stones.empty()) {
+                EXPECT_EQ(BoardStonesText(CurrentLevel), stones);
+            }
+            if (!LevelHasBoard(CurrentLevel->Flags)) {
+                EXPECT_EQ(ThingsLeft(), things);
+            }
+        }
+        SavedKind inPlay = KindInPlay();
+        double start = FrameTime;
+        bool won = false;
+        ASSERT_TRUE(PlayToTheEnd(300, &won))
+            << KindName(inPlay) << " not finished after " << Player.Moves << " moves: " << WhereItStands();
+        char line[96];
+        snprintf(line, sizeof line, "%c %d %d %d %.1f\n", CheckLine, saved ? 1 : 0, won ? 1 : 0, int(inPlay),
+                 FrameTime - start);
+        Report(line);
+        if (atoi(getenv(GoesOnVariable)) == 0 || HasFailure()) return;
+        // On as the next trial's player.
+        if (!BackToTheMenu()) {
+            printf("the program found no way back to the menu: %s\n", WhereItStands().c_str());
+            Report(PhaseStuck);
+            return;
+        }
+        Play(Seed + 1);
+    }
+};
+
+TEST_F(KillTrialPart, Run) {
+    std::string role = getenv(RoleVariable);
+    if (role == "setup") WriteStartingFile();
+    if (role == "play") {
+        ASSERT_TRUE(WaitForMenuInput());
+        Play(Seed);
+    }
+    if (role == "check") Check();
+}
+
+// ---- The trials --------------------------------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+struct Part {
+    pid_t Pid = -1;
+    int Reports = -1; // the read end of its reports
+    std::string Said; // what it reported so far
+    size_t LogAt = 0; // where its output begins in the chain's log
+};
+
+// This program again as a part of the trials, its output added to log, its reports on a pipe.
+Part StartPart(const char* role, const fs::path& home, SavedKind kind, uint32_t seed, bool goesOn,
+               const fs::path& log) {
+    Part part;
+    part.LogAt = fs::exists(log) ? size_t(fs::file_size(log)) : 0;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return part;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(RoleVariable) + "=" + role);
+    env.push_back(std::string(HomeVariable) + "=" + home.string());
+    env.push_back(std::string(KindVariable) + "=" + std::to_string(int(kind)));
+    env.push_back(std::string(SeedVariable) + "=" + std::to_string(seed));
+    env.push_back(std::string(GoesOnVariable) + "=" + (goesOn ? "1" : "0"));
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string(),
+                filter = "--gtest_filter=KillTrialPart.Run";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], ReportFd);
+    int spawned = posix_spawn(&part.Pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        part.Pid = -1;
+        return part;
+    }
+    part.Reports = pipeFds[0];
+    return part;
+}
+
+// Reads the part's reports until until() holds, the time is out or the part has gone; whether until() holds.
+template <typename Until> bool ReadUntil(Part* part, Clock::time_point deadline, Until until) {
+    while (!until(part->Said)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{part->Reports, POLLIN, 0};
+        if (poll(&p, 1, int(std::min<int64_t>(left, 1000))) <= 0) continue;
+        char buffer[256];
+        ssize_t n = read(part->Reports, buffer, sizeof buffer);
+        if (n <= 0) return until(part->Said);
+        part->Said.append(buffer, size_t(n));
+    }
+    return true;
+}
+
+// The part's end: killed, or waited for; its status.
+int EndPart(Part* part, bool kill) {
+    if (part->Pid < 0) return -1;
+    if (kill) ::kill(part->Pid, SIGKILL);
+    int status = 0;
+    while (waitpid(part->Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // What it reported before it went, to the pipe's end.
+    ReadUntil(part, Clock::now() + std::chrono::seconds(5), [](const std::string&) { return false; });
+    close(part->Reports);
+    part->Pid = -1;
+    return status;
+}
+
+struct TrialResult {
+    SavedKind Kind = SavedKind::StoryBoard;
+    char Phase = 0;       // the part of play the kill came in
+    bool Resumed = false; // a saved level was there and resumed
+    bool Won = false;     // the scripted player won the level it found
+    double GameSeconds = 0;
+    double PlayedFor = 0, CheckedFor = 0; // wall seconds: the player's until the kill, the check's run
+    std::string Fault;                    // what went wrong, with the parts' output
+};
+
+std::string LogFrom(const fs::path& log, size_t at) {
+    std::string text = Slurp(log);
+    text = at < text.size() ? text.substr(at) : std::string();
+    return text.size() > 6000 ? text.substr(text.size() - 6000) : text;
+}
+
+bool Started(const std::string& said) {
+    return said.find(PhaseStarted) != std::string::npos || said.find(PhaseStuck) != std::string::npos;
+}
+
+// One chain of trials of a kind: a player killed, the program started again to check and finish what it
+// found and then to play on, killed in turn.
+void RunChain(int chain, SavedKind kind, const std::vector<int>& trials, const fs::path& root,
+              std::vector<TrialResult>* results) {
+    fs::path home = root / ("chain-" + std::to_string(chain));
+    fs::create_directories(home / "QORVEX");
+    fs::copy_file(root / "QORVEX" / "profiles.bin", home / "QORVEX" / "profiles.bin");
+    fs::path log = home / "parts.log";
+    std::mt19937 random(uint32_t(77 + chain));
+    // The kills spread over a player's run to a little past its end, as long as the runs so far have taken
+    // on average; a first guess until one has reported its end.
+    double runs = 0, window = 0.25;
+    int ran = 0;
+    Part player;
+    for (size_t n = 0; n < trials.size(); ++n) {
+        TrialResult& result = (*results)[trials[n]];
+        result.Kind = kind;
+        uint32_t seed = uint32_t(1000 + trials[n]);
+        auto deadline = [](int seconds) { return Clock::now() + std::chrono::seconds(seconds); };
+        // The player: the program that checked the last kill, or a first one.
+        if (player.Pid < 0 || !ReadUntil(&player, deadline(120), Started) ||
+            player.Said.find(PhaseStuck) != std::string::npos) {
+            if (player.Pid >= 0) EndPart(&player, true);
+            player = StartPart("play", home, kind, seed, false, log);
+            if (!ReadUntil(&player, deadline(120), Started) ||
+                player.Said.find(PhaseStuck) != std::string::npos) {
+                EndPart(&player, true);
+                result.Fault = "the player could not play\n" + LogFrom(log, player.LogAt);
+                continue;
+            }
+        }
+        size_t from = player.Said.rfind(PhaseStarted);
+        auto started = Clock::now();
+        auto killAt = started + std::chrono::microseconds(int64_t(
+                                    std::uniform_real_distribution<double>(0.0, window)(random) * 1e6));
+        bool done = ReadUntil(&player, killAt, [from](const std::string& said) {
+            return said.find(PhaseDone, from) != std::string::npos;
+        });
+        result.PlayedFor = std::chrono::duration<double>(Clock::now() - started).count();
+        if (done) {
+            runs += result.PlayedFor;
+            window = 1.2 * runs / ++ran;
+        }
+        int status = EndPart(&player, true);
+        result.Phase = player.Said.empty() ? 0 : player.Said.back();
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+            result.Fault = "the player ended before the kill\n" + LogFrom(log, player.LogAt);
+            continue;
+        }
+        if (player.Said.find(PhaseStuck, from) != std::string::npos) {
+            result.Fault = "the player could not go on\n" + LogFrom(log, player.LogAt);
+            continue;
+        }
+
+        // The program started again over what the kill left, which is kept until the next trial's.
+        fs::copy_file(home / "QORVEX" / "profiles.bin", home / "profiles-after-the-kill.bin",
+                      fs::copy_options::overwrite_existing);
+        bool goesOn = n + 1 < trials.size();
+        Part check = StartPart("check", home, kind, seed, goesOn, log);
+        auto checking = Clock::now();
+        bool reported = ReadUntil(&check, deadline(300), [](const std::string& said) {
+            size_t line = said.find(CheckLine);
+            return line != std::string::npos && said.find('\n', line) != std::string::npos;
+        });
+        int resumed = 0, won = 0, finished = 0;
+        size_t line = check.Said.find(CheckLine);
+        reported = reported && sscanf(check.Said.c_str() + line + 1, "%d %d %d %lf", &resumed, &won,
+                                      &finished, &result.GameSeconds) == 4;
+        result.CheckedFor = std::chrono::duration<double>(Clock::now() - checking).count();
+        result.Resumed = resumed;
+        result.Won = won;
+        std::string said = LogFrom(log, check.LogAt);
+        if (!reported) {
+            EndPart(&check, true);
+            said = LogFrom(log, check.LogAt);
+            result.Fault = "the check did not finish the level";
+        }
+        for (const char* refusal : {"players' file", "high scores file", "cannot be read whole",
+                                    "cannot be played", "is missing", "Failure"})
+            if (said.find(refusal) != std::string::npos)
+                result.Fault = std::string("the start again said \"") + refusal + "\"";
+        if (!result.Fault.empty())
+            result.Fault += ", after a kill " + std::string(PhaseName(result.Phase)) + "\n" + said;
+        check.Said.erase(0, check.Said.find('\n', line) + 1);
+        if (goesOn && result.Fault.empty()) {
+            player = check;
+        } else {
+            int end = EndPart(&check, !result.Fault.empty());
+            if (result.Fault.empty() && !(WIFEXITED(end) && WEXITSTATUS(end) == 0))
+                result.Fault = "the check failed\n" + said;
+        }
+    }
+    if (player.Pid >= 0) EndPart(&player, true);
+}
+
+__attribute__((format(printf, 2, 3))) void Say(std::string* text, const char* format, ...) {
+    char line[256];
+    va_list values;
+    va_start(values, format);
+    vsnprintf(line, sizeof line, format, values);
+    va_end(values);
+    *text += line;
+}
+constexpr const char* FiguresFile = "kill-during-play-figures.txt";
+
+TEST(KillDuringPlay, EveryStartAfterAKillLoadsTheProfileAndTheLevelIsFinished) {
+    fs::path root = fs::temp_directory_path() / ("quendril-kill-play-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "QORVEX");
+    Part setup = StartPart("setup", root, SavedKind::StoryBoard, 0, false, root / "setup.log");
+    ASSERT_GT(setup.Pid, 0);
+    int status = EndPart(&setup, false);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(root / "setup.log");
+    ASSERT_TRUE(fs::exists(root / "QORVEX" / "profiles.bin"));
+
+    auto start = Clock::now();
+    std::vector<TrialResult> results(Trials);
+    std::vector<std::thread> chains;
+    int chainCount = ChainCount();
+    for (int c = 0; c < chainCount; ++c)
+        chains.emplace_back([&, c] {
+            std::vector<int> trials;
+            for (int t = c; t < Trials; t += chainCount) trials.push_back(t);
+            RunChain(c, SavedKind(c % 3), trials, root, &results);
+        });
+    for (std::thread& chain : chains) chain.join();
+    double wall = std::chrono::duration<double>(Clock::now() - start).count();
+
+    int faults = 0;
+    for (int trial = 0; trial < Trials; ++trial)
+        if (!results[trial].Fault.empty()) {
+            ++faults;
+            ADD_FAILURE() << "trial " << trial << " (" << KindName(results[trial].Kind)
+                          << "): " << results[trial].Fault;
+        }
+    // The figures, to the output and to a file beside the test that a run which passed can show.
+    std::string figures;
+    Say(&figures, "%d kills during play, %d chains at once, %.0f s wall; every start after a kill:\n", Trials,
+        chainCount, wall);
+    Say(&figures, "  %-14s %6s %8s %6s %9s %6s %6s %14s %15s %15s\n", "level", "kills", "resumed", "fresh",
+        "finished", "won", "faults", "median game s", "median play s", "median check s");
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    for (SavedKind kind : {SavedKind::StoryBoard, SavedKind::Scene, SavedKind::ClassicBoard}) {
+        int kills = 0, resumed = 0, fresh = 0, finished = 0, won = 0, bad = 0;
+        std::vector<double> times, played, checked;
+        for (const TrialResult& r : results) {
+            if (r.Kind != kind) continue;
+            ++kills;
+            if (!r.Fault.empty()) {
+                ++bad;
+                continue;
+            }
+            resumed += r.Resumed;
+            fresh += !r.Resumed;
+            ++finished;
+            won += r.Won;
+            times.push_back(r.GameSeconds);
+            played.push_back(r.PlayedFor);
+            checked.push_back(r.CheckedFor);
+        }
+        Say(&figures, "  %-14s %6d %8d %6d %9d %6d %6d %14.1f %15.2f %15.2f\n", KindName(kind), kills,
+            resumed, fresh, finished, won, bad, median(times), median(played), median(checked));
+    }
+    std::map<char, int> phases;
+    for (const TrialResult& r : results) ++phases[r.Phase];
+    Say(&figures, "  the kills came:");
+    for (auto [phase, count] : phases) Say(&figures, " %s %d;", PhaseName(phase), count);
+    Say(&figures, "\n");
+    fputs(figures.c_str(), stdout);
+    WriteBytes(FiguresFile, figures);
+    EXPECT_EQ(faults, 0);
+    if (faults == 0) fs::remove_all(root);
+}
+
+} // namespace
+} // namespace menu_flow
+
+// The trials' parts are this program run again; a test run lists and runs only the trials.
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    std::string filter = GTEST_FLAG_GET(filter);
+    if (getenv(menu_flow::RoleVariable))
+        filter = "KillTrialPart.Run";
+    else
+        filter += filter.find('-') == std::string::npos ? "-KillTrialPart.*" : ":KillTrialPart.*";
+    GTEST_FLAG_SET(filter, filter);
+    return RUN_ALL_TESTS();
+}
