@@ -71,8 +71,8 @@ fuzz-run:
 	        $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$dict $$corpus $$seeds || exit 1; \
 	done
 
-# The boards play side by side, LEVELS_JOBS at once.
-LEVELS_JOBS ?= 6
+# Every story board, scene and classic board is played by the scripted players, LEVELS_JOBS at once.
+LEVELS_JOBS ?= $(JOBS)
 levels: build
 	cd build/levels-fair && $(HEADLESS) LEVELS_JOBS=$(LEVELS_JOBS) ./levels_fair
 
