@@ -169,7 +169,7 @@ TEST_F(SpawnsFlow, AnEntryCellSpawnTakesTheStoneWithoutPointsAndFeedsTheCellsBel
     ASSERT_GT(StepUntil([] { return LevelRun.PendingAttributeCell >= 0; }, 4), 0);
     ASSERT_EQ(LevelRun.PendingAttributeCell, Index(x, y));
     int32_t score = CurrentProfile->LevelScore, stones = CurrentProfile->LevelStones;
-    int32_t colours[7];
+    int32_t colours[8];
     std::copy(std::begin(CurrentProfile->ColorStones), std::end(CurrentProfile->ColorStones), colours);
     StepFor(5.5);
     const Block* entry = Cell(x, y);
