@@ -57,19 +57,26 @@ fuzz: deps build-asan/CMakeCache.txt
 
 # Each fuzz target runs for FUZZ_SECONDS on a corpus the tests seed, with the dictionary <name>.dict beside
 # its source when there is one. The tests named *FuzzSeeds* write <name>_seeds beside their room's fuzz
-# program; they run first, so `make fuzz fuzz-run` has its seeds without a whole test run.
+# program; they run first, so `make fuzz fuzz-run` has its seeds without a whole test run. The targets run
+# side by side, each writing its own log, which is shown whole when it fails and by its last lines when not:
+# one after another they took a quarter of an hour of CI.
 FUZZ_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 fuzz-run:
 	@cd $(FUZZ_BUILD) && $(HEADLESS) ctest -R FuzzSeeds --no-tests=ignore --output-on-failure -Q
-	@for f in $$(find $(FUZZ_BUILD) -name '*_fuzz' -type f -executable); do \
+	@runs=""; for f in $$(find $(FUZZ_BUILD) -name '*_fuzz' -type f -executable); do \
 	    name=$$(basename $$f); corpus=$(FUZZ_BUILD)/fuzz-corpus/$$name; mkdir -p $$corpus; \
 	    seeds=$$(dirname $$f)/$${name}_seeds; [ -d $$seeds ] || seeds=""; \
 	    dict=$(CURDIR)/$$(dirname $${f#$(FUZZ_BUILD)/})/$$name.dict; [ -f $$dict ] && dict="-dict=$$dict" || dict=""; \
 	    echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
 	    $(HEADLESS) ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
-	        $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$dict $$corpus $$seeds || exit 1; \
-	done
+	        $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$dict $$corpus $$seeds \
+	        > $$corpus.log 2>&1 & runs="$$runs $$!:$$name"; \
+	done; failed=0; for run in $$runs; do \
+	    name=$${run#*:}; log=$(FUZZ_BUILD)/fuzz-corpus/$$name.log; \
+	    if wait $${run%%:*}; then echo "$$name:"; tail -n 4 $$log; \
+	    else failed=1; echo "$$name FAILED:"; cat $$log; fi; \
+	done; exit $$failed
 
 # Every story board, scene and classic board is played by the scripted players, LEVELS_JOBS at once.
 LEVELS_JOBS ?= $(JOBS)
