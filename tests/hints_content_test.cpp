@@ -11,6 +11,7 @@
 #include "engine/scene/strings.h"
 #include "gameplay/board/board.h"
 #include "gameplay/hints/hint_table.h"
+#include "gameplay/hints/hints.h"
 
 #include <cfloat>
 #include <cmath>
@@ -68,15 +69,7 @@ const ResourceId TipTexts[] = {
 
 TEST_F(TipContent, EveryTipsTextFitsInsideTheTipBox) {
     WaitForMenu();
-    const TextFormatting format{.Size = 16,
-                                .Color = 0xffffffff,
-                                .X = -220,
-                                .Y = -220,
-                                .Width = 440,
-                                .Height = 440,
-                                .Flags = 0xc0,
-                                .Tracking = 0,
-                                .Leading = 0};
+    const TextFormatting& format = TipTextFormat;
     Sprite* box = GetSprite(ContentId::TipPanel);
     ASSERT_NE(box, nullptr);
     ASSERT_GE(box->LayerCount, 1u);

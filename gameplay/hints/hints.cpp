@@ -197,21 +197,22 @@ int32_t TryStartClassicHint(int32_t tip, float delay) {
 
 // ---- The box ------------------------------------------------------------------------------------------
 
+const TextFormatting TipTextFormat{.Size = 16,
+                                   .Color = 0xffffffff,
+                                   .X = -220,
+                                   .Y = -220,
+                                   .Width = 440,
+                                   .Height = 440,
+                                   .Flags = 0xc0,
+                                   .Tracking = 0,
+                                   .Leading = 0};
+
 int32_t ShowHint(ResourceId textId, float x, float y) {
     if (PlayState != PlayPlaying || !CurrentProfile || !CurrentProfile->ShowTips) return 0;
     const char16_t* text = GetText(textId);
     if (!text || !GetImage(ContentId::TipText) || !GetSprite(ContentId::TipPanel)) return -1;
     EmptyTextImage(ContentId::TipText);
-    const TextFormatting format{.Size = 16,
-                                .Color = 0xffffffff,
-                                .X = -220,
-                                .Y = -220,
-                                .Width = 440,
-                                .Height = 440,
-                                .Flags = 0xc0,
-                                .Tracking = 0,
-                                .Leading = 0};
-    LayoutText(ContentId::MenuFont, ContentId::TipText, text, &format);
+    LayoutText(ContentId::MenuFont, ContentId::TipText, text, &TipTextFormat);
     SetTipsBox(true);
     float t[9];
     GetSpriteTransform(ContentId::TipPanel, t);

@@ -4,6 +4,7 @@
 
 #include "engine/content/level.h"
 #include "engine/core/base.h"
+#include "engine/scene/font.h"
 
 #include <cstdint>
 
@@ -24,6 +25,9 @@ int32_t TryStartClassicHint(int32_t tip, float delay);
 extern int32_t PendingHintClose;
 // 1 while a tip box is shown.
 extern int32_t HintBoxShown;
+
+// How a tip's text is laid out in the box's text image.
+extern const TextFormatting TipTextFormat;
 
 // Shows the box with a text at (x, y) of the screen and pauses the game, while the game plays and tips are
 // on (otherwise nothing). 0; -1 when the text, its image or the box is missing.
