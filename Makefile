@@ -1,5 +1,5 @@
 # The two commands of the README, and the runs CI adds.
-#   make run            set up, build, start the game
+#   make run            set up, build the program and its content, start the game
 #   make test           set up, build, run every test headless
 #   make test-sanitize  the tests again under AddressSanitizer and UndefinedBehaviorSanitizer, plus short fuzz runs
 #   make test-tsan      the threaded tests under ThreadSanitizer
@@ -26,7 +26,9 @@ build/CMakeCache.txt: | deps
 build: deps build/CMakeCache.txt
 	cmake --build build -j $(JOBS)
 
-run: build
+# The program and its content only: the tests and benchmarks are built by make test (and make build).
+run: deps build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target quendril content
 	cd build/game && ./quendril
 
 test: build
