@@ -399,13 +399,13 @@ const LaterBoard LaterBoards[] = {
     // Chapter 4: the shuffle, black stones, the swap tool, stones that turn black, crust of three runs.
     {43, 0, 0, nullptr, 0, nullptr, 0, "ss", 0, nullptr, false, 5, 2, 22, 245},
     {44, 1, 0, nullptr, 0, nullptr, 2, "x", 0, nullptr, false, 5, 2, 23, 220},
-    {45, 9, '8', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, 5, 3, 17, 230},
+    {45, 6, '8', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, 5, 3, 17, 400},
     {47, 3, 0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, 5, 3, 24, 205},
     {48, 13, '1', Centre, 0, nullptr, 0, "hh", 0, nullptr, false, 5, 2, 21, 265},
     {49, 10, 0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, 5, 3, 23, 215},
     {51, 7, '0', FourPoints, 0, nullptr, 1, "xc", 'L', FourPoints, false, 5, 3, 23, 315},
     {52, 4, 0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, 5, 3, 28, 180},
-    {53, 11, '8', Low, 0, nullptr, 0, "ws", 'K', Scatter, false, 5, 3, 19, 1270},
+    {53, 11, '8', Low, 0, nullptr, 0, "ws", 'K', Scatter, false, 5, 3, 19, 600},
     {54, 5, '1', Diagonals, 0, nullptr, 0, "hx", 'A', FourPoints, false, 5, 3, 25, 340},
     {55, 2, '0', Centre, 'L', Ring, 0, "fcs", 'D', MiddleRow, true, 6, 3, 20, 800},
     // Chapter 5: the heart, six colours on every board, everything mixed.
@@ -414,7 +414,7 @@ const LaterBoard LaterBoards[] = {
     {59, 12, 0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, 6, 3, 23, 410},
     {61, 8, '8', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, 6, 3, 22, 335},
     {62, 14, 0, nullptr, 'A', MiddleRow, 0, "cs", 'K', Scatter, false, 6, 3, 27, 280},
-    {63, 9, '0', Diagonals, 0, nullptr, 0, "xh", 'L', FourPoints, true, 6, 3, 21, 525},
+    {63, 14, '0', Diagonals, 0, nullptr, 0, "xh", 'L', FourPoints, true, 6, 3, 21, 525},
     {65, 3, '1', FourPoints, 'D', Ring, 0, "tfv", 0, nullptr, false, 6, 3, 25, 315},
     {66, 11, 0, nullptr, 0, nullptr, 0, "cw", 'D', Scatter, true, 6, 3, 24, 480},
     {67, 6, '8', Centre, 'L', MiddleRow, 0, "xs", 'A', FourPoints, false, 6, 4, 24, 380},
@@ -426,7 +426,7 @@ const LaterBoard LaterBoards[] = {
     {73, 13, '1', FourPoints, 0, nullptr, 1, "cs", 0, nullptr, false, 6, 3, 24, 405},
     {75, 4, 0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, 6, 3, 25, 280},
     {76, 12, '9', Low, 0, nullptr, 0, "hv", 'E', TopRow, false, 6, 4, 23, 240},
-    {77, 9, '8', Diagonals, 'A', FourPoints, 0, "fc", 0, nullptr, true, 6, 4, 21, 485},
+    {77, 0, '8', Diagonals, 'A', FourPoints, 0, "fc", 0, nullptr, true, 6, 4, 21, 485},
     {79, 14, '1', Centre, 0, nullptr, 0, "xts", 'D', Scatter, false, 6, 4, 25, 280},
     {80, 11, 0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, 6, 4, 24, 315},
     {81, 5, '0', Centre, 'D', Ring, 0, "fxv", 'A', MiddleRow, false, 6, 4, 26, 275},
@@ -536,6 +536,7 @@ void AddLaterPlan(const LaterBoard& b, std::vector<BoardPlan>* plans, std::vecto
         if (const char* at = strchr(letters, *k)) ++plan.Bonuses[at - letters];
     plan.BonusInterval = bonuses ? LaterBonusInterval : 0;
     plan.AttribInterval = spawned ? LaterAttribInterval : 0;
+    plan.Item = b.Item;
     texts->push_back(stones), texts->push_back(attributes), texts->push_back(tiles), texts->push_back(spawns);
     plans->push_back(plan);
 }
@@ -758,6 +759,7 @@ int BuildBoardPlan(const BoardPlan& plan, MapBoard* board, char* reason, size_t 
             }
             cell->Layer = 0;
         }
+    int items = 0;
     if (plan.Spawns) {
         std::vector<std::string> rows = SplitShape(plan.Spawns);
         if (int(rows.size()) != height)
@@ -772,9 +774,14 @@ int BuildBoardPlan(const BoardPlan& plan, MapBoard* board, char* reason, size_t 
                     return Refuse(plan.Step, reason, size, "its spawn map has '%c' at %d,%d",
                                   rows[size_t(y)][size_t(x)], x, y);
                 BoardCell(level, x, y)->Flags |= bits;
+                items += (bits & BlockItemSpawn) != 0;
             }
         }
     }
+    // A board planned with the item and none placed would be won without it, and the chapter's item lost.
+    if (plan.Item && !items)
+        return Refuse(plan.Step, reason, size,
+                      "it is planned with the chapter's item, but no cell of its spawn map takes it");
     level->Stones = plan.Colours;
     for (int c = StoneBlue; c <= StoneYellow; ++c) level->ColorsGoal[c] = plan.Goals[c];
     for (int k = 0; k < 8; ++k) level->BonusCount[k] = plan.Bonuses[k];

@@ -29,6 +29,7 @@ struct BoardPlan {
         {}; // bonus stones that may appear: HAMMER, BOLT, BOMB, COLOR, SHUFFLE, FIRE, SWAP, HEART
     float BonusInterval = 0;  // seconds between bonus stones
     float AttribInterval = 0; // seconds between attribute spawns
+    bool Item = false;        // planned with the chapter's item: the spawn map must place it
 };
 
 // The plans of the story boards written so far, in step order; steps without one keep a placeholder.
@@ -39,7 +40,8 @@ const BoardPlan* FindBoardPlan(int step);
 std::string StoryLevelName(int step);
 
 // Lays the plan out as a story board: cells with their flags, frames by the cells around them, floors, fixed
-// stones and attributes, the colours, goals and time. 0, or -1 with the reason when the maps cannot be read.
+// stones and attributes, the colours, goals and time. 0, or -1 with the reason when the maps cannot be read
+// or a plan with the chapter's item places it on no cell.
 int BuildBoardPlan(const BoardPlan& plan, MapBoard* board, char* reason, size_t size);
 // Whether a laid-out board may be shipped at its step: the board's own check (a run-free deal, every goal
 // colour dealt, a frame on every drawn cell), and on the first board the swap its tip points at is legal on

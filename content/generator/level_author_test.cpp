@@ -135,6 +135,7 @@ TEST(LevelAuthor, APlanWhoseSpawnsCannotHappenIsRefused) {
         int bonuses[8];
         float bonusInterval, attribInterval;
         const char* reason;
+        bool item = false; // planned with the chapter's item
     };
     // Each case: its name, the step, the stone, attribute and spawn maps, the bonus counts, the bonus and
     // attribute intervals, and the reason.
@@ -171,12 +172,19 @@ TEST(LevelAuthor, APlanWhoseSpawnsCannotHappenIsRefused) {
          "LEVEL_02: the spawn at 2,1 is on a cell out of play"},
         {"a spawn map of another shape", 2, eight, nullptr, "..../....", {}, 0, 0,
          "LEVEL_02: its spawn map has 2 rows, not 8"},
+        {"a board planned with the item whose spawn map places it nowhere", 45,
+         "---...---/--.....--/-.......-/........./........./........./-.......-/--.....--/---...---", nullptr,
+         "........./........./........./........./........./........./........./........./.........", {}, 0, 0,
+         "LEVEL_45: it is planned with the chapter's item, but no cell of its spawn map takes it", true},
+        {"a board planned with the item and no spawn map", 63, eight, nullptr, nullptr, {}, 0, 0,
+         "LEVEL_63: it is planned with the chapter's item, but no cell of its spawn map takes it", true},
     };
     // clang-format on
     for (const SpawnCase& c : cases) {
         BoardPlan plan{c.step,   c.stones, c.attributes,    nullptr,         0x1F, {}, 200,
                        c.spawns, {},       c.bonusInterval, c.attribInterval};
         for (int k = 0; k < 8; ++k) plan.Bonuses[k] = c.bonuses[k];
+        plan.Item = c.item;
         ExpectRefused(c.name, plan, nullptr, c.reason);
     }
 }
