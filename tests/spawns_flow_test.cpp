@@ -3,7 +3,8 @@
 // one; a due spawn without an eligible cell waits for one frame by frame; an entry-cell spawn takes the stone
 // without points; collected bonus stones pay out 4 s later; the chapter item is dealt once the goals are met
 // and the board is won only once it is brought down, and from the dial on no item is dealt; a restart or a
-// leave during a spawn leaves no Busy cell and no marker; after ten idle seconds a move hint shows a legal swap
+// leave during a spawn leaves no Busy cell and no marker, nor one a later resume shows again, and no bomb
+// effect that keeps the bomb from going off; after ten idle seconds a move hint shows a legal swap
 // until the player acts, and nothing ambient runs while paused; and pictures of a spawn marker and of a bonus
 // stone flying to the tool bar.
 #include "story_board_flow.h"
@@ -59,11 +60,21 @@ struct SpawnsFlow : StoryBoardFlow {
     void LeaveByMenu() {
         Click(ContentId::InGameMenuButton);
         Settle();
+        LeaveFromPause();
+    }
+    // From the pause panel: main menu, Yes, and on the map.
+    void LeaveFromPause() {
         Click(ContentId::PauseMainMenuButton);
         Settle();
         Click(ContentId::LeaveGameYesButton);
         StepFor(3.0);
         ASSERT_EQ(AppScreen, ScreenStoryMap);
+    }
+    // From the pause panel: Restart, Yes; the board is dealt afresh and not yet in play.
+    void RestartFromPause() {
+        Click(ContentId::PauseRestartButton);
+        Settle();
+        Click(ContentId::RestartYesButton);
     }
 
     static Block* Cell(int x, int y) { return BoardCell(CurrentLevel, x, y); }
@@ -242,20 +253,14 @@ TEST_F(SpawnsFlow, ARestartOrALeaveDuringASpawnLeavesNoBusyCellAndNoMarker) {
         Click(ContentId::InGameMenuButton);
         Settle();
         if (restart) {
-            Click(ContentId::PauseRestartButton);
-            Settle();
-            Click(ContentId::RestartYesButton);
+            RestartFromPause();
             for (int i = 0; i < 64 * 6 && PlayState != PlayPlaying; ++i) Step();
             ASSERT_EQ(PlayState, PlayPlaying);
             EXPECT_TRUE(ScriptedPlayer::WaitForSettled(*this, 5.0));
             StepFor(6.0);
             EXPECT_FALSE(AnyBusy());
         } else {
-            Click(ContentId::PauseMainMenuButton);
-            Settle();
-            Click(ContentId::LeaveGameYesButton);
-            StepFor(3.0);
-            EXPECT_EQ(AppScreen, ScreenStoryMap);
+            LeaveFromPause();
         }
         EXPECT_EQ(LevelRun.PendingSpawnCell, -1);
         EXPECT_EQ(LevelRun.PendingAttributeCell, -1);
@@ -264,6 +269,63 @@ TEST_F(SpawnsFlow, ARestartOrALeaveDuringASpawnLeavesNoBusyCellAndNoMarker) {
         for (ResourceId emiter : {ContentId::SpawnMarkerGlow, ContentId::AttributeMarkerSmoke})
             EXPECT_FALSE(GetEmiter(emiter)->Flags & (EmiterShown | EmiterRunning));
         if (restart) LeaveByMenu();
+    }
+}
+
+// A pause while a bonus stone's marker and a bomb's effect show, then the board restarted or left and
+// resumed from its save: neither comes back at the next pause and resume, the next due spawn comes and the
+// bomb goes off again.
+TEST_F(SpawnsFlow, APauseDuringASpawnLeavesNoMarkerOrEffectForALaterResume) {
+    auto configure = [](Level* level) {
+        level->BonusInterval = 4;
+        level->AttribInterval = 1000;
+        level->BonusCount[StoneHammer - 8] = 3;
+        for (int32_t x = 0; x < level->Width; ++x) BoardCell(level, x, 0)->Flags |= BlockBonusSpawn;
+    };
+    auto fireBomb = [this] {
+        int x = CurrentLevel->Width / 2, y = CurrentLevel->Height / 2;
+        float cx, cy;
+        ASSERT_TRUE(ScriptedPlayer::CellCentre(x, y, &cx, &cy));
+        int32_t bombs = CurrentProfile->Tools[ToolBomb];
+        OnToolBomb();
+        MoveTo(cx, cy);
+        Post(WM_LBUTTONDOWN, MK_LBUTTON, ScriptedPlayer::Point(cx, cy));
+        Post(WM_LBUTTONUP, 0, ScriptedPlayer::Point(cx, cy));
+        EXPECT_EQ(CurrentProfile->Tools[ToolBomb], bombs - 1) << "the bomb went off";
+        EXPECT_TRUE(Shown(ContentId::BombEffect));
+    };
+    for (bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "restart" : "leave and resume");
+        IntoTheBoard(configure, 3);
+        CurrentProfile->Tools[ToolBomb] = 3;
+        ASSERT_GT(StepUntil([] { return LevelRun.PendingSpawnCell >= 0; }, 4), 0);
+        ASSERT_TRUE(Shown(ContentId::SpawnMarker));
+        fireBomb();
+        Click(ContentId::InGameMenuButton);
+        Settle();
+        if (restart) {
+            RestartFromPause();
+            // The fresh deal is dealt from the template: it gets the spawns again before play begins.
+            configure(CurrentLevel);
+        } else {
+            LeaveFromPause();
+            Click(ContentId::MapPlayButton);
+        }
+        for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
+        ASSERT_EQ(PlayState, PlayPlaying);
+        EXPECT_FALSE(Shown(ContentId::SpawnMarker));
+        EXPECT_FALSE(Shown(ContentId::BombEffect));
+        Click(ContentId::InGameMenuButton);
+        Settle();
+        Click(ContentId::PauseResumeButton);
+        StepFor(1.0);
+        EXPECT_FALSE(Shown(ContentId::SpawnMarker)) << "nothing is pending";
+        EXPECT_FALSE(Shown(ContentId::BombEffect));
+        EXPECT_GT(StepUntil([] { return LevelRun.PendingSpawnCell >= 0; }, 6), 0) << "the next spawn comes";
+        EXPECT_TRUE(Shown(ContentId::SpawnMarker));
+        StepFor(0.5);
+        fireBomb();
+        LeaveByMenu();
     }
 }
 

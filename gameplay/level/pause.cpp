@@ -97,6 +97,12 @@ int32_t RemoveRunTimeObjects() {
         RemoveTimer(id);
     });
     WalkRemoving(SpriteRegistry, [](Sprite* sprite, ResourceId id) {
+        // A sprite hidden here is no longer held by a pause: a later resume must not show it again, and its
+        // animations run when it is next shown.
+        if (sprite->Flags & SpritePausedByGame) {
+            sprite->Flags &= ~SpritePausedByGame;
+            ResumeSpriteAnimations(id, 0);
+        }
         if (sprite->Flags & SpriteGameOwned) ShowSprite(id, 0);
         if (sprite->Flags & SpriteRunTime) DestroySprite(id);
     });
