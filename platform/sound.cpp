@@ -36,6 +36,12 @@ constexpr uint32_t MaxFrames = 16384;
 constexpr auto DeviceCheckPeriod = std::chrono::milliseconds(100);
 constexpr auto ReopenPeriod = std::chrono::seconds(2);
 
+// The limiter: a sum louder than the ceiling is turned down at once to the ceiling, and the gain comes back
+// over about 60 ms, so an overshoot of the mix is never clipped at 16 bits and a mix under the ceiling
+// passes unchanged.
+constexpr float LimiterCeiling = 31784.0f; // -0.26 dBFS: the sum never reaches full scale
+const float LimiterRelease = float(1.0 - std::exp(-1.0 / (0.060 * SoundOutputRate)));
+
 float GainOf(int32_t volume) {
     if (volume <= SoundVolumeMin) return 0.0f;
     if (volume >= 0) return 1.0f;
@@ -69,6 +75,8 @@ struct SoundCard {
     uint32_t Frames = DefaultFrames;
     uint32_t Cooperation = SoundCooperationNormal;
     float MasterGain = 1.0f; // the primary buffer's volume
+    float LimiterGain = 1.0f;
+    uint64_t LimitedFrames = 0;
     bool PrimaryPlaying = false;
     std::vector<float> Scratch;
 
@@ -138,6 +146,21 @@ void MixLocked(SoundCard* card, int16_t* out, uint32_t frames) {
     std::fill(acc, acc + size_t(frames) * 2, 0.0f);
     for (SoundBuffer* buffer : card->Buffers)
         if (buffer->Data && buffer->Playing) MixBuffer(buffer, acc, frames, card->MasterGain);
+    float gain = card->LimiterGain;
+    for (size_t f = 0; f < size_t(frames); ++f) {
+        float* frame = acc + f * 2;
+        float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
+        if (peak * gain > LimiterCeiling) gain = LimiterCeiling / peak;
+        if (gain < 1.0f) {
+            ++card->LimitedFrames;
+            frame[0] *= gain;
+            frame[1] *= gain;
+            // The last step of the way back is taken at once: the curve would never quite reach 1.
+            gain += (1.0f - gain) * LimiterRelease;
+            if (gain > 0.9999f) gain = 1.0f;
+        }
+    }
+    card->LimiterGain = gain;
     if (!out) return;
     for (size_t i = 0; i < size_t(frames) * 2; ++i) {
         float v = std::nearbyint(acc[i]);
@@ -393,6 +416,12 @@ int SoundCardHasDevice(SoundCard* card) {
     if (!card || card->Mode != SoundOutputDevice) return 0;
     std::lock_guard<std::mutex> hold(card->WatcherLock);
     return card->Device != 0 ? 1 : 0;
+}
+
+uint64_t SoundCardLimitedFrames(SoundCard* card) {
+    if (!card) return 0;
+    std::lock_guard<std::mutex> hold(card->Lock);
+    return card->LimitedFrames;
 }
 
 uint32_t SoundCardFrames(SoundCard* card) {

@@ -14,6 +14,10 @@
 //   so releasing an original whose duplicates still play gives 0, and the shared data lives on with them.
 // - Restore succeeds and does nothing: our buffers are never lost.
 //
+// The mixer sums the playing buffers and limits the sum: a frame that would go over -0.26 dBFS is turned
+// down to it at once and the gain recovers over about 60 ms, so the output never clips; below that the sum
+// is the samples as they are.
+//
 // Output: with an audio device the SDL callback mixes in real time (with SDL_AUDIODRIVER=dummy as well). A
 // machine with no audio device gets a silent output that mixes on a thread at the same pace, so cursors
 // move as with a sound card; a line on stderr says so. A device that goes away is reopened when it can be,
@@ -99,6 +103,9 @@ uint32_t ReleaseSoundCard(SoundCard* card);
 int MixSoundCard(SoundCard* card, int16_t* out, uint32_t frames);
 // 1 when a real device plays the output, 0 when the output is silent or pulled.
 int SoundCardHasDevice(SoundCard* card);
+// Frames the limiter has turned down since the card was made: the mix went over its ceiling, just under full
+// scale, there or shortly before.
+uint64_t SoundCardLimitedFrames(SoundCard* card);
 // Frames per mixed block.
 uint32_t SoundCardFrames(SoundCard* card);
 

@@ -249,24 +249,44 @@ TEST(SoundCard, VolumeIsInHundredthsOfADecibel) {
     EXPECT_EQ(ReleaseSoundBuffer(fixed), 0u);
 }
 
-TEST(SoundCard, VoicesAddUpAndClampAt16Bits) {
+// Voices add up as they are while the sum stays under the limiter's ceiling; a sum above it is turned down
+// to the ceiling at once, never clipped, and the gain comes back over a few tens of milliseconds.
+TEST(SoundCard, VoicesAddUpAndTheLimiterKeepsTheSumUnderFullScale) {
     PullCard pc;
-    SoundBuffer* a = MakeBuffer(pc.Card, std::vector<int16_t>(16, 30000));
-    SoundBuffer* b = MakeBuffer(pc.Card, std::vector<int16_t>(16, 10000));
-    SoundBuffer* c = MakeBuffer(pc.Card, std::vector<int16_t>(16, -32768));
+    SoundBuffer* a = MakeBuffer(pc.Card, std::vector<int16_t>(16, 20000));
+    SoundBuffer* b = MakeBuffer(pc.Card, std::vector<int16_t>(16, -8000));
     PlaySoundBuffer(a, 0);
     PlaySoundBuffer(b, 0);
-    EXPECT_EQ(pc.Mix(1)[0], 32767);
-    PlaySoundBuffer(c, 0);
-    EXPECT_EQ(pc.Mix(1)[0], 30000 + 10000 - 32768);
-    StopSoundBuffer(a);
+    EXPECT_EQ(pc.Mix(1)[0], 12000);
+    EXPECT_EQ(SoundCardLimitedFrames(pc.Card), 0u);
     StopSoundBuffer(b);
-    PlaySoundBuffer(c, 0);
-    EXPECT_EQ(pc.Mix(1)[0], -32768);
-    SoundBuffer* d = MakeBuffer(pc.Card, std::vector<int16_t>(16, -30000));
-    PlaySoundBuffer(d, 0);
-    EXPECT_EQ(pc.Mix(1)[0], -32768);
-    for (SoundBuffer* buffer : {a, b, c, d}) EXPECT_EQ(ReleaseSoundBuffer(buffer), 0u);
+    EXPECT_EQ(pc.Mix(1)[0], 20000);
+    for (SoundBuffer* buffer : {a, b}) EXPECT_EQ(ReleaseSoundBuffer(buffer), 0u);
+
+    // Three loud voices: a square wave each, summed far past full scale, both ways.
+    std::vector<int16_t> square(4410);
+    for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 50) % 2 ? -30000 : 30000;
+    std::vector<SoundBuffer*> loud;
+    for (int k = 0; k < 3; ++k) {
+        loud.push_back(MakeBuffer(pc.Card, square));
+        PlaySoundBuffer(loud.back(), 0);
+    }
+    std::vector<int16_t> out = pc.Mix(4410);
+    int16_t highest = 0, lowest = 0;
+    for (int16_t v : out) highest = std::max(highest, v), lowest = std::min(lowest, v);
+    EXPECT_LT(highest, 32767);
+    EXPECT_GT(lowest, -32767);
+    EXPECT_GT(highest, 31000); // turned down to the ceiling, not far below it
+    EXPECT_EQ(SoundCardLimitedFrames(pc.Card), 4410u);
+    for (SoundBuffer* buffer : loud) EXPECT_EQ(ReleaseSoundBuffer(buffer), 0u);
+
+    // A quiet voice after them starts a little turned down and is soon back to its own level.
+    SoundBuffer* quiet = MakeBuffer(pc.Card, std::vector<int16_t>(44100, 1000));
+    PlaySoundBuffer(quiet, 0);
+    out = pc.Mix(44100);
+    EXPECT_LT(out[0], 1000);
+    EXPECT_EQ(out[size_t(26460) * 2], 1000); // 0.6 s later
+    EXPECT_EQ(ReleaseSoundBuffer(quiet), 0u);
 }
 
 TEST(SoundCard, OtherRatesAreConvertedToTheOutputRate) {

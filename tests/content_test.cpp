@@ -3,6 +3,7 @@
 // and the generator writes the same bytes on every run.
 #include "content/board_images.h"
 #include "content/generator/level_author.h"
+#include "content/generator/sounds.h"
 #include "content/ids.h"
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
@@ -17,10 +18,12 @@
 #include "frontend/profiles/scores.h"
 #include "gameplay/board/board.h"
 #include "gameplay/board/board_map.h"
+#include "platform/sound.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -429,7 +432,7 @@ TEST(Sounds, NoSoundClipsOrClicks) {
         float peak = 0;
         for (float x : s) peak = std::max(peak, std::fabs(x));
         EXPECT_LE(peak, 0.708f); // -3 dBFS
-        EXPECT_GT(peak, 0.1f);   // and not silent
+        EXPECT_GT(peak, 0.05f);  // and not silent
         size_t n = s.size();
         std::string stem = entry.path().stem().string();
         if (stem.find("music") == std::string::npos && stem.find("ambience") == std::string::npos) {
@@ -444,6 +447,159 @@ TEST(Sounds, NoSoundClipsOrClicks) {
             EXPECT_LE(std::fabs(s[size_t(c)] - s[n - size_t(channels) + size_t(c)]), largest);
     }
     EXPECT_GT(count, 3);
+}
+
+bool IsVoice(const std::string& stem) {
+    for (const char* start : {"line_", "intro_line_", "narrator_", "combo_voice_", "speech_sample"})
+        if (stem.rfind(start, 0) == 0) return true;
+    return false;
+}
+bool IsMusic(const std::string& stem) {
+    return stem.find("music") != std::string::npos;
+}
+
+// Every effect belongs to a family and is as loud as it (the RMS of its loudest 50 ms): a swap and the match
+// after it, one tool and the next, sound alike in strength. The table shows each effect's loudness and peak.
+TEST(Sounds, EveryEffectIsAsLoudAsItsFamily) {
+    std::map<std::string, std::vector<std::string>> table; // by family, the effects' rows
+    std::map<std::string, double> loudness;
+    for (const auto& entry : fs::directory_iterator(Game / "Generated")) {
+        std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".ogg" || IsVoice(stem) || IsMusic(stem)) continue;
+        SCOPED_TRACE(stem);
+        const EffectFamily* family = EffectFamilyOf(stem);
+        ASSERT_NE(family, nullptr) << stem << " is an effect of no family";
+        int channels = 0;
+        std::vector<float> s = Decode(entry.path(), &channels);
+        ASSERT_FALSE(s.empty());
+        double loud = LoudestRms(s, channels, EffectRate);
+        float peak = 0;
+        for (float x : s) peak = std::max(peak, std::fabs(x));
+        loudness[stem] = loud;
+        char row[120];
+        snprintf(row, sizeof row, "  %-22s %6.1f dB  peak %6.1f dBFS", stem.c_str(), loud, 20 * log10(peak));
+        table[std::string(family->Name) + " (" + std::to_string(int(family->Loudness)) + " dB)"].push_back(
+            row);
+        EXPECT_NEAR(loud, family->Loudness, 1.5);
+    }
+    std::string shown = "Effects' loudness (RMS of the loudest 50 ms), by family:\n";
+    for (const auto& [family, rows] : table) {
+        shown += family + "\n";
+        for (const std::string& row : rows) shown += row + "\n";
+    }
+    printf("%s", shown.c_str());
+    // What a player met: the match far below the swap, the tool-aiming hum the loudest effect of all.
+    EXPECT_NEAR(loudness["board_destroy"], loudness["board_swap"], 2.0);
+    for (const char* tool :
+         {"tool_bolt", "tool_bomb", "tool_fire", "tool_swap", "tool_colour", "tool_shuffle"})
+        EXPECT_LT(loudness["tool_aim_loop"], loudness[tool]) << tool;
+}
+
+// A sound's samples as 16-bit PCM in a buffer of the card, at its own rate and channels.
+SoundBuffer* CardBuffer(SoundCard* card, const std::vector<float>& samples, int channels, uint32_t rate) {
+    SoundFormat format{1, uint16_t(channels), rate, rate * 2 * uint32_t(channels), uint16_t(2 * channels), 16,
+                       0};
+    SoundBufferDesc desc{SoundCapsVolume, uint32_t(samples.size() * 2), &format};
+    SoundBuffer* buffer = nullptr;
+    if (CreateCardBuffer(card, &desc, &buffer) != 0) return nullptr;
+    void *p1, *p2;
+    uint32_t n1, n2;
+    LockSoundBuffer(buffer, 0, 0, &p1, &n1, &p2, &n2, SoundLockEntireBuffer);
+    auto* pcm = static_cast<int16_t*>(p1);
+    for (size_t i = 0; i < samples.size(); ++i)
+        pcm[i] = int16_t(std::clamp(std::lround(samples[i] * 32767.0f), -32768L, 32767L));
+    UnlockSoundBuffer(buffer, p1, n1, p2, n2);
+    return buffer;
+}
+
+// The loudest moment the game makes, mixed as the sound card plays it: the narrator's loudest line over the
+// loudest tune, a chapter's ambience and the map's three loops, with a burst of effects of every family (and
+// the combo voice) every 0.3 s through the line. No sample reaches full scale, and the levels themselves
+// leave the limiter little to do.
+TEST(Sounds, TheLoudestMixNeverClips) {
+    struct Source {
+        std::vector<float> Samples;
+        int Channels = 0;
+    };
+    auto load = [](const std::string& stem) {
+        Source source;
+        source.Samples = Decode(Game / "Generated" / (stem + ".ogg"), &source.Channels);
+        EXPECT_FALSE(source.Samples.empty()) << stem;
+        return source;
+    };
+    // The loudest voiced line and the loudest tune.
+    std::string voice, music;
+    double voiceLoudness = -200, musicLoudness = -200;
+    for (const auto& entry : fs::directory_iterator(Game / "Generated")) {
+        std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".ogg" || !(IsVoice(stem) || IsMusic(stem))) continue;
+        int channels = 0;
+        std::vector<float> s = Decode(entry.path(), &channels);
+        double loud = LoudestRms(s, channels, IsMusic(stem) ? 44100 : 22050);
+        if (IsVoice(stem) && loud > voiceLoudness) voiceLoudness = loud, voice = stem;
+        if (IsMusic(stem) && loud > musicLoudness) musicLoudness = loud, music = stem;
+    }
+    ASSERT_FALSE(voice.empty());
+    ASSERT_FALSE(music.empty());
+    printf("The loudest line %s (%.1f dB), the loudest tune %s (%.1f dB)\n", voice.c_str(), voiceLoudness,
+           music.c_str(), musicLoudness);
+
+    SoundCard* card = nullptr;
+    SoundCardOptions options{SoundOutputPull, 0};
+    ASSERT_EQ(CreateSoundCard(&card, &options), 0);
+    std::vector<SoundBuffer*> buffers;
+    auto play = [&](const Source& source, uint32_t rate, bool loop) {
+        SoundBuffer* buffer = CardBuffer(card, source.Samples, source.Channels, rate);
+        ASSERT_NE(buffer, nullptr);
+        PlaySoundBuffer(buffer, loop ? SoundPlayLooping : 0);
+        buffers.push_back(buffer);
+    };
+    Source line = load(voice);
+    play(load(music), 44100, true);
+    for (const char* loop : {"chapter_1_ambience", "map_air", "map_drips", "map_river"})
+        play(load(loop), 22050, true);
+    play(line, 22050, false);
+    // The burst comes at the line's loudest moment: a swap, the match and its combo, a second match with the
+    // combo voice and the locks breaking, a bomb and a bonus stone, then the level's end.
+    struct Hit {
+        double At;
+        const char* Effect;
+    };
+    const Hit hits[] = {{0, "board_swap"},       {0.25, "board_destroy"}, {0.25, "combo_3"},
+                        {0.5, "board_destroy"},  {0.5, "combo_voice_9"},  {0.5, "board_locks"},
+                        {0.75, "tool_bomb"},     {0.75, "bonus_arrival"}, {1.0, "board_destroy"},
+                        {1.0, "level_complete"}, {1.25, "combo_2"},       {1.25, "classic_color_blast"}};
+    size_t loudestAt = 0;
+    for (size_t at = 0, window = 1102; at + window <= line.Samples.size(); at += 220) {
+        std::vector<float> part(line.Samples.begin() + long(at), line.Samples.begin() + long(at + window));
+        if (LoudestRms(part, 1, 22050) >= voiceLoudness - 0.01) {
+            loudestAt = at;
+            break;
+        }
+    }
+    const uint32_t burstAt =
+        uint32_t(double(loudestAt) / 22050 * 44100) - std::min(uint32_t(loudestAt * 2), 22050u);
+    const uint32_t step = 441; // 10 ms
+    uint32_t frames = std::max(uint32_t(line.Samples.size() * 2), burstAt + 44100 * 3), clipped = 0, done = 0;
+    int16_t loudest = 0;
+    std::vector<int16_t> out(size_t(step) * 2);
+    size_t next = 0;
+    for (; done < frames; done += step) {
+        for (; next < std::size(hits) && burstAt + uint32_t(hits[next].At * 44100) <= done; ++next)
+            play(load(hits[next].Effect), 22050, false);
+        ASSERT_EQ(MixSoundCard(card, out.data(), step), 0);
+        for (int16_t v : out) {
+            if (v >= 32767 || v <= -32767) ++clipped;
+            loudest = std::max<int16_t>(loudest, v == -32768 ? 32767 : int16_t(std::abs(v)));
+        }
+    }
+    uint64_t limited = SoundCardLimitedFrames(card);
+    printf("%.1f s mixed: peak %.2f dBFS, %u clipped samples, the limiter on %.2f %% of the frames\n",
+           done / 44100.0, 20 * log10(loudest / 32768.0), clipped, 100.0 * double(limited) / done);
+    EXPECT_EQ(clipped, 0u);
+    EXPECT_LT(double(limited) / done, 0.02);
+    for (SoundBuffer* buffer : buffers) ReleaseSoundBuffer(buffer);
+    EXPECT_EQ(ReleaseSoundCard(card), 0u);
 }
 
 // Every file of one run, by path.

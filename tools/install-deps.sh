@@ -11,6 +11,7 @@ packages=(
     llvm # llvm-symbolizer: the sanitizer and fuzzer reports name their source lines
     # the content generator: pictures, font pages, sounds, voices; and the README's screenshots and sound checks
     libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core libespeak-ng-dev espeak-ng-data libvorbis-dev
+    libfluidsynth-dev fluid-soundfont-gm flite1-dev
     imagemagick sox
 )
 missing=()

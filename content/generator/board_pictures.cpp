@@ -1119,8 +1119,6 @@ struct Effect {
     const char* Stem;
     const char* Name; // the Sound's define
     std::function<std::vector<float>()> Make;
-    // Lower for a sound that several cells play at once, so that together they do not clip.
-    float Peak = EffectPeak;
 };
 
 std::vector<Effect> Effects() {
@@ -1164,8 +1162,7 @@ std::vector<Effect> Effects() {
                  double grit = high.Step(Noise(&random)) * Envelope(t, 0.001, 0.02) * 0.6;
                  return shimmer + grit;
              });
-         },
-         EffectPeak / 2},
+         }},
         // Stones coming to rest in a column: a low wooden tock.
         {"board_landing", "StoneLandingSound",
          [] {
@@ -1175,8 +1172,7 @@ std::vector<Effect> Effects() {
                  return soft.Step(sin(2 * M_PI * f * t) * Envelope(t, 0.002, 0.03) +
                                   Bell(t, 1250, 0.015) * 0.2);
              });
-         },
-         EffectPeak * 0.7f},
+         }},
         // No move left: three chimes falling, over a low rumble of the stones being gathered up.
         {"board_no_moves", "NoMovesSound",
          [] {
@@ -1248,6 +1244,6 @@ void AddBoardFiles(std::vector<GeneratedFile>* files) {
         {"Generated/board_banner.png", [] { return PaintedPng(BannerW, BannerH, PaintBanner); }});
     text += Sprites() + NamedAnimations() + FixedAnimations() + "\n; The boards' sounds.\n";
     for (const Effect& effect : Effects())
-        text += AddEffectFile(files, effect.Stem, effect.Name, effect.Make, EffectRate, effect.Peak);
+        text += AddEffectFile(files, effect.Stem, effect.Name, effect.Make);
     files->push_back({"Generated/data_board.inc", [text] { return text; }});
 }

@@ -306,15 +306,11 @@ void AddClassicFiles(std::vector<GeneratedFile>* files) {
     files->push_back(
         {"Generated/classic_deal_cover.png", [] { return PaintedPng(CoverW, CoverH, PaintCover); }});
     std::string text = Definitions() + "\n; The classic board's sounds.\n";
-    text += AddEffectFile(files, "classic_ready", "ClassicReadySound", ReadySound, EffectRate, EffectPeak);
-    text += AddEffectFile(files, "classic_line_glow", "LineGlowSound", LineGlowSound, EffectRate, EffectPeak);
-    text +=
-        AddEffectFile(files, "classic_color_glow", "ColorGlowSound", ColorGlowSound, EffectRate, EffectPeak);
-    text += AddEffectFile(files, "classic_color_blast", "ColorBlastSound", ColorBlastSound, EffectRate,
-                          EffectPeak);
-    text +=
-        AddEffectFile(files, "classic_line_blast", "LineBlastSound", LineBlastSound, EffectRate, EffectPeak);
-    text += AddEffectFile(files, "classic_color_burst", "ColorBurstSound", ColorBurstSound, EffectRate,
-                          EffectPeak);
+    text += AddEffectFile(files, "classic_ready", "ClassicReadySound", ReadySound);
+    text += AddEffectFile(files, "classic_line_glow", "LineGlowSound", LineGlowSound);
+    text += AddEffectFile(files, "classic_color_glow", "ColorGlowSound", ColorGlowSound);
+    text += AddEffectFile(files, "classic_color_blast", "ColorBlastSound", ColorBlastSound);
+    text += AddEffectFile(files, "classic_line_blast", "LineBlastSound", LineBlastSound);
+    text += AddEffectFile(files, "classic_color_burst", "ColorBurstSound", ColorBurstSound);
     files->push_back({"Generated/data_classic.inc", [text] { return text; }});
 }

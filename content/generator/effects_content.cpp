@@ -330,7 +330,6 @@ struct Effect {
     const char* Stem;
     const char* Name;
     std::vector<float> (*Make)();
-    float Peak = EffectPeak;
 };
 
 const Effect Sounds[] = {
@@ -349,8 +348,7 @@ const Effect Sounds[] = {
     {"score_popup", "ScorePopupSound",
      [] {
          return Chimes({{0, 1760}, {0.05, 2637}}, 0.35, 0.07);
-     },
-     EffectPeak * 0.6f},
+     }},
     {"time_popup", "TimePopupSound",
      [] {
          return Synthesise(0.7, [](double t) {
@@ -368,22 +366,17 @@ const Effect Sounds[] = {
              double glint = t > 0.3 ? Bell(t - 0.3, 2349, 0.04) * 0.2 : 0;
              return air.Step(Noise(&random)) * swell * 1.2 + glint;
          });
-     },
-     EffectPeak * 0.45f},
+     }},
     {"tile_break_glass", "TileBreakGlassSound",
      [] {
          return Shatter(402, 7000, 0.45, {3520, 4186, 2960, 4699});
-     },
-     EffectPeak * 0.7f},
+     }},
     {"tile_break_amber", "TileBreakAmberSound",
      [] {
          return Shatter(403, 3500, 0.4, {1760, 2217, 1397});
-     },
-     EffectPeak * 0.7f},
-    {"tile_break_crust", "TileBreakCrustSound", [] { return Shatter(404, 1500, 0.35, {660}); },
-     EffectPeak * 0.7f},
-    {"tile_crack_crust", "TileCrackCrustSound", [] { return Shatter(405, 2200, 0.2, {880}); },
-     EffectPeak * 0.6f},
+     }},
+    {"tile_break_crust", "TileBreakCrustSound", [] { return Shatter(404, 1500, 0.35, {660}); }},
+    {"tile_crack_crust", "TileCrackCrustSound", [] { return Shatter(405, 2200, 0.2, {880}); }},
     {"anchor_burst", "AnchorBurstSound",
      [] {
          struct Random random(406);
@@ -442,7 +435,6 @@ void AddEffectsFiles(std::vector<GeneratedFile>* files) {
                           }});
     }
     text += Emitters() + FlightAnimations() + PopupAnimations() + "\n; The popups' and effects' sounds.\n";
-    for (const Effect& effect : Sounds)
-        text += AddEffectFile(files, effect.Stem, effect.Name, effect.Make, EffectRate, effect.Peak);
+    for (const Effect& effect : Sounds) text += AddEffectFile(files, effect.Stem, effect.Name, effect.Make);
     files->push_back({"Generated/data_effects.inc", [text] { return text; }});
 }

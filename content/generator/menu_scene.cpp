@@ -789,7 +789,7 @@ std::vector<float> Transition() {
         low += (random.Uniform(-1, 1) - low) * cut;
         out[i] = float(low * sin(M_PI * t / 2.0));
     }
-    FinishEffect(&out, AmbienceRate, EffectPeak);
+    LevelEffect(&out, AmbienceRate, EffectFamilyOf("map_transition")->Loudness);
     return out;
 }
 

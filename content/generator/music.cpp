@@ -156,11 +156,8 @@ void AddMusicFiles(std::vector<GeneratedFile>* files) {
     for (const Tune& tune : Tunes)
         files->push_back({std::string("Generated/") + tune.File, [tune] {
                               std::vector<float> ring = Render(tune);
-                              // Levelled only, a loop has no start or end to fade; below the voice, which is
-                              // levelled louder.
-                              float loudest = 0;
-                              for (float s : ring) loudest = std::max(loudest, std::fabs(s));
-                              for (float& s : ring) s *= 0.3f / loudest;
+                              // Levelled only, a loop has no start or end to fade; below the voice.
+                              LevelLoop(&ring, 2, MusicRate, MusicLoudness);
                               return EncodeVorbis(ring, 2, MusicRate, 0.4f);
                           }});
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -85,7 +87,8 @@ double Bell(double t, double frequency, double decay) {
 void FinishEffect(std::vector<float>* samples, int rate, float peak) {
     float loudest = 0;
     for (float s : *samples) loudest = std::max(loudest, std::fabs(s));
-    float gain = loudest > 0 ? peak / loudest : 0;
+    // A peak of 0 keeps the level and only fades the ends.
+    float gain = peak == 0 ? 1.0f : loudest > 0 ? peak / loudest : 0;
     size_t n = samples->size(), fadeIn = size_t(rate / 1000), fadeOut = size_t(rate * 5 / 1000);
     for (size_t i = 0; i < n; ++i) {
         float ramp = 1;
@@ -95,23 +98,187 @@ void FinishEffect(std::vector<float>* samples, int rate, float peak) {
     }
 }
 
+double LoudestRms(const std::vector<float>& samples, int channels, int rate) {
+    // Windows of 50 ms, each starting 10 ms after the last; a sound shorter than one is one window.
+    size_t window = size_t(rate / 20) * size_t(channels), hop = size_t(rate / 100) * size_t(channels);
+    window = std::min(window, samples.size());
+    std::vector<double> squares(samples.size() + 1, 0.0);
+    for (size_t i = 0; i < samples.size(); ++i) squares[i + 1] = squares[i] + double(samples[i]) * samples[i];
+    double loudest = 0;
+    for (size_t at = 0; window > 0 && at + window <= samples.size(); at += std::max<size_t>(hop, 1))
+        loudest = std::max(loudest, (squares[at + window] - squares[at]) / double(window));
+    return loudest > 0 ? 10 * log10(loudest) : -200;
+}
+
+namespace {
+
+// Effects of a family sound together or one after another; between families a player hears which kind of
+// thing happened. Clicks and held loops sit under the board's sounds, the board's sounds under the tools and
+// the chimes that reward, and a level's end or a door above them all; the ambience lies below everything,
+// and the map's loops, three of which play at once, lower still.
+const EffectFamily Interface{"interface", -22}, Board{"board", -19}, Tools{"tools", -18},
+    Rewards{"rewards", -18}, Flights{"flights", -21}, Held{"held loops", -23}, Events{"events", -16},
+    Ambient{"ambience", -24}, MapAmbient{"map ambience", -28};
+
+struct FamilyMember {
+    const char* Stem;
+    const EffectFamily* Family;
+};
+const FamilyMember Members[] = {
+    {"typing_click", &Interface},
+    {"panel", &Interface},
+    {"refused", &Interface},
+    {"ring_click", &Interface},
+    {"results_tick", &Interface},
+    {"stone_clink", &Interface},
+    {"board_select", &Interface},
+    {"move_hint", &Interface},
+    {"score_popup", &Interface},
+    {"board_refused", &Interface},
+    {"board_swap", &Board},
+    {"board_destroy", &Board},
+    {"board_landing", &Board},
+    {"board_locks", &Board},
+    {"board_anchors", &Board},
+    {"tile_break_glass", &Board},
+    {"tile_break_amber", &Board},
+    {"tile_break_crust", &Board},
+    {"tile_crack_crust", &Board},
+    {"anchor_burst", &Board},
+    {"hammer_burst", &Board},
+    {"lock_burst", &Board},
+    {"jar_flight", &Board},
+    {"classic_color_burst", &Board},
+    {"tool_bolt", &Tools},
+    {"tool_bomb", &Tools},
+    {"tool_colour", &Tools},
+    {"tool_fire", &Tools},
+    {"tool_shuffle", &Tools},
+    {"tool_swap", &Tools},
+    {"classic_line_blast", &Tools},
+    {"classic_color_blast", &Tools},
+    {"classic_line_glow", &Tools},
+    {"classic_color_glow", &Tools},
+    {"combo_1", &Rewards},
+    {"combo_2", &Rewards},
+    {"combo_3", &Rewards},
+    {"time_popup", &Rewards},
+    {"goal_flourish", &Rewards},
+    {"goal_complete", &Rewards},
+    {"extra_life", &Rewards},
+    {"bonus_arrival", &Rewards},
+    {"attribute_arrival", &Rewards},
+    {"trail_reached", &Rewards},
+    {"trail_chapter", &Rewards},
+    {"reward", &Rewards},
+    {"scene_find", &Rewards},
+    {"scene_hint", &Rewards},
+    {"hud_ready", &Rewards},
+    {"classic_ready", &Rewards},
+    {"bonus_spawn", &Flights},
+    {"attribute_spawn", &Flights},
+    {"bonus_flight", &Flights},
+    {"heart_flight", &Flights},
+    {"item_flight", &Flights},
+    {"wave", &Flights},
+    {"tool_aim_loop", &Held},
+    {"ring_grind_0", &Held},
+    {"ring_grind_1", &Held},
+    {"ring_grind_2", &Held},
+    {"ring_grind_3", &Held},
+    {"hud_low_time", &Held},
+    {"level_complete", &Events},
+    {"level_time_up", &Events},
+    {"level_game_over", &Events},
+    {"board_no_moves", &Events},
+    {"door_open", &Events},
+    {"door_rumble", &Events},
+    {"map_transition", &Events},
+    {"map_air", &MapAmbient},
+    {"map_drips", &MapAmbient},
+    {"map_river", &MapAmbient},
+    {"map_heart", &MapAmbient},
+    {"menu_ambience", &Ambient},
+    {"chapter_1_ambience", &Ambient},
+    {"chapter_2_ambience", &Ambient},
+    {"chapter_3_ambience", &Ambient},
+    {"chapter_4_ambience", &Ambient},
+    {"chapter_5_ambience", &Ambient},
+    {"chapter_6_ambience", &Ambient},
+};
+
+} // namespace
+
+const EffectFamily* EffectFamilyOf(const std::string& stem) {
+    for (const FamilyMember& member : Members)
+        if (stem == member.Stem) return member.Family;
+    return nullptr;
+}
+
+void LevelEffect(std::vector<float>* samples, int rate, double loudness, float peak) {
+    std::vector<float>& s = *samples;
+    size_t n = s.size(), reach = size_t(rate / 400);
+    if (n == 0) return;
+    // Twice: turning the peaks down takes a little of the loudness, which the second pass gives back.
+    for (int pass = 0; pass < 2; ++pass) {
+        double now = LoudestRms(s, 1, rate);
+        if (now <= -200) return;
+        float gain = float(pow(10.0, (loudness - now) / 20));
+        for (float& x : s) x *= gain;
+        // The gain each sample needs, the least of it within reach, then that averaged over the same reach:
+        // every average takes in the sample's own need, so no peak is left above the limit.
+        std::vector<float> need(n), least(n);
+        for (size_t i = 0; i < n; ++i) need[i] = std::min(1.0f, peak / std::max(std::fabs(s[i]), 1e-9f));
+        for (size_t i = 0; i < n; ++i) {
+            float m = 1;
+            for (size_t j = i > reach ? i - reach : 0; j <= std::min(n - 1, i + reach); ++j)
+                m = std::min(m, need[j]);
+            least[i] = m;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            size_t from = i > reach ? i - reach : 0, to = std::min(n - 1, i + reach);
+            double sum = 0;
+            for (size_t j = from; j <= to; ++j) sum += least[j];
+            // Near the ends the window is cut short; its average still holds only values at or below need[i].
+            s[i] *= float(sum / double(to - from + 1));
+        }
+    }
+    FinishEffect(samples, rate, 0); // the fades only
+}
+
+void LevelLoop(std::vector<float>* samples, int channels, int rate, double loudness) {
+    double now = LoudestRms(*samples, channels, rate);
+    if (now <= -200) return;
+    float gain = float(pow(10.0, (loudness - now) / 20));
+    for (float& x : *samples) x *= gain;
+}
+
 std::string AddEffectFile(std::vector<GeneratedFile>* files, const std::string& stem, const std::string& name,
-                          std::function<std::vector<float>()> make, int rate, float peak) {
-    files->push_back({"Generated/" + stem + ".ogg", [make, rate, peak] {
+                          std::function<std::vector<float>()> make, int rate) {
+    const EffectFamily* family = EffectFamilyOf(stem);
+    if (!family) {
+        fprintf(stderr, "content_generator: the effect %s belongs to no family of loudness\n", stem.c_str());
+        exit(1);
+    }
+    double loudness = family->Loudness;
+    files->push_back({"Generated/" + stem + ".ogg", [make, rate, loudness] {
                           std::vector<float> samples = make();
-                          FinishEffect(&samples, rate, peak);
+                          LevelEffect(&samples, rate, loudness);
                           return EncodeVorbis(samples, 1, rate, 0.4f);
                       }});
     return "<Sound> Name = " + name + " Type = 1 FileName = \"Generated\\" + stem + ".ogg\" </Sound>\n";
 }
 
 void AddSoundFiles(std::vector<GeneratedFile>* files) {
-    for (const Effect& effect : Effects)
-        files->push_back({std::string("Generated/") + effect.File, [effect] {
+    for (const Effect& effect : Effects) {
+        std::string stem = effect.File;
+        double loudness = EffectFamilyOf(stem.substr(0, stem.size() - 4))->Loudness;
+        files->push_back({std::string("Generated/") + effect.File, [effect, loudness] {
                               std::vector<float> samples = effect.Make();
-                              FinishEffect(&samples, EffectRate, EffectPeak);
+                              LevelEffect(&samples, EffectRate, loudness);
                               return EncodeVorbis(samples, 1, EffectRate, 0.4f);
                           }});
+    }
     AddMusicFiles(files);
 }
 
@@ -134,8 +301,6 @@ std::vector<float> CaveAmbience(uint64_t seed, double seconds, int drops, double
             ring[(at + i) % n] += float(sin(2 * M_PI * f * (1 + t * 2) * t) * exp(-t / 0.04) * 0.5);
         }
     }
-    float loudest = 0;
-    for (float s : ring) loudest = std::max(loudest, std::fabs(s));
-    for (float& s : ring) s *= 0.3f / loudest;
+    LevelLoop(&ring, 1, rate, Ambient.Loudness);
     return ring;
 }

@@ -35,14 +35,35 @@ template <typename Sample> std::vector<float> Synthesise(double seconds, Sample 
 constexpr float EffectPeak = 0.56f;
 // Levels the samples to the peak and fades the first millisecond in and the last 5 ms out.
 void FinishEffect(std::vector<float>* samples, int rate, float peak);
+
+// How loud a sound is: the RMS of its loudest 50 ms (channels interleaved), in dBFS; sox's "RMS Pk dB".
+// -200 for silence.
+double LoudestRms(const std::vector<float>& samples, int channels, int rate);
+// The effects are levelled by family, so that effects heard side by side (a swap and the match after it, one
+// tool and the next) are as loud as each other: each family has one loudness.
+struct EffectFamily {
+    const char* Name;
+    double Loudness; // dBFS, the RMS of the loudest 50 ms
+};
+// The family of an effect by its file's stem; null for a stem that belongs to none.
+const EffectFamily* EffectFamilyOf(const std::string& stem);
+// Levels an effect to the loudness, turns its peaks down to the peak with a smooth gain (2.5 ms either side
+// of each peak, so nothing clicks), and fades its ends as FinishEffect does.
+void LevelEffect(std::vector<float>* samples, int rate, double loudness, float peak = EffectPeak);
+// The narrator's voice stands above the music, which stands above the ambience; with the effects on top the
+// loudest moment still leaves a little headroom, and the mixer's limiter takes what is left.
+constexpr double VoiceLoudness = -14;
+constexpr double MusicLoudness = -20;
+// Levels a loop to the loudness without touching its ends, so it still joins where it did.
+void LevelLoop(std::vector<float>* samples, int channels, int rate, double loudness);
 // A cave's air: filtered noise that swells and falls over the loop, with drops of water of pitches between
 // the two; rendered as a ring, so the loop joins without a click. Mono at the rate, levelled to 0.3.
 std::vector<float> CaveAmbience(uint64_t seed, double seconds, int drops, double dropLow, double dropHigh,
                                 int rate);
-// An effect's file Generated/<stem>.ogg, levelled to the peak, faded and encoded from the samples make gives
-// at the rate, added to the files; the <Sound> that plays it under the name (a define) is returned.
+// An effect's file Generated/<stem>.ogg, levelled to its family's loudness, faded and encoded from the
+// samples make gives at the rate, added to the files; the <Sound> that plays it under the name (a define) is
+// returned. A stem of no family stops the build.
 std::string AddEffectFile(std::vector<GeneratedFile>* files, const std::string& stem, const std::string& name,
-                          std::function<std::vector<float>()> make, int rate = EffectRate,
-                          float peak = EffectPeak);
+                          std::function<std::vector<float>()> make, int rate = EffectRate);
 // The music loops.
 void AddMusicFiles(std::vector<GeneratedFile>* files);

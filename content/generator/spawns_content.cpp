@@ -329,7 +329,6 @@ struct Effect {
     const char* Stem;
     const char* Name;
     std::vector<float> (*Make)();
-    float Peak = EffectPeak;
 };
 
 const Effect Sounds[] = {
@@ -344,8 +343,7 @@ const Effect Sounds[] = {
              }
              return s * std::min(1.0, t / 0.3);
          });
-     },
-     EffectPeak * 0.7f},
+     }},
     {"attribute_spawn", "AttributeSpawnSound",
      [] {
          struct Random random(601);
@@ -354,8 +352,7 @@ const Effect Sounds[] = {
              double swell = sin(M_PI * std::min(1.0, t / 2.0));
              return (rumble.Step(Noise(&random)) * 3.0 + sin(2 * M_PI * 98 * t) * 0.3) * swell;
          });
-     },
-     EffectPeak * 0.7f},
+     }},
     {"bonus_arrival", "BonusArrivalSound",
      [] {
          return Synthesise(0.9, [](double t) {
@@ -381,15 +378,13 @@ const Effect Sounds[] = {
                  if (t > 0.11 * i) s += Bell(t - 0.11 * i, notes[i], 0.3) * 0.2;
              return s;
          });
-     },
-     EffectPeak * 0.45f},
+     }},
     {"move_hint", "MoveHintSound",
      [] {
          return Synthesise(0.5, [](double t) {
              return Bell(t, 1760, 0.09) * 0.5 + (t > 0.12 ? Bell(t - 0.12, 2349, 0.12) * 0.45 : 0);
          });
-     },
-     EffectPeak * 0.6f},
+     }},
     {"bonus_flight", "BonusFlightSound",
      [] {
          struct Random random(603);
@@ -399,8 +394,7 @@ const Effect Sounds[] = {
              double click = t > 1.45 ? Bell(t - 1.45, 2637, 0.03) * 0.5 : 0;
              return swish + click;
          });
-     },
-     EffectPeak * 0.6f},
+     }},
     {"heart_flight", "HeartFlightSound",
      [] {
          struct Random random(604);
@@ -413,8 +407,7 @@ const Effect Sounds[] = {
                  if (t > 1.45) chord += Bell(t - 1.45, note, 0.35) * 0.25;
              return swish + chord;
          });
-     },
-     EffectPeak * 0.65f},
+     }},
     {"item_flight", "ItemFlightSound",
      [] {
          return Synthesise(2.4, [](double t) {
@@ -428,8 +421,7 @@ const Effect Sounds[] = {
                  if (t > 1.45) s += Bell(t - 1.45, note, 0.45) * 0.2;
              return s;
          });
-     },
-     EffectPeak * 0.7f},
+     }},
 };
 
 } // namespace
@@ -450,7 +442,6 @@ void AddSpawnFiles(std::vector<GeneratedFile>* files) {
     files->push_back(
         {"Generated/spawns_flying.png", [] { return PaintedPng(FlyingCount * Cell, Cell, PaintFlying); }});
     text += Markers() + CellAnimations() + Flights() + "\n; The spawns' and flights' sounds.\n";
-    for (const Effect& effect : Sounds)
-        text += AddEffectFile(files, effect.Stem, effect.Name, effect.Make, EffectRate, effect.Peak);
+    for (const Effect& effect : Sounds) text += AddEffectFile(files, effect.Stem, effect.Name, effect.Make);
     files->push_back({"Generated/data_spawns.inc", [text] { return text; }});
 }

@@ -221,9 +221,7 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
                               for (float x : spoken.Samples) loudest = std::max(loudest, std::fabs(x));
                               for (float& x : spoken.Samples)
                                   x = float(std::tanh(3.0 * x / std::max(loudest, 1e-6f)) / std::tanh(3.0));
-                              // The encoder overshoots the tanh-shaped peaks by up to a fifth: room is left
-                              // for it below -3 dBFS.
-                              FinishEffect(&spoken.Samples, spoken.Rate, 0.58f);
+                              LevelEffect(&spoken.Samples, spoken.Rate, VoiceLoudness, 0.5f);
                               return EncodeVorbis(spoken.Samples, 1, spoken.Rate, 0.4f);
                           },
                           true});

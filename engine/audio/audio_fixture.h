@@ -43,7 +43,7 @@ struct OggFiles {
         ASSERT_TRUE(WriteOggTone(EndFirstHalf, 2, 44100, (65536 * 3 + 10000) / 4));
         ASSERT_TRUE(WriteOggTone(EndSecondHalf, 2, 44100, (65536 * 3 + 50000) / 4));
         ASSERT_TRUE(WriteOggTone(Empty, 1, 44100, 0));
-        ASSERT_TRUE(WriteOggTone(Noisy, 2, 44100, 176400, 0.3f, 0.6f));
+        ASSERT_TRUE(WriteOggTone(Noisy, 2, 44100, 176400, 0.15f, 0.3f));
     }
 };
 
