@@ -113,6 +113,23 @@ std::string GetDocumentsFolder() {
     return std::string(home) + "/.local/share";
 }
 
+std::vector<std::string> GetDataFolders() {
+    std::vector<std::string> folders;
+    const char* list = getenv("XDG_DATA_DIRS");
+    std::string rest = list ? list : "";
+    for (size_t start = 0; start <= rest.size();) {
+        size_t end = rest.find(':', start);
+        if (end == std::string::npos) end = rest.size();
+        std::string folder = rest.substr(start, end - start);
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        // A relative entry would depend on where the program was started from: it is not one.
+        if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+        start = end + 1;
+    }
+    if (folders.empty()) folders = {"/usr/local/share", "/usr/share"};
+    return folders;
+}
+
 int CreateFolder(const char* path) {
     std::string native = NativePath(path);
     if (mkdir(native.c_str(), 0755) == 0) return 0;

@@ -80,6 +80,9 @@ std::string NativePath(const char* path);
 std::string GetModuleFolder();
 // The player's documents folder: $XDG_DATA_HOME, else ~/.local/share.
 std::string GetDocumentsFolder();
+// The system's data folders, in order of preference: $XDG_DATA_DIRS (its absolute entries), else
+// /usr/local/share and /usr/share.
+std::vector<std::string> GetDataFolders();
 // Creates one folder; 0 when it exists afterwards, else -1.
 int CreateFolder(const char* path);
 int ChangeFolder(const char* path);

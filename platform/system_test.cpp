@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,27 @@ TEST(Paths, BackslashesAreFolderSeparators) {
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", "/home/player", 1);
     EXPECT_EQ(GetDocumentsFolder(), "/home/player/.local/share");
+}
+
+TEST(Paths, DataFoldersTakeTheAbsoluteEntriesOfXdgDataDirsOrTheDefaults) {
+    struct Case {
+        const char* value; // null: unset
+        std::vector<std::string> folders;
+    } cases[] = {
+        {nullptr, {"/usr/local/share", "/usr/share"}},
+        {"", {"/usr/local/share", "/usr/share"}},
+        {"/opt/share/:/usr/share", {"/opt/share", "/usr/share"}},
+        {"relative:/usr/share::", {"/usr/share"}},
+        {"relative", {"/usr/local/share", "/usr/share"}},
+    };
+    for (const Case& c : cases) {
+        if (c.value)
+            setenv("XDG_DATA_DIRS", c.value, 1);
+        else
+            unsetenv("XDG_DATA_DIRS");
+        EXPECT_EQ(GetDataFolders(), c.folders) << (c.value ? c.value : "(unset)");
+    }
+    unsetenv("XDG_DATA_DIRS");
 }
 
 TEST(Files, AtomicWriteReplacesWholeAndSetsAside) {

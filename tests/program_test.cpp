@@ -73,6 +73,8 @@ struct ProgramFolder {
         if (pid == 0) {
             if (chdir(Root.c_str()) != 0) _exit(126);
             setenv("XDG_DATA_HOME", Home.c_str(), 1);
+            // A game installed on the machine is no place for these runs' content.
+            setenv("XDG_DATA_DIRS", (Root / "system").c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             if (!freopen(err.c_str(), "w", stderr) || !freopen(out.c_str(), "w", stdout)) _exit(126);
@@ -124,15 +126,47 @@ void ShowFirstSplashWhole(ProgramFolder* folder) {
     folder->Write("splash.inc", splash);
 }
 
+// No folder has the content: the start ends at once, on one line naming every folder it looked in, before a
+// window opens or a setting is written.
+TEST(Program, NoPackagesAndNoDefinitionsCannotLoadDataAndSaysWhereItLooked) {
+    ProgramFolder folder("nothing");
+    Outcome outcome = folder.Run({}, 30);
+    EXPECT_EQ(outcome.ExitCode, 1);
+    std::string line = "Error: Can't load data! No splash.opx or splash.inc in " + folder.Game.string() +
+                       ", " + (folder.Root / "share/games/quendril").string() + ", " +
+                       (folder.Root / "system/games/quendril").string() + "\n";
+    EXPECT_EQ(outcome.Stderr, line);
+    EXPECT_FALSE(fs::exists(folder.Config()));
+}
+
 // The fatal exit is taken inside start-up, with the EngineLock held and the audio thread running: it must let
 // go of the lock before it waits for that thread, or the run never ends.
-TEST(Program, NoPackagesAndNoDefinitionsCannotLoadData) {
-    ProgramFolder folder("nothing");
+TEST(Program, DefinitionsWithoutTheirStringsCannotLoadData) {
+    ProgramFolder folder("nostrings");
+    folder.Write("splash.inc", "<OPUX>\n</OPUX>\n");
     Outcome outcome = folder.Run({}, 30);
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_NE(outcome.Stderr.find("Can't load data!"), std::string::npos) << outcome.Stderr;
     // The window was set up before the content: a missing config.ini gives full screen, and says so.
     EXPECT_NE(Slurp(folder.Config()).find("Windowed=0"), std::string::npos);
+}
+
+// The command line's own answers come before anything starts: no window, no settings.
+TEST(Program, HelpVersionAndAnUnknownOption) {
+    ProgramFolder folder("options");
+    Outcome help = folder.Run({"--help"}, 30);
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Stdout.rfind("Usage: quendril", 0), 0u) << help.Stdout;
+    EXPECT_NE(help.Stdout.find((folder.Home / "QORVEX").string()), std::string::npos) << help.Stdout;
+    Outcome version = folder.Run({"--version"}, 30);
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Stdout.rfind("quendril ", 0), 0u) << version.Stdout;
+    Outcome unknown = folder.Run({"--colour"}, 30);
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_NE(unknown.Stderr.find("--colour"), std::string::npos) << unknown.Stderr;
+    EXPECT_NE(unknown.Stderr.find("Usage: quendril"), std::string::npos) << unknown.Stderr;
+    EXPECT_TRUE(unknown.Stdout.empty());
+    EXPECT_FALSE(fs::exists(folder.Config()));
 }
 
 TEST(Program, ABrokenDefinitionFileFailsTheBuildWithItsReason) {
@@ -154,6 +188,32 @@ std::string StringsFile(const std::vector<std::pair<std::string, std::u16string>
     std::string bytes;
     for (char16_t unit : text) bytes += char(unit & 0xFF), bytes += char(unit >> 8);
     return bytes;
+}
+
+// The content of a run named by its window title, in a folder: the least the start needs to show a frame.
+void WriteTitledContent(const fs::path& folder, const std::u16string& title) {
+    fs::create_directories(folder / "Data/Localization/english");
+    std::ofstream(folder / "splash.inc") << "<OPUX>\n</OPUX>\n";
+    std::ofstream(folder / "english.inc") << "<OPUX>\n</OPUX>\n";
+    std::ofstream(folder / "Data/Localization/english/strings.txt", std::ios::binary)
+        << StringsFile({{"WindowTitle_mhkjjhhojojj", title}});
+}
+
+// The content beside the program comes first (the build tree), then the installed folder relative to the
+// program, then games/quendril in the system's data folders.
+TEST(Program, FindsItsContentBesideItselfThenInstalledThenInTheSystemsDataFolders) {
+    ProgramFolder folder("search");
+    folder.Environment["QUENDRIL_FRAMES"] = "1";
+    WriteTitledContent(folder.Root / "system/games/quendril", u"System");
+    Outcome system = folder.Run({}, 30);
+    EXPECT_NE(system.Stdout.find("window \"System\""), std::string::npos) << system.Stdout << system.Stderr;
+    WriteTitledContent(folder.Root / "share/games/quendril", u"Installed");
+    Outcome installed = folder.Run({}, 30);
+    EXPECT_NE(installed.Stdout.find("window \"Installed\""), std::string::npos)
+        << installed.Stdout << installed.Stderr;
+    WriteTitledContent(folder.Game, u"Beside");
+    Outcome beside = folder.Run({}, 30);
+    EXPECT_NE(beside.Stdout.find("window \"Beside\""), std::string::npos) << beside.Stdout << beside.Stderr;
 }
 
 TEST(Program, BuildsThePackagesAndRunsFromThemWithTheLocalisedTitle) {

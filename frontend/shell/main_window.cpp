@@ -32,6 +32,7 @@
 
 char LanguageName[63] = "english";
 int32_t WindowedMode = 0;
+int32_t WindowModeOverride = -1;
 int32_t WindowedUnavailable = 0;
 int32_t WindowLeft = 100, WindowTop = 100;
 float SettingVolumes[3] = {1, 1, 1};
@@ -190,6 +191,7 @@ void ReadStartupSettings() {
     bool plain = IsPlainFolderName(language) && strlen(language) == length;
     strcpy(LanguageName, plain ? language : "english");
     WindowedMode = ReadSettingInteger("Windowed", 0);
+    if (WindowModeOverride != -1) WindowedMode = WindowModeOverride;
     int32_t slow = ReadSettingInteger("Slow", 0);
     SlowFactor = slow < 0 ? 0 : slow; // a negative factor would run the clock backwards
     // An adapter that names no display is a setting's fault, not the computer's: the device gets adapter 0.
@@ -290,7 +292,9 @@ int ApplyWindowMode() {
         SetWindowPos(MainWindow, x, y, outerWidth, outerHeight, SWP_SHOWWINDOW);
     }
     AdoptClientSize();
-    WriteSettingInteger("Windowed", WindowedMode);
+    // A mode the player chose in the run ends the command line's choice; that choice itself is not stored.
+    if (WindowModeOverride != -1 && WindowedMode != WindowModeOverride) WindowModeOverride = -1;
+    if (WindowModeOverride == -1) WriteSettingInteger("Windowed", WindowedMode);
     return 0;
 }
 
@@ -424,6 +428,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
             Minimized = 0;
         } else if (wParam == SC_MAXIMIZE || wParam == SC_MAXIMIZE_CAPTION) {
             WindowedMode = 0;
+            WindowModeOverride = -1;
             WriteSettingInteger("Windowed", 0);
             ResetAndLetterbox();
             return 0;

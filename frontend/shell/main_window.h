@@ -9,7 +9,10 @@
 
 // Settings as read at start (after their checks).
 extern char LanguageName[63];
-extern int32_t WindowedMode;        // 0 full screen, 1 windowed
+extern int32_t WindowedMode; // 0 full screen, 1 windowed
+// The command line's choice of window for this run (-1 none, 0 full screen, 1 windowed): it replaces the
+// "Windowed" setting, which is left as it was, until the player changes the mode in the run.
+extern int32_t WindowModeOverride;
 extern int32_t WindowedUnavailable; // the desktop is not larger than the windowed size
 extern int32_t WindowLeft, WindowTop;
 extern float SettingVolumes[3]; // music, effects, speech, 0 to 1, as read

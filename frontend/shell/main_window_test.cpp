@@ -47,6 +47,7 @@ struct MainWindowTest : ::testing::Test {
         KeyHandler = nullptr;
         for (auto& s : Screens) s = {};
         MouseLeftState = MouseMiddleState = MouseRightState = ButtonUp;
+        WindowModeOverride = -1;
     }
     // The window and its device, then the engine, as start-up does.
     int Start() {
@@ -276,6 +277,39 @@ TEST_F(MainWindowTest, LetterboxTable) {
         EXPECT_EQ(ViewportRect.Right, c.rect.Right);
         EXPECT_EQ(ViewportRect.Bottom, c.rect.Bottom);
     }
+}
+
+// --windowed and --fullscreen choose the window of one run: the stored setting stays, until the player
+// switches the mode in that run, which is stored as always.
+TEST_F(MainWindowTest, TheCommandLinesWindowIsForThisRunOnly) {
+    WriteConfig("Windowed=0\n");
+    WindowModeOverride = 1;
+    ASSERT_EQ(Start(), 0);
+    EXPECT_EQ(WindowedMode, 1);
+    EXPECT_FALSE(GetWindowStyle(MainWindow) & WS_POPUP);
+    EXPECT_EQ(Setting("Windowed"), 0);
+    PostMessage(MainWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    DispatchAll();
+    EXPECT_EQ(WindowedMode, 0);
+    EXPECT_EQ(WindowModeOverride, -1);
+    EXPECT_EQ(Setting("Windowed"), 0);
+}
+
+TEST_F(MainWindowTest, TheCommandLinesFullScreenLeavesAWindowedSetting) {
+    WriteConfig("Windowed=1\n");
+    WindowModeOverride = 0;
+    ASSERT_EQ(Start(), 0);
+    EXPECT_EQ(WindowedMode, 0);
+    EXPECT_EQ(GetWindowStyle(MainWindow), WS_POPUP | WS_VISIBLE);
+    EXPECT_EQ(Setting("Windowed"), 1);
+    // The player's switch in the run is theirs, and stored.
+    WindowedMode = 1;
+    ASSERT_EQ(ApplyWindowMode(), 0);
+    EXPECT_EQ(WindowModeOverride, -1);
+    EXPECT_EQ(Setting("Windowed"), 1);
+    WindowedMode = 0;
+    ASSERT_EQ(ApplyWindowMode(), 0);
+    EXPECT_EQ(Setting("Windowed"), 0);
 }
 
 TEST_F(MainWindowTest, TheMaximiseCommandSwitchesToFullScreenAndStoresIt) {
@@ -545,6 +579,37 @@ TEST(CommandLine, LoadModes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseCommandLine(int(c.args.size()), c.args.data()), c.mode) << c.args.size();
+}
+
+TEST(CommandLine, OptionsBesideTheLoadMode) {
+    struct Case {
+        std::vector<const char*> args;
+        CommandAction action;
+        int32_t mode, window;
+        const char* mistake;
+    } cases[] = {
+        {{"q", "--help"}, CommandHelp, 1, -1, nullptr},
+        {{"q", "--version"}, CommandVersion, 1, -1, nullptr},
+        {{"q", "--version", "--help"}, CommandHelp, 1, -1, nullptr},
+        {{"q", "--windowed"}, CommandRun, 1, 1, nullptr},
+        {{"q", "--fullscreen", "B0"}, CommandRun, 0, 0, nullptr},
+        {{"q", "B8", "--windowed"}, CommandRun, 8, 1, nullptr},
+        {{"q", "--windowed", "--windowed"}, CommandRun, 1, 1, nullptr},
+        {{"q", "--windowed", "--fullscreen"}, CommandMistake, 1, -1, "--fullscreen"},
+        {{"q", "--window"}, CommandMistake, 1, -1, "--window"},
+        {{"q", "B2", "-h"}, CommandMistake, 1, -1, "-h"},
+        {{"q", "-"}, CommandMistake, 1, -1, "-"},
+        {{"q", "--windowed", "B2", "x"}, CommandRun, 1, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        CommandLine command = ReadCommandLine(int(c.args.size()), c.args.data());
+        std::string line;
+        for (const char* a : c.args) line += std::string(a) + " ";
+        EXPECT_EQ(command.Action, c.action) << line;
+        EXPECT_EQ(command.LoadMode, c.mode) << line;
+        EXPECT_EQ(command.WindowMode, c.window) << line;
+        EXPECT_STREQ(command.Mistake, c.mistake) << line;
+    }
 }
 
 TEST(Paths, AFormattedPathThatDoesNotFitIsRefused) {

@@ -29,6 +29,7 @@
 #include "frontend/shell/main_window.h"
 #include "platform/window.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -81,6 +82,15 @@ void CountFrame() {
         fflush(stdout);
     }
     if (PresentedFrames >= FrameLimit) QuitRequested = 1;
+}
+
+// QUENDRIL_STEPPED_CLOCK=1: every main-loop step moves the clock on by 1/64 s, however long it took, so a
+// headless run comes through the boot and the intro as fast as the machine steps and the same every time.
+bool SteppedClock = false;
+constexpr int64_t SteppedTicksPerSecond = 64 * 1024;
+std::atomic<int64_t> SteppedTicks{SteppedTicksPerSecond}; // read by the audio thread too
+int64_t SteppedTime() {
+    return SteppedTicks.load();
 }
 
 bool Started = false;  // start-up reached the window title
@@ -253,11 +263,6 @@ BuildMode BuildFor(int32_t mode) {
 
 } // namespace
 
-int32_t ParseCommandLine(int argc, const char* const* argv) {
-    if (argc != 2 || !argv[1] || argv[1][0] != 'B') return 1;
-    return int32_t(static_cast<unsigned char>(argv[1][1])) - '0';
-}
-
 int AllocFormattedString(char** slot, const char* format, const char* argument, size_t size) {
     if (!slot || !format || !MemAlloc(slot, size)) return -1;
     int length = snprintf(*slot, size, format, argument ? argument : "");
@@ -273,7 +278,13 @@ bool StartupComplete() {
 }
 
 int InitApplication() {
-    std::string folder = GetModuleFolder();
+    // The content is opened by relative paths from the folder that holds it: beside the program in the build
+    // tree, else where it was installed.
+    std::string folder = FindContentFolder(LoadMode);
+    if (folder.empty()) {
+        std::string text = "Can't load data! No splash.opx or splash.inc in " + ContentFoldersText();
+        ExitWithMessage(text.c_str(), 1);
+    }
     ChangeFolder(folder.c_str()); // a failure leaves the current folder
     SeedRandom();
     static int instance;
@@ -350,6 +361,7 @@ void UpdateAppScreen() {
 
 int StepMainLoop() {
     if (QuitRequested) return 1;
+    if (SteppedClock) SteppedTicks += SteppedTicksPerSecond / 64;
     BeginFrame();
     EnterCriticalSection(&EngineLock);
     WindowMessage message;
@@ -450,7 +462,27 @@ void EmbedSoundFiles() {
 }
 
 int RunApplication(int argc, const char* const* argv) {
-    LoadMode = ParseCommandLine(argc, argv);
+    CommandLine command = ReadCommandLine(argc, argv);
+    switch (command.Action) {
+    case CommandHelp:
+        PrintUsage(stdout);
+        return 0;
+    case CommandVersion:
+        printf("quendril %s\n", ProgramVersion);
+        return 0;
+    case CommandMistake:
+        fprintf(stderr, "quendril: %s is not an option here\n", command.Mistake);
+        PrintUsage(stderr);
+        return 2;
+    case CommandRun:
+        break;
+    }
+    LoadMode = command.LoadMode;
+    WindowModeOverride = command.WindowMode;
+    if (const char* stepped = getenv("QUENDRIL_STEPPED_CLOCK"); stepped && strcmp(stepped, "0") != 0) {
+        SteppedClock = true;
+        SetTimeSource(SteppedTime, SteppedTicksPerSecond);
+    }
     if (const char* frames = getenv("QUENDRIL_FRAMES")) FrameLimit = atoi(frames);
     if (const char* draw = getenv("QUENDRIL_DRAW")) SetFrameDrawing(strcmp(draw, "0") != 0);
     ScreenshotPath = getenv("QUENDRIL_SCREENSHOT");

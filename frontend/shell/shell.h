@@ -10,6 +10,9 @@
 #include "platform/system.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 // Where content comes from: the text definitions, the packages, or (2 to 8, the command line's B2 to B8)
 // build one package and exit; B6 builds the language's.
@@ -84,8 +87,33 @@ enum PackageRole {
 };
 extern ResourceId PackageHandles[7];
 
-// The load mode of a command line: "B" and a character gives that character minus '0'; anything else 1.
+// What a command line asks: a run, the usage (--help), the version (--version), or a mistake (an option not
+// known, or --windowed with --fullscreen), which prints the usage on stderr and ends with status 2. Besides
+// the options, one argument "B" and a character gives the load mode, that character minus '0'; anything else
+// leaves the packages. --windowed and --fullscreen choose the window for this run only.
+enum CommandAction { CommandRun, CommandHelp, CommandVersion, CommandMistake };
+struct CommandLine {
+    CommandAction Action;
+    int32_t LoadMode;
+    int32_t WindowMode;  // -1 as the settings say, 0 full screen, 1 windowed
+    const char* Mistake; // the argument not understood
+};
+CommandLine ReadCommandLine(int argc, const char* const* argv);
+// The load mode of a command line alone.
 int32_t ParseCommandLine(int argc, const char* const* argv);
+extern const char* const ProgramVersion; // the build's version, "0.1.0"
+// The usage, the options and where the player's files and the packages are.
+void PrintUsage(FILE* out);
+
+// The folders the content is looked for in, in order: the program's own (the build tree), the installed
+// packages' folder relative to it, then games/quendril under each system data folder ($XDG_DATA_DIRS).
+std::vector<std::string> ContentFolders();
+// Where the run of the load mode takes its content from: the first of those folders that holds it (the
+// splash package, or the splash definitions a run falls back to; those alone for B0), or "" when none does.
+// A build reads and writes beside the program.
+std::string FindContentFolder(int32_t loadMode);
+// The folders looked in, as one line.
+std::string ContentFoldersText();
 // The whole life of the program; its exit status.
 int RunApplication(int argc, const char* const* argv);
 // 0, or -1 when start-up failed. Builds and fatal exits end the process inside.
