@@ -57,6 +57,10 @@ struct MenuFlow : ::testing::Test {
     // A small window keeps the frames cheap to draw; a test that keeps a frame asks for the full screen.
     int WindowWidth = 640, WindowHeight = 480;
     std::vector<ResourceId> Opened;
+    // Nothing is drawn but the frames a test captures (Capture draws its frame whatever this says): minutes
+    // of play on the stepped clock cost only the game's own work. A fixture that watches the drawing itself
+    // sets it to 1.
+    int32_t Drawing = 0;
 
     void SetUp() override {
         // The program reads its content beside itself: the packages the build made are copied there, each
@@ -88,6 +92,7 @@ struct MenuFlow : ::testing::Test {
         TextEntryActive = 0;
         TextEntryBuffer[0] = 0;
         SetTimeSource(SteppedClock, TicksPerSecond);
+        SetFrameDrawing(Drawing);
         // The stepped clock sets the pace: the presents do not wait for a display's refresh.
         GpuHooks.Sleep = [](int64_t) {};
         SetDesktopSizeOverride(1600, 1200);
@@ -115,6 +120,7 @@ struct MenuFlow : ::testing::Test {
         SetTimeSource(nullptr);
         GpuHooks.Sleep = nullptr;
         SetDesktopSizeOverride(0, 0);
+        SetFrameDrawing(1);
         if (!KeepHome) fs::remove_all(Home);
     }
     // A home that another process made, or goes on with, outlives this program.
