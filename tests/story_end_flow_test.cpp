@@ -2,7 +2,8 @@
 // seeds set: a chapter 1 board won by the scripted player through to the results and back to the map; the
 // classic game opened by the win at step 27; a time-out that waits for a cascade; a life lost with the
 // level-failed panel, its Retry and its Quit; the game over that takes the story back to its chapter's start
-// and writes the score; and the results' arithmetic as a table.
+// and writes the score; the goal icons of exactly the goals met on every path; and the results' arithmetic
+// as a table.
 #include "story_board_flow.h"
 
 #include "engine/content/level.h"
@@ -15,6 +16,7 @@
 #include "gameplay/story/level_end.h"
 #include "gameplay/story/story.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -231,6 +233,92 @@ TEST_F(StoryEndFlow, TheLastLifeLostTakesStep31BackToTheChapterStartAndWritesThe
         found |= score == 54321;
     }
     EXPECT_TRUE(found);
+}
+
+// The goal icons shown are exactly those of the goals met or without a goal, on every path of a board: a
+// fresh start, a goal met in play, a leave and a resume of the save, a time-out and its level-failed panel,
+// the Retry's fresh deal, a restart and a game over.
+TEST_F(StoryEndFlow, TheGoalIconsShownAreExactlyTheGoalsMetOnEveryPath) {
+    static constexpr ResourceId Icons[7] = {ContentId::GoalIconBlue,    ContentId::GoalIconCyan,
+                                            ContentId::GoalIconGray,    ContentId::GoalIconGreen,
+                                            ContentId::GoalIconMagenta, ContentId::GoalIconRed,
+                                            ContentId::GoalIconYellow};
+    bool met[7];
+    auto noteMet = [&] {
+        for (int c = 0; c < 7; ++c) met[c] = CurrentProfile->ColorStones[c] >= CurrentLevel->ColorsGoal[c];
+    };
+    auto expectIcons = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int c = 0; c < 7; ++c) EXPECT_EQ(IsSpriteVisible(Icons[c]), met[c] ? 1 : 0) << "colour " << c;
+    };
+    // One goal brought within a stone's reach and that stone destroyed: that goal is met, the others far off.
+    auto meetOneGoal = [&] {
+        int32_t goal = -1;
+        for (int c = 0; c < 7; ++c)
+            if (CurrentLevel->ColorsGoal[c] != 0) {
+                CurrentLevel->ColorsGoal[c] = goal < 0 ? 1 : 10000;
+                if (goal < 0) goal = c;
+            }
+        ASSERT_GE(goal, 0);
+        ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+        int32_t cell = -1;
+        for (int32_t i = 0; i < CurrentLevel->Width * CurrentLevel->Height && cell < 0; ++i)
+            if ((CurrentLevel->Blocks[i].Flags & BlockPlayable) && CurrentLevel->Blocks[i].Stone == goal)
+                cell = i;
+        ASSERT_GE(cell, 0);
+        DestroyStone(cell, 0, 0);
+        StepFor(2.0);
+        ASSERT_GE(CurrentProfile->ColorStones[goal], 1);
+        ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+        noteMet();
+    };
+    auto intoPlay = [&] {
+        for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) Step();
+        ASSERT_EQ(PlayState, PlayPlaying);
+    };
+
+    IntoTheBoard(3, 1);
+    noteMet();
+    ASSERT_GE(std::count(met, met + 7, false), 2) << "the board has goals to meet";
+    expectIcons("fresh");
+    meetOneGoal();
+    expectIcons("a goal met in play");
+    Click(ContentId::InGameMenuButton);
+    Settle();
+    Click(ContentId::PauseMainMenuButton);
+    Settle();
+    Click(ContentId::LeaveGameYesButton);
+    StepFor(3.0);
+    ASSERT_EQ(AppScreen, ScreenStoryMap);
+    Click(ContentId::MapPlayButton);
+    intoPlay();
+    expectIcons("the save resumed");
+    RunOutOfTime();
+    StepFor(0.5);
+    expectIcons("out of time");
+    StepFor(2.2);
+    ASSERT_EQ(IsSpriteVisible(ContentId::LevelFailedPanel), 1);
+    expectIcons("the level-failed panel");
+    Settle();
+    Click(ContentId::FailedRetryButton);
+    intoPlay();
+    noteMet();
+    expectIcons("the Retry's fresh deal");
+    meetOneGoal();
+    Click(ContentId::InGameMenuButton);
+    Settle();
+    Click(ContentId::PauseRestartButton);
+    Settle();
+    Click(ContentId::RestartYesButton);
+    intoPlay();
+    noteMet();
+    expectIcons("a restart");
+    meetOneGoal();
+    CurrentProfile->Lives = 1;
+    RunOutOfTime();
+    StepFor(2.4);
+    ASSERT_EQ(IsSpriteVisible(ContentId::GameOverBanner), 1);
+    expectIcons("the game over");
 }
 
 // The README's pictures at the window's full size: the results panel of a won board over its scene, and the

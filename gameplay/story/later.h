@@ -3,6 +3,8 @@
 // collected), so the board plays on its rules alone.
 #pragma once
 
+#include "engine/core/base.h"
+
 #include <cstdint>
 
 // The HUD: set up and hidden with the level, its jars and tool counts, its intro on a fresh start, and the
@@ -51,4 +53,8 @@ int32_t StopLowTimeWarning();
 int32_t PlayLowTimeWarning();
 int32_t AnimateGoalIcon(int32_t colour, float delay);
 int32_t CompleteGoalIcon(int32_t colour, float delay);
+// The same for any goal icon sprite of 24 layers (12 in front, 12 behind), the classic board's too: the
+// flourish plays and hides a shown icon 1 s after the delay; the completion shows a hidden one.
+int32_t AnimateGoalIconSprite(ResourceId icon, float delay);
+int32_t CompleteGoalIconSprite(ResourceId icon, float delay);
 int32_t AddLife();

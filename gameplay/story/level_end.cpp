@@ -100,6 +100,12 @@ ResourceId GoalIcon(int32_t colour) {
     return colour >= 0 && colour < 8 ? GoalIcons[colour] : NoId;
 }
 
+// The colour has no goal or its count has reached it.
+bool GoalMet(int32_t colour) {
+    return !CurrentLevel || !CurrentProfile ||
+           CurrentProfile->ColorStones[colour] >= CurrentLevel->ColorsGoal[colour];
+}
+
 // What a won level gives whether or not its results can be shown: the level score into the story score,
 // the next step, the classic game from the third chapter on, and the result the narrator answers.
 void CreditWin() {
@@ -287,7 +293,10 @@ int32_t EndStoryBoard(int32_t timeOut) {
                 StopAllLayerAnimations(b->SpriteId, OverlayLayer);
                 SetLayerImage(b->SpriteId, OverlayLayer, NoId);
             }
-    for (int32_t colour : GoalIconOrder) CompleteGoalIcon(colour, 0);
+    // A won board has met every goal; a board out of time shows only the goals it met, so the level-failed
+    // panel does not read as all done.
+    for (int32_t colour : GoalIconOrder)
+        if (!timeOut || GoalMet(colour)) CompleteGoalIcon(colour, 0);
     ResetIdleTimer();
     PlayState = PlayTransition;
     if (timeOut) {
@@ -382,7 +391,14 @@ int32_t PlayResultsTick(uint32_t timer) {
 // ---- Goal icons ---------------------------------------------------------------------------------------
 
 int32_t AnimateGoalIcon(int32_t colour, float delay) {
-    ResourceId icon = GoalIcon(colour);
+    return AnimateGoalIconSprite(GoalIcon(colour), delay);
+}
+
+int32_t CompleteGoalIcon(int32_t colour, float delay) {
+    return CompleteGoalIconSprite(GoalIcon(colour), delay);
+}
+
+int32_t AnimateGoalIconSprite(ResourceId icon, float delay) {
     if (icon == NoId || IsSpriteVisible(icon) != 1 || IsSpriteAnimating(icon) != 0) return 0;
     PlaySoundDelayed(ContentId::GoalIconFlourishSound, SoundEffects, delay, 0);
     for (uint32_t layer = 0; layer < GoalIconLayers; ++layer)
@@ -394,8 +410,7 @@ int32_t AnimateGoalIcon(int32_t colour, float delay) {
     return 0;
 }
 
-int32_t CompleteGoalIcon(int32_t colour, float delay) {
-    ResourceId icon = GoalIcon(colour);
+int32_t CompleteGoalIconSprite(ResourceId icon, float delay) {
     if (icon == NoId || IsSpriteVisible(icon) != 0) return 0;
     PlaySoundDelayed(ContentId::GoalIconCompleteSound, SoundEffects, delay, 0);
     AddTimerWithWord(ShowCompletedGoalIcon, delay, icon);
