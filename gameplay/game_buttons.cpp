@@ -124,6 +124,7 @@ int OpenHelp() {
     SetHelpTipsBox(CurrentProfile && CurrentProfile->ShowTips != 0);
     HideMenuPanel(PauseMenuPanel);
     ShowMenuPanel(HelpMenuPanel);
+    SetHelpPagesForLevel();
     DrawHelpPage();
     HelpFromKey = 0;
     return 0;

@@ -1,6 +1,7 @@
 // The level in play end to end in this process, from the packages the build made, with a stand-in for the
 // level's type: Play on the map leads into the chapter's scene; the pause panel and its confirmations, the
-// options and the help pages answer window messages; Main menu and Yes return to the map; a step whose
+// options and the help pages answer window messages, and F1 opens each level type's help at its own first
+// page every time; Main menu and Yes return to the map; a step whose
 // level is missing stays on the map; and the pause panel over a chapter scene, kept as a picture.
 #include "menu_flow_fixture.h"
 
@@ -160,6 +161,80 @@ TEST_F(GameFlow, TheHelpPagesKeepToTheRangeOfTheLevelsType) {
     Click(ContentId::HelpPreviousButton);
     StepFor(0.2);
     EXPECT_EQ(HelpPage, 7);
+}
+
+// Each level type's help opens at its own first page whatever page another's help or its own last showed:
+// a classic board, a story board, a scene, then a story board again.
+TEST_F(GameFlow, F1OnEachLevelTypeOpensItsOwnFirstPageEveryTime) {
+    // Nothing here is looked at: the frames are not drawn, and drawing is back on for the tests after.
+    struct NoDrawing {
+        NoDrawing() { SetFrameDrawing(0); }
+        ~NoDrawing() { SetFrameDrawing(1); }
+    } noDrawing;
+    // F1, the page it opened, then one page on or back and Close.
+    auto helpOpensAt = [this](int32_t first, ResourceId step) {
+        Key(VK_F1);
+        Settle();
+        EXPECT_EQ(IsSpriteVisible(ContentId::HelpPanel), 1);
+        EXPECT_EQ(HelpPage, first);
+        Click(step);
+        StepFor(0.2);
+        EXPECT_NE(HelpPage, first);
+        Click(ContentId::HelpCloseButton);
+        Settle();
+        EXPECT_EQ(PlayState, PlayPlaying);
+    };
+    auto leave = [this] {
+        Key(VK_ESCAPE);
+        Settle();
+        Click(ContentId::PauseMainMenuButton);
+        Settle();
+        Click(ContentId::LeaveGameYesButton);
+        StepFor(2.0);
+    };
+    // Play on the map at the step, afresh; a speech before the level is skipped.
+    auto playStep = [this](int32_t step) {
+        ASSERT_EQ(AppScreen, ScreenStoryMap);
+        DeleteLevelSave(GameModeStory);
+        CurrentProfile->StoryFresh = 1;
+        CurrentProfile->StoryLevel = step;
+        Click(ContentId::MapPlayButton);
+        for (int i = 0; i < 64 * 30 && !(AppScreen == ScreenGame && PlayState == PlayPlaying); ++i) {
+            if (AppScreen == ScreenStoryMap && TakesInput(ContentId::SkipButton))
+                Click(ContentId::SkipButton);
+            Step();
+        }
+        ASSERT_EQ(PlayState, PlayPlaying);
+    };
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    CurrentProfile->StoryLevel = 28;
+    Click(ContentId::PlayButton);
+    Settle();
+    Click(ContentId::ClassicButton);
+    StepFor(5.0);
+    ASSERT_EQ(LevelType, LevelTypeClassicBoard);
+    helpOpensAt(9, ContentId::HelpNextButton);
+    helpOpensAt(9, ContentId::HelpNextButton);
+    leave();
+    ASSERT_EQ(AppScreen, ScreenMainMenu);
+    Click(ContentId::PlayButton);
+    Settle();
+    Click(ContentId::StoryButton);
+    StepFor(3.0);
+    playStep(29);
+    ASSERT_EQ(LevelType, LevelTypeStoryBoard);
+    helpOpensAt(0, ContentId::HelpNextButton);
+    helpOpensAt(0, ContentId::HelpNextButton);
+    leave();
+    playStep(32);
+    ASSERT_EQ(LevelType, LevelTypeHiddenScene);
+    helpOpensAt(7, ContentId::HelpPreviousButton);
+    helpOpensAt(7, ContentId::HelpNextButton);
+    leave();
+    playStep(33);
+    ASSERT_EQ(LevelType, LevelTypeStoryBoard);
+    helpOpensAt(0, ContentId::HelpNextButton);
 }
 
 TEST_F(GameFlow, MainMenuAndYesReturnToTheMapWithTheLeftByPauseLine) {

@@ -240,13 +240,18 @@ void BindContinue(int32_t mode) {
         SetButtonHandler(ContentId::ResultsContinueButton, handler);
 }
 
-void SetHelpRange(int32_t page, int32_t first, int32_t last) {
-    HelpPage = page;
-    HelpFirstPage = first;
-    HelpLastPage = last;
-}
-
 } // namespace
+
+int32_t SetHelpPagesForLevel() {
+    if (LevelType == LevelTypeHiddenScene) {
+        HelpPage = 7, HelpFirstPage = 0, HelpLastPage = 8;
+    } else if (LevelType == LevelTypeClassicBoard) {
+        HelpPage = 9, HelpFirstPage = 9, HelpLastPage = 11;
+    } else {
+        HelpPage = 0, HelpFirstPage = 0, HelpLastPage = 8;
+    }
+    return 0;
+}
 
 int32_t StartGame(int32_t mode) {
     // The level is chosen first: a start without one leaves the front end as it was.
@@ -261,12 +266,7 @@ int32_t StartGame(int32_t mode) {
     ShowEmiter(ContentId::CursorTrail, 0);
     ShowBackgroundScene(CurrentLevel->Background, CurrentLevel->Mask);
     StartAmbient(CurrentLevel->Ambient, 0);
-    if (LevelType == LevelTypeHiddenScene)
-        SetHelpRange(7, 0, 8);
-    else if (LevelType == LevelTypeClassicBoard)
-        SetHelpRange(9, 9, 11);
-    else
-        SetHelpRange(0, 0, 8);
+    SetHelpPagesForLevel();
     if (CurrentTypeEntry().Start) CurrentTypeEntry().Start();
     return 0;
 }
@@ -282,7 +282,7 @@ int32_t StartGameUnderSpeech() {
     ShowBackgroundScene(CurrentLevel->Background, CurrentLevel->Mask);
     StartMusicDelayed(CurrentLevel->Music, 1, 0.0f);
     StartAmbient(CurrentLevel->Ambient, 1);
-    SetHelpRange(7, 0, 8);
+    SetHelpPagesForLevel();
     if (LevelTypes[1].StartUnderSpeech) LevelTypes[1].StartUnderSpeech();
     return 0;
 }

@@ -101,6 +101,9 @@ uint32_t AddRunWordTimer(TimerCallback callback, float delay, uint32_t word);
 // ---- Start and leave ----------------------------------------------------------------------------------
 
 int32_t StartGame(int32_t mode);
+// The help's pages for the level type in play, from its own first page: set at each start and each time
+// the help is opened, so a page read in another level's help never carries over.
+int32_t SetHelpPagesForLevel();
 int32_t StartGameUnderSpeech();
 int32_t BeginGameAfterSpeech();
 int32_t LeaveGame();
