@@ -207,6 +207,7 @@ int WriteFileAt(int file, int64_t offset, const void* bytes, size_t count) {
     while (count > 0) {
         ssize_t put = pwrite(file, at, count, offset);
         if (put < 0 && errno == EINTR) continue;
+        if (put == 0) errno = ENOSPC; // a write that makes no progress: the device is full
         if (put <= 0) return -1;
         at += put;
         offset += put;
@@ -250,9 +251,14 @@ int WriteFileAtomic(const char* path, const void* bytes, size_t count) {
     int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file < 0) return -1;
     bool good = (count == 0 || WriteFileAt(file, 0, bytes, count) == 0) && fsync(file) == 0;
+    int reason = good ? 0 : errno;
     good = close(file) == 0 && good;
+    if (reason) errno = reason;
     if (!good || ReplaceFile(temporary.c_str(), path) != 0) {
+        // errno says why, for the caller's message; the clean-up must not change it.
+        int reason = errno;
         unlink(temporary.c_str());
+        errno = reason;
         return -1;
     }
     return 0;
@@ -271,14 +277,43 @@ int ReplaceFile(const char* from, const char* to) {
     return 0;
 }
 
+namespace {
+std::string AsideName(const std::string& native, int age) {
+    return native + ".bad" + (age ? "." + std::to_string(age) : std::string());
+}
+
+// Each copy kept moves one place older and the oldest goes, so that ".bad" is free for the newest.
+void MakeRoomAside(const std::string& native) {
+    std::error_code error;
+    std::filesystem::remove_all(AsideName(native, AsideCopies - 1), error);
+    for (int age = AsideCopies - 2; age >= 0; --age) {
+        std::string from = AsideName(native, age);
+        if (std::filesystem::symlink_status(from, error).type() != std::filesystem::file_type::not_found)
+            rename(from.c_str(), AsideName(native, age + 1).c_str());
+    }
+}
+} // namespace
+
 int SetFileAside(const char* path) {
     std::string native = NativePath(path);
-    std::string aside = native + ".bad";
+    MakeRoomAside(native);
+    std::string aside = AsideName(native, 0);
     if (rename(native.c_str(), aside.c_str()) == 0) return 0;
-    // An older copy of another type (a folder set aside over a file, or the reverse) is removed first.
+    // A copy the rotation could not move (a folder in its way, say) is removed rather than keep this one out.
     std::error_code error;
     std::filesystem::remove_all(aside, error);
     return rename(native.c_str(), aside.c_str()) == 0 ? 0 : -1;
+}
+
+int CopyFileAside(const char* path) {
+    std::vector<uint8_t> bytes, newest;
+    if (ReadWholeFile(path, &bytes) != 0) return -1;
+    std::string native = NativePath(path);
+    std::string aside = AsideName(native, 0);
+    // Started again over the same damage, the game keeps one copy of it, not a row of them.
+    if (ReadWholeFile(aside.c_str(), &newest) == 0 && newest == bytes) return 0;
+    MakeRoomAside(native);
+    return WriteFileAtomic(aside.c_str(), bytes.data(), bytes.size());
 }
 
 std::string CreateMemoryFile(const char* name) {

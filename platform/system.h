@@ -110,14 +110,20 @@ int FlushFile(int file);
 // Reads a whole regular file; 0, or -1 when it cannot be read. limit caps the size accepted.
 int ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, size_t limit = SIZE_MAX);
 // Writes a file so that a reader sees either the old or the new contents, never a half-written one:
-// temporary file in the same folder, fsync, rename over the old, fsync of the folder. 0 or -1.
+// temporary file in the same folder, fsync, rename over the old, fsync of the folder. 0, or -1 with errno
+// saying why.
 int WriteFileAtomic(const char* path, const void* bytes, size_t count);
 // Renames a finished file over another (its folder's entry made durable too), for writers that build their
 // temporary file themselves and have flushed it. 0 or -1 (the target then keeps its old contents).
 int ReplaceFile(const char* from, const char* to);
-// Moves a file that cannot be read aside as "<path>.bad" (replacing an older one), so nothing overwrites it.
-// 0 or -1.
+// The copies of damaged files kept beside them: "<path>.bad" the newest, then ".bad.1" and so on, older.
+constexpr int AsideCopies = 5;
+// Moves a file that cannot be read aside as "<path>.bad", so nothing overwrites it; the copies kept before
+// move one place older (".bad" to ".bad.1", ...), and only the oldest of AsideCopies is dropped. 0 or -1.
 int SetFileAside(const char* path);
+// Keeps a copy of the file as "<path>.bad" in the same way, the file staying where it is; when the newest
+// copy already holds the same bytes, nothing moves. 0 or -1.
+int CopyFileAside(const char* path);
 // A file that lives in memory only, empty, and opened by its path like any other: for fuzzers that must not
 // wait on a disk. The path, or "" when none can be made. The file lasts as long as the process.
 std::string CreateMemoryFile(const char* name);

@@ -87,7 +87,7 @@ void KillWhileSaving(std::mt19937* random, useconds_t window, int32_t first,
 // ---- profiles.bin ----------------------------------------------------------------------------------------
 
 void SaveProfiles(int32_t generation) {
-    for (ResourceId id : ProfileSlots) GetProfile(id)->Lives = generation;
+    for (ResourceId id : ProfileSlots) GetProfile(id)->Misses = generation;
     SaveProfilesSnapshot();
     WriteProfilesFile();
 }
@@ -140,8 +140,8 @@ TEST(KillWhileSaving, ProfilesFileIsAlwaysWholeOldOrNew) {
         ASSERT_FALSE(fs::exists(path + ".bad")) << "trial " << trial;
         ASSERT_EQ(ProfileRegistry.Count, 6u);
         ASSERT_EQ(LevelRegistry.Count, 6u);
-        int32_t generation = GetProfile(ProfileSlots[0])->Lives;
-        for (ResourceId id : ProfileSlots) ASSERT_EQ(GetProfile(id)->Lives, generation) << "trial " << trial;
+        int32_t generation = GetProfile(ProfileSlots[0])->Misses;
+        for (ResourceId id : ProfileSlots) ASSERT_EQ(GetProfile(id)->Misses, generation) << "trial " << trial;
         ASSERT_GE(generation, seen) << "trial " << trial;
         // Whole: what was read, saved again, gives the file byte for byte.
         ASSERT_EQ(SaveProfilesSnapshot(), 0);

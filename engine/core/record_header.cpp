@@ -86,7 +86,9 @@ int64_t FramedRecordEnd(const RecordFile* file, RecordHeader* header) {
     return file->Position + int64_t(RecordHeaderSize + stored);
 }
 
-int ReadRecord(RecordFile* file, uint16_t type, void** payload, uint32_t* payloadSize, const char** reason) {
+namespace {
+int ReadRecordChecking(RecordFile* file, uint16_t type, void** payload, uint32_t* payloadSize,
+                       const char** reason, bool* crcMatches) {
     auto refuse = [reason](void** block, const char* why) {
         MemFree(block);
         if (reason) *reason = why;
@@ -113,9 +115,45 @@ int ReadRecord(RecordFile* file, uint16_t type, void** payload, uint32_t* payloa
     if (header.Flags & RecordScrambled) UnscrambleWords(&block, header.StoredSize);
     if (packed && UncompressBuffer(&block, header.StoredSize, header.PayloadSize) != 0)
         return refuse(&block, "its bytes do not unpack to its payload size");
-    if ((header.Flags & RecordChecked) && Crc32(block, header.PayloadSize) != header.Crc)
-        return refuse(&block, "its CRC does not match");
+    bool matches = !(header.Flags & RecordChecked) || Crc32(block, header.PayloadSize) == header.Crc;
+    if (crcMatches) *crcMatches = matches;
+    if (!matches && !crcMatches) return refuse(&block, "its CRC does not match");
     *payload = block;
     *payloadSize = header.PayloadSize;
     return 0;
+}
+} // namespace
+
+int ReadRecord(RecordFile* file, uint16_t type, void** payload, uint32_t* payloadSize, const char** reason) {
+    return ReadRecordChecking(file, type, payload, payloadSize, reason, nullptr);
+}
+
+int ReadRecordUnchecked(RecordFile* file, uint16_t type, void** payload, uint32_t* payloadSize,
+                        bool* crcMatches) {
+    bool matches = false;
+    int result = ReadRecordChecking(file, type, payload, payloadSize, nullptr, &matches);
+    if (crcMatches) *crcMatches = matches;
+    return result;
+}
+
+int64_t NextWholeRecord(const RecordFile* file, int64_t from, uint16_t type) {
+    if (!file || from < 0) return -1;
+    int64_t size = GetFileSize(file->File);
+    // Records start on four-byte steps; only one whose CRC matches counts, so that damaged bytes that happen
+    // to look like a header are not taken for one.
+    for (int64_t at = (from + 3) & ~int64_t(3); at + int64_t(RecordHeaderSize) <= size; at += 4) {
+        uint8_t bytes[RecordHeaderSize];
+        if (ReadFileAt(file->File, at, bytes, sizeof bytes) != 0) return -1;
+        RecordHeader header;
+        GetRecordHeader(bytes, &header);
+        if (header.Type != type || header.Flags != RecordFlagMask) continue;
+        RecordFile probe{file->File, at};
+        void* payload = nullptr;
+        uint32_t payloadSize = 0;
+        if (ReadRecord(&probe, type, &payload, &payloadSize) == 0) {
+            MemFree(&payload);
+            return at;
+        }
+    }
+    return -1;
 }

@@ -58,3 +58,12 @@ int64_t FramedRecordEnd(const RecordFile* file, RecordHeader* header);
 // as words for a message.
 int ReadRecord(RecordFile* file, uint16_t type, void** payload, uint32_t* payloadSize,
                const char** reason = nullptr);
+
+// As ReadRecord, but a payload whose CRC does not match is given all the same, with *crcMatches false: for
+// naming what a damaged record held, never for using it. 0 or -1.
+int ReadRecordUnchecked(RecordFile* file, uint16_t type, void** payload, uint32_t* payloadSize,
+                        bool* crcMatches);
+
+// The first position from `from` on (on a four-byte step) where a whole record of the type reads, all three
+// flags set and its CRC matching: where the records go on past damage. -1 when there is none.
+int64_t NextWholeRecord(const RecordFile* file, int64_t from, uint16_t type);

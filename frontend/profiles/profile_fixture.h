@@ -17,12 +17,14 @@ inline void FillProfile(Profile* p, int32_t seed) {
     InitProfileTemplate(p);
     int32_t v = seed * 1000;
     p->Flags = uint32_t(++v);
-    p->Lives = ++v;
+    // In the ranges a loaded profile is held to, so that a file of it reads back unchanged.
+    p->Lives = ++v % MaxLives;
     p->LevelStones = ++v;
     p->BestCombo = ++v;
     p->LevelScore = ++v;
-    p->StoryScore = -(++v);
-    for (int32_t& t : p->Tools) t = ++v;
+    p->StoryScore = ++v;
+    for (int32_t& t : p->Tools) t = ++v % MaxToolCount;
+    p->Tools[7] = 0;
     p->StoryLevel = seed % 92;
     p->StoryFresh = 0;
     p->LevelStartTime = 1234.5 + seed;

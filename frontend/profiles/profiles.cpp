@@ -237,6 +237,52 @@ int ReadProfileImage(ImageReader* image, Profile* profile) {
     return 0;
 }
 
+namespace {
+// One number of the record held to its range; what was wrong is added to the words of the repair.
+void Hold(int32_t* value, int32_t low, int32_t high, const char* what, std::string* said) {
+    if (*value >= low && *value <= high) return;
+    int32_t was = *value;
+    *value = *value < low ? low : high;
+    if (!said->empty()) *said += ", ";
+    *said += std::string(what) + " " + std::to_string(was) + " (now " + std::to_string(*value) + ")";
+}
+} // namespace
+
+std::string RepairProfile(Profile* p) {
+    std::string said;
+    Hold(&p->Lives, 0, MaxLives, "lives", &said);
+    Hold(&p->LevelScore, 0, MaxScore, "level score", &said);
+    Hold(&p->StoryScore, 0, MaxScore, "story score", &said);
+    Hold(&p->ClassicPoints, 0, MaxScore, "classic points", &said);
+    Hold(&p->ClassicLevelScore, 0, MaxScore, "classic level score", &said);
+    Hold(&p->ClassicScore, 0, MaxScore, "classic score", &said);
+    Hold(&p->LevelStones, 0, MaxScore, "stones of the level", &said);
+    Hold(&p->ClassicStones, 0, MaxScore, "classic stones of the level", &said);
+    Hold(&p->BestCombo, 0, MaxScore, "best combo", &said);
+    Hold(&p->ClassicBestCombo, 0, MaxScore, "classic best combo", &said);
+    Hold(&p->Hits, 0, MaxScore, "finds", &said);
+    Hold(&p->Misses, 0, MaxScore, "misses", &said);
+    static const char* const tools[8] = {"hammers",  "bolts", "bombs", "colour tools",
+                                         "shuffles", "fires", "swaps", "spare tools"};
+    for (int i = 0; i < 8; ++i) Hold(&p->Tools[i], 0, i < 7 ? MaxToolCount : 0, tools[i], &said);
+    for (int i = 0; i < 8; ++i) Hold(&p->ColorStones[i], 0, MaxScore, "stones of a colour", &said);
+    // The flags are read as yes or no; any other value is taken as yes without a word.
+    for (int32_t* flag : {&p->StoryFresh, &p->ClassicFresh, &p->StorySaved, &p->ClassicSaved, &p->ShowTips,
+                          &p->ClassicUnlocked, &p->HintUsed})
+        *flag = *flag != 0;
+    if (!(p->HintCharge >= 0 && p->HintCharge <= 1)) {
+        if (!said.empty()) said += ", ";
+        said += "hint charge out of 0 to 1 (now 0)";
+        p->HintCharge = 0;
+    }
+    return said;
+}
+
+int32_t AddScore(int32_t score, int64_t points) {
+    int64_t sum = int64_t(score) + points;
+    return int32_t(sum < 0 ? 0 : sum > MaxScore ? MaxScore : sum);
+}
+
 ResourceId SavedBoardId(const char* profileName, bool classic) {
     if (!profileName || !profileName[0]) return NoId;
     std::string name = std::string(profileName) + (classic ? "_CLASSIC" : "_STORY");

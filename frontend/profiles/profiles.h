@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The player record. Its image is 312 bytes, every field at the offset noted, the three pointers held as
 // offsets from the start of the image.
@@ -105,6 +106,19 @@ int WriteProfileImage(const Profile* profile, ImageWriter* image);
 // ClassicLevel clamped to their ranges, floats that are not finite made 0. 0, or -1 for a bad image (no
 // Name, an offset or a block outside it, a text without its NUL inside it).
 int ReadProfileImage(ImageReader* image, Profile* profile);
+
+// The ranges a player's numbers are held to: far above what play reaches, and low enough that two scores
+// add without overflow.
+constexpr int32_t MaxLives = 999;
+constexpr int32_t MaxScore = 999999999;
+constexpr int32_t MaxToolCount = 999;
+// Holds every number of a record read from a file to its range (lives 0 to MaxLives, scores and counts 0 to
+// MaxScore, tools 0 to MaxToolCount, the spare tool word 0, the hint charge 0 to 1) and the yes-or-no
+// fields to 0 or 1. The numbers that were out of range, as words for a message ("lives -7 (now 0)"), or ""
+// when every one was in range.
+std::string RepairProfile(Profile* profile);
+// The score with the points added, held to 0 to MaxScore: no sum overflows.
+int32_t AddScore(int32_t score, int64_t points);
 
 // The id of a profile's saved board: the Level "<Name>_STORY" or "<Name>_CLASSIC". NoId without a name.
 ResourceId SavedBoardId(const char* profileName, bool classic);

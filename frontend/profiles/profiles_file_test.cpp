@@ -11,6 +11,7 @@
 #include "frontend/shell/shell.h"
 #include "platform/system.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -258,10 +259,10 @@ TEST_F(ProfilesFile, ATableOfProfilesAndBoardsReadsBackEqual) {
     EXPECT_EQ(ReadBytes(path), file);
 }
 
-// What a damaged file does: refused (-1), the table empty, no profile current, no board left; or a file of
+// A file given up whole: refused (-1), the table empty, no profile current, no board left; or a file of
 // another version, ignored (0). Both are kept aside byte for byte, and the next save writes a new file.
 void ExpectRefusedAndAside(int result, int expected, const std::string& path, const Bytes& damaged,
-                           const std::string& what) {
+                           const std::string& what, const std::string& kind) {
     EXPECT_EQ(result, expected) << what;
     EXPECT_EQ(ProfileRegistry.Count, 0u) << what;
     EXPECT_EQ(CurrentProfileId, NoId) << what;
@@ -269,11 +270,9 @@ void ExpectRefusedAndAside(int result, int expected, const std::string& path, co
     for (ResourceId slot : ProfileSlots) EXPECT_EQ(slot, NoId) << what;
     EXPECT_EQ(ReadBytes(path + ".bad"), damaged) << what;
     EXPECT_FALSE(fs::exists(path)) << what;
-    // One line in plain words: which file, where it went, and what the game starts with.
+    // One line in plain words: which file, what was lost, where it went, and what the game starts with.
     ASSERT_EQ(Said.size(), 1u) << what;
-    const char* kind = expected == 0 && damaged.size() >= 16 ? " was written by another version of the game: "
-                                                             : " could not be read: ";
-    EXPECT_EQ(Said[0], "The players' file " + path + kind + "it is kept aside as " + path +
+    EXPECT_EQ(Said[0], "The players' file " + path + " " + kind + ": it is kept aside as " + path +
                            ".bad, and the game starts with no players.")
         << what;
     Said.clear();
@@ -283,35 +282,31 @@ struct Damage {
     const char* What;
     void (*Change)(Bytes* file);
     int Result;
+    const char* Kind; // what the line says of the file
 };
 
-TEST_F(ProfilesFile, DamagedFilesAreRefusedAndKeptAside) {
+TEST_F(ProfilesFile, AFileWithNothingToFrameIsGivenUpWholeAndKeptAside) {
     MakeTable();
     Save();
     const Bytes good = ReadBytes(path);
     const Damage cases[] = {
-        {"empty", [](Bytes* f) { f->clear(); }, 0},
+        {"empty", [](Bytes* f) { f->clear(); }, 0, "could not be read"},
         // The bytes a short header lacks read as zeros: the first has version 0, the second still 3.
-        {"the header cut before its version", [](Bytes* f) { f->resize(6); }, 0},
-        {"the header cut inside its version", [](Bytes* f) { f->resize(10); }, -1},
-        {"version 2", [](Bytes* f) { StoreWordLE(&(*f)[8], 2); }, 0},
-        {"version 4", [](Bytes* f) { StoreWordLE(&(*f)[8], 4); }, 0},
-        {"count 7", [](Bytes* f) { StoreWordLE(&(*f)[0], 7); }, -1},
-        {"count huge", [](Bytes* f) { StoreWordLE(&(*f)[0], 0xFFFFFFFFu); }, -1},
-        {"count one short", [](Bytes* f) { StoreWordLE(&(*f)[0], 5); }, -1},
-        {"bytes after the last record",
+        {"the header cut before its version", [](Bytes* f) { f->resize(6); }, 0, "could not be read"},
+        {"the header cut inside its version", [](Bytes* f) { f->resize(10); }, -1,
+         "could not be read, and the 6 players in it are lost"},
+        {"version 2", [](Bytes* f) { StoreWordLE(&(*f)[8], 2); }, 0,
+         "was written by another version of the game"},
+        {"version 4", [](Bytes* f) { StoreWordLE(&(*f)[8], 4); }, 0,
+         "was written by another version of the game"},
+        {"cut inside the first record", [](Bytes* f) { f->resize(40); }, -1,
+         "could not be read, and the 6 players in it are lost"},
+        {"every record's CRC",
          [](Bytes* f) {
-             f->insert(f->end(), {0, 0, 0, 0});
+             for (size_t at : RecordOffsets(*f))
+                 if (at + 16 <= f->size()) (*f)[at + 12] ^= 1;
          },
-         -1},
-        {"stored size huge", [](Bytes* f) { StoreWordLE(&(*f)[16], 0xFFFFFFFFu); }, -1},
-        {"stored size one more", [](Bytes* f) { StoreWordLE(&(*f)[16], LoadWordLE(&(*f)[16]) + 1); }, -1},
-        {"payload size huge", [](Bytes* f) { StoreWordLE(&(*f)[20], 0xFFFFFFFFu); }, -1},
-        {"payload size one less", [](Bytes* f) { StoreWordLE(&(*f)[20], LoadWordLE(&(*f)[20]) - 1); }, -1},
-        {"a board's type", [](Bytes* f) { (*f)[24] = 0x00; }, -1},
-        {"unknown flag", [](Bytes* f) { (*f)[26] |= 8; }, -1},
-        {"CRC", [](Bytes* f) { (*f)[28] ^= 1; }, -1},
-        {"a payload byte", [](Bytes* f) { (*f)[40] ^= 0x10; }, -1},
+         -1, "could not be read, and the 6 players in it are lost"},
     };
     for (const Damage& d : cases) {
         Bytes damaged = good;
@@ -319,7 +314,7 @@ TEST_F(ProfilesFile, DamagedFilesAreRefusedAndKeptAside) {
         WriteBytes(path, damaged);
         fs::remove(Aside());
         ResetProfileTable();
-        ExpectRefusedAndAside(LoadProfilesFile(), d.Result, path, damaged, d.What);
+        ExpectRefusedAndAside(LoadProfilesFile(), d.Result, path, damaged, d.What, d.Kind);
     }
     // The next save point writes the table of this session, and the damaged file stays aside.
     Profile p;
@@ -333,26 +328,240 @@ TEST_F(ProfilesFile, DamagedFilesAreRefusedAndKeptAside) {
     EXPECT_TRUE(fs::exists(Aside()));
 }
 
-TEST_F(ProfilesFile, AFileCutAnywhereIsRefusedAndKeptAside) {
+// A profile's record rewrapped with its image changed.
+Bytes RewrapProfile(const Bytes& file, size_t at, size_t end, void (*change)(Profile*)) {
+    RecordFile records{-1, int64_t(at)};
+    fs::path temp = fs::temp_directory_path() / ("quendril-rewrap-" + std::to_string(getpid()));
+    WriteBytes(temp, file);
+    records.File = OpenFile(temp.c_str(), FileRead);
+    void* payload = nullptr;
+    uint32_t size = 0;
+    EXPECT_EQ(ReadRecord(&records, ProfileRecordType, &payload, &size), 0);
+    CloseFile(records.File);
+    fs::remove(temp);
+    ImageReader reader;
+    InitImageReader(&reader, payload, size);
+    Profile p;
+    EXPECT_EQ(ReadProfileImage(&reader, &p), 0);
+    std::string name = p.Name ? p.Name : "";
+    change(&p);
+    ImageWriter image;
+    EXPECT_EQ(WriteProfileImage(&p, &image), 0);
+    MemFree(&payload);
+    Bytes record = BoardRecord(Bytes(image.Bytes, image.Bytes + image.Length), ProfileRecordType);
+    Bytes out(file.begin(), file.begin() + long(at));
+    out.insert(out.end(), record.begin(), record.end());
+    out.insert(out.end(), file.begin() + long(end), file.end());
+    return out;
+}
+
+// One bad record costs that record only: every player whose record reads is kept as saved, stderr names
+// what was lost (the player by name, or by slot when no name reads), and the file stays in place with a
+// copy aside byte for byte.
+struct RecordDamage {
+    const char* What;
+    Bytes (*Change)(const Bytes& file);
+    std::vector<uint32_t> Lost;    // the slots of MakeTable's players that go
+    std::vector<std::string> Said; // in the lines, in order
+};
+
+TEST_F(ProfilesFile, OneBadRecordCostsThatRecordOnly) {
+    MakeTable();
+    const Table saved = TableNow();
+    Save();
+    const Bytes good = ReadBytes(path);
+    const std::vector<size_t> at = RecordOffsets(good);
+    // MakeTable's file: records 0-2 the players of slots 0-2, 3 slot 2's story board, 4 slot 3, 5 its classic
+    // board, 6 slot 4, 7 and 8 its boards, 9 slot 5.
+    static std::vector<size_t> records;
+    records = at;
+    const RecordDamage cases[] = {
+        {"count 7",
+         [](const Bytes& f) {
+             Bytes d = f;
+             StoreWordLE(&d[0], 7);
+             return d;
+         },
+         {},
+         {"counts 7 players in its header but holds 6, which are kept"}},
+        {"count huge",
+         [](const Bytes& f) {
+             Bytes d = f;
+             StoreWordLE(&d[0], 0xFFFFFFFFu);
+             return d;
+         },
+         {},
+         {"counts 4294967295 players in its header but holds 6"}},
+        {"count one short",
+         [](const Bytes& f) {
+             Bytes d = f;
+             StoreWordLE(&d[0], 5);
+             return d;
+         },
+         {},
+         {"counts 5 players in its header but holds 6"}},
+        {"37 bytes appended",
+         [](const Bytes& f) {
+             Bytes d = f;
+             for (int i = 0; i < 37; ++i) d.push_back(uint8_t(i * 7));
+             return d;
+         },
+         {},
+         {"has 37 bytes after its last record, which are ignored"}},
+        {"a flipped byte in the middle player's record",
+         [](const Bytes& f) {
+             Bytes d = f;
+             d[records[2] + 40] ^= 0x08;
+             return d;
+         },
+         {2},
+         {"a record of player 3 (whose name cannot be read) that could not be read"}},
+        {"the first record's CRC",
+         [](const Bytes& f) {
+             Bytes d = f;
+             d[records[1] + 12] ^= 1;
+             return d;
+         },
+         {1},
+         {"a record of player 2 (\"\u00e9\u00e9\u00e9"}},
+        {"the first record's stored size huge",
+         [](const Bytes& f) {
+             Bytes d = f;
+             StoreWordLE(&d[records[0]], 0xFFFFFFFFu);
+             return d;
+         },
+         {0},
+         {"a record of player 1 (whose name cannot be read) that could not be read: its record is cut"}},
+        {"a stored size one more",
+         [](const Bytes& f) {
+             Bytes d = f;
+             StoreWordLE(&d[records[4]], LoadWordLE(&d[records[4]]) + 1);
+             return d;
+         },
+         {3},
+         {"a record of player 4"}},
+        {"a payload size one less",
+         [](const Bytes& f) {
+             Bytes d = f;
+             StoreWordLE(&d[records[6] + 4], LoadWordLE(&d[records[6] + 4]) - 1);
+             return d;
+         },
+         {4},
+         {"a record of player 5"}},
+        {"an unknown flag",
+         [](const Bytes& f) {
+             Bytes d = f;
+             d[records[9] + 10] |= 8;
+             return d;
+         },
+         {5},
+         {"a record of player 6 (whose name cannot be read) that could not be read: its record has flags"}},
+        {"a profile's type made a board's",
+         [](const Bytes& f) {
+             Bytes d = f;
+             d[records[4] + 8] = 0x00;
+             return d;
+         },
+         {},
+         {}},
+        {"a saved flag whose board record is missing",
+         [](const Bytes& f) {
+             Bytes d(f.begin(), f.begin() + long(records[3]));
+             d.insert(d.end(), f.begin() + long(records[4]), f.end());
+             return d;
+         },
+         {},
+         {"a saved story board of player 3 (\"Story\") that could not be read: its record is missing"}},
+        {"an empty internal name",
+         [](const Bytes& f) {
+             return RewrapProfile(f, records[4], records[5],
+                                  [](Profile* p) { p->Name = const_cast<char*>(""); });
+         },
+         {3},
+         {"a record of player 4 (\"Classic\") that could not be read: it has no internal name"}},
+        {"cut inside the fourth player's record",
+         [](const Bytes& f) { return Bytes(f.begin(), f.begin() + long(records[4] + 30)); },
+         {3, 4, 5},
+         {"a record of player 4 (whose name cannot be read) that could not be read: its record is cut short",
+          "ends before the record of player 5: 2 players its header counts from there on are lost"}},
+        {"cut between two players",
+         [](const Bytes& f) { return Bytes(f.begin(), f.begin() + long(records[9])); },
+         {5},
+         {"ends before the record of player 6: 1 player its header counts from there on is lost"}},
+    };
+    for (const RecordDamage& d : cases) {
+        Bytes damaged = d.Change(good);
+        WriteBytes(path, damaged);
+        fs::remove(Aside());
+        ResetProfileTable();
+        Said.clear();
+        EXPECT_EQ(LoadProfilesFile(), 0) << d.What;
+        Table loaded = TableNow();
+        EXPECT_EQ(loaded.Profiles.size(), 6 - d.Lost.size()) << d.What;
+        // The players kept are the ones saved, in their order; a lost board only clears its flag.
+        size_t next = 0;
+        for (uint32_t slot = 0; slot < 6 && next < loaded.Profiles.size(); ++slot) {
+            if (std::find(d.Lost.begin(), d.Lost.end(), slot) != d.Lost.end()) continue;
+            Bytes expected = saved.Profiles[slot];
+            if (expected.size() != loaded.Profiles[next].size() || expected != loaded.Profiles[next]) {
+                EXPECT_EQ(slot, 2u) << d.What; // only the missing board's player differs
+                EXPECT_EQ(GetProfile(ProfileSlots[next])->StorySaved, 0) << d.What;
+            }
+            ++next;
+        }
+        EXPECT_EQ(CurrentProfileId,
+                  std::find(d.Lost.begin(), d.Lost.end(), 2u) == d.Lost.end() ? saved.Current : NoId)
+            << d.What;
+        ASSERT_EQ(Said.size(), d.Said.size()) << d.What << ": " << (Said.empty() ? "" : Said[0]);
+        for (size_t i = 0; i < d.Said.size(); ++i) {
+            EXPECT_NE(Said[i].find(d.Said[i]), std::string::npos) << d.What << ": " << Said[i];
+            EXPECT_EQ(Said[i].find("The players' file " + path), 0u) << d.What;
+            EXPECT_NE(Said[i].find("a copy of the file as it was is kept as " + path + ".bad."),
+                      std::string::npos)
+                << d.What << ": " << Said[i];
+        }
+        if (!d.Said.empty()) EXPECT_EQ(ReadBytes(Aside()), damaged) << d.What;
+        EXPECT_EQ(ReadBytes(path), damaged) << d.What;
+    }
+}
+
+TEST_F(ProfilesFile, AFileCutAnywhereKeepsThePlayersBeforeTheCut) {
     MakeTable();
     Save();
     const Bytes good = ReadBytes(path);
+    const std::vector<size_t> at = RecordOffsets(good);
+    // The profile records' ends: 0-2 slots 0-2, 4 slot 3, 6 slot 4, 9 slot 5.
+    const size_t profileRecord[6] = {0, 1, 2, 4, 6, 9};
     for (size_t length = 16; length < good.size(); length += (length < 100 ? 1 : 29)) {
         Bytes cut(good.begin(), good.begin() + long(length));
         WriteBytes(path, cut);
         fs::remove(Aside());
         ResetProfileTable();
-        ExpectRefusedAndAside(LoadProfilesFile(), -1, path, cut, "cut at " + std::to_string(length));
+        Said.clear();
+        int result = LoadProfilesFile();
+        std::string what = "cut at " + std::to_string(length);
+        uint32_t whole = 0;
+        while (whole < 6 && at[profileRecord[whole] + 1] <= length) ++whole;
+        EXPECT_EQ(ProfileRegistry.Count, whole) << what;
+        EXPECT_FALSE(Said.empty()) << what;
+        EXPECT_EQ(ReadBytes(Aside()), cut) << what;
+        if (whole == 0) {
+            EXPECT_EQ(result, -1) << what;
+            EXPECT_FALSE(fs::exists(path)) << what;
+        } else {
+            EXPECT_EQ(result, 0) << what;
+            EXPECT_EQ(ReadBytes(path), cut) << what;
+        }
     }
 }
 
-TEST_F(ProfilesFile, AFlippedByteIsRefusedOrChangesNothingThatMatters) {
+TEST_F(ProfilesFile, AFlippedByteCostsOnePlayerAtMost) {
     MakeTable();
     Table saved = TableNow();
     Save();
     const Bytes good = ReadBytes(path);
     std::mt19937 random(105);
-    int refused = 0, tried = 0;
+    int said = 0, tried = 0;
     for (size_t at = 0; at < good.size(); at += 3) {
         ++tried;
         Bytes flipped = good;
@@ -360,35 +569,69 @@ TEST_F(ProfilesFile, AFlippedByteIsRefusedOrChangesNothingThatMatters) {
         WriteBytes(path, flipped);
         fs::remove(Aside());
         ResetProfileTable();
+        Said.clear();
         int result = LoadProfilesFile();
         std::string what = "flip at " + std::to_string(at);
-        if (fs::exists(Aside()) && fs::exists(path)) {
-            // A board that does not read costs that board only; the file stays and a copy is kept aside.
-            ++refused;
-            EXPECT_EQ(result, 0) << what;
-            EXPECT_EQ(ProfileRegistry.Count, 6u) << what;
-            EXPECT_EQ(LevelRegistry.Count, 3u) << what;
-            EXPECT_EQ(ReadBytes(Aside()), flipped) << what;
-            EXPECT_EQ(ReadBytes(path), flipped) << what;
-            EXPECT_EQ(Said.size(), 1u) << what;
-            Said.clear();
+        if (at >= 8 && at < 12) {
+            // Another version's file is not ours to read.
+            ExpectRefusedAndAside(result, 0, path, flipped, what,
+                                  "was written by another version of the game");
             continue;
         }
-        if (fs::exists(Aside())) {
-            ++refused;
-            ExpectRefusedAndAside(result, at >= 8 && at < 12 ? 0 : -1, path, flipped, what);
+        EXPECT_EQ(result, 0) << what;
+        EXPECT_GE(ProfileRegistry.Count, 5u) << what;
+        Table loaded = TableNow();
+        // Every player kept is one of those saved (a lost board clears a flag of its player's).
+        for (uint32_t i = 0; i < ProfileRegistry.Count; ++i) {
+            std::string name = GetProfile(ProfileSlots[i])->Name;
+            EXPECT_TRUE(name == "U\x01\x02" || name == "U\x03" || name == "U\x04\x05" ||
+                        name == "U\x06\x07" || name == "U\x08\x09" || name == "U\x0a\x0b")
+                << what;
+        }
+        if (!Said.empty()) {
+            ++said;
+            EXPECT_EQ(ReadBytes(Aside()), flipped) << what;
+            EXPECT_EQ(ReadBytes(path), flipped) << what;
             continue;
         }
         // Unchecked bytes: the header's reserved word, padding; and the current id, which then names nobody.
-        EXPECT_EQ(result, 0) << what;
-        Table loaded = TableNow();
         if (at >= 4 && at < 8) {
             EXPECT_EQ(loaded.Current, NoId) << what;
             loaded.Current = saved.Current;
         }
         EXPECT_EQ(loaded, saved) << what;
     }
-    EXPECT_GT(refused, tried * 9 / 10);
+    EXPECT_GT(said, tried * 9 / 10);
+}
+
+TEST_F(ProfilesFile, DamagedFilesKeepTheirEarlierCopies) {
+    MakeTable();
+    Save();
+    const Bytes good = ReadBytes(path);
+    std::vector<Bytes> damaged;
+    for (int i = 0; i < AsideCopies + 2; ++i) {
+        Bytes d = good;
+        d[RecordOffsets(good)[0] + 12] ^= uint8_t(i + 1);
+        damaged.push_back(d);
+        WriteBytes(path, d);
+        ResetProfileTable();
+        EXPECT_EQ(LoadProfilesFile(), 0);
+        // The same damage found again at the next start makes no second copy.
+        ResetProfileTable();
+        EXPECT_EQ(LoadProfilesFile(), 0);
+    }
+    // The newest is ".bad", the older ones after it; only the oldest beyond AsideCopies are gone.
+    for (int age = 0; age < AsideCopies; ++age) {
+        std::string name = path + ".bad" + (age ? "." + std::to_string(age) : "");
+        EXPECT_EQ(ReadBytes(name), damaged[damaged.size() - 1 - size_t(age)]) << name;
+    }
+    EXPECT_FALSE(fs::exists(path + ".bad." + std::to_string(AsideCopies)));
+    // A file given up whole is moved aside the same way.
+    WriteBytes(path, Bytes(good.begin(), good.begin() + 40));
+    ResetProfileTable();
+    EXPECT_EQ(LoadProfilesFile(), -1);
+    EXPECT_EQ(ReadBytes(Aside()).size(), 40u);
+    EXPECT_EQ(ReadBytes(path + ".bad.1"), damaged.back());
 }
 
 TEST_F(ProfilesFile, ABoardThatCannotBeReadCostsOnlyThatBoard) {
@@ -589,26 +832,41 @@ TEST_F(ProfilesFile, ADamagedBoardCostsThatBoardAndNoPlayer) {
     EXPECT_EQ(ReadBytes(Aside()), last);
 }
 
-// A saved board whose framing is broken leaves nothing after it to find: the file is refused as a whole.
-TEST_F(ProfilesFile, ABoardWhoseFramingIsBrokenFailsTheLoad) {
+// A saved board whose framing is broken costs that board; the file goes on at the next whole record.
+TEST_F(ProfilesFile, ABoardWhoseFramingIsBrokenCostsThatBoard) {
     MakeTable();
     Save();
     const Bytes good = ReadBytes(path);
-    const size_t board = RecordOffsets(good)[7]; // slot 4's story board, followed by its classic one
-    const Damage cases[] = {
-        {"its stored size past the end",
-         [](Bytes* f) { StoreWordLE(&(*f)[RecordOffsets(*f)[7]], 0x00FFFFFFu); }, -1},
-        {"a profile's record type", [](Bytes* f) { (*f)[RecordOffsets(*f)[7] + 8] = 0x02; }, -1},
-        {"the file cut inside it", [](Bytes* f) { f->resize(RecordOffsets(*f)[7] + 40); }, -1},
+    struct Case {
+        const char* What;
+        void (*Change)(Bytes* file);
+        int32_t StoryKept, ClassicKept; // slot 4's boards after the load
+        uint32_t Players;
     };
-    for (const Damage& d : cases) {
+    const Case cases[] = {
+        {"its stored size past the end",
+         [](Bytes* f) { StoreWordLE(&(*f)[RecordOffsets(*f)[7]], 0x00FFFFFFu); }, 0, 1, 6},
+        {"a profile's record type", [](Bytes* f) { (*f)[RecordOffsets(*f)[7] + 8] = 0x02; }, 0, 0, 6},
+        {"the file cut inside it", [](Bytes* f) { f->resize(RecordOffsets(*f)[7] + 40); }, 0, 0, 5},
+    };
+    for (const Case& d : cases) {
         Bytes damaged = good;
         d.Change(&damaged);
-        ASSERT_GT(damaged.size(), board) << d.What;
         WriteBytes(path, damaged);
         fs::remove(Aside());
         ResetProfileTable();
-        ExpectRefusedAndAside(LoadProfilesFile(), d.Result, path, damaged, d.What);
+        Said.clear();
+        EXPECT_EQ(LoadProfilesFile(), 0) << d.What;
+        EXPECT_EQ(ProfileRegistry.Count, d.Players) << d.What;
+        Profile* both = GetProfile(ProfileSlots[4]);
+        ASSERT_NE(both, nullptr) << d.What;
+        EXPECT_EQ(both->StorySaved, d.StoryKept) << d.What;
+        EXPECT_EQ(both->ClassicSaved, d.ClassicKept) << d.What;
+        EXPECT_EQ(GetLevel(SavedBoardId(both->Name, true)) != nullptr, d.ClassicKept == 1) << d.What;
+        ASSERT_FALSE(Said.empty()) << d.What;
+        EXPECT_NE(Said[0].find("a saved story board of player 5 (\"Both boards\")"), std::string::npos)
+            << d.What << ": " << Said[0];
+        EXPECT_EQ(ReadBytes(Aside()), damaged) << d.What;
     }
 }
 
