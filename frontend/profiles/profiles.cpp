@@ -270,11 +270,6 @@ std::string RepairProfile(Profile* p) {
     for (int32_t* flag : {&p->StoryFresh, &p->ClassicFresh, &p->StorySaved, &p->ClassicSaved, &p->ShowTips,
                           &p->ClassicUnlocked, &p->HintUsed})
         *flag = *flag != 0;
-    if (!(p->HintCharge >= 0 && p->HintCharge <= 1)) {
-        if (!said.empty()) said += ", ";
-        said += "hint charge out of 0 to 1 (now 0)";
-        p->HintCharge = 0;
-    }
     return said;
 }
 

@@ -113,7 +113,7 @@ constexpr int32_t MaxLives = 999;
 constexpr int32_t MaxScore = 999999999;
 constexpr int32_t MaxToolCount = 999;
 // Holds every number of a record read from a file to its range (lives 0 to MaxLives, scores and counts 0 to
-// MaxScore, tools 0 to MaxToolCount, the spare tool word 0, the hint charge 0 to 1) and the yes-or-no
+// MaxScore, tools 0 to MaxToolCount, the spare tool word 0) and the yes-or-no
 // fields to 0 or 1. The numbers that were out of range, as words for a message ("lives -7 (now 0)"), or ""
 // when every one was in range.
 std::string RepairProfile(Profile* profile);
