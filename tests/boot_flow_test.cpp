@@ -106,6 +106,8 @@ void StartProgram(int32_t loadMode) {
     std::ofstream(folder / "home/QORVEX/config.ini") << "[Settings]\nWindowed=1\nWidth=1024\nHeight=768\n";
     setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
     SetTimeSource(FakeClock, 1000000000);
+    // Nothing is drawn but the frames captured: the two minutes of the intro cost only the game's own work.
+    SetFrameDrawing(0);
     InstallRooms();
     LoadMode = loadMode;
     ASSERT_EQ(InitApplication(), 0);
