@@ -3,18 +3,22 @@
 // every thing through window messages, each at a point where the game's own hit test finds it, the results
 // follow and Continue returns to the map with the scene's comment; a scene left by closing the program
 // comes back after a new start with its finds and its meter; a completed scene's leave keeps a saved
-// classic board. A step whose scene has nothing to find yet is given three things of the test's own, with a
+// classic board; presses on Hint and Menu between finds count as no clicks on the picture, and Hint with its
+// meter short is refused with a sound. A step whose scene has nothing to find yet is given three things of the test's own, with a
 // clear click mask.
 #include "scene_clicker.h"
 
 #include "engine/anim/animation.h"
+#include "engine/audio/sound.h"
 #include "engine/content/speech.h"
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
+#include "engine/timer/timer.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/story_map.h"
 #include "gameplay/scene/scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace menu_flow {
@@ -224,6 +228,76 @@ TEST_F(SceneFlow, ASceneLeftByClosingTheProgramResumesWithItsFindsAndItsCharge) 
     // The found thing is not in the picture again.
     for (uint32_t i = 0; i < CurrentLevel->ObjectCount; ++i)
         if (CurrentLevel->Objects[i].Flags & ObjectFound) EXPECT_EQ(CurrentLevel->Objects[i].SpriteId, NoId);
+}
+
+// The sound requests waiting to start at the next step, as PlaySoundDelayed leaves them.
+std::vector<ResourceId> WaitingSounds() {
+    static TimerCallback start = [] {
+        EXPECT_EQ(PlaySoundDelayed(ContentId::RefusedPress, 1, 10000.0f, 0), 0);
+        Timer* probe = TimerRegistry.Count ? TimerRegistry.Entries[TimerRegistry.Count - 1].Rec : nullptr;
+        TimerCallback callback = probe ? probe->Callback : nullptr;
+        return callback;
+    }();
+    std::vector<ResourceId> sounds;
+    for (uint32_t i = 0; i < TimerRegistry.Count; ++i) {
+        const Timer* timer = TimerRegistry.Entries[i].Rec;
+        if (start && timer->Callback == start && timer->FireTime < FrameTime + 1 &&
+            !(timer->Flags & TimerHoldsSoundCopy))
+            sounds.push_back(reinterpret_cast<const SoundRequest*>(timer->UserWord)->SoundID);
+    }
+    return sounds;
+}
+
+// Hint and Menu pressed between finds are presses the buttons take, not clicks on the picture: the hits and
+// misses count only the presses on the picture, two button presses and a miss start no penalty, and Hint
+// with its meter short of full is refused with the refused-press sound.
+TEST_F(SceneFlow, PressesOnHintAndMenuAreNoClicksOnThePicture) {
+    ToTheMap(FirstScenePosition);
+    StepFor(3.0);
+    Click(ContentId::MapPlayButton);
+    ASSERT_TRUE(WaitForPlay(60));
+    ASSERT_GE(ThingsLeft(), 3);
+    CurrentProfile->ShowTips = 0;
+    // A press where the player's pointer stands, on the button's middle.
+    auto pressButton = [this](ResourceId button) {
+        float x, y;
+        ButtonCentre(button, &x, &y);
+        MoveTo(x, y);
+        intptr_t at = MakePointParam(int32_t(x * ScreenTransform.ScaleX + ScreenTransform.OffsetX),
+                                     int32_t(y * ScreenTransform.ScaleY + ScreenTransform.OffsetY));
+        Post(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        Post(WM_LBUTTONUP, 0, at);
+    };
+    ASSERT_TRUE(ClickNextThing());
+    StepFor(0.6);
+    ASSERT_LT(CurrentProfile->HintCharge, 0.96f * 90.0f);
+    pressButton(ContentId::HintButton);
+    std::vector<ResourceId> waiting = WaitingSounds();
+    EXPECT_NE(std::find(waiting.begin(), waiting.end(), ContentId::RefusedPress), waiting.end())
+        << "the refused press is heard";
+    EXPECT_EQ(CurrentProfile->HintUsed, 0);
+    StepFor(0.3);
+    pressButton(ContentId::HintButton);
+    StepFor(0.3);
+    // A miss: the picture's top left corner, where nothing is hidden and no button stands.
+    Post(WM_MOUSEMOVE, 0, MakePointParam(4, 120));
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, MakePointParam(4, 120));
+    Post(WM_LBUTTONUP, 0, MakePointParam(4, 120));
+    EXPECT_EQ(Scene.ClickPenalty, 0) << "two presses on Hint and a miss are one click on the picture";
+    EXPECT_EQ(CurrentProfile->Misses, 1);
+    StepFor(1.2);
+    ASSERT_TRUE(ClickNextThing());
+    StepFor(0.6);
+    pressButton(ContentId::InGameMenuButton);
+    Settle();
+    ASSERT_EQ(IsSpriteVisible(ContentId::PausePanel), 1);
+    Click(ContentId::PauseResumeButton);
+    StepFor(1.0);
+    ASSERT_EQ(PlayState, PlayPlaying);
+    ASSERT_TRUE(ClickNextThing());
+    StepFor(0.6);
+    EXPECT_EQ(CurrentProfile->Hits, 3);
+    EXPECT_EQ(CurrentProfile->Misses, 1);
 }
 
 TEST_F(SceneFlow, ACompletedScenesLeaveKeepsASavedClassicBoard) {

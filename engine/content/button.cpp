@@ -265,6 +265,15 @@ int UpdateButtons() {
     return result;
 }
 
+ResourceId ButtonUnderPointer() {
+    for (uint32_t i = 0; i < ButtonRegistry.Count; ++i) {
+        const Button* button = ButtonRegistry.Entries[i].Rec;
+        if ((button->Flags & (ButtonShown | ButtonTakesInput)) != (ButtonShown | ButtonTakesInput)) continue;
+        if (HitTestLayer(button->NormalID, 0, float(MouseX), float(MouseY)) == 1) return button->Id;
+    }
+    return NoId;
+}
+
 int WriteButtonImage(const Button* button, ImageWriter* writer) {
     if (InitImageWriter(writer, ButtonImageSize) != 0) return -1;
     PutImageU32(writer, 4, button->Id);

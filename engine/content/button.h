@@ -89,6 +89,9 @@ int SetButtonState(ResourceId id, uint32_t state);
 // The per-frame pointer handling of the screens that have Buttons: press, release (the handler), slider
 // drags and the hover pass. 0, or -1 when something failed (the pass still goes on over the others).
 int UpdateButtons();
+// The first Button, in ascending id, that is shown, takes input and lies under the pointer, as the hover
+// pass finds it: the one a press there goes to. NoId for none.
+ResourceId ButtonUnderPointer();
 // Calls the Button's handler: 0 (also with no handler), or -1 for a missing Button or a handler's -1.
 int CallButtonHandler(ResourceId id);
 

@@ -7,6 +7,7 @@
 #include "content/ids.h"
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
+#include "engine/content/button.h"
 #include "engine/core/input.h"
 #include "engine/scene/emiter.h"
 #include "engine/scene/font.h"
@@ -125,6 +126,8 @@ int32_t HitTestObjectSprite(ResourceId sprite, uint32_t layer, float x, float y)
 
 int32_t HandleHiddenObjectClick() {
     if (MouseLeftState != 1) return 0;
+    // A press that a button takes (the hint, the menu) is no click on the picture.
+    if (ButtonUnderPointer() != NoId) return 0;
     if (Scene.ClickPenalty == 1) return StartClickPenalty();
     if (!CurrentLevel || CurrentLevel->ObjectCount == 0 || !CurrentLevel->Objects) return 0;
     PressPoint point{float(MouseX), float(MouseY)};

@@ -123,6 +123,11 @@ int32_t UseHiddenObjectHint() {
 }
 
 int OnHintButton() {
+    // A meter not yet full enough refuses the press with the sound every refused press makes.
+    if (CurrentProfile && !HintUsable(CurrentProfile->HintCharge)) {
+        PlaySoundDelayed(ContentId::RefusedPress, SoundEffects, 0, 0);
+        return 0;
+    }
     UseHiddenObjectHint();
     return 0;
 }
