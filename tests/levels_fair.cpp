@@ -1,11 +1,13 @@
-// The fairness check of the story boards (`make levels`): a casual scripted player (a move at most every
-// 1.5 s, only on a settled board, any legal move rather than the best, the tools it collects used as they
-// come) plays every story board on ten seeds with drawing off, through the whole program, and one table says
-// how each board went. A board fails when the player won it on fewer than 9 of the 10 seeds with time left,
-// or when the median time left is under a tenth of its limit; a chapter fails when its share of the time left
-// does not fall from its first board to its last, in its trend and from end to end. A board that does not
-// play through fails whatever its chapter, one under its bar only in the chapters whose numbers come from
-// this check (TunedChapters).
+// The fairness check of the story boards (`make levels`): two scripted players play every story board on ten
+// seeds each with drawing off, through the whole program, and one table says how each board went. Both move
+// only on a settled board and make any legal move rather than the best, using the tools they collect as they
+// come: a casual player at a move at most every 1.5 s, and a slow one at a move every 3 to 3.5 s. A board
+// fails when the casual player won it on fewer than 9 of the 10 seeds with time left, or when the median
+// time left is under a tenth of its limit; a chapter fails when its share of the time left does not fall
+// from its first board to its last, in its trend and from end to end. The curve's bars (the slow player's
+// wins, the time against what the casual player needs, the spread of the seeds' moves, the shape of each
+// chapter's curve) are measured and shown beside them. A board that does not play through fails whatever
+// its chapter, one under its bar only in the chapters whose numbers come from this check (TunedChapters).
 //
 //   levels_fair                 every story board, several at once (LEVELS_JOBS, 6 unless set); the table,
 //                               then the scenes' and the classic boards' (levels_fair_scenes.cpp,
@@ -13,7 +15,9 @@
 //   levels_fair --board=<step>  one board's row ("ROW ..."), in this process
 //   levels_fair --set-whole     the check that the package holds the whole set of levels, in this process
 //   levels_fair --steps=1,2,3   only those boards, without the scenes and classic boards
-//   LEVELS_CALIBRATE=1          25 minutes on every board's clock, and a line of the seconds each seed took
+//   levels_fair --chapters=5,6  only those chapters' boards (step 84's with the sixth), the same way
+//   LEVELS_CALIBRATE=1          25 minutes on every board's clock, and a line "TOOK <step> <pace> <seconds>
+//                               <moves>" for each seed at each pace (0 casual, 1 slow; -1 s: not won)
 //   LEVELS_FIRST_SEED=<n>       ten other seeds from n on (0 unless set): a board's numbers are chosen to hold
 //                               on more seeds than the ten the table plays
 //
@@ -39,7 +43,14 @@ namespace menu_flow {
 namespace {
 
 constexpr int Seeds = 10;
-constexpr double CasualPause = 1.5;
+// The two paces a board is played at: the casual player, and a slow one whose pause before each move is
+// drawn between 3 and 3.5 s, its choice of move no better.
+struct Pace {
+    const char* Name;
+    double Least, Most; // the pause from one move's start to the next, in seconds
+};
+constexpr Pace Paces[2] = {{"casual", 1.5, 1.5}, {"slow", 3.0, 3.5}};
+constexpr double CasualPause = Paces[0].Least;
 // The bar a board must clear.
 constexpr int WinsNeeded = 9;
 constexpr double LeastMedianShare = 0.1;
@@ -57,11 +68,19 @@ bool Calibrating() {
     return on && *on == '1';
 }
 
-// How one seed went: won with time left, and the seconds left (0 when lost).
+// How one seed went: won with time left, the seconds left (0 when lost), the seconds it was played and the
+// moves made.
 struct Game {
     bool Won = false;
-    double Left = 0;
+    double Left = 0, Took = 0;
+    int Moves = 0;
 };
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n ? (values[(n - 1) / 2] + values[n / 2]) / 2 : 0;
+}
 
 double TimeLeft() {
     return CurrentLevel->Time - (FrameTime - CurrentProfile->LevelStartTime);
@@ -79,8 +98,9 @@ struct LevelsFair : MenuFlow {
     }
 
     // The board at the step dealt afresh on the seed, played until it is won or its time is up.
-    Game PlayOnce(int step, uint32_t seed) {
+    Game PlayOnce(int step, uint32_t seed, const Pace& pace) {
         Game game;
+        uint32_t pauses = 2654435761u * (seed + 1) + uint32_t(step);
         CurrentProfile->StoryLevel = step;
         CurrentProfile->Lives = 3;
         CurrentProfile->ShowTips = 0;
@@ -115,9 +135,11 @@ struct LevelsFair : MenuFlow {
         if (Calibrating()) CurrentLevel->Time = CalibrationTime;
         // The level's end writes the whole seconds left when it takes the board as won.
         SecondsLeft = -1;
-        double nextMove = FrameTime;
+        double nextMove = FrameTime, began = FrameTime;
         int moves = Player.Moves;
         for (;;) {
+            game.Took = FrameTime - began;
+            game.Moves = Player.Moves - moves;
             if (SecondsLeft >= 0) {
                 game.Won = TimeLeft() > 0;
                 game.Left = std::max(0.0, TimeLeft());
@@ -139,7 +161,9 @@ struct LevelsFair : MenuFlow {
             if (FrameTime >= nextMove && ScriptedPlayer::Ready()) {
                 double at = FrameTime;
                 if (Player.PlayMove(*this, 0)) {
-                    nextMove = at + CasualPause;
+                    pauses = pauses * 1664525u + 1013904223u;
+                    nextMove =
+                        at + pace.Least + (pace.Most - pace.Least) * double(pauses >> 8) / double(1u << 24);
                     continue;
                 }
             }
@@ -186,25 +210,25 @@ TEST_F(LevelsFair, Board) {
     Click(ContentId::StoryButton);
     StepFor(3.0);
     ASSERT_EQ(AppScreen, ScreenStoryMap);
-    std::vector<Game> games;
-    int width = 0, height = 0, colours = 0;
-    float limit = 0;
-    std::string goals;
+    std::vector<Game> games[2];
     uint32_t first = getenv("LEVELS_FIRST_SEED") ? uint32_t(atoi(getenv("LEVELS_FIRST_SEED"))) : 0;
-    for (uint32_t seed = first; seed < first + Seeds; ++seed) {
-        Game game = PlayOnce(BoardStep, seed);
-        games.push_back(game);
-        fprintf(stderr, "LEVEL_%02d seed %u: %s, %.1f s left, %d tools used\n", BoardStep, seed,
-                game.Won ? "won" : "lost", game.Left, Player.ToolsUsed);
-        if (Calibrating()) printf("TOOK %d %.1f\n", BoardStep, game.Won ? CalibrationTime - game.Left : -1.0);
-    }
+    for (int pace = 0; pace < 2; ++pace)
+        for (uint32_t seed = first; seed < first + Seeds; ++seed) {
+            Game game = PlayOnce(BoardStep, seed, Paces[pace]);
+            games[pace].push_back(game);
+            fprintf(stderr, "LEVEL_%02d %s seed %u: %s, %.1f s left, %d moves, %d tools used\n", BoardStep,
+                    Paces[pace].Name, seed, game.Won ? "won" : "lost", game.Left, game.Moves,
+                    Player.ToolsUsed);
+            if (Calibrating())
+                printf("TOOK %d %d %.1f %d\n", BoardStep, pace, game.Won ? CalibrationTime - game.Left : -1.0,
+                       game.Moves);
+        }
     // The board as the data package holds it.
     char name[16];
     snprintf(name, sizeof name, "LEVEL_%02d", BoardStep);
     const Level* level = GetLevel(HashLevelName(name));
     ASSERT_NE(level, nullptr) << name;
-    width = level->Width, height = level->Height, limit = level->Time;
-    colours = __builtin_popcount(level->Stones & 0x7F);
+    std::string goals;
     const char letters[8] = "BCGNMRY";
     for (int c = 0; c < 7; ++c)
         if (level->ColorsGoal[c])
@@ -214,16 +238,25 @@ TEST_F(LevelsFair, Board) {
     for (uint32_t i = 0; i < level->BlockCount; ++i)
         tiles += (level->Blocks[i].Flags & BlockPlayable) && level->Blocks[i].Layer > 25;
     if (tiles) goals += ",tiles" + std::to_string(tiles);
-    int wins = 0;
-    std::vector<double> left;
-    for (const Game& g : games) {
-        wins += g.Won;
-        left.push_back(g.Left);
+    printf("ROW %d %dx%d %d %s %.0f", BoardStep, level->Width, level->Height,
+           __builtin_popcount(level->Stones & 0x7F), goals.c_str(), double(level->Time));
+    // Each pace: the wins, the median seconds left, the median seconds played, the median moves and the
+    // fewest and most moves of a won seed.
+    for (const std::vector<Game>& played : games) {
+        int wins = 0, fewest = 0, most = 0;
+        std::vector<double> left, took, moves;
+        for (const Game& g : played) {
+            wins += g.Won;
+            left.push_back(g.Left);
+            took.push_back(g.Took);
+            moves.push_back(g.Moves);
+            if (!g.Won) continue;
+            fewest = fewest ? std::min(fewest, g.Moves) : g.Moves;
+            most = std::max(most, g.Moves);
+        }
+        printf(" %d %.1f %.1f %.1f %d %d", wins, Median(left), Median(took), Median(moves), fewest, most);
     }
-    std::sort(left.begin(), left.end());
-    double median = (left[Seeds / 2 - 1] + left[Seeds / 2]) / 2;
-    printf("ROW %d %dx%d %d %s %.0f %d %.1f\n", BoardStep, width, height, colours, goals.c_str(),
-           double(limit), wins, median);
+    printf("\n");
     fflush(stdout);
 }
 
@@ -336,11 +369,22 @@ int TunedChapterOf(int step) {
     return std::min(step / 14, 5);
 }
 
+// How a board went at one pace: the wins, the median seconds left and played, the median moves, and the
+// fewest and most moves of a won seed.
+struct PaceRow {
+    int Wins = 0, Fewest = 0, Most = 0;
+    double Left = 0, Took = 0, Moves = 0;
+    double Share(double limit) const { return limit > 0 ? Left / limit : 0; }
+    // The slowest won seed's moves over the fastest's; 0 with no seed won.
+    double Spread() const { return Fewest ? double(Most) / Fewest : 0; }
+};
+
 struct Row {
     int Step = 0;
     std::string Size, Goals;
-    int Colours = 0, Wins = 0;
-    double Limit = 0, Median = 0;
+    int Colours = 0;
+    double Limit = 0;
+    PaceRow Pace[2];
     bool Played = false;
 };
 
@@ -353,7 +397,8 @@ Row PlayBoard(const std::string& self, int step) {
         self + " --board=" + std::to_string(step),
         [&](const char* text) {
             std::istringstream in(text);
-            in >> row.Step >> row.Size >> row.Colours >> row.Goals >> row.Limit >> row.Wins >> row.Median;
+            in >> row.Step >> row.Size >> row.Colours >> row.Goals >> row.Limit;
+            for (PaceRow& p : row.Pace) in >> p.Wins >> p.Left >> p.Took >> p.Moves >> p.Fewest >> p.Most;
             return !in.fail();
         },
         &said);
@@ -370,59 +415,179 @@ Row PlayBoard(const std::string& self, int step) {
     return row;
 }
 
+// The curve the boards are held to. At either pace a board is won often enough; its time is at most twice
+// what the casual player needs and never over seven minutes; at the casual pace the share of the time left
+// falls through each chapter and from chapter to chapter, each chapter with one harder board and relief
+// after it, and the seeds' moves spread little.
+constexpr double SlowWinsLeast = 0.6, SlowWinsFirstChapter = 0.95;
+constexpr double MostTimeOverNeed = 2.0, MostTime = 420;
+constexpr double FirstShareLeast = 0.60, FirstShareMost = 0.75;
+constexpr double LastChapterLeast = 0.20, LastChapterMost = 0.35;
+constexpr double HardLeast = 0.15, HardMost = 0.25;
+constexpr double MostSpread = 3, SpreadBoardsShare = 0.9;
+// Whether the curve's bars fail the check; until the boards are laid out for them they are measured and
+// shown only.
+constexpr bool CurveBarsHold = false;
+
+// The board's bars of the curve it misses, as one text; empty when it meets them all.
+std::string MissedBars(const Row& row) {
+    std::string missed;
+    auto miss = [&](const char* why) { missed += (missed.empty() ? "" : ", ") + std::string(why); };
+    if (row.Pace[1].Wins < SlowWinsLeast * Seeds) miss("slow wins");
+    if (row.Limit > MostTimeOverNeed * row.Pace[0].Took) miss("time over 2x need");
+    if (row.Limit > MostTime) miss("time over 420 s");
+    if (row.Pace[0].Spread() > MostSpread) miss("spread");
+    return missed;
+}
+
+// The trend of the shares over a chapter's boards (the least squares line through them), a board's step.
+double Slope(const std::vector<double>& share) {
+    size_t n = share.size();
+    double meanX = (double(n) - 1) / 2, meanY = 0, sxy = 0, sxx = 0;
+    for (double s : share) meanY += s / double(n);
+    for (size_t i = 0; i < n; ++i) {
+        sxy += (double(i) - meanX) * (share[i] - meanY);
+        sxx += (double(i) - meanX) * (double(i) - meanX);
+    }
+    return sxx > 0 ? sxy / sxx : 0;
+}
+
+std::vector<double> CasualShares(const std::vector<const Row*>& boards) {
+    std::vector<double> share;
+    for (const Row* row : boards) share.push_back(row->Pace[0].Share(row->Limit));
+    return share;
+}
+
+// A chapter's curve at the casual pace, its boards in step order: the bars it misses, as one text.
+std::string ChapterCurve(int chapter, const std::vector<const Row*>& boards, double* median, int* hard) {
+    std::vector<double> share = CasualShares(boards);
+    *median = Median(share);
+    std::string missed;
+    auto miss = [&](const std::string& why) { missed += (missed.empty() ? "" : "; ") + why; };
+    size_t n = share.size();
+    if (n < 3) return "";
+    size_t low = size_t(std::min_element(share.begin(), share.end()) - share.begin());
+    *hard = boards[low]->Step;
+    if (share[low] < HardLeast || share[low] > HardMost) miss("its hardest board is not at 15-25 %");
+    int hardOnes = 0;
+    for (double s : share) hardOnes += s <= HardMost;
+    if (hardOnes > 1) miss("more than one board at 25 % or under");
+    if (low + 1 >= n || share[low + 1] <= share[low]) miss("no relief after its hardest board");
+    if (share[n - 1] > *median + 1e-9) miss("its finale is over the chapter's median");
+    if (chapter == 0 && (share[0] < FirstShareLeast || share[0] > FirstShareMost))
+        miss("its first board is not at 60-75 %");
+    if (chapter == 5 && (*median < LastChapterLeast || *median > LastChapterMost))
+        miss("its median is not at 20-35 %");
+    return missed;
+}
+
+std::string Percent(double share) {
+    char text[16];
+    snprintf(text, sizeof text, "%.0f%%", 100 * share);
+    return text;
+}
+
 int RunAll(const std::string& self, const std::vector<int>& steps) {
     std::vector<Row> rows = PlaySideBySide<Row>(steps, [&](int step) { return PlayBoard(self, step); });
     printf(
-        "The story boards played by a casual player (a move at most every %.1f s, any legal move), %d seeds "
-        "each;\na board passes when it is won on %d of them with time left and the median time left is at "
-        "least a tenth of its limit.\n\n",
-        CasualPause, Seeds, WinsNeeded);
-    printf("%-10s %-6s %-7s %-24s %-10s %-8s %-16s %s\n", "step", "size", "colours", "goals", "time (s)",
-           "wins", "median left (s)", "");
-    int failed = 0;
-    // The share of the time left falls through a chapter: its trend over the chapter's boards (the least
-    // squares line through them) falls, and the chapter's last board leaves less than its first. Board to
-    // board it may rise and fall, as the seeds' play moves it.
-    std::map<int, std::vector<double>> shares;
+        "The story boards played at two paces, %d seeds each: a casual player (a move at most every %.1f "
+        "s) and a slow one\n(a move every %.1f to %.1f s), each only on a settled board and any legal move "
+        "rather than the best.\nA board passes when the casual player wins it on %d seeds with time left "
+        "and the median time left is at least a tenth of its limit.\nThe curve's bars: the slow player "
+        "wins %.0f%% of seeds (%.0f%% over chapter 1); the time at most %.1fx the casual player's median "
+        "and %.0f s;\nthe slowest won seed's moves at most %.0fx the fastest's on %.0f%% of boards; the "
+        "share left falls through each chapter, chapter 1 starting at\n60-75%%, chapter 6 at 20-35%%, one "
+        "board a chapter at 15-25%% with relief after it and the finale at or under the chapter's median.\n"
+        "Each pace's columns: wins, median left (share), median seconds played, median moves, slowest won "
+        "seed's moves over the fastest's.\n\n",
+        Seeds, CasualPause, Paces[1].Least, Paces[1].Most, WinsNeeded, 100 * SlowWinsLeast,
+        100 * SlowWinsFirstChapter, MostTimeOverNeed, MostTime, MostSpread, 100 * SpreadBoardsShare);
+    printf("%-10s %-6s %-3s %-26s %-5s | %-5s %-5s %-6s %-5s %-6s | %-5s %-5s %-6s %-5s %-6s | %s\n", "step",
+           "size", "col", "goals", "time", "wins", "left", "played", "moves", "spread", "wins", "left",
+           "played", "moves", "spread", "");
+    int failed = 0, curveMissed = 0, spreadBoards = 0, played = 0, slowWinsFirst = 0, slowSeedsFirst = 0;
+    std::map<int, std::vector<const Row*>> chapters;
     for (const Row& row : rows) {
-        bool pass = row.Played && row.Wins >= WinsNeeded && row.Median >= LeastMedianShare * row.Limit;
-        if (row.Played) shares[row.Step / 14].push_back(row.Limit > 0 ? row.Median / row.Limit : 0);
+        const PaceRow& casual = row.Pace[0];
+        bool pass = row.Played && casual.Wins >= WinsNeeded && casual.Left >= LeastMedianShare * row.Limit;
         bool binding = !row.Played || TunedChapterOf(row.Step) < TunedChapters;
         failed += !pass && binding;
-        char step[24], wins[16], median[32];
+        char step[24];
         snprintf(step, sizeof step, "%2d (%d-%d)", row.Step, row.Step / 14 + 1, row.Step % 14 + 1);
-        snprintf(wins, sizeof wins, "%d/%d", row.Wins, Seeds);
-        snprintf(median, sizeof median, "%.1f (%.0f%%)", row.Median,
-                 row.Limit > 0 ? 100 * row.Median / row.Limit : 0.0);
-        printf("%-10s %-6s %-7d %-24s %-10.0f %-8s %-16s %s\n", step, row.Size.c_str(), row.Colours,
-               row.Goals.c_str(), row.Limit, row.Played ? wins : "-", row.Played ? median : "-",
-               pass ? ""
-                    : (!row.Played ? "DID NOT PLAY"
-                       : binding   ? "UNDER ITS BAR"
-                                   : "under its bar, not yet tuned"));
-    }
-    printf("\n");
-    for (const auto& [chapter, share] : shares) {
-        size_t n = share.size();
-        if (n < 2) continue;
-        double meanX = (double(n) - 1) / 2, meanY = 0, sxy = 0, sxx = 0;
-        for (double s : share) meanY += s / double(n);
-        for (size_t i = 0; i < n; ++i) {
-            sxy += (double(i) - meanX) * (share[i] - meanY);
-            sxx += (double(i) - meanX) * (double(i) - meanX);
+        if (!row.Played) {
+            printf("%-10s DID NOT PLAY\n", step);
+            continue;
         }
-        double slope = sxy / sxx;
-        bool falls = slope < 0 && share[n - 1] < share[0];
-        bool binding = TunedChapterOf(chapter * 14 + 1) < TunedChapters;
-        printf("chapter %d: the share of the time left goes from %.0f%% to %.0f%%, %+.1f points a board%s\n",
-               chapter + 1, 100 * share[0], 100 * share[n - 1], 100 * slope,
-               falls     ? ""
-               : binding ? ": THE TIME LEFT DOES NOT FALL"
-                         : ", not yet tuned");
-        failed += !falls && binding;
+        ++played;
+        // Step 84's small board stands outside the chapters' curve.
+        if (row.Step < 84) chapters[row.Step / 14].push_back(&row);
+        if (row.Step < 14) slowWinsFirst += row.Pace[1].Wins, slowSeedsFirst += Seeds;
+        spreadBoards += casual.Spread() <= MostSpread;
+        std::string missed = MissedBars(row);
+        // The spread is held over the whole set, not board by board.
+        bool curve = missed.empty() || missed == "spread";
+        curveMissed += !curve;
+        printf("%-10s %-6s %-3d %-26s %-5.0f", step, row.Size.c_str(), row.Colours, row.Goals.c_str(),
+               row.Limit);
+        for (const PaceRow& p : row.Pace) {
+            char wins[16], spread[16];
+            snprintf(wins, sizeof wins, "%d/%d", p.Wins, Seeds);
+            snprintf(spread, sizeof spread, "%.1f", p.Spread());
+            printf(" | %-5s %-5s %-6.0f %-5.0f %-6s", wins, Percent(p.Share(row.Limit)).c_str(), p.Took,
+                   p.Moves, spread);
+        }
+        std::string note = !pass ? (binding ? "UNDER ITS BAR" : "under its bar, not yet tuned") : "";
+        if (!missed.empty()) note += (note.empty() ? "" : "; ") + missed;
+        printf(" | %s\n", note.c_str());
     }
-    printf("\n%zu boards, %d failing (chapters 1 to %d are held to the bar)\n", rows.size(), failed,
-           TunedChapters);
+    printf("\nThe curve per chapter (median share of the time left, and of the seeds won):\n");
+    printf("%-8s %-7s %-7s %-7s %-12s %-8s %-8s %-8s %s\n", "chapter", "first", "median", "finale", "hardest",
+           "casual", "slow", "slow", "");
+    printf("%-8s %-7s %-7s %-7s %-12s %-8s %-8s %-8s %s\n", "", "", "", "", "", "won", "median", "won", "");
+    double before = 2;
+    for (const auto& [chapter, boards] : chapters) {
+        double median = 0;
+        int hard = 0;
+        std::string missed = ChapterCurve(chapter, boards, &median, &hard);
+        if (median >= before)
+            missed += (missed.empty() ? "" : "; ") + std::string("no lower than the chapter before");
+        before = median;
+        int casualWins = 0, slowWins = 0;
+        std::vector<double> slow;
+        const Row* hardest = nullptr;
+        for (const Row* row : boards) {
+            casualWins += row->Pace[0].Wins, slowWins += row->Pace[1].Wins;
+            slow.push_back(row->Pace[1].Share(row->Limit));
+            if (row->Step == hard) hardest = row;
+        }
+        char hardText[32];
+        snprintf(hardText, sizeof hardText, "%d (%s)", hard,
+                 hardest ? Percent(hardest->Pace[0].Share(hardest->Limit)).c_str() : "-");
+        int seeds = int(boards.size()) * Seeds;
+        printf("%-8d %-7s %-7s %-7s %-12s %-8s %-8s %-8s %s\n", chapter + 1,
+               Percent(boards.front()->Pace[0].Share(boards.front()->Limit)).c_str(), Percent(median).c_str(),
+               Percent(boards.back()->Pace[0].Share(boards.back()->Limit)).c_str(), hardText,
+               Percent(double(casualWins) / seeds).c_str(), Percent(Median(slow)).c_str(),
+               Percent(double(slowWins) / seeds).c_str(), missed.c_str());
+        curveMissed += !missed.empty();
+        // Held now: the share left falls over the chapter, in its trend and from its first board to its last.
+        std::vector<double> share = CasualShares(boards);
+        bool falls = share.size() < 2 || (Slope(share) < 0 && share.back() < share.front());
+        if (!falls) printf("  chapter %d: THE TIME LEFT DOES NOT FALL\n", chapter + 1);
+        failed += !falls;
+    }
+    bool spreadHolds = played && spreadBoards >= SpreadBoardsShare * played;
+    bool slowFirstHolds = !slowSeedsFirst || slowWinsFirst >= SlowWinsFirstChapter * slowSeedsFirst;
+    curveMissed += !spreadHolds + !slowFirstHolds;
+    printf("\n%d of %d boards with their slowest won seed at most %.0fx the fastest's moves%s\n",
+           spreadBoards, played, MostSpread, spreadHolds ? "" : ": UNDER THE BAR");
+    if (slowSeedsFirst)
+        printf("the slow player wins %d of %d seeds in chapter 1%s\n", slowWinsFirst, slowSeedsFirst,
+               slowFirstHolds ? "" : ": UNDER THE BAR");
+    printf(
+        "\n%zu boards, %d failing (chapters 1 to %d are held to the bar); %d of the curve's bars missed%s\n",
+        rows.size(), failed, TunedChapters, curveMissed, CurveBarsHold ? "" : " (shown, not yet held)");
+    if (CurveBarsHold) failed += curveMissed;
     return failed ? 1 : 0;
 }
 
@@ -443,6 +608,14 @@ int main(int argc, char** argv) {
             return menu_flow::RunOneTest(argc, argv, "LevelsFair.SetWhole");
         if (strncmp(argv[i], "--steps=", 8) == 0) {
             steps = menu_flow::NumberList(argv[i] + 8);
+            onlySteps = true;
+        }
+        if (strncmp(argv[i], "--chapters=", 11) == 0) {
+            std::vector<int> chapters = menu_flow::NumberList(argv[i] + 11), all = steps;
+            steps.clear();
+            for (int step : all)
+                if (std::count(chapters.begin(), chapters.end(), std::min(step / 14, 5) + 1))
+                    steps.push_back(step);
             onlySteps = true;
         }
     }

@@ -7,7 +7,7 @@
 #   LEVELS_CALIBRATE=1 LEVELS_FIRST_SEED=10 ./levels_fair --steps=... > cal10.txt
 #   tools/levels-times.py cal0.txt cal10.txt
 #
-# Each calibration line "TOOK <step> <seconds>" says how long the casual player took to win a board on one
+# Each calibration line "TOOK <step> 0 <seconds> <moves>" says how long the casual player took to win a board on one
 # seed with 25 minutes on its clock (-1: not won in them). A board's time is chosen so that the share of the
 # time left at the median of the table's ten seeds (0-9) follows the chapter's falling line, but never so
 # short that any of the seeds played would run out. The limit itself changes how a seed plays out, so the
@@ -29,7 +29,7 @@ for path in sys.argv[1:]:
     first = 10 if 'cal10' in path else 0
     n = defaultdict(int)
     for line in open(path):
-        m = re.match(r'TOOK (\d+) (-?[\d.]+)', line)
+        m = re.match(r'TOOK (\d+) 0 (-?[\d.]+)', line)
         if not m:
             continue
         step, seconds = int(m.group(1)), float(m.group(2))
