@@ -1,6 +1,8 @@
 # The two commands of the README, and the runs CI adds.
 #   make run            set up, build the program and its content, start the game
 #   make test           set up, build, run every test headless
+#   make install        the game under PREFIX (/usr/local; DESTDIR honoured), as a Linux game is installed
+#   make deb            the game as a Debian package in build/deb
 #   make test-sanitize  the tests again under AddressSanitizer and UndefinedBehaviorSanitizer, plus short fuzz runs
 #   make test-tsan      the threaded tests under ThreadSanitizer
 #   make fuzz           build the libFuzzer targets (clang)
@@ -13,7 +15,7 @@ JOBS ?= $(shell nproc)
 HEADLESS = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-sanitize test-tsan fuzz fuzz-run bench levels screenshots format clean
+.PHONY: all deps build run install deb test test-sanitize test-tsan fuzz fuzz-run bench levels screenshots format clean
 
 all: build
 
@@ -30,6 +32,18 @@ build: deps build/CMakeCache.txt
 run: deps build/CMakeCache.txt
 	cmake --build build -j $(JOBS) --target quendril content
 	cd build/game && ./quendril
+
+# The program, its packages, desktop entry, icon, metadata and manual page under PREFIX (DESTDIR before it,
+# for a staged install); the folders are Debian's games policy's and the freedesktop ones.
+PREFIX ?= /usr/local
+install: deps build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target quendril content dist
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The same as a Debian package, build/deb/quendril_<version>_amd64.deb, for apt-get install ./<file>.
+deb: deps build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target quendril content dist
+	cd build && cpack -G DEB
 
 test: build
 	cd build && $(HEADLESS) ctest --output-on-failure -j $(JOBS) --timeout 600

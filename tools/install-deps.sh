@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the sanitizer and fuzz builds, `make format` and the
-# game need, when any is missing.
+# Installs the Debian packages the build, the tests, the sanitizer and fuzz builds, `make format`, `make deb`
+# and the game need, when any is missing.
 set -eu
 packages=(
     cmake make g++ pkg-config
@@ -13,6 +13,8 @@ packages=(
     libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core libespeak-ng-dev espeak-ng-data libvorbis-dev
     libfluidsynth-dev fluid-soundfont-gm flite1-dev
     imagemagick sox
+    # make deb and the checks of what make install and make deb give
+    dpkg-dev file desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do

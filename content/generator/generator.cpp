@@ -5,6 +5,8 @@
 //   content_generator <folder> <strings.txt>
 //       writes every file under the folder, then <folder>/generated.stamp; the voiced lines speak their texts
 //       from the strings.
+//   content_generator --icons <folder>
+//       writes the game's icon at each size, and the window's icon as a header for the program.
 #include "content/generator/generator.h"
 
 #include <cairo.h>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -49,6 +52,17 @@ bool WriteIfChanged(const fs::path& path, const std::string& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        std::vector<GeneratedFile> icons;
+        AddIconFiles(&icons);
+        for (const GeneratedFile& file : icons)
+            if (!WriteIfChanged(fs::path(argv[2]) / file.Path, file.Make())) {
+                fprintf(stderr, "content_generator: %s could not be made\n", file.Path.c_str());
+                return 1;
+            }
+        cairo_debug_reset_static_data();
+        return 0;
+    }
     if (argc != 3) {
         fprintf(stderr, "usage: content_generator <folder> <strings.txt>\n");
         return 2;

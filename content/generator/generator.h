@@ -54,3 +54,9 @@ void AddExtraLifeFiles(std::vector<GeneratedFile>* files);
 // The story board's spawn markers, cell flourishes, sparkle and collected stones' flights, with their sounds
 // (Generated/data_spawns.inc).
 void AddSpawnFiles(std::vector<GeneratedFile>* files);
+
+// The game's icon at each of IconSizes as quendril-<size>.png, and the window's as window_icon.h; written by
+// content_generator --icons, apart from the rest, since the program carries the window's.
+constexpr int IconSizeCount = 6;
+extern const int IconSizes[IconSizeCount];
+void AddIconFiles(std::vector<GeneratedFile>* files);

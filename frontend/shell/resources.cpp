@@ -1,6 +1,7 @@
-// The images built into the executable: the window icon (100), the normal cursor (101), the penalty cursor
-// (102).
+// The images built into the executable: the window icon (100, the game's icon as the content generator draws
+// it), the normal cursor (101), the penalty cursor (102).
 #include "frontend/shell/main_window.h"
+#include "icons/window_icon.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,34 +36,11 @@ std::vector<uint32_t> DrawArrow(int width, int height, uint32_t fill, bool cross
     return pixels;
 }
 
-// A cut stone: a diamond shaded from a light top to a deep bottom, with a dark rim.
-std::vector<uint32_t> DrawIcon(int size) {
-    std::vector<uint32_t> pixels(size_t(size) * size, 0);
-    float c = (size - 1) / 2.0f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float d = std::abs(x - c) / c + std::abs(y - c) / c;
-            if (d > 1.0f) continue;
-            float t = float(y) / float(size - 1);
-            auto channel = [&](float top, float bottom) {
-                return uint32_t((top + (bottom - top) * t) * 255.0f);
-            };
-            uint32_t r = channel(0.55f, 0.10f), g = channel(0.85f, 0.30f), b = channel(1.00f, 0.60f);
-            if (d > 0.88f)
-                r = g = b = 20;
-            else if (x < c && y < c && d < 0.45f)
-                r = g = b = 235; // the highlight facet
-            pixels[size_t(y) * size + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        }
-    return pixels;
-}
-
 } // namespace
 
 Icon* LoadIconResource(int id) {
     if (id != 100) return nullptr;
-    std::vector<uint32_t> pixels = DrawIcon(32);
-    return CreateIconFromPixels(pixels.data(), 32, 32);
+    return CreateIconFromPixels(WindowIconPixels, WindowIconSize, WindowIconSize);
 }
 
 Cursor* LoadCursorResource(int id, int width, int height) {
