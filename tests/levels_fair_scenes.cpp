@@ -1,10 +1,16 @@
 // The hidden-object scenes' part of the fairness check (`make levels`): a scripted clicker plays every scene of
 // the story through the whole program with drawing off, started from the story map as the player starts it,
 // and presses each thing to find through window messages, at a pixel where the game's own hit test finds it.
-// One table lists every thing with the share of it a player sees and its size across, as the content
-// generator measured them from the drawn pictures (Generated/scene_things.tsv). A scene fails when the
-// clicker does not complete it, when a thing is not found by the press aimed at it, or when a thing is less
-// than half visible or under 24 pixels across.
+// The content generator measures every thing from the drawn pictures (Generated/scene_things.tsv): the share
+// of it a player sees (its clickable pixels against its drawn ones, with what stands in front of it), its
+// size, its colour against what lies around it in the scene drawn without its things, and whether it is
+// brighter than that or lies under another thing to find. One table gives each scene's figures beside the
+// clicker's result. A scene fails when the clicker does not complete it, when a thing is not found by the
+// press aimed at it, or when its figures are outside the bars: at most 40 % of its things fully visible,
+// every thing at least 45 % visible and under no other thing to find, a median contrast of at most 70 with
+// a quarter of its things under 50, sizes from 0.03 % to 0.6 % of the screen, by night no thing brighter
+// than what is around it. Over all scenes: at least 80 kinds of thing, none in more than six scenes, and
+// chapter 7's scenes the hardest (the most things, the lowest contrast).
 //
 //   levels_fair --scene=<step>   one scene's lines ("SCENE ...", "THING ..."), in this process
 //   levels_fair --scenes=0,4     only those scenes, without the boards
@@ -18,6 +24,7 @@
 #include "frontend/screens/game_entry.h"
 #include "gameplay/level/game.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,8 +33,14 @@
 namespace menu_flow {
 namespace {
 
-constexpr double LeastShare = 0.5;
-constexpr int LeastAcross = 24;
+constexpr double LeastShare = 0.45;
+constexpr int LeastAcross = 20;
+// The bars of a scene where things are hidden.
+constexpr double MostFullyVisible = 0.4, FullyVisible = 99, MostMedianContrast = 70, LowContrast = 50,
+                 LeastLowShare = 0.25, SmallestSize = 0.03, LargestSize = 0.6;
+constexpr int LeastKinds = 80, MostScenesOfAKind = 6;
+// Whether a scene outside the bars fails the check, not only shows in the table.
+constexpr bool ScenesMustHide = true;
 // The clicker's pace: a press, then time for the find to show; after a miss, until the penalty is over.
 constexpr double ClickPause = 0.6, MissPause = 1.6;
 
@@ -111,7 +124,8 @@ TEST_F(SceneFair, Scene) {
 // What the generator measured of one thing, and how the clicker fared with it.
 struct ThingRow {
     std::string Name;
-    int Share = -1, Across = -1, X = 0, Y = 0;
+    int Share = -1, Across = -1, X = 0, Y = 0, UnderThing = 0;
+    double Contrast = 0, Size = 0, Brighter = 0;
     bool Measured = false, Played = false, Found = false;
 };
 
@@ -130,7 +144,8 @@ std::string SceneName(int step) {
     return name;
 }
 
-// The generator's table: level, thing, "83 %", "41 px", "(x, y)" on each line after the heading.
+// The generator's table: level, thing, "83 %", "41 px", "(x, y)", contrast, "0.120 %", brighter, pixels under
+// a thing, on each line after the heading.
 std::map<std::string, std::vector<ThingRow>> ReadThingTable(const fs::path& path) {
     std::map<std::string, std::vector<ThingRow>> table;
     std::istringstream in(Slurp(path));
@@ -141,9 +156,13 @@ std::map<std::string, std::vector<ThingRow>> ReadThingTable(const fs::path& path
         std::istringstream cells(line);
         for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
         ThingRow row;
-        if (fields.size() != 5 || sscanf(fields[2].c_str(), "%d", &row.Share) != 1 ||
+        if (fields.size() != 9 || sscanf(fields[2].c_str(), "%d", &row.Share) != 1 ||
             sscanf(fields[3].c_str(), "%d", &row.Across) != 1 ||
-            sscanf(fields[4].c_str(), "(%d, %d)", &row.X, &row.Y) != 2)
+            sscanf(fields[4].c_str(), "(%d, %d)", &row.X, &row.Y) != 2 ||
+            sscanf(fields[5].c_str(), "%lf", &row.Contrast) != 1 ||
+            sscanf(fields[6].c_str(), "%lf", &row.Size) != 1 ||
+            sscanf(fields[7].c_str(), "%lf", &row.Brighter) != 1 ||
+            sscanf(fields[8].c_str(), "%d", &row.UnderThing) != 1)
             continue;
         row.Name = fields[1];
         row.Measured = true;
@@ -188,7 +207,61 @@ SceneRow PlayScene(const std::string& self, int step, std::vector<ThingRow> meas
 }
 
 bool ThingPasses(const ThingRow& t) {
-    return t.Measured && t.Played && t.Found && t.Share >= 100 * LeastShare && t.Across >= LeastAcross;
+    return t.Measured && t.Played && t.Found && t.Share >= 100 * LeastShare && t.Across >= LeastAcross &&
+           t.UnderThing == 0 && t.Size >= SmallestSize && t.Size <= LargestSize;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A scene's figures, from its things as the generator measured them.
+struct SceneFigures {
+    int Count = 0;
+    double FullyVisible = 0, LeastShare = 0, MedianContrast = 0, LowShare = 0, Smallest = 0, Largest = 0,
+           Brightest = 0;
+};
+
+SceneFigures FiguresOf(const SceneRow& row) {
+    SceneFigures f;
+    std::vector<double> contrast;
+    f.LeastShare = 100, f.Smallest = 100, f.Brightest = -255;
+    for (const ThingRow& t : row.Things) {
+        if (!t.Measured) continue;
+        f.Count += 1;
+        f.FullyVisible += t.Share >= FullyVisible;
+        f.LeastShare = std::min(f.LeastShare, double(t.Share));
+        contrast.push_back(t.Contrast);
+        f.LowShare += t.Contrast < LowContrast;
+        f.Smallest = std::min(f.Smallest, t.Size), f.Largest = std::max(f.Largest, t.Size);
+        f.Brightest = std::max(f.Brightest, t.Brighter);
+    }
+    if (f.Count) f.FullyVisible /= f.Count, f.LowShare /= f.Count;
+    f.MedianContrast = Median(contrast);
+    return f;
+}
+
+bool Night(int step) {
+    return step >= 85;
+}
+
+// What is outside the bars, or "" when the scene is within them.
+std::string OutsideTheBars(const SceneRow& row, const SceneFigures& f) {
+    std::string why;
+    auto add = [&](bool bad, const char* what) {
+        if (bad) why += (why.empty() ? "" : ", ") + std::string(what);
+    };
+    add(f.Count < 15 || f.Count > 25, "COUNT");
+    add(f.FullyVisible > MostFullyVisible, "TOO MANY FULLY VISIBLE");
+    add(f.LeastShare < 100 * LeastShare, "A THING UNDER 45 % VISIBLE");
+    add(f.MedianContrast > MostMedianContrast, "MEDIAN CONTRAST OVER 70");
+    add(f.LowShare < LeastLowShare, "UNDER A QUARTER BELOW 50");
+    add(f.Smallest < SmallestSize || f.Largest > LargestSize, "SIZE");
+    add(Night(row.Step) && f.Brightest > 0, "BRIGHTER THAN ITS ROOM");
+    return why;
 }
 
 } // namespace
@@ -221,41 +294,92 @@ int RunAllScenes(const std::string& self, std::vector<int> steps) {
         return PlayScene(self, step, found == measured.end() ? std::vector<ThingRow>{} : found->second);
     });
 
-    printf("\nThe hidden-object scenes played by a scripted clicker, each thing pressed where the game's hit "
-           "test "
-           "finds it;\na thing passes when at least %.0f %% of it is visible and it is at least %d pixels "
-           "across (as the generator\nmeasured it) and the press aimed at it finds it; a scene passes when "
-           "every thing does and the clicker completes it.\n\n",
-           100 * LeastShare, LeastAcross);
-    printf("%-16s %-14s %-8s %-8s %-12s %s\n", "scene", "thing", "visible", "across", "centre", "");
+    printf(
+        "\nThe hidden-object scenes played by a scripted clicker, each thing pressed where the game's hit "
+        "test finds it,\nbeside the generator's measure of its things: how many, the share fully visible "
+        "(at least %.0f %%) and the least\nvisible, the median contrast with what lies around them and the "
+        "share under %.0f, their sizes (%% of the screen)\nand, by night, how much brighter than its "
+        "surroundings the brightest is. Bars: fully visible at most %.0f %%, every\nthing at least %.0f %% "
+        "visible and under no other thing, median contrast at most %.0f with a quarter under %.0f,\nsizes "
+        "%.2f-%.1f %%, by night none brighter than its surroundings.\n\n",
+        FullyVisible, LowContrast, 100 * MostFullyVisible, 100 * LeastShare, MostMedianContrast, LowContrast,
+        SmallestSize, LargestSize);
+    printf("%-16s %6s %6s %6s %8s %6s %13s %7s %11s %s\n", "scene", "things", "fully", "least", "contrast",
+           "<50", "size %", "night", "clicker", "");
     int failed = 0;
+    std::map<std::string, std::vector<int>> kinds; // kind: the scenes it is in
+    std::map<int, std::vector<double>> chapterContrast, chapterCount;
     for (const SceneRow& row : rows) {
         char scene[32];
-        snprintf(scene, sizeof scene, "%s (%d-%d)", SceneName(row.Step).c_str(),
-                 row.Step < 84 ? row.Step / 14 + 1 : 7, row.Step < 84 ? row.Step % 14 + 1 : row.Step - 84);
+        int chapter = row.Step < 84 ? row.Step / 14 + 1 : 7;
+        snprintf(scene, sizeof scene, "%s (%d-%d)", SceneName(row.Step).c_str(), chapter,
+                 row.Step < 84 ? row.Step % 14 + 1 : row.Step - 84);
         bool pass = row.Played && row.Completed && row.BackOnMap && !row.Things.empty();
+        int found = 0;
         for (const ThingRow& t : row.Things) {
-            pass = pass && ThingPasses(t);
-            char share[16], across[16], centre[24];
-            snprintf(share, sizeof share, t.Measured ? "%d %%" : "-", t.Share);
-            snprintf(across, sizeof across, t.Measured ? "%d px" : "-", t.Across);
-            snprintf(centre, sizeof centre, "(%d, %d)", t.X, t.Y);
-            const char* why = ThingPasses(t)               ? ""
-                              : !t.Measured                ? "NOT MEASURED"
+            found += t.Found;
+            if (std::find(kinds[t.Name].begin(), kinds[t.Name].end(), row.Step) == kinds[t.Name].end())
+                kinds[t.Name].push_back(row.Step);
+            if (ThingPasses(t)) continue;
+            pass = false;
+            const char* why = !t.Measured                  ? "NOT MEASURED"
                               : !t.Played                  ? "NOT IN THE SCENE"
                               : !t.Found                   ? "NOT FOUND BY ITS PRESS"
-                              : t.Share < 100 * LeastShare ? "UNDER HALF VISIBLE"
-                                                           : "TOO SMALL";
-            printf("%-16s %-14s %-8s %-8s %-12s %s\n", scene, t.Name.c_str(), share, across, centre, why);
+                              : t.Share < 100 * LeastShare ? "UNDER 45 % VISIBLE"
+                              : t.UnderThing               ? "UNDER ANOTHER THING"
+                              : t.Across < LeastAcross     ? "TOO NARROW"
+                                                           : "SIZE";
+            printf("%-16s   %s at (%d, %d): %d %% visible, %d px across, %.3f %%: %s\n", scene,
+                   t.Name.c_str(), t.X, t.Y, t.Share, t.Across, t.Size, why);
         }
-        if (!row.Played)
-            printf("%-16s DID NOT PLAY THROUGH\n%s", scene, row.Said.c_str());
-        else
-            printf("%-16s %zu things, %d presses, %d misses, %.1f s to the last find's results%s%s\n", scene,
-                   row.Things.size(), row.Clicks, row.Misses, row.Seconds,
-                   row.Completed ? "" : ", NOT COMPLETED", row.BackOnMap ? "" : ", NOT BACK ON THE MAP");
+        SceneFigures f = FiguresOf(row);
+        chapterContrast[chapter].push_back(f.MedianContrast);
+        chapterCount[chapter].push_back(f.Count);
+        std::string bars = OutsideTheBars(row, f);
+        if (ScenesMustHide && !bars.empty()) pass = false;
+        char size[24], night[16], clicker[24];
+        snprintf(size, sizeof size, "%.2f-%.2f", f.Smallest, f.Largest);
+        snprintf(night, sizeof night, Night(row.Step) ? "%+.0f" : "-", f.Brightest);
+        snprintf(clicker, sizeof clicker, "%d/%zu %.0fs", found, row.Things.size(), row.Seconds);
+        printf("%-16s %6d %5.0f%% %5.0f%% %8.0f %5.0f%% %13s %7s %11s %s%s\n", scene, f.Count,
+               100 * f.FullyVisible, f.LeastShare, f.MedianContrast, 100 * f.LowShare, size, night, clicker,
+               !row.Played      ? "DID NOT PLAY THROUGH "
+               : !row.Completed ? "NOT COMPLETED "
+               : !row.BackOnMap ? "NOT BACK ON THE MAP "
+                                : "",
+               bars.c_str());
+        if (!row.Played) printf("%s", row.Said.c_str());
         failed += !pass;
     }
+    // Over the whole story: the kinds of thing, how often each comes, and the chapters growing harder.
+    size_t most = 0;
+    std::string mostKind;
+    for (const auto& [name, scenes] : kinds)
+        if (scenes.size() > most) most = scenes.size(), mostKind = name;
+    printf("\n%zu kinds of thing (at least %d); the most used, %s, in %zu scenes (at most %d)\n",
+           kinds.size(), LeastKinds, mostKind.c_str(), most, MostScenesOfAKind);
+    printf("by chapter, things per scene and median contrast:");
+    bool hardest = true;
+    auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v) sum += x;
+        return v.empty() ? 0 : sum / v.size();
+    };
+    for (const auto& [chapter, values] : chapterContrast) {
+        printf(" %d: %.1f, %.0f;", chapter, mean(chapterCount[chapter]), mean(values));
+        if (chapter != 7 && chapterContrast.count(7))
+            hardest = hardest && mean(chapterContrast[7]) <= mean(values) &&
+                      mean(chapterCount[7]) >= mean(chapterCount[chapter]);
+    }
+    printf("\n");
+    bool whole = steps.size() < 24 ||
+                 (kinds.size() >= size_t(LeastKinds) && most <= size_t(MostScenesOfAKind) && hardest);
+    if (!whole)
+        printf("THE STORY'S SCENES ARE OUTSIDE THE BARS: %s%s%s\n",
+               kinds.size() < size_t(LeastKinds) ? "too few kinds " : "",
+               most > size_t(MostScenesOfAKind) ? "a kind in too many scenes " : "",
+               hardest ? "" : "chapter 7 not the hardest");
+    if (ScenesMustHide && !whole) failed += 1;
     printf("\n%zu scenes, %d failing\n", rows.size(), failed);
     return failed ? 1 : 0;
 }

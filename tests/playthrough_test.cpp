@@ -657,6 +657,7 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
     ASSERT_NO_FATAL_FAILURE(PlayFromTheMap());
     ASSERT_EQ(CurrentProfile->StoryLevel, 29);
     ASSERT_NO_FATAL_FAILURE(PlayMoves(4));
+    StepFor(3.0); // a look round the board: its clock has run some seconds when the window closes
     ASSERT_TRUE(PlayMove());
     for (int i = 0; i < 64 && !BoardHasBusyOrMarked(CurrentLevel); ++i) Step();
     ASSERT_TRUE(BoardHasBusyOrMarked(CurrentLevel));

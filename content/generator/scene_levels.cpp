@@ -15,6 +15,7 @@
 namespace {
 
 using K = ThingKind;
+constexpr double Pi = 3.14159265358979323846;
 
 // What a scene hides: countdowns of one kind (a count of them) and single things, eight entries in all.
 struct Want {
@@ -26,171 +27,113 @@ struct ScenePlan {
     int Step;
     int Chapter, Place;
     bool Night;
+    int Things;
     std::vector<Want> Wants;
 };
 
-Want C(ThingKind kind, int count, uint32_t colour = 0) {
-    return {kind, colour, count};
-}
-Want S(ThingKind kind, uint32_t colour = 0) {
-    return {kind, colour, 0};
+// The kinds of thing each place keeps, by (chapter - 1) x 3 + place: what belongs to that part of the cave.
+const std::vector<ThingKind>& Pool(int chapter, int place) {
+    static const std::vector<std::vector<ThingKind>> pools = {
+        {K::Gem, K::Coin, K::Key, K::Pick, K::Shovel, K::Helmet, K::Bucket, K::Padlock, K::Boot, K::Purse,
+         K::Chain, K::Mouse, K::Lantern},
+        {K::Candle, K::OilLamp, K::Candlestick, K::Lantern, K::Bottle, K::Lens, K::Vial, K::Scissors,
+         K::Spool, K::Thimble, K::Butterfly, K::Spoon, K::Flask},
+        {K::MapPiece, K::Compass, K::Scroll, K::Feather, K::Inkpot, K::Letter, K::Spectacles, K::Hourglass,
+         K::Watch, K::Dice, K::Pawn, K::Pipe, K::Book},
+        {K::Bell, K::Flute, K::Horn, K::Whistle, K::Harp, K::Drum, K::TuningFork, K::Gem, K::Ring, K::Bird,
+         K::Top, K::Button},
+        {K::Star, K::Goblet, K::Mask, K::Hat, K::Book, K::Candle, K::Locket, K::Feather, K::Harp, K::Bell,
+         K::Ring, K::Button, K::Comb},
+        {K::OrganKey, K::TuningFork, K::Gear, K::Goblet, K::Vial, K::Candlestick, K::Whistle, K::Spectacles,
+         K::Star, K::Lens, K::Scroll, K::Flask},
+        {K::Shell, K::Anchor, K::Fish, K::Crab, K::Snail, K::Frog, K::Egg, K::Bottle, K::Coin, K::Chain,
+         K::Boot, K::Bucket},
+        {K::Fish, K::Anchor, K::Lantern, K::Wheel, K::Compass, K::Crab, K::Hat, K::Pipe, K::Knife, K::Key,
+         K::Shell, K::Basket, K::Bowl},
+        {K::Lens, K::Shell, K::Compass, K::OilLamp, K::Spectacles, K::Watch, K::Bell, K::Letter, K::Teapot,
+         K::Bird, K::Hourglass, K::Cup},
+        {K::Hammer, K::Horseshoe, K::Tongs, K::Chisel, K::Saw, K::Axe, K::Gear, K::Glove, K::Padlock,
+         K::Shield, K::Bucket, K::Chain},
+        {K::Horseshoe, K::Hammer, K::Tongs, K::Dagger, K::Shield, K::Helmet, K::Axe, K::Ladle, K::Fork,
+         K::Arrow, K::Bow, K::Knife},
+        {K::Coin, K::Ring, K::Crown, K::Goblet, K::Gem, K::Key, K::Mirror, K::Purse, K::Locket, K::Urn,
+         K::Sword, K::Mask, K::Dice},
+        {K::Ring, K::Mirror, K::Feather, K::Shell, K::Bottle, K::Vase, K::Butterfly, K::Bee, K::Flower,
+         K::Bird, K::Frog, K::Bucket, K::Egg},
+        {K::Mirror, K::Star, K::Comb, K::Mask, K::Spectacles, K::Vase, K::Locket, K::Brush, K::Crown, K::Lens,
+         K::Candle, K::Button, K::Ring},
+        {K::Moon, K::Sun, K::Star, K::Lens, K::Hourglass, K::Compass, K::Scroll, K::Book, K::Watch, K::Gear,
+         K::Owl, K::Letter, K::Spectacles},
+        {K::Acorn, K::Leaf, K::Mushroom, K::Snail, K::Pinecone, K::Frog, K::Spider, K::Clover, K::Flower,
+         K::Bee, K::Mouse, K::Arrow, K::Egg},
+        {K::Seed, K::Acorn, K::Pear, K::Apple, K::Cherry, K::Carrot, K::Basket, K::Trowel, K::Sickle, K::Jug,
+         K::Bowl, K::Mushroom, K::Spoon},
+        {K::Leaf, K::Crown, K::Owl, K::Butterfly, K::Urn, K::Harp, K::Sun, K::Locket, K::Cup, K::Acorn,
+         K::Gem, K::Feather, K::Pinecone},
+    };
+    return pools[size_t((chapter - 1) * 3 + place)];
 }
 
-// Gems take their stone by colour mod 7 (ruby, sapphire, emerald, topaz, amethyst, diamond, garnet).
-const std::vector<ScenePlan>& Plans() {
-    static const std::vector<ScenePlan> plans = {
-        // Chapter 1: the gate, the lamp room, the map room.
-        {0,
-         1,
-         0,
-         false,
-         {C(K::Gem, 5, 0), C(K::Coin, 4), S(K::Purse), S(K::Lantern), S(K::Key), S(K::Candle),
-          S(K::Cup, 0xB08040), S(K::Feather, 0xE0D0B0)}},
-        {4,
-         1,
-         1,
-         false,
-         {C(K::Candle, 5), C(K::Bottle, 3, 0xC08030), S(K::Lantern), S(K::Lens), S(K::Key), S(K::Spoon),
-          S(K::Book, 0x7A3020), S(K::Bell)}},
-        {8,
-         1,
-         2,
-         false,
-         {C(K::MapPiece, 5), S(K::Compass), S(K::Feather, 0xF0F0E8), S(K::Bottle, 0x303868), S(K::Scroll),
-          S(K::Key), S(K::Candle), S(K::Hourglass)}},
-        // Chapter 2: the singing galleries, the choir hall, the crystal organ.
-        {14,
-         2,
-         0,
-         false,
-         {C(K::Bell, 4), C(K::Gem, 4, 3), S(K::Flute), S(K::Book, 0x284890), S(K::Cup, 0xD0A040),
-          S(K::Lantern), S(K::Ring, 0x2F6BE0), S(K::Scroll)}},
-        {18,
-         2,
-         1,
-         false,
-         {C(K::Star, 5, 0xF0D050), S(K::Bell), S(K::Book, 0x802840), S(K::Candle), S(K::Flute),
-          S(K::Ring, 0xD8283C), S(K::Feather, 0xA0C0F0), S(K::Key)}},
-        {22,
-         2,
-         2,
-         false,
-         {C(K::OrganKey, 5), C(K::Star, 3, 0xE8E0FF), S(K::Bell), S(K::Lantern), S(K::Scroll), S(K::Candle),
-          S(K::Cup, 0x9A4FD0), S(K::Lens)}},
-        // Chapter 3: the shore, the boathouse, the lighthouse of the lake.
-        {28,
-         3,
-         0,
-         false,
-         {C(K::Shell, 5, 0xF0B8A0), C(K::Coin, 3), S(K::Anchor), S(K::Bottle, 0x40A080), S(K::Fish),
-          S(K::Ring, 0x1FA85A), S(K::Key), S(K::Lantern)}},
-        {32,
-         3,
-         1,
-         false,
-         {C(K::Fish, 4), S(K::Anchor), S(K::Lantern), S(K::Key), S(K::Bottle, 0x6090C0),
-          S(K::Shell, 0xE8D0B0), S(K::Compass), S(K::Spoon)}},
-        {36,
-         3,
-         2,
-         false,
-         {C(K::Lens, 3), C(K::Shell, 4, 0xF0C8D8), S(K::Compass), S(K::Lantern), S(K::Book, 0x305070),
-          S(K::Hourglass), S(K::Bell), S(K::Coin)}},
-        // Chapter 4: the smiths' hall, the great forge, the treasury of the fire kings.
-        {42,
-         4,
-         0,
-         false,
-         {C(K::Hammer, 3), C(K::Horseshoe, 4), S(K::Key), S(K::Lantern), S(K::Cup, 0x8A8A90), S(K::Bell),
-          S(K::Spoon), S(K::Candle)}},
-        {46,
-         4,
-         1,
-         false,
-         {C(K::Horseshoe, 5), S(K::Hammer), S(K::Bell), S(K::Spoon), S(K::Key), S(K::Crown), S(K::Candle),
-          S(K::Bottle, 0xA04020)}},
-        {50,
-         4,
-         2,
-         false,
-         {C(K::Coin, 6), C(K::Ring, 4, 0xD8283C), S(K::Crown), S(K::Cup, 0xE0B040), S(K::Gem, 1), S(K::Key),
-          S(K::Mirror), S(K::Purse)}},
-        // Chapter 5: the wells in the light, the hall of mirrors, the observatory.
-        {56,
-         5,
-         0,
-         false,
-         {C(K::Ring, 4, 0x2F6BE0), C(K::Gem, 4, 1), S(K::Mirror), S(K::Key), S(K::Feather, 0x80B0F0),
-          S(K::Shell, 0xC0D8F0), S(K::Bottle, 0x4070C0), S(K::Lantern)}},
-        {60,
-         5,
-         1,
-         false,
-         {C(K::Mirror, 4), S(K::Star, 0xE0E8FF), S(K::Ring, 0x9A4FD0), S(K::Lens), S(K::Candle), S(K::Crown),
-          S(K::Bottle, 0x80A0E0), S(K::Key)}},
-        {64,
-         5,
-         2,
-         false,
-         {C(K::Star, 5, 0xF0E080), S(K::Moon), S(K::Lens), S(K::Hourglass), S(K::Compass), S(K::Scroll),
-          S(K::Book, 0x203870), S(K::Candle)}},
-        // Chapter 6: between the roots, the seed store, the heartwood chamber.
-        {70,
-         6,
-         0,
-         false,
-         {C(K::Acorn, 5), C(K::Leaf, 4, 0x50A040), S(K::Mushroom), S(K::Ring, 0x1FA85A), S(K::Key),
-          S(K::Lantern), S(K::Feather, 0x90C070), S(K::Bottle, 0x408050)}},
-        {74,
-         6,
-         1,
-         false,
-         {C(K::Seed, 5), C(K::Acorn, 3), S(K::Bottle, 0x70905A), S(K::Spoon), S(K::Mushroom),
-          S(K::Leaf, 0xC09030), S(K::Book, 0x506030), S(K::Lantern)}},
-        {78,
-         6,
-         2,
-         false,
-         {C(K::Leaf, 4, 0x40B060), S(K::Crown), S(K::Gem, 2), S(K::Ring, 0xE86A9A), S(K::Key),
-          S(K::Feather, 0xE0E0C0), S(K::Acorn), S(K::Cup, 0x60A060)}},
-        // Chapter 7: one place of each chapter again, by night, with new things in it.
-        {85,
-         2,
-         1,
-         true,
-         {C(K::Moon, 4), S(K::Lantern), S(K::Bell), S(K::Flute), S(K::Feather, 0xF0E0A0), S(K::Key),
-          S(K::Star, 0xF0D050), S(K::Candle)}},
-        {86,
-         3,
-         2,
-         true,
-         {C(K::Star, 5, 0xF0E0A0), S(K::Lantern), S(K::Fish), S(K::Anchor), S(K::Moon),
-          S(K::Bottle, 0x50B0A0), S(K::Key), S(K::Shell, 0xF0D0C0)}},
-        {87,
-         4,
-         1,
-         true,
-         {C(K::Candle, 4), S(K::Moon), S(K::Hammer), S(K::Cup, 0xC0A040), S(K::Star, 0xF8C060), S(K::Crown),
-          S(K::Key), S(K::Horseshoe)}},
-        {88,
-         5,
-         2,
-         true,
-         {C(K::Moon, 5), S(K::Hourglass), S(K::Lantern), S(K::Feather, 0xA0C8F0), S(K::Star, 0xE8E8FF),
-          S(K::Mirror), S(K::Ring, 0x2F6BE0), S(K::Lens)}},
-        {89,
-         6,
-         1,
-         true,
-         {C(K::Mushroom, 4), S(K::Lantern), S(K::Moon), S(K::Seed), S(K::Star, 0xE0F0A0), S(K::Key),
-          S(K::Feather, 0xC0E0A0), S(K::Acorn)}},
-        {90,
-         1,
-         2,
-         true,
-         {C(K::Star, 5, 0xF0E0A0), C(K::Candle, 3), S(K::Moon), S(K::Key), S(K::Lantern),
-          S(K::Feather, 0xF0F0E8), S(K::Compass), S(K::Crown)}},
+// What the night brings into a place beside its own things.
+const std::vector<ThingKind> NightKinds = {K::Moon,   K::Owl,   K::Spider, K::Bone, K::Torch,
+                                           K::Candle, K::Mouse, K::Key,    K::Star};
+
+// How many things a scene hides: 15 in the first chapter, rising to 25 in the last scene of the story.
+int ThingsIn(int step, int chapter, int place) {
+    if (step >= 85) return 22 + (step - 85) / 2 + (step == 90);
+    return chapter == 1 ? 15 : 14 + chapter + (place > 0);
+}
+
+// The scenes in story order: each takes eight kinds from its place's own, the least used first, no kind in
+// more than six scenes; the smallest kinds are the counted ones.
+std::vector<ScenePlan> MakePlans() {
+    struct Stage {
+        int Step, Chapter, Place;
+        bool Night;
     };
+    std::vector<Stage> stages;
+    for (int step = 0; step < 84; ++step)
+        if (step % 14 == 0 || step % 14 == 4 || step % 14 == 8)
+            stages.push_back({step, step / 14 + 1, (step % 14) / 4, false});
+    const int nights[6][2] = {{2, 1}, {3, 2}, {4, 1}, {5, 2}, {6, 1}, {1, 2}};
+    for (int i = 0; i < 6; ++i) stages.push_back({85 + i, nights[i][0], nights[i][1], true});
+    int uses[int(ThingKind::Count)] = {};
+    std::vector<ScenePlan> plans;
+    for (const Stage& stage : stages) {
+        ScenePlan plan{stage.Step,
+                       stage.Chapter,
+                       stage.Place,
+                       stage.Night,
+                       ThingsIn(stage.Step, stage.Chapter, stage.Place),
+                       {}};
+        std::vector<ThingKind> pool = Pool(stage.Chapter, stage.Place);
+        if (stage.Night) pool.insert(pool.begin(), NightKinds.begin(), NightKinds.end());
+        std::vector<ThingKind> chosen;
+        for (int round = 0; chosen.size() < 8 && round < 6; ++round)
+            for (size_t i = 0; i < pool.size() && chosen.size() < 8; ++i) {
+                ThingKind kind = pool[(i + size_t(stage.Step)) % pool.size()];
+                if (uses[int(kind)] == round && std::find(chosen.begin(), chosen.end(), kind) == chosen.end())
+                    chosen.push_back(kind);
+            }
+        for (ThingKind kind : chosen) ++uses[int(kind)];
+        std::stable_sort(chosen.begin(), chosen.end(), [](ThingKind a, ThingKind b) {
+            const ThingLook &x = ThingLooks[int(a)], &y = ThingLooks[int(b)];
+            return x.W * x.H < y.W * y.H;
+        });
+        // The things beyond eight are counted among the four smallest kinds.
+        std::vector<int> counts(chosen.size(), 1);
+        for (int extra = plan.Things - int(chosen.size()), i = 0; extra > 0; --extra, i = (i + 1) % 4)
+            ++counts[size_t(i)];
+        for (size_t i = 0; i < chosen.size(); ++i)
+            plan.Wants.push_back({chosen[i], chosen[i] == K::Gem ? uint32_t(stage.Step + i) % 7 : 0u,
+                                  counts[i] > 1 ? counts[i] : 0});
+        plans.push_back(plan);
+    }
+    return plans;
+}
+
+const std::vector<ScenePlan>& Plans() {
+    static const std::vector<ScenePlan> plans = MakePlans();
     return plans;
 }
 
@@ -249,7 +192,7 @@ void Measure(SceneLayout* layout, std::vector<uint8_t>* foreground) {
                      [&](int a, int b) { return layout->Pieces[a].Sort < layout->Pieces[b].Sort; });
     for (int i : order) {
         ScenePiece& p = layout->Pieces[i];
-        p.Pixels = p.Visible = 0;
+        p.Pixels = p.Visible = p.UnderThing = 0;
         int x0 = p.W, y0 = p.H, x1 = -1, y1 = -1;
         for (int j = 0; j < p.H; ++j)
             for (int k = 0; k < p.W; ++k) {
@@ -260,8 +203,9 @@ void Measure(SceneLayout* layout, std::vector<uint8_t>* foreground) {
                 if (sx < 0 || sy < 0 || sx >= SceneScreenW || sy >= SceneScreenH) continue;
                 size_t at = size_t(sy) * SceneScreenW + sx;
                 if (!p.Find) (*foreground)[at] = 1;
+                if (p.Find && taken[at] == 2) ++p.UnderThing;
                 if (taken[at] || UnderSceneHud(sx, sy)) continue;
-                taken[at] = 1;
+                taken[at] = p.Find ? 2 : 1;
                 ++p.Visible;
             }
         p.Across = x1 < 0 ? 0 : std::min(x1 - x0 + 1, y1 - y0 + 1);
@@ -285,7 +229,7 @@ bool PlaceThing(const PlaceLook& place, std::vector<ScenePiece>* pieces, size_t 
     // A long floor takes no more of the things than a shelf: they spread over the whole place.
     auto weight = [](const Surface& s) { return std::clamp(s.X1 - s.X0, 1, 280); };
     for (const Surface& s : place.Surfaces) total += weight(s);
-    for (int attempt = 0; attempt < 600; ++attempt) {
+    for (int attempt = 0; attempt < 3000; ++attempt) {
         int pick = int(random->Uniform(0, total)), chosen = 0;
         for (size_t s = 0; s < place.Surfaces.size(); ++s) {
             pick -= weight(place.Surfaces[s]);
@@ -297,11 +241,11 @@ bool PlaceThing(const PlaceLook& place, std::vector<ScenePiece>* pieces, size_t 
         const Surface& s = place.Surfaces[chosen];
         if (s.X1 - s.X0 < p.W) continue;
         p.X = int(random->Uniform(s.X0, s.X1 - p.W));
-        p.Y = s.Y - p.H + int(random->Uniform(0, p.H * 0.2));
+        p.Y = s.Y - p.H + int(random->Uniform(0, p.H * 0.3));
         if (!BoxClear(p)) continue;
         bool crowded = false;
         // Later attempts accept more overlap, so a crowded place still takes every thing.
-        double allowed = attempt < 300 ? 0.0 : 0.2;
+        double allowed = attempt < 2000 ? 0.0 : 0.05;
         for (size_t o = 0; o < index && !crowded; ++o) {
             const ScenePiece& q = (*pieces)[o];
             if (!q.Find) continue;
@@ -343,6 +287,153 @@ bool FindHeart(SceneLayout* layout, size_t index) {
     return best >= 0;
 }
 
+struct Rgb {
+    double R = 0, G = 0, B = 0;
+};
+double Luma(Rgb c) {
+    return 0.299 * c.R + 0.587 * c.G + 0.114 * c.B;
+}
+double Distance(Rgb a, Rgb b) {
+    return std::sqrt(((a.R - b.R) * (a.R - b.R) + (a.G - b.G) * (a.G - b.G) + (a.B - b.B) * (a.B - b.B)) / 3);
+}
+Rgb TintOf(bool night) {
+    uint32_t t = SceneTint(night);
+    return {((t >> 16) & 0xFF) / 255.0, ((t >> 8) & 0xFF) / 255.0, (t & 0xFF) / 255.0};
+}
+// A premultiplied pixel's colour, 0-255 a channel, and its alpha 0-1.
+Rgb Colour0(uint32_t argb, double* alpha) {
+    double a = (argb >> 24) / 255.0;
+    *alpha = a;
+    if (a <= 0) return {};
+    return {((argb >> 16) & 0xFF) / a, ((argb >> 8) & 0xFF) / a, (argb & 0xFF) / a};
+}
+uint32_t Pack(Rgb c, double a) {
+    auto channel = [a](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 255.0) * a)); };
+    return (uint32_t(std::lround(a * 255)) << 24) | channel(c.R) << 16 | channel(c.G) << 8 | channel(c.B);
+}
+
+// The scene as the game draws it without its things (the place, then its foreground pieces over it, in the
+// scene's light), and for every screen pixel the Sort of the piece drawn in front there.
+void DrawWithoutThings(const SceneLayout& layout, std::vector<Rgb>* back, std::vector<uint32_t>* front) {
+    Rgb tint = TintOf(layout.Night);
+    const std::vector<uint32_t>& picture = PlacePixels(layout.Chapter, layout.Place);
+    back->assign(picture.size(), Rgb{});
+    front->assign(picture.size(), 0xFFFFFFFFu);
+    for (size_t i = 0; i < picture.size(); ++i) {
+        double a;
+        Rgb c = Colour0(picture[i] | 0xFF000000u, &a);
+        (*back)[i] = {c.R * tint.R, c.G * tint.G, c.B * tint.B};
+    }
+    std::vector<const ScenePiece*> order;
+    for (const ScenePiece& p : layout.Pieces) order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](auto a, auto b) { return a->Sort > b->Sort; });
+    for (const ScenePiece* p : order)
+        for (int j = 0; j < p->H; ++j)
+            for (int k = 0; k < p->W; ++k) {
+                int sx = p->X + k, sy = p->Y + j;
+                if (sx < 0 || sy < 0 || sx >= SceneScreenW || sy >= SceneScreenH) continue;
+                size_t at = size_t(sy) * SceneScreenW + sx;
+                uint32_t texel = layout.Atlas[size_t(p->AtlasY + j) * AtlasSize + p->AtlasX + k];
+                if ((texel >> 24) >= 128) (*front)[at] = p->Sort;
+                if (p->Find) continue;
+                double a;
+                Rgb c = Colour0(texel, &a);
+                Rgb& b = (*back)[at];
+                b = {b.R * (1 - a) + c.R * tint.R * a, b.G * (1 - a) + c.G * tint.G * a,
+                     b.B * (1 - a) + c.B * tint.B * a};
+            }
+}
+
+// A thing's mean colour where it shows, and the mean of what lies around it (a band 8 pixels wide round its
+// outline, the scene without its things), both as drawn.
+void ThingAndSurroundings(const SceneLayout& layout, const ScenePiece& p, const std::vector<Rgb>& back,
+                          const std::vector<uint32_t>& front, Rgb* thing, Rgb* around) {
+    Rgb tint = TintOf(layout.Night), t, s;
+    int tn = 0, sn = 0;
+    for (int j = -8; j < p.H + 8; ++j)
+        for (int k = -8; k < p.W + 8; ++k) {
+            int sx = p.X + k, sy = p.Y + j;
+            if (sx < 0 || sy < 0 || sx >= SceneScreenW || sy >= SceneScreenH || UnderSceneHud(sx, sy))
+                continue;
+            size_t at = size_t(sy) * SceneScreenW + sx;
+            bool inside = k >= 0 && j >= 0 && k < p.W && j < p.H;
+            uint32_t texel = inside ? layout.Atlas[size_t(p.AtlasY + j) * AtlasSize + p.AtlasX + k] : 0;
+            if ((texel >> 24) >= 128) {
+                if (front[at] != p.Sort) continue;
+                double a;
+                Rgb c = Colour0(texel, &a);
+                t.R += c.R * tint.R, t.G += c.G * tint.G, t.B += c.B * tint.B, ++tn;
+            } else if ((texel >> 24) == 0) {
+                s.R += back[at].R, s.G += back[at].G, s.B += back[at].B, ++sn;
+            }
+        }
+    *thing = tn ? Rgb{t.R / tn, t.G / tn, t.B / tn} : Rgb{};
+    *around = sn ? Rgb{s.R / sn, s.G / sn, s.B / sn} : Rgb{};
+}
+
+// Each thing takes the place's light and moves towards the colour around it, keeping most of its own
+// shading so that its outline still reads: at first some stand out more than others, by the last chapter
+// all lie close to their surroundings. By night a thing is never brighter than what is around it.
+void Blend(SceneLayout* layout, double hard) {
+    std::vector<Rgb> back;
+    std::vector<uint32_t> front;
+    DrawWithoutThings(*layout, &back, &front);
+    const PlaceLook& place = GetPlace(layout->Chapter, layout->Place);
+    Rgb light{double((place.Light >> 16) & 0xFF), double((place.Light >> 8) & 0xFF),
+              double(place.Light & 0xFF)};
+    double top = std::max({light.R, light.G, light.B, 1.0});
+    Rgb lit{0.65 + 0.35 * light.R / top, 0.65 + 0.35 * light.G / top, 0.65 + 0.35 * light.B / top};
+    Rgb tint = TintOf(layout->Night);
+    std::vector<size_t> things;
+    for (size_t i = 0; i < layout->Pieces.size(); ++i)
+        if (layout->Pieces[i].Find) things.push_back(i);
+    Random random(uint64_t(layout->Step) * 31 + 7);
+    for (size_t i = things.size(); i > 1; --i) std::swap(things[i - 1], things[random.Next() % i]);
+    double lo = 28 - 8 * hard, hi = 84 - 30 * hard, keep = 0.9 - 0.25 * hard;
+    if (layout->Night) lo = 20, hi = 38;
+    for (size_t r = 0; r < things.size(); ++r) {
+        ScenePiece& p = layout->Pieces[things[r]];
+        auto each = [&](auto change) {
+            for (int j = 0; j < p.H; ++j)
+                for (int k = 0; k < p.W; ++k) {
+                    uint32_t& texel = layout->Atlas[size_t(p.AtlasY + j) * AtlasSize + p.AtlasX + k];
+                    double a;
+                    Rgb c = Colour0(texel, &a);
+                    if (a > 0) texel = Pack(change(c), a);
+                }
+        };
+        each([&](Rgb c) { return Rgb{c.R * lit.R, c.G * lit.G, c.B * lit.B}; });
+        Rgb t, s;
+        ThingAndSurroundings(*layout, p, back, front, &t, &s);
+        double target = lo + (hi - lo) * r / std::max<size_t>(1, things.size() - 1);
+        double d = Distance(t, s);
+        Rgb want = t;
+        if (d > target) {
+            double f = target / d;
+            want = {s.R + (t.R - s.R) * f, s.G + (t.G - s.G) * f, s.B + (t.B - s.B) * f};
+        }
+        // By night it stands out, if at all, by being darker than what is around it.
+        if (layout->Night && Luma(want) > Luma(s) - 0.8 * target) {
+            double down = Luma(want) - Luma(s) + 0.8 * target;
+            want = {want.R - down, want.G - down, want.B - down};
+        }
+        // Into the atlas's own colours, before the scene's light is laid over them.
+        Rgb from{t.R / tint.R, t.G / tint.G, t.B / tint.B},
+            to{want.R / tint.R, want.G / tint.G, want.B / tint.B};
+        each([&](Rgb c) {
+            return Rgb{to.R + (c.R - from.R) * keep, to.G + (c.G - from.G) * keep,
+                       to.B + (c.B - from.B) * keep};
+        });
+    }
+    for (size_t i : things) {
+        ScenePiece& p = layout->Pieces[i];
+        Rgb t, s;
+        ThingAndSurroundings(*layout, p, back, front, &t, &s);
+        p.Contrast = Distance(t, s);
+        p.Brighter = Luma(t) - Luma(s);
+    }
+}
+
 } // namespace
 
 bool IsSceneStep(int step) {
@@ -366,15 +457,27 @@ int LayOutScene(int step, SceneLayout* layout, char* reason, size_t size) {
     layout->Night = plan->Night;
     const PlaceLook& place = GetPlace(plan->Chapter, plan->Place);
     Random random(uint64_t(step) * 7919 + 17);
+    // How hard the scene is, 0 in the first chapter to 1 in the last: smaller things, turned further, more
+    // of them behind something, closer to the colours around them.
+    double hard = std::min(1.0, (step < 84 ? step / 14 + plan->Place * 0.3 : 6.0 + (step - 85) * 0.1) / 6.5);
     // The things, slot by slot; a single thing is Item 0 of its checklist entry.
     for (const Want& want : plan->Wants) {
         SceneSlot slot{want.Count > 0 ? 0 : 1, {}};
         for (int n = 0; n < std::max(1, want.Count); ++n) {
             const ThingLook& look = ThingLooks[int(want.Kind)];
-            double scale = random.Uniform(0.9, 1.1);
+            double scale = random.Uniform(1.0 - 0.3 * hard, 1.25 - 0.3 * hard);
+            scale = std::max(scale, 26.0 / std::min(look.W, look.H));
+            double angle = random.Uniform(-1, 1) * (0.2 + 0.5 * hard);
+            // A long thin thing leans or lies, so that it is never a sliver across.
+            if (std::max(look.W, look.H) > 1.6 * std::min(look.W, look.H)) {
+                angle = random.Uniform(0.5, 1.0) * (random.Next() % 2 ? 1 : -1);
+                if (random.Uniform(0, 1) < 0.3) angle += look.H > look.W ? Pi / 2 : -Pi / 2;
+            }
             ScenePiece p{};
-            p.Kind = want.Kind, p.Colour = want.Colour, p.W = Even(look.W * scale),
-            p.H = Even(look.H * scale);
+            p.Kind = want.Kind, p.Colour = want.Colour;
+            p.BaseW = Even(look.W * scale), p.BaseH = Even(look.H * scale), p.Angle = angle;
+            p.W = Even(std::fabs(p.BaseW * std::cos(angle)) + std::fabs(p.BaseH * std::sin(angle)) + 2);
+            p.H = Even(std::fabs(p.BaseW * std::sin(angle)) + std::fabs(p.BaseH * std::cos(angle)) + 2);
             p.Find = true, p.Slot = int(layout->Slots.size()), p.Item = 0;
             slot.Pieces.push_back(int(layout->Pieces.size()));
             layout->Pieces.push_back(p);
@@ -390,46 +493,110 @@ int LayOutScene(int step, SceneLayout* layout, char* reason, size_t size) {
     for (size_t i = things; i > 1; --i) std::swap(ranks[i - 1], ranks[random.Next() % i]);
     for (size_t i = 0; i < things; ++i) {
         layout->Pieces[i].Sort = 0x00DF0000u + 16 * ranks[i];
+        ScenePiece& p = layout->Pieces[i];
+        if (PlaceThing(place, &layout->Pieces, i, &random)) continue;
+        // No room for it leaning: it lies down.
+        p.Angle = p.BaseH > p.BaseW ? Pi / 2 - 0.25 : 0.25;
+        p.W = Even(std::fabs(p.BaseW * std::cos(p.Angle)) + std::fabs(p.BaseH * std::sin(p.Angle)) + 2);
+        p.H = Even(std::fabs(p.BaseW * std::sin(p.Angle)) + std::fabs(p.BaseH * std::cos(p.Angle)) + 2);
         if (!PlaceThing(place, &layout->Pieces, i, &random))
             return Fail(reason, size, "%s: no room in %s for %s", name, place.Name,
                         ThingLooks[int(layout->Pieces[i].Kind)].Name);
     }
-    // Foreground pieces, low in front of some things, resting where they rest: one for every three.
-    int covers = int(things / 3);
-    for (int f = 0; f < covers; ++f) {
-        const ScenePiece& target = layout->Pieces[(f * 3 + 1) % things];
+    // The near layer: the place's own clutter in front of most things, over a side of each, so that a
+    // thing shows only in part.
+    double twice = 0.3 + 0.5 * hard;
+    for (size_t n = 0; n < 2 * things; ++n) {
+        size_t t = n % things;
+        if (n >= things && random.Uniform(0, 1) > twice) continue;
+        const ScenePiece& target = layout->Pieces[t];
+        size_t which = random.Next() % place.Covers.size();
         ScenePiece p{};
-        p.Kind = place.Foreground, p.Colour = place.ForegroundColour;
-        p.W = Even(target.W * random.Uniform(1.5, 2.0)), p.H = Even(target.H * random.Uniform(0.5, 0.6));
+        p.Kind = place.Covers[which], p.Colour = place.CoverColours[which];
+        const ThingLook& look = ThingLooks[int(p.Kind)];
+        double reach = random.Uniform(0.25, 0.45 + 0.15 * hard);
+        p.W = Even(std::max(target.W * random.Uniform(1.1, 1.6), 36.0));
+        p.H = Even(std::max(p.W * look.H / double(look.W), target.H * reach * 1.6));
+        p.W = std::min(p.W, 100), p.H = std::min(p.H, 64);
         p.Find = false, p.Slot = 0, p.Item = 0;
-        p.Sort = 0x00DE0000u + uint32_t(f);
-        p.X = target.X + target.W / 2 - p.W / 2 + int(random.Uniform(-target.W * 0.3, target.W * 0.3));
-        p.Y = target.Y + target.H - p.H + 4;
+        p.Sort = 0x00DE0000u + uint32_t(layout->Pieces.size());
+        int side = int(random.Next() % 4); // 0 below, 1 left, 2 right, 3 below and aside
+        int cx = target.X + target.W / 2, cy = target.Y + target.H / 2;
+        if (side == 1)
+            p.X = target.X - p.W + int(target.W * reach),
+            p.Y = cy - p.H / 2 + int(random.Uniform(0, target.H / 3));
+        else if (side == 2)
+            p.X = target.X + target.W - int(target.W * reach),
+            p.Y = cy - p.H / 2 + int(random.Uniform(0, target.H / 3));
+        else
+            p.X = cx - p.W / 2 + int(random.Uniform(-target.W * 0.4, target.W * 0.4)),
+            p.Y = target.Y + target.H - int(target.H * reach);
+        p.Angle = side;
         layout->Pieces.push_back(p);
     }
-    if (!PackAtlas(&layout->Pieces)) return Fail(reason, size, "%s: its pieces do not fit the atlas", name);
+    // A crowded scene gives up covers until its pieces fit the atlas.
+    while (!PackAtlas(&layout->Pieces)) {
+        if (layout->Pieces.size() == things)
+            return Fail(reason, size, "%s: its pieces do not fit the atlas", name);
+        layout->Pieces.pop_back();
+    }
     cairo_surface_t* atlas = PaintSceneAtlas(*layout);
     layout->Alpha.assign(size_t(AtlasSize) * AtlasSize, 0);
+    layout->Atlas.assign(size_t(AtlasSize) * AtlasSize, 0);
     cairo_surface_flush(atlas);
     const unsigned char* data = cairo_image_surface_get_data(atlas);
     int stride = cairo_image_surface_get_stride(atlas);
     for (int y = 0; y < AtlasSize; ++y)
-        for (int x = 0; x < AtlasSize; ++x)
-            layout->Alpha[size_t(y) * AtlasSize + x] = data[size_t(y) * stride + x * 4 + 3];
+        for (int x = 0; x < AtlasSize; ++x) {
+            uint32_t argb;
+            memcpy(&argb, data + size_t(y) * stride + x * 4, 4);
+            layout->Atlas[size_t(y) * AtlasSize + x] = argb;
+            layout->Alpha[size_t(y) * AtlasSize + x] = uint8_t(argb >> 24);
+        }
     cairo_surface_destroy(atlas);
-    // A foreground piece that hides too much of a thing sinks until the thing shows enough.
+    // A foreground piece that hides too much of a thing, or any of another, moves off it until the thing
+    // shows enough.
     std::vector<uint8_t> foreground;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 60; ++round) {
         Measure(layout, &foreground);
         bool moved = false;
         for (size_t i = 0; i < things; ++i) {
             ScenePiece& p = layout->Pieces[i];
-            if (p.Visible >= p.Pixels * (SceneMinimumShare + 0.08)) continue;
-            for (size_t f = things; f < layout->Pieces.size(); ++f)
-                if (Overlap(p, layout->Pieces[f]) > 0) layout->Pieces[f].Y += 4, moved = true;
+            if (p.Visible >= p.Pixels * (SceneMinimumShare + 0.1)) continue;
+            for (size_t f = things; f < layout->Pieces.size(); ++f) {
+                ScenePiece& q = layout->Pieces[f];
+                if (Overlap(p, q) == 0) continue;
+                // Away from the thing's middle, along the way the cover lies from it.
+                int dx = (q.X + q.W / 2) - (p.X + p.W / 2), dy = (q.Y + q.H / 2) - (p.Y + p.H / 2);
+                if (std::abs(dx) * p.H > std::abs(dy) * p.W)
+                    q.X += dx >= 0 ? 3 : -3;
+                else
+                    q.Y += dy >= 0 ? 3 : -3;
+                moved = true;
+            }
         }
         if (!moved) break;
     }
+    // What is still hidden too much, or has no pixel a click surely finds, loses the cover over it that
+    // hides the most, one at a time.
+    for (bool removed = true; removed;) {
+        removed = false;
+        Measure(layout, &foreground);
+        for (size_t i = 0; i < things && !removed; ++i) {
+            ScenePiece& p = layout->Pieces[i];
+            p.HeartX = -1;
+            if (p.Visible >= p.Pixels * (SceneMinimumShare + 0.05) && FindHeart(layout, i)) continue;
+            size_t worst = 0;
+            int most = 0;
+            for (size_t f = things; f < layout->Pieces.size(); ++f)
+                if (Overlap(p, layout->Pieces[f]) > most) most = Overlap(p, layout->Pieces[f]), worst = f;
+            if (most > 0) {
+                layout->Pieces.erase(layout->Pieces.begin() + long(worst));
+                removed = true;
+            }
+        }
+    }
+    Blend(layout, hard);
     if (CheckSceneLayout(layout, reason, size) != 0) return -1;
     for (size_t i = 0; i < things; ++i)
         if (!FindHeart(layout, i))
@@ -453,6 +620,8 @@ int CheckSceneLayout(SceneLayout* layout, char* reason, size_t size) {
         if (p.Across < SceneMinimumAcross)
             return Fail(reason, size, "%s: %s (piece %zu) is %d pixels across, under %d", name, thing, i,
                         p.Across, SceneMinimumAcross);
+        if (p.UnderThing > 0)
+            return Fail(reason, size, "%s: %s (piece %zu) lies under another thing to find", name, thing, i);
         if (!BoxClear(p)) return Fail(reason, size, "%s: %s (piece %zu) lies under the HUD", name, thing, i);
     }
     return 0;
@@ -460,6 +629,15 @@ int CheckSceneLayout(SceneLayout* layout, char* reason, size_t size) {
 
 cairo_surface_t* PaintSceneAtlas(const SceneLayout& layout) {
     cairo_surface_t* surface = NewPicture(AtlasSize, AtlasSize);
+    if (layout.Atlas.size() == size_t(AtlasSize) * AtlasSize) {
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < AtlasSize; ++y)
+            memcpy(data + size_t(y) * stride, &layout.Atlas[size_t(y) * AtlasSize], AtlasSize * 4);
+        cairo_surface_mark_dirty(surface);
+        return surface;
+    }
     cairo_t* cr = cairo_create(surface);
     for (size_t i = 0; i < layout.Pieces.size(); ++i) {
         const ScenePiece& p = layout.Pieces[i];
@@ -468,7 +646,14 @@ cairo_surface_t* PaintSceneAtlas(const SceneLayout& layout) {
         cairo_translate(cr, p.AtlasX, p.AtlasY);
         cairo_rectangle(cr, 0, 0, p.W, p.H);
         cairo_clip(cr);
-        PaintThing(cr, p.Kind, p.W, p.H, p.Colour, &random);
+        if (p.Find) {
+            cairo_translate(cr, p.W / 2.0, p.H / 2.0);
+            cairo_rotate(cr, p.Angle);
+            cairo_translate(cr, -p.BaseW / 2.0, -p.BaseH / 2.0);
+            PaintThing(cr, p.Kind, p.BaseW, p.BaseH, p.Colour, &random);
+        } else {
+            PaintThing(cr, p.Kind, p.W, p.H, p.Colour, &random);
+        }
         cairo_restore(cr);
     }
     cairo_destroy(cr);
@@ -583,13 +768,13 @@ std::string SceneLevelText(const SceneLayout& layout) {
     text += PictureDefinitions("scene_" + std::string(step) + "_atlas",
                                "Generated\\scene_" + std::string(step) + "_atlas.png", {});
 
-    // By night the things take the moon's light, a little less than the place around them.
-    uint32_t lit = layout.Night ? 0xFFC8D0F0 : 0xFFFFFFFF;
+    // By night the things take the moon's light, as the place around them does.
+    uint32_t lit = 0xFF000000u | SceneTint(layout.Night);
     for (size_t i = 0; i < layout.Pieces.size(); ++i) {
         const ScenePiece& p = layout.Pieces[i];
         std::string piece = stem + "Piece" + std::to_string(i + 1);
         text += Quad(piece + "Image", material, -p.W / 2, -p.H / 2, p.W, p.H, p.AtlasX, p.AtlasY, p.W, p.H,
-                     p.Find ? lit : (layout.Night ? 0xFF8088B0 : 0xFFFFFFFF), p.HeartX, p.HeartY);
+                     lit, p.HeartX, p.HeartY);
         if (!p.Find) continue;
         double x, y, w, h;
         ListBox(p, &x, &y, &w, &h);
@@ -655,10 +840,11 @@ std::string SceneThingTable(const SceneLayout& layout) {
     std::string text;
     for (const ScenePiece& p : layout.Pieces) {
         if (!p.Find) continue;
-        char line[160];
-        snprintf(line, sizeof line, "%s\t%s\t%.0f %%\t%d px\t(%d, %d)\n", layout.Name.c_str(),
-                 ThingLooks[int(p.Kind)].Name, 100.0 * p.Visible / std::max(1, p.Pixels), p.Across,
-                 p.X + p.W / 2, p.Y + p.H / 2);
+        char line[200];
+        snprintf(line, sizeof line, "%s\t%s\t%.0f %%\t%d px\t(%d, %d)\t%.0f\t%.3f %%\t%.0f\t%d\n",
+                 layout.Name.c_str(), ThingLooks[int(p.Kind)].Name, 100.0 * p.Visible / std::max(1, p.Pixels),
+                 p.Across, p.X + p.W / 2, p.Y + p.H / 2, p.Contrast,
+                 100.0 * p.Pixels / (SceneScreenW * SceneScreenH), p.Brighter, p.UnderThing);
         text += line;
     }
     return text;
@@ -669,6 +855,38 @@ std::string ThingNameKey(ThingKind kind) {
     for (const char* c = ThingLooks[int(kind)].Name; *c; ++c)
         if (*c != ' ') key += key.empty() || c[-1] == ' ' ? char(toupper(*c)) : *c;
     return key;
+}
+
+uint32_t SceneTint(bool night) {
+    return night ? 0x5A66A8u : 0xFFFFFFu;
+}
+
+const std::vector<uint32_t>& PlacePixels(int chapter, int place) {
+    static std::once_flag once[18];
+    static std::vector<uint32_t> pictures[18];
+    size_t index = size_t((chapter - 1) * 3 + place);
+    std::call_once(once[index], [&] {
+        cairo_surface_t* surface = NewPicture(SceneScreenW, SceneScreenH);
+        cairo_t* cr = cairo_create(surface);
+        PaintPlace(cr, SceneScreenW, SceneScreenH, chapter, place);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        pictures[index].resize(size_t(SceneScreenW) * SceneScreenH);
+        for (int y = 0; y < SceneScreenH; ++y)
+            memcpy(&pictures[index][size_t(y) * SceneScreenW], data + size_t(y) * stride, SceneScreenW * 4);
+        cairo_surface_destroy(surface);
+    });
+    return pictures[index];
+}
+
+std::vector<ThingKind> ListedInPlace(int chapter, int place) {
+    std::vector<ThingKind> kinds;
+    for (const ScenePlan& plan : Plans())
+        if (plan.Chapter == chapter && plan.Place == place)
+            for (const Want& want : plan.Wants) kinds.push_back(want.Kind);
+    return kinds;
 }
 
 std::vector<int> SceneSteps() {
@@ -707,7 +925,7 @@ std::string PlaceDefinitions() {
             text += PictureDefinitions(stem, "Generated\\" + stem + ".png", {});
             std::string material = PictureBaseName(stem) + "Material";
             text += PlaceImage(name + "Image", material, 0xFFFFFFFF);
-            if (night[c][p]) text += PlaceImage(name + "NightImage", material, 0xFF5A66A8);
+            if (night[c][p]) text += PlaceImage(name + "NightImage", material, 0xFF000000u | SceneTint(true));
         }
     return text;
 }
@@ -741,8 +959,16 @@ void AddSceneFiles(std::vector<GeneratedFile>* files) {
         for (int p = 1; p <= 2; ++p)
             files->push_back(
                 {"Generated/scene_place_" + std::to_string(c) + "_" + std::to_string(p) + ".png", [c, p] {
-                     return PaintedPng(SceneScreenW, SceneScreenH,
-                                       [c, p](cairo_t* cr, int w, int h) { PaintPlace(cr, w, h, c, p); });
+                     const std::vector<uint32_t>& pixels = PlacePixels(c, p);
+                     cairo_surface_t* surface = NewPicture(SceneScreenW, SceneScreenH);
+                     cairo_surface_flush(surface);
+                     unsigned char* data = cairo_image_surface_get_data(surface);
+                     int stride = cairo_image_surface_get_stride(surface);
+                     for (int y = 0; y < SceneScreenH; ++y)
+                         memcpy(data + size_t(y) * stride, &pixels[size_t(y) * SceneScreenW],
+                                SceneScreenW * 4);
+                     cairo_surface_mark_dirty(surface);
+                     return PngBytes(surface);
                  }});
     files->push_back({"Generated/data_scene_places.inc", [] { return PlaceDefinitions(); }});
     for (const ScenePlan& plan : Plans()) {
@@ -762,9 +988,11 @@ void AddSceneFiles(std::vector<GeneratedFile>* files) {
                               return layout ? SceneLevelText(*layout) : std::string();
                           }});
     }
-    // The table `make levels` prints: every thing's share seen and extent.
+    // The table `make levels` prints: every thing's share seen, extent, contrast with what is around it,
+    // size on the screen, brightness over its surroundings and pixels under another thing.
     files->push_back({"Generated/scene_things.tsv", [] {
-                          std::string text = "level\tthing\tshare seen\tacross\tcentre\n";
+                          std::string text = "level\tthing\tshare seen\tacross\tcentre\tcontrast\tsize\t"
+                                             "brighter\tunder a thing\n";
                           for (const ScenePlan& plan : Plans()) {
                               const SceneLayout* layout = LayoutOf(plan.Step);
                               if (!layout) return std::string();

@@ -45,11 +45,94 @@ enum class ThingKind {
     Flute,
     OrganKey,
     Spoon,
+    Vase,
+    Jug,
+    Goblet,
+    Urn,
+    Vial,
+    Flask,
+    Bowl,
+    Teapot,
+    Inkpot,
+    Thimble,
+    Pawn,
+    Top,
+    Candlestick,
+    OilLamp,
+    Dagger,
+    Sword,
+    Axe,
+    Saw,
+    Chisel,
+    Tongs,
+    Pick,
+    Shovel,
+    Trowel,
+    Scissors,
+    Fork,
+    Knife,
+    Ladle,
+    Brush,
+    Comb,
+    Gear,
+    Chain,
+    Padlock,
+    Arrow,
+    Bow,
+    Whistle,
+    Horn,
+    Drum,
+    Harp,
+    TuningFork,
+    Spectacles,
+    Watch,
+    Dice,
+    Button,
+    Letter,
+    Shield,
+    Mask,
+    Helmet,
+    Boot,
+    Glove,
+    Hat,
+    Bone,
+    Snail,
+    Butterfly,
+    Spider,
+    Frog,
+    Owl,
+    Bird,
+    Mouse,
+    Crab,
+    Apple,
+    Pear,
+    Cherry,
+    Carrot,
+    Flower,
+    Clover,
+    Egg,
+    Pinecone,
+    Bee,
+    Locket,
+    Sun,
+    Spool,
+    Pipe,
+    Bucket,
+    Basket,
+    Wheel,
+    Torch,
+    Sickle,
     // The foreground pieces, drawn in front of things and never found.
     Rocks,
     Crystals,
     Fern,
     Pots,
+    Sack,
+    Drape,
+    Planks,
+    BookRow,
+    Leaves,
+    Bones,
     Count
 };
 
@@ -57,6 +140,7 @@ enum class ThingKind {
 struct ThingLook {
     const char* Name;
     int W, H;
+    uint32_t Colour = 0; // its own colour, for a thing the scene gives none
 };
 extern const ThingLook ThingLooks[];
 
@@ -76,9 +160,13 @@ struct Surface {
 struct PlaceLook {
     const char* Name;
     std::vector<Surface> Surfaces;
-    ThingKind Foreground;
-    uint32_t ForegroundColour;
+    // What stands in front of things in this place: its kinds and their colours.
+    std::vector<ThingKind> Covers;
+    std::vector<uint32_t> CoverColours;
+    uint32_t Light; // the room's light, which its things take
 };
+// The kinds listed in any scene of the place's picture, which its clutter leaves out.
+std::vector<ThingKind> ListedInPlace(int chapter, int place);
 const PlaceLook& GetPlace(int chapter, int place);
 // The place's picture, 1024 x 768. Place 0 is painted over its chapter's chamber.
 void PaintPlace(cairo_t* cr, int w, int h, int chapter, int place);
@@ -89,14 +177,21 @@ void PaintSceneChamber(cairo_t* cr, int w, int h, int chapter);
 struct ScenePiece {
     ThingKind Kind;
     uint32_t Colour;
-    int W, H;           // the box, even sizes
-    int X, Y;           // its top left on the 1024 x 768 screen
-    int AtlasX, AtlasY; // its top left in the 512 x 512 atlas
+    int W, H;                 // the box, even sizes
+    int BaseW = 0, BaseH = 0; // the thing's own box before it is turned
+    double Angle = 0;         // how far it is turned
+    int X, Y;                 // its top left on the 1024 x 768 screen
+    int AtlasX, AtlasY;       // its top left in the 512 x 512 atlas
     bool Find;
     uint32_t Sort;
     int Slot, Item;
     // Measured from the drawn atlas: its drawn pixels, those a player sees, its drawn extent.
     int Pixels = 0, Visible = 0, Across = 0;
+    // Its drawn pixels under another thing to find; how far its colour lies from what is around it (the root
+    // mean square of the channels' differences of the two means, 0-255, as the game draws them); how much
+    // brighter it is than that (luma, may be below 0).
+    int UnderThing = 0;
+    double Contrast = 0, Brighter = 0;
     // A pixel of the thing a click surely finds, inside its box: the centre of its image's first triangle.
     int HeartX = -1, HeartY = -1;
 };
@@ -115,14 +210,19 @@ struct SceneLayout {
     bool Night;
     std::vector<ScenePiece> Pieces;
     std::vector<SceneSlot> Slots;
-    std::vector<uint8_t> Alpha; // the atlas's alpha, 512 x 512
+    std::vector<uint8_t> Alpha;  // the atlas's alpha, 512 x 512
+    std::vector<uint32_t> Atlas; // the atlas as drawn, premultiplied ARGB, 512 x 512
 };
 
 constexpr int AtlasSize = 512;
 constexpr int SceneScreenW = 1024, SceneScreenH = 768;
 // Smallest share of a thing a player sees, and its smallest drawn extent.
-constexpr double SceneMinimumShare = 0.5;
-constexpr int SceneMinimumAcross = 24;
+constexpr double SceneMinimumShare = 0.45;
+constexpr int SceneMinimumAcross = 20;
+// The colour the place and its things are drawn in: the moon's by night.
+uint32_t SceneTint(bool night);
+// The place's picture as painted, premultiplied ARGB, 1024 x 768, painted once.
+const std::vector<uint32_t>& PlacePixels(int chapter, int place);
 
 // Whether a story step is a hidden-object scene.
 bool IsSceneStep(int step);

@@ -4,6 +4,7 @@
 
 #include "content/generator/paint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -189,6 +190,8 @@ const std::vector<PlaceDesign>& Designs() {
          {{P::Furnace, 380, 120, 270, 300},
           {P::Shelf, 120, 230, 230, 14},
           {P::Shelf, 680, 210, 230, 14},
+          {P::Shelf, 120, 360, 200, 14},
+          {P::Shelf, 700, 330, 210, 14},
           {P::Anvil, 170, 470, 150, 130},
           {P::Table, 640, 420, 270, 170},
           {P::Floor, 110, 600, 810, 20}}},
@@ -610,10 +613,38 @@ void PaintFurnishing(cairo_t* cr, const Furnishing& f, const PlaceDesign& d, Ran
     }
 }
 
+// What stands in front of things in each place, by (chapter - 1) x 3 + place.
+const std::vector<std::vector<ThingKind>> CoverKinds = {
+    {K::Rocks, K::Sack, K::Planks, K::Bones}, {K::Pots, K::Sack, K::BookRow, K::Drape},
+    {K::BookRow, K::Drape, K::Pots, K::Sack}, {K::Crystals, K::Rocks, K::Drape},
+    {K::Drape, K::BookRow, K::Crystals},      {K::Crystals, K::Drape, K::Pots},
+    {K::Rocks, K::Leaves, K::Planks},         {K::Planks, K::Sack, K::Pots, K::Rocks},
+    {K::BookRow, K::Pots, K::Sack, K::Drape}, {K::Rocks, K::Planks, K::Sack},
+    {K::Planks, K::Rocks, K::Sack, K::Pots},  {K::Drape, K::Pots, K::Sack},
+    {K::Fern, K::Rocks, K::Leaves},           {K::Drape, K::Crystals, K::Pots},
+    {K::BookRow, K::Drape, K::Pots},          {K::Fern, K::Leaves, K::Rocks},
+    {K::Sack, K::Leaves, K::Pots, K::Planks}, {K::Fern, K::Leaves, K::Rocks},
+};
+
+uint32_t CoverColour(ThingKind kind, const PlaceDesign& d) {
+    uint32_t own = kind == K::Rocks      ? 0x4A3A40
+                   : kind == K::Crystals ? 0xB0A0F0
+                   : kind == K::Fern     ? 0x3A8040
+                   : kind == K::Pots     ? 0x9A5A30
+                                         : ThingLooks[int(kind)].Colour;
+    Colour c = Mix(Mix(Hex(own), Hex(d.Light), 0.2), Hex(0), 0.15);
+    return uint32_t(std::lround(c.R * 255)) << 16 | uint32_t(std::lround(c.G * 255)) << 8 |
+           uint32_t(std::lround(c.B * 255));
+}
+
 std::vector<PlaceLook> MakeLooks() {
     std::vector<PlaceLook> looks;
     for (const PlaceDesign& d : Designs()) {
-        PlaceLook look{d.Name, {}, d.Foreground, d.ForegroundColour};
+        PlaceLook look{d.Name, {}, {}, {}, d.Light};
+        for (ThingKind kind : CoverKinds[looks.size()]) {
+            look.Covers.push_back(kind);
+            look.CoverColours.push_back(CoverColour(kind, d));
+        }
         for (const Furnishing& f : d.Furnishings) {
             if (!Rests(f.Kind)) continue;
             int inset =
@@ -703,12 +734,55 @@ void PaintPlace(cairo_t* cr, int w, int h, int chapter, int place) {
             cairo_restore(cr);
         }
     }
-    // Odds and ends lying about: stones and pebbles that are not on the list.
-    for (int i = 0; i < 14; ++i) {
-        const auto& surfaces = GetPlace(chapter, place).Surfaces;
-        const Surface& s = surfaces[random.Next() % surfaces.size()];
-        double x = random.Uniform(s.X0 + 6, s.X1 - 6), r = random.Uniform(3, 7);
-        PaintStone(cr, Stones[random.Next() % 7], x, s.Y - r + 1, r, 0.55);
+    // The place's clutter, none of it on its lists: things of other places and its own odds and ends, crowded
+    // on every surface and over the floor, in the room's light and a little in its shadow.
+    std::vector<ThingKind> listed = ListedInPlace(chapter, place), decoys;
+    for (int k = 0; k < int(K::Rocks); ++k)
+        if (std::find(listed.begin(), listed.end(), ThingKind(k)) == listed.end() && ThingKind(k) != K::Gem &&
+            ThingKind(k) != K::Coin)
+            decoys.push_back(ThingKind(k));
+    const std::vector<ThingKind>& props = CoverKinds[size_t((chapter - 1) * 3 + place)];
+    auto clutter = [&](double x, double bottom, double size, double shade) {
+        bool prop = random.Uniform(0, 1) < 0.35;
+        ThingKind kind = prop ? props[random.Next() % props.size()] : decoys[random.Next() % decoys.size()];
+        const ThingLook& look = ThingLooks[int(kind)];
+        double k = size * (prop ? 0.6 : 1.0), tw = look.W * k, th = look.H * k;
+        cairo_save(cr);
+        cairo_translate(cr, x, bottom - th / 2);
+        cairo_rotate(cr, random.Uniform(-0.6, 0.6));
+        cairo_translate(cr, -tw / 2, -th / 2);
+        cairo_push_group(cr);
+        Random own(random.Next());
+        PaintThing(cr, kind, tw, th, prop ? CoverColour(kind, d) : 0, &own);
+        cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+        Colour dim = Mix(Hex(0x0A0810), Hex(d.Light), 0.25);
+        cairo_rectangle(cr, -tw, -th, 3 * tw, 3 * th);
+        cairo_set_source_rgba(cr, dim.R, dim.G, dim.B, shade);
+        cairo_fill(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    };
+    for (const Surface& s : rests)
+        for (double x = s.X0 + random.Uniform(6, 20); x < s.X1 - 12; x += random.Uniform(16, 34))
+            clutter(x, s.Y + random.Uniform(0, 6), random.Uniform(0.6, 1.0), random.Uniform(0.3, 0.55));
+    // The floor, back to front.
+    double floorTop = h * d.FloorTop;
+    for (int i = 0; i < 70; ++i) {
+        double y = floorTop + (640 - floorTop) * (i + random.Uniform(0, 1)) / 70;
+        clutter(random.Uniform(60, w - 60), y, random.Uniform(0.7, 1.1) * (0.8 + 0.4 * (y - floorTop) / 160),
+                random.Uniform(0.3, 0.55));
+    }
+    // Above: cobwebs and drapes in the corners, dust on the wall.
+    for (double cx : {90.0, double(w) - 90.0}) {
+        for (int r = 1; r <= 4; ++r) {
+            cairo_new_path(cr);
+            cairo_arc(cr, cx < w / 2 ? 70 : w - 70, 40, r * 22, cx < w / 2 ? 0 : Pi / 2,
+                      cx < w / 2 ? Pi / 2 : Pi);
+            cairo_set_source_rgba(cr, 0.85, 0.85, 0.9, 0.12);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+        }
     }
     // A soft darkening at the edges, as a lamp's reach fades.
     cairo_pattern_t* edge =
