@@ -602,6 +602,76 @@ TEST(Sounds, TheLoudestMixNeverClips) {
     EXPECT_EQ(ReleaseSoundCard(card), 0u);
 }
 
+// Every voiced line against its subtitle: the line is spoken in about the time a player takes to read it (the
+// time a subtitle without a sound is shown, 0.08 s a character), neither rushed nor dragged; and every
+// lip-sync of the built packages moves the mouth through its shapes, in step with its line's sound.
+TEST_F(Packages, EveryVoicedLineKeepsPaceWithItsSubtitleAndMovesTheMouth) {
+    std::map<std::string, double> seconds; // of each line's sound, by its stem
+    int lines = 0;
+    for (const char* package : {"common", "cave", "intro", "menu", "data"}) {
+        std::istringstream fragment(Slurp(Game / "Generated" / (std::string(package) + "_voices.inc")));
+        std::string row, text;
+        while (std::getline(fragment, row)) {
+            if (row.rfind("; \"", 0) == 0) {
+                text = row.substr(3, row.size() - 4);
+                continue;
+            }
+            size_t at = row.find("FileName = \"Generated\\");
+            if (at == std::string::npos || text.empty()) continue;
+            std::string stem = row.substr(at + 22, row.find(".ogg", at) - at - 22);
+            SCOPED_TRACE(stem + ": " + text);
+            int channels = 0;
+            std::vector<float> s = Decode(Game / "Generated" / (stem + ".ogg"), &channels);
+            ASSERT_FALSE(s.empty());
+            double length = double(s.size()) / 22050, reading = 0.08 * double(text.size());
+            seconds[stem] = length;
+            EXPECT_GT(length, 0.7 * reading);
+            EXPECT_LT(length, 2.0 * reading + 0.5);
+            ++lines;
+            text.clear();
+        }
+    }
+    EXPECT_GT(lines, 130);
+
+    ASSERT_EQ(EnableLipsyncs(), 0);
+    int lipsyncs = 0;
+    for (const char* name : {"intro", "cave"}) {
+        ResourceId package = OpenPackage(PackageFile(name).c_str(), FileRead, 1);
+        ASSERT_NE(package, NoId);
+        const Package* opened = GetPackage(package);
+        ASSERT_NE(opened, nullptr);
+        std::vector<ResourceId> ids;
+        for (uint32_t g = 0; g < opened->GroupCount; ++g)
+            if (opened->Groups[g].Type == LipsyncType) ids.push_back(opened->Groups[g].Id);
+        for (ResourceId id : ids) {
+            ASSERT_EQ(LoadLipsyncs(package, id), id);
+            const Lipsync* lipsync = GetLipsync(id);
+            ASSERT_NE(lipsync, nullptr);
+            SCOPED_TRACE(lipsync->Name);
+            ASSERT_GT(lipsync->FrameCount, 2u);
+            std::map<ResourceId, int> shapes;
+            for (uint32_t f = 0; f < lipsync->FrameCount; ++f) ++shapes[lipsync->Frames[f].ImageID];
+            EXPECT_EQ(shapes.size(), 3u); // closed, half and open all show
+            // The stem of the line's file from the lip-sync's name: IntroLine1Lipsync is intro_line_1.
+            std::string stem, camel = std::string(lipsync->Name).substr(0, strlen(lipsync->Name) - 7);
+            for (size_t i = 0; i < camel.size(); ++i) {
+                bool digitAfterLetter = isdigit(camel[i]) && i > 0 && !isdigit(camel[i - 1]);
+                if (i > 0 && (isupper(camel[i]) || digitAfterLetter)) stem += '_';
+                stem += char(tolower(camel[i]));
+            }
+            auto length = seconds.find(stem);
+            ASSERT_NE(length, seconds.end()) << stem;
+            double end = lipsync->Frames[lipsync->FrameCount - 1].EndTime;
+            EXPECT_NEAR(end, length->second, 0.05);
+            // The mouth changes with the phones: a few times a second while the line goes on.
+            EXPECT_GT(double(lipsync->FrameCount) / end, 2.0);
+            ++lipsyncs;
+        }
+    }
+    EXPECT_GT(lipsyncs, 13);
+    DestroyAllLipsyncs();
+}
+
 // Every file of one run, by path.
 std::map<std::string, std::string> Generate(const fs::path& folder) {
     fs::remove_all(folder);

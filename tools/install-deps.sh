@@ -10,7 +10,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     llvm # llvm-symbolizer: the sanitizer and fuzzer reports name their source lines
     # the content generator: pictures, font pages, sounds, voices; and the README's screenshots and sound checks
-    libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core libespeak-ng-dev espeak-ng-data libvorbis-dev
+    libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core libvorbis-dev
     libfluidsynth-dev fluid-soundfont-gm flite1-dev
     imagemagick sox
     # make deb and the checks of what make install and make deb give

@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
     AddPictureFiles(&files);
     AddFontFiles(&files);
     AddSoundFiles(&files);
-    AddVoiceFiles(&files);
     AddScoreFiles(&files);
     AddStoryMapFiles(&files);
     AddIntroPictureFiles(&files);
@@ -91,6 +90,8 @@ int main(int argc, char** argv) {
     AddHudFiles(&files);
     AddTipFiles(&files);
     AddSpawnFiles(&files);
+    // Last: the voice's own processes speak the lines while the threads make everything before them.
+    AddVoiceFiles(&files);
 
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

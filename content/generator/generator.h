@@ -8,7 +8,7 @@
 #include <vector>
 
 // One file the generator writes, relative to its output folder, and the maker of its bytes. Makers of one
-// kind may share a library that is not safe on two threads at once (espeak-ng): such files name Serial.
+// kind may share a library that is not safe on two threads at once (the voice): such files name Serial.
 struct GeneratedFile {
     std::string Path;
     std::function<std::string()> Make;

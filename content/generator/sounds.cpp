@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 namespace {
 
@@ -229,18 +230,22 @@ void LevelEffect(std::vector<float>* samples, int rate, double loudness, float p
         // every average takes in the sample's own need, so no peak is left above the limit.
         std::vector<float> need(n), least(n);
         for (size_t i = 0; i < n; ++i) need[i] = std::min(1.0f, peak / std::max(std::fabs(s[i]), 1e-9f));
-        for (size_t i = 0; i < n; ++i) {
-            float m = 1;
-            for (size_t j = i > reach ? i - reach : 0; j <= std::min(n - 1, i + reach); ++j)
-                m = std::min(m, need[j]);
-            least[i] = m;
+        // The least within reach by a running window: indices of rising needs, the least at the front.
+        std::deque<size_t> rising;
+        for (size_t i = 0, added = 0; i < n; ++i) {
+            for (; added < n && added <= i + reach; ++added) {
+                while (!rising.empty() && need[rising.back()] >= need[added]) rising.pop_back();
+                rising.push_back(added);
+            }
+            while (rising.front() + reach < i) rising.pop_front();
+            least[i] = need[rising.front()];
         }
+        std::vector<double> sums(n + 1, 0.0);
+        for (size_t i = 0; i < n; ++i) sums[i + 1] = sums[i] + least[i];
         for (size_t i = 0; i < n; ++i) {
-            size_t from = i > reach ? i - reach : 0, to = std::min(n - 1, i + reach);
-            double sum = 0;
-            for (size_t j = from; j <= to; ++j) sum += least[j];
             // Near the ends the window is cut short; its average still holds only values at or below need[i].
-            s[i] *= float(sum / double(to - from + 1));
+            size_t from = i > reach ? i - reach : 0, to = std::min(n - 1, i + reach);
+            s[i] *= float((sums[to + 1] - sums[from]) / double(to - from + 1));
         }
     }
     FinishEffect(samples, rate, 0); // the fades only

@@ -52,7 +52,7 @@ const EffectFamily* EffectFamilyOf(const std::string& stem);
 void LevelEffect(std::vector<float>* samples, int rate, double loudness, float peak = EffectPeak);
 // The narrator's voice stands above the music, which stands above the ambience; with the effects on top the
 // loudest moment still leaves a little headroom, and the mixer's limiter takes what is left.
-constexpr double VoiceLoudness = -14;
+constexpr double VoiceLoudness = -15;
 constexpr double MusicLoudness = -20;
 // Levels a loop to the loudness without touching its ends, so it still joins where it did.
 void LevelLoop(std::vector<float>* samples, int channels, int rate, double loudness);

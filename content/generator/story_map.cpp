@@ -212,7 +212,7 @@ std::vector<Piece> Pieces() {
     const Card cards[4] = {
         {"Quendril", {"A game of stones, lanterns", "and a very old cave"}},
         {"Made by", {"The Quendril team", "engine, tools and pictures", "built from scratch"}},
-        {"Voices", {"The lamplighter", "spoken by espeak-ng"}},
+        {"Voices", {"The lamplighter", "spoken by flite", "with the rms voice"}},
         {"Thank you", {"for playing", "The lamps stay lit"}},
     };
     for (int i = 0; i < 4; ++i) {

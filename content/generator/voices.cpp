@@ -1,27 +1,36 @@
-// The narrator's voiced lines: espeak-ng with one voice kept across the game, the lines encoded as Ogg
-// Vorbis, and per package a fragment (Generated/<package>_voices.inc) with each line's <Sound> and the
-// <Lipsync> its phoneme events give.
+// The narrator's voiced lines: flite's cmu_us_rms, a voice built from the recordings of a man with a low,
+// unhurried voice, kept across the game; the lines resampled to 22050 Hz and encoded as Ogg Vorbis, and per
+// package a fragment (Generated/<package>_voices.inc) with each line's <Sound> and the <Lipsync> its phones
+// give.
 #include "content/generator/voices.h"
 
 #include "content/generator/generator.h"
 #include "content/generator/shared.h"
 #include "content/generator/sounds.h"
 
-#include <espeak-ng/speak_lib.h>
+extern "C" {
+#include <flite/flite.h>
+cst_voice* register_cmu_us_rms(const char* voxdir);
+void unregister_cmu_us_rms(cst_voice* voice);
+}
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-// The narrator: an English voice, unhurried, a little low.
-constexpr const char* NarratorVoice = "en-gb-x-rp";
-constexpr int NarratorRate = 150; // words a minute
-constexpr int NarratorPitch = 38; // 0 to 100, 50 the voice's own
+// The narrator: an old lamplighter, so the voice speaks a little slower than its own pace.
+constexpr float NarratorStretch = 1.1f;
+// The rate the lines are stored at; the voice speaks at 16000 Hz.
+constexpr int NarratorRate = 22050;
 
 using Line = VoicedLine;
 
@@ -49,21 +58,6 @@ const Line Lines[] = {
 // The English strings by key, as UTF-8.
 std::map<std::string, std::string> Strings;
 
-std::vector<float>* Collecting = nullptr;
-std::vector<PhonemeEvent>* CollectingEvents = nullptr;
-int Rate = 0;
-
-int Collect(short* samples, int count, espeak_EVENT* events) {
-    for (int i = 0; i < count; ++i) Collecting->push_back(samples[i] / 32768.0f);
-    for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e)
-        if (e->type == espeakEVENT_PHONEME) {
-            char name[9] = {};
-            memcpy(name, e->id.string, 8);
-            CollectingEvents->push_back({name, e->audio_position / 1000.0});
-        }
-    return 0;
-}
-
 std::string Real3(double seconds) {
     return Real(std::round(seconds * 1000) / 1000);
 }
@@ -82,11 +76,14 @@ const char* MouthImage(Mouth shape) {
 } // namespace
 
 Mouth MouthOf(const std::string& phoneme) {
-    // espeak-ng's English names: pauses start with '_'; the open vowels with a, A, E, O, V or 0 (a, aa, aI,
-    // A:, A@, E, O:, OI, V, 0), and the diphthong eI opens wide too.
-    if (phoneme.empty() || phoneme[0] == '_' || phoneme == "m" || phoneme == "b" || phoneme == "p")
-        return Mouth::Closed;
-    if (std::string("aAEOV0").find(phoneme[0]) != std::string::npos || phoneme == "eI") return Mouth::Open;
+    // flite's US English phones: pau is silence; the open vowels are aa, ae, ah, ao, aw, ay, eh, ey, ow, oy.
+    static const char* const closed[] = {"pau", "m", "b", "p"};
+    static const char* const open[] = {"aa", "ae", "ah", "ao", "aw", "ay", "eh", "ey", "ow", "oy"};
+    if (phoneme.empty()) return Mouth::Closed;
+    for (const char* name : closed)
+        if (phoneme == name) return Mouth::Closed;
+    for (const char* name : open)
+        if (phoneme == name) return Mouth::Open;
     return Mouth::Half;
 }
 
@@ -111,57 +108,186 @@ std::vector<LipsyncFrame> LipsyncFrames(const std::vector<PhonemeEvent>& events,
 
 namespace {
 
-// Every line's text in the order of the tables: espeak-ng carries a little of each utterance into the next,
-// so the lines are spoken in this order whatever order their files are asked for.
-std::vector<std::string> SpeakingOrder;
+std::mutex SpokenLock;
+// The voice speaks one line at a time in this process.
+std::mutex VoiceLock;
 std::map<std::string, SpokenLine> Spoken;
+cst_voice* Voice = nullptr;
 
-const SpokenLine& SpeakOne(const std::string& text) {
-    auto known = Spoken.find(text);
-    if (known != Spoken.end()) return known->second;
-    SpokenLine& line = Spoken[text];
-    if (Rate == 0) {
-        Rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_PHONEME_EVENTS);
-        if (Rate <= 0 || espeak_SetVoiceByName(NarratorVoice) != EE_OK) {
-            Rate = -1;
-            return line;
+// The voice's 16000 Hz samples at NarratorRate: a windowed sinc between the samples, 16 either side.
+std::vector<float> Resample(const short* samples, size_t count, int rate) {
+    std::vector<float> out(size_t(double(count) * NarratorRate / rate));
+    const int reach = 16;
+    for (size_t n = 0; n < out.size(); ++n) {
+        double x = double(n) * rate / NarratorRate;
+        long centre = long(x);
+        double sum = 0;
+        for (long k = centre - reach + 1; k <= centre + reach; ++k) {
+            if (k < 0 || k >= long(count)) continue;
+            double d = x - double(k);
+            double sinc = d == 0 ? 1 : sin(M_PI * d) / (M_PI * d);
+            double window = 0.5 + 0.5 * cos(M_PI * d / reach);
+            sum += samples[k] / 32768.0 * sinc * window;
         }
-        espeak_SetSynthCallback(Collect);
-        espeak_SetParameter(espeakRATE, NarratorRate, 0);
-        espeak_SetParameter(espeakPITCH, NarratorPitch, 0);
+        out[n] = float(sum);
     }
-    if (Rate < 0) return line;
-    Collecting = &line.Samples;
-    CollectingEvents = &line.Events;
-    espeak_ERROR result =
-        espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-    if (result == EE_OK) espeak_Synchronize();
-    Collecting = nullptr;
-    CollectingEvents = nullptr;
-    if (result != EE_OK) line.Samples.clear();
-    line.Rate = Rate;
+    return out;
+}
+
+// Speaks a line with the voice: its samples at NarratorRate and each phone from the end of the one before
+// it, as the utterance's segment relation gives them.
+SpokenLine Speak(const std::string& text) {
+    SpokenLine line;
+    {
+        std::lock_guard<std::mutex> hold(SpokenLock);
+        if (!Voice) {
+            flite_init();
+            Voice = register_cmu_us_rms(nullptr);
+            if (Voice) feat_set_float(Voice->features, "duration_stretch", NarratorStretch);
+        }
+    }
+    if (!Voice) return line;
+    cst_utterance* utterance = flite_synth_text(text.c_str(), Voice);
+    cst_wave* wave = utterance ? utt_wave(utterance) : nullptr;
+    if (!wave || wave->num_samples <= 0) {
+        if (utterance) delete_utterance(utterance);
+        return line;
+    }
+    line.Samples = Resample(wave->samples, size_t(wave->num_samples), wave->sample_rate);
+    line.Rate = NarratorRate;
+    double start = 0;
+    for (cst_item* segment = relation_head(utt_relation(utterance, "Segment")); segment;
+         segment = item_next(segment)) {
+        line.Events.push_back({item_feat_string(segment, "name"), start});
+        start = item_feat_float(segment, "end");
+    }
+    delete_utterance(utterance);
     // A line can start on a voiced sound at its first sample; 20 ms of silence on either side keep the
     // encoded line's ends quiet. The mouth moves with the sound: its events move by the same lead.
-    if (!line.Samples.empty()) {
-        size_t lead = size_t(Rate / 50);
-        line.Samples.insert(line.Samples.begin(), lead, 0.0f);
-        line.Samples.insert(line.Samples.end(), lead, 0.0f);
-        for (PhonemeEvent& event : line.Events) event.Time += double(lead) / Rate;
-    }
+    size_t lead = size_t(NarratorRate / 50);
+    line.Samples.insert(line.Samples.begin(), lead, 0.0f);
+    line.Samples.insert(line.Samples.end(), lead, 0.0f);
+    for (PhonemeEvent& event : line.Events) event.Time += double(lead) / NarratorRate;
     return line;
 }
 
 } // namespace
 
+namespace {
+
+// The voice takes a tenth of a second a line, and the game has some hundred and fifty: the lines are spoken by
+// eight processes of their own, each taking every eighth line, before the generator's threads start (flite
+// is not known to be safe on two threads). Each writes its lines into a file of its own, read back once it
+// has ended; a line whose child failed is spoken here after all.
+constexpr int Speakers = 8;
+
+template <typename T> void Put(FILE* file, const T& value) {
+    fwrite(&value, sizeof value, 1, file);
+}
+template <typename T> bool Get(FILE* file, T* value) {
+    return fread(value, sizeof *value, 1, file) == 1;
+}
+
+void WriteSpoken(FILE* file, uint32_t index, const SpokenLine& line) {
+    Put(file, index);
+    Put(file, uint32_t(line.Samples.size()));
+    fwrite(line.Samples.data(), sizeof(float), line.Samples.size(), file);
+    Put(file, int32_t(line.Rate));
+    Put(file, uint32_t(line.Events.size()));
+    for (const PhonemeEvent& event : line.Events) {
+        Put(file, uint32_t(event.Name.size()));
+        fwrite(event.Name.data(), 1, event.Name.size(), file);
+        Put(file, event.Time);
+    }
+}
+
+// One line as a child wrote it; false at the end of the file or on a line cut short.
+bool ReadSpoken(FILE* file, size_t count, uint32_t* index, SpokenLine* line) {
+    uint32_t samples = 0, events = 0;
+    if (!Get(file, index) || *index >= count || !Get(file, &samples) || samples > (1u << 26)) return false;
+    line->Samples.resize(samples);
+    if (fread(line->Samples.data(), sizeof(float), samples, file) != samples) return false;
+    if (!Get(file, &line->Rate) || !Get(file, &events) || events > 100000) return false;
+    for (uint32_t e = 0; e < events; ++e) {
+        uint32_t length = 0;
+        if (!Get(file, &length) || length > 64) return false;
+        PhonemeEvent event;
+        event.Name.resize(length);
+        if (fread(event.Name.data(), 1, length, file) != length || !Get(file, &event.Time)) return false;
+        line->Events.push_back(event);
+    }
+    return true;
+}
+
+// The children speaking, and the texts they were given; collected at the first line asked for, so the
+// generator's other work goes on meanwhile.
+struct Speaker {
+    FILE* File = nullptr;
+    pid_t Child = 0;
+};
+Speaker Speaking[Speakers];
+std::vector<std::string> SpeakingTexts;
+
+void SpeakAll(const std::vector<std::string>& texts) {
+    SpeakingTexts = texts;
+    for (int c = 0; c < Speakers; ++c) {
+        Speaker& speaker = Speaking[c];
+        speaker.File = tmpfile();
+        if (!speaker.File) continue;
+        fflush(nullptr);
+        speaker.Child = fork();
+        if (speaker.Child == 0) {
+            for (size_t i = size_t(c); i < texts.size(); i += Speakers)
+                WriteSpoken(speaker.File, uint32_t(i), Speak(texts[i]));
+            _exit(fflush(speaker.File) == 0 ? 0 : 1);
+        }
+    }
+}
+
+// Reads what the children spoke into Spoken; SpokenLock is held.
+void CollectSpoken() {
+    for (Speaker& speaker : Speaking) {
+        if (!speaker.File) continue;
+        int status = 0;
+        bool ended = speaker.Child > 0 && waitpid(speaker.Child, &status, 0) == speaker.Child &&
+                     WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        rewind(speaker.File);
+        uint32_t index = 0;
+        SpokenLine line;
+        while (ended && ReadSpoken(speaker.File, SpeakingTexts.size(), &index, &line)) {
+            Spoken.emplace(SpeakingTexts[index], std::move(line));
+            line = SpokenLine{};
+        }
+        fclose(speaker.File);
+        speaker = Speaker{};
+    }
+}
+
+} // namespace
+
 const SpokenLine& SpeakLine(const std::string& text) {
-    if (Spoken.empty())
-        for (const std::string& each : SpeakingOrder) SpeakOne(each);
-    return SpeakOne(text);
+    {
+        std::lock_guard<std::mutex> hold(SpokenLock);
+        CollectSpoken();
+        auto known = Spoken.find(text);
+        if (known != Spoken.end()) return known->second;
+    }
+    SpokenLine line;
+    {
+        std::lock_guard<std::mutex> speaking(VoiceLock);
+        line = Speak(text);
+    }
+    std::lock_guard<std::mutex> hold(SpokenLock);
+    // Two threads may speak one line at once; the voice says it alike both times, and the first stays.
+    return Spoken.emplace(text, std::move(line)).first->second;
 }
 
 void FinishVoices() {
-    if (Rate > 0) espeak_Terminate();
-    Rate = 0;
+    std::lock_guard<std::mutex> hold(SpokenLock);
+    CollectSpoken();
+    Spoken.clear();
+    if (Voice) unregister_cmu_us_rms(Voice);
+    Voice = nullptr;
 }
 
 int LoadStrings(const std::string& path) {
@@ -207,12 +333,13 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
     std::map<std::string, std::vector<Line>> byPackage;
     std::vector<Line> all(std::begin(Lines), std::end(Lines));
     all.insert(all.end(), StoryLines, StoryLines + StoryLineCount);
+    std::vector<std::string> texts;
     for (const Line& line : all)
-        if (!Strings[line.Key].empty()) SpeakingOrder.push_back(Strings[line.Key]);
+        if (!Strings[line.Key].empty()) texts.push_back(Strings[line.Key]);
+    SpeakAll(texts);
     for (const Line& line : all) {
         byPackage[line.Package].push_back(line);
-        files->push_back({std::string("Generated/") + line.Stem + ".ogg",
-                          [line] {
+        files->push_back({std::string("Generated/") + line.Stem + ".ogg", [line] {
                               if (Strings[line.Key].empty()) return std::string(); // no such string
                               SpokenLine spoken = SpeakLine(Strings[line.Key]);
                               if (spoken.Samples.empty()) return std::string();
@@ -223,8 +350,7 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
                                   x = float(std::tanh(3.0 * x / std::max(loudest, 1e-6f)) / std::tanh(3.0));
                               LevelEffect(&spoken.Samples, spoken.Rate, VoiceLoudness, 0.5f);
                               return EncodeVorbis(spoken.Samples, 1, spoken.Rate, 0.4f);
-                          },
-                          true});
+                          }});
     }
     // Per package the Sounds of its lines, and apart from them the Lipsyncs, which need the mouth pictures.
     for (const char* package : {"common", "cave", "intro", "menu", "data"}) {
@@ -259,7 +385,6 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
                          if (line.Speech) text += SpeechDefinition(line);
                      }
                      return text;
-                 },
-                 true});
+                 }});
     }
 }

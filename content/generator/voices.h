@@ -1,4 +1,4 @@
-// The narrator's voiced lines: espeak-ng speaks each line to PCM, and its phoneme events give the mouth
+// The narrator's voiced lines: flite speaks each line to PCM, and the phones of its utterance give the mouth
 // pictures of the line's lip-sync.
 #pragma once
 
@@ -22,7 +22,8 @@ struct VoicedLine {
 extern const VoicedLine StoryLines[];
 extern const size_t StoryLineCount;
 
-// One phoneme as espeak-ng reports it: its name and when it starts, in seconds from the line's start.
+// One phone as flite's segment relation gives it: its name and when it starts (the end of the phone before
+// it), in seconds from the line's start.
 struct PhonemeEvent {
     std::string Name;
     double Time;
@@ -44,8 +45,8 @@ struct LipsyncFrame {
 // of the same mouth made one frame, and no frame of zero length.
 std::vector<LipsyncFrame> LipsyncFrames(const std::vector<PhonemeEvent>& events, double duration);
 
-// A line spoken by the narrator's voice: mono samples in [-1, 1] at Rate, and its phoneme events. Not safe on
-// two threads at once (espeak-ng keeps one state); empty samples when it could not speak.
+// A line spoken by the narrator's voice: mono samples in [-1, 1] at Rate, and its phones; each text is spoken
+// once and kept. Empty samples when it could not speak.
 struct SpokenLine {
     std::vector<float> Samples;
     int Rate = 0;
