@@ -3,8 +3,10 @@
 // results' Continue deals the next board in place; a pause without hiding and its resume return to play; a
 // board without a move ends the run back at board 1 and the menu; the sixtieth board wraps to the first
 // with the total kept and leads to the classic-finished panel; a board with blasters left by closing the
-// program comes back with its blasters and their glows.
+// program comes back with its blasters and their glows; the goal icon's flourish, hiding and completion on
+// their timings, with a picture of the completed icon.
 #include "scripted_player.h"
+#include "sound_requests.h"
 
 #include "engine/core/record_image.h"
 #include "engine/scene/image.h"
@@ -18,6 +20,7 @@
 #include "gameplay/story/story.h"
 
 #include <cfloat>
+#include <cmath>
 
 namespace menu_flow {
 namespace {
@@ -254,6 +257,93 @@ TEST_F(ClassicFlow, ABoardWithoutAMoveEndsTheRunAtBoardOneAndTheMenu) {
     StepFor(4.0);
     EXPECT_EQ(AppScreen, ScreenMainMenu);
     EXPECT_EQ(CurrentLevel, nullptr);
+}
+
+// The goal icon on the Part's timings: shown with a fresh deal, its flourish and sound 1 s into the start
+// and hidden 1 s after that; hidden all through play; back with its completion look and chime 0.5 s after
+// the goal; the next board's start sends it off again; a resumed board and a board that runs out of moves
+// keep it hidden.
+TEST_F(ClassicFlow, TheGoalIconFlourishesGoesAndComesBackCompletedAtTheGoal) {
+    const ResourceId icon = ContentId::ClassicGoalIcon;
+    // The flourish of a shown icon, 1 s on: both layer groups and the sound, then hidden 1 s after it.
+    auto flourishes = [&](const char* when) {
+        SCOPED_TRACE(when);
+        double start = FrameTime;
+        ASSERT_EQ(IsSpriteVisible(icon), 1);
+        for (uint32_t layer : {0u, 11u, 12u, 23u}) {
+            AnimationInstance* flourish = FindLayerInstance(
+                icon, layer, layer < 12 ? ContentId::GoalIconFlourishFront : ContentId::GoalIconFlourishBack);
+            ASSERT_NE(flourish, nullptr) << "layer " << layer;
+            EXPECT_NEAR(flourish->StartTime, start + 1.0, 0.02);
+        }
+        bool heard = false;
+        for (const SoundRequestSeen& seen : SoundsRequested(1.5))
+            heard |= seen.Sound == ContentId::GoalIconFlourishSound &&
+                     std::fabs(seen.StartTime - start - 1) < 0.02;
+        EXPECT_TRUE(heard);
+        while (FrameTime < start + 1.97) Step();
+        EXPECT_EQ(IsSpriteVisible(icon), 1);
+        StepFor(0.06);
+        EXPECT_EQ(IsSpriteVisible(icon), 0);
+    };
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    CurrentProfile->StoryLevel = 28;
+    CurrentProfile->ClassicUnlocked = 1;
+    Player.Classic = true;
+    Click(ContentId::PlayButton);
+    Settle();
+    Click(ContentId::ClassicButton);
+    for (int i = 0; i < 64 * 2 && IsSpriteVisible(icon) != 1; ++i) Step();
+    flourishes("a fresh deal");
+    WaitForPlay();
+    StepFor(2.0);
+    EXPECT_EQ(IsSpriteVisible(icon), 0) << "hidden in play";
+    // The goal reached: the completion 0.5 s after the board ends.
+    ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+    CurrentLevel->ClassicGoal = std::max(1, CurrentProfile->ClassicPoints);
+    CurrentProfile->ClassicPoints = CurrentLevel->ClassicGoal;
+    Step();
+    ASSERT_EQ(PlayState, PlayTransition);
+    double ended = FrameTime;
+    EXPECT_TRUE(SoundRequested(ContentId::GoalIconCompleteSound, 0.55));
+    while (FrameTime < ended + 0.47) Step();
+    EXPECT_EQ(IsSpriteVisible(icon), 0);
+    StepFor(0.06);
+    EXPECT_EQ(IsSpriteVisible(icon), 1);
+    EXPECT_NE(FindLayerInstance(icon, 0, ContentId::GoalIconCompleteFront), nullptr);
+    EXPECT_NE(FindLayerInstance(icon, 12, ContentId::GoalIconCompleteBack), nullptr);
+    // The completed icon as it stands over the results (build/classic-flow/classic-goal-icon.bmp).
+    StepFor(1.0);
+    SetFrameDrawing(1);
+    Capture(fs::current_path() / "classic-goal-icon.bmp");
+    SetFrameDrawing(0);
+    StepFor(2.0);
+    EXPECT_EQ(IsSpriteVisible(icon), 1) << "over the results";
+    OnClassicResultsContinue();
+    flourishes("the next board");
+    WaitForPlay();
+    // Left and resumed from its save, the board keeps the icon hidden.
+    Click(ContentId::InGameMenuButton);
+    Settle();
+    Click(ContentId::PauseMainMenuButton);
+    Settle();
+    Click(ContentId::LeaveGameYesButton);
+    StepFor(2.0);
+    ASSERT_EQ(AppScreen, ScreenMainMenu);
+    Click(ContentId::PlayButton);
+    Settle();
+    Click(ContentId::ClassicButton);
+    for (int i = 0; i < 64 * 5 && PlayState != PlayPlaying; ++i) {
+        Step();
+        ASSERT_EQ(IsSpriteVisible(icon), 0) << "resuming";
+    }
+    WaitForPlay();
+    // Out of moves, the goal was not reached: no completion.
+    LayNoMoveBoard();
+    StepFor(1.0);
+    ASSERT_EQ(IsSpriteVisible(ContentId::NoMovesBanner), 1);
+    EXPECT_EQ(IsSpriteVisible(icon), 0);
 }
 
 TEST_F(ClassicFlow, TheSixtiethBoardWrapsToTheFirstWithTheTotalKeptAndLeadsToTheFinishedPanel) {

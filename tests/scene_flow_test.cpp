@@ -7,6 +7,7 @@
 // meter short is refused with a sound. A step whose scene has nothing to find yet is given three things of the test's own, with a
 // clear click mask.
 #include "scene_clicker.h"
+#include "sound_requests.h"
 
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
@@ -18,7 +19,6 @@
 #include "frontend/screens/story_map.h"
 #include "gameplay/scene/scene.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace menu_flow {
@@ -230,24 +230,6 @@ TEST_F(SceneFlow, ASceneLeftByClosingTheProgramResumesWithItsFindsAndItsCharge) 
         if (CurrentLevel->Objects[i].Flags & ObjectFound) EXPECT_EQ(CurrentLevel->Objects[i].SpriteId, NoId);
 }
 
-// The sound requests waiting to start at the next step, as PlaySoundDelayed leaves them.
-std::vector<ResourceId> WaitingSounds() {
-    static TimerCallback start = [] {
-        EXPECT_EQ(PlaySoundDelayed(ContentId::RefusedPress, 1, 10000.0f, 0), 0);
-        Timer* probe = TimerRegistry.Count ? TimerRegistry.Entries[TimerRegistry.Count - 1].Rec : nullptr;
-        TimerCallback callback = probe ? probe->Callback : nullptr;
-        return callback;
-    }();
-    std::vector<ResourceId> sounds;
-    for (uint32_t i = 0; i < TimerRegistry.Count; ++i) {
-        const Timer* timer = TimerRegistry.Entries[i].Rec;
-        if (start && timer->Callback == start && timer->FireTime < FrameTime + 1 &&
-            !(timer->Flags & TimerHoldsSoundCopy))
-            sounds.push_back(reinterpret_cast<const SoundRequest*>(timer->UserWord)->SoundID);
-    }
-    return sounds;
-}
-
 // Hint and Menu pressed between finds are presses the buttons take, not clicks on the picture: the hits and
 // misses count only the presses on the picture, two button presses and a miss start no penalty, and Hint
 // with its meter short of full is refused with the refused-press sound.
@@ -272,9 +254,7 @@ TEST_F(SceneFlow, PressesOnHintAndMenuAreNoClicksOnThePicture) {
     StepFor(0.6);
     ASSERT_LT(CurrentProfile->HintCharge, 0.96f * 90.0f);
     pressButton(ContentId::HintButton);
-    std::vector<ResourceId> waiting = WaitingSounds();
-    EXPECT_NE(std::find(waiting.begin(), waiting.end(), ContentId::RefusedPress), waiting.end())
-        << "the refused press is heard";
+    EXPECT_TRUE(SoundRequested(ContentId::RefusedPress, 0.1)) << "the refused press is heard";
     EXPECT_EQ(CurrentProfile->HintUsed, 0);
     StepFor(0.3);
     pressButton(ContentId::HintButton);

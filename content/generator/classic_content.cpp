@@ -127,6 +127,24 @@ std::string SparkEmiter(const std::string& name, const std::string& destination,
     return EmiterDefinition(name, destination, body);
 }
 
+// The goal icon as the story board's goal badges are built, for the same flourish and completion: layers
+// 0-11 in front (the plaque and a ring of eleven rays behind it), 12-23 behind them in the flourish's back
+// group (the check of a goal met on its rim at the lower right, eleven sparks round it, seen only while
+// the flourish or the completion plays).
+std::vector<SpriteLayer> GoalIconLayers() {
+    std::vector<SpriteLayer> layers = {{1990, "\"ClassicGoalIconImage\""}};
+    for (int r = 1; r <= 11; ++r)
+        layers.push_back(
+            {uint32_t(1991 + r), "\"GoalBadgeRayImage\"", 0, 0, float(2 * M_PI * r / 11), 1.75f, 0.8f});
+    layers.push_back({1988, "\"GoalBadgeCheckImage\"", IconW * 0.36f, IconH * 0.34f, 0, 1.3f});
+    for (int k = 0; k < 11; ++k) {
+        double a = 2 * M_PI * k / 11 + 0.3;
+        layers.push_back(
+            {uint32_t(1970 + k), "\"GoalBadgeSparkImage\"", float(40 * cos(a)), float(40 * sin(a)), 0, 1, 0});
+    }
+    return layers;
+}
+
 // A curve through the (time, value) points, straight from one to the next.
 std::string LinearKeys(int channel, const std::vector<std::pair<double, double>>& points) {
     std::string text = "    <Value> Type = " + std::to_string(channel) + "\n";
@@ -161,8 +179,7 @@ std::string Definitions() {
                               {1985, "\"HintMeterParticles\"", 0, GaugeFillDrop},
                               {1980, "\"ClassicGaugeTubeImage\""}},
                              "GameRoot") +
-            SpriteDefinition("ClassicGoalIcon", 0, IconX, IconY, {{1990, "\"ClassicGoalIconImage\""}},
-                             "GameRoot") +
+            SpriteDefinition("ClassicGoalIcon", 0, IconX, IconY, GoalIconLayers(), "GameRoot") +
             SpriteDefinition("ClassicDealCover", 0, 0, 10, {{1500, "\"ClassicDealCoverImage\""}}, "GameRoot");
     // The glows: the line glow streaks out both ways along its line, the colour glow rings its stone.
     text += "\n; The blasters' glows.\n";

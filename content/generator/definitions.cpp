@@ -61,9 +61,14 @@ std::string SpriteDefinition(const std::string& name, uint32_t flags, float x, f
     for (const SpriteLayer& layer : layers) {
         text += "    <Layer> Sort = " + Hex32(layer.Sort);
         if (!layer.Image.empty()) text += " ImageID = " + layer.Image;
-        if (layer.X != 0 || layer.Y != 0)
-            text += " <Transformation> OffsetX = " + Real(layer.X) + " OffsetY = " + Real(layer.Y) +
-                    " </Transformation>";
+        if (layer.X != 0 || layer.Y != 0 || layer.RotateZ != 0 || layer.Scale != 1) {
+            text += " <Transformation> OffsetX = " + Real(layer.X) + " OffsetY = " + Real(layer.Y);
+            if (layer.RotateZ != 0) text += " RotateZ = " + Real(layer.RotateZ);
+            if (layer.Scale != 1) text += " ScaleX = " + Real(layer.Scale) + " ScaleY = " + Real(layer.Scale);
+            text += " </Transformation>";
+        }
+        if (layer.Alpha != 1)
+            text += " <Diffuse> r = 1.0F g = 1.0F b = 1.0F a = " + Real(layer.Alpha) + " </Diffuse>";
         text += " </Layer>\n";
     }
     return text + "</Sprite>\n";

@@ -31,6 +31,7 @@ struct SpriteLayer {
     uint32_t Sort;
     std::string Image;
     float X = 0, Y = 0;
+    float RotateZ = 0, Scale = 1, Alpha = 1;
 };
 std::string SpriteDefinition(const std::string& name, uint32_t flags, float x, float y,
                              const std::vector<SpriteLayer>& layers, const std::string& parent = "");

@@ -51,7 +51,8 @@ int32_t UpdateClassicGauge();
 int32_t CheckClassicHints();
 // 1 when the goal is reached, also while it waits for the board to settle; else 0.
 int32_t CheckClassicGoal();
-int32_t EndClassicBoard();
+// The end of play, won (goalReached 1: the goal icon comes back) or out of moves (0).
+int32_t EndClassicBoard(int32_t goalReached);
 int32_t FinishClassicLevel(uint32_t timer);
 // 1, or -1 when a text image is missing.
 int32_t ShowClassicResults();

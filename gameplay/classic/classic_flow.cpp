@@ -144,14 +144,6 @@ void Widen(const char* text, char16_t* out, size_t size) {
     out[i] = 0;
 }
 
-// The goal icon's flourishes: it shows while the level plays and bows out when the goal is reached.
-void AnimateClassicGoalIcon(float) {
-    ShowSprite(ContentId::ClassicGoalIcon, 1);
-}
-void CompleteClassicGoalIcon(float) {
-    ShowSprite(ContentId::ClassicGoalIcon, 1);
-}
-
 } // namespace
 
 // ---- Entering and leaving -----------------------------------------------------------------------------
@@ -194,8 +186,7 @@ int32_t DealOrResumeClassicBoard(uint32_t) {
         CreateBlockSprites();
         StartClassicLevel();
     } else {
-        // A resumed board shows its goal icon too: the goal still stands.
-        ShowSprite(ContentId::ClassicGoalIcon, 1);
+        // The goal icon stays hidden: it shows again when the goal is reached.
         CreateBlockSprites();
         ResumeSavedClassicLevel();
         SpawnBonusGlows();
@@ -308,7 +299,9 @@ int32_t StartClassicLevel() {
     NextSparkleTime = FrameTime + 5;
     NextWaveTime = FrameTime + 17;
     PlayBanner(ContentId::ReadyBanner, ContentId::ReadyBannerShow, ContentId::ClassicReadySound);
-    AnimateClassicGoalIcon(1.0f);
+    // The icon, shown with the deal or still shown by the board before, flourishes and goes until the goal
+    // is reached.
+    AnimateGoalIconSprite(ContentId::ClassicGoalIcon, 1.0f);
     AddRunTimer(BeginClassicPlayTimer, 3.0f);
     return 0;
 }
@@ -435,7 +428,7 @@ int32_t CheckClassicGoal() {
     // Stones still falling or going: their points may still come; the level waits for them.
     if (BoardHasBusyOrMarked(CurrentLevel)) return 1;
     Classic.DebugWinLevel = 0;
-    EndClassicBoard();
+    EndClassicBoard(1);
     CurrentProfile->ClassicEndTime = FrameTime;
     PlayBanner(ContentId::LevelCompleteBanner, ContentId::LevelCompleteBannerShow,
                ContentId::LevelCompleteSound);
@@ -444,7 +437,7 @@ int32_t CheckClassicGoal() {
     return 1;
 }
 
-int32_t EndClassicBoard() {
+int32_t EndClassicBoard(int32_t goalReached) {
     for (int32_t arrow = 0; arrow < 3; ++arrow) HideHintArrow(arrow);
     StopMusic();
     SelectCell(-1);
@@ -460,7 +453,8 @@ int32_t EndClassicBoard() {
             SetLayerImage(sprite, OverlayLayer, NoId);
         }
     });
-    CompleteClassicGoalIcon(0.5f);
+    // A board that ran out of moves did not reach its goal: the icon stays hidden.
+    if (goalReached) CompleteGoalIconSprite(ContentId::ClassicGoalIcon, 0.5f);
     ResetIdleTimer();
     PlayState = PlayTransition;
     return 0;
@@ -529,7 +523,7 @@ int32_t ShowClassicResults() {
 }
 
 int32_t LoseClassicBoard() {
-    EndClassicBoard();
+    EndClassicBoard(0);
     PlayBanner(ContentId::NoMovesBanner, ContentId::ClassicNoMovesShow, ContentId::NoMovesSound);
     MenuButtonTakesInput(false);
     AddTimer(ClassicGameOver, 2.35f);
