@@ -94,8 +94,9 @@ fuzz-run:
 	    else failed=1; echo "$$name FAILED:"; cat $$log; fi; \
 	done; exit $$failed
 
-# Every story board, scene and classic board is played by the scripted players, LEVELS_JOBS at once.
-LEVELS_JOBS ?= $(JOBS)
+# Every story board, scene and classic board is played by the scripted players, LEVELS_JOBS at once: one for
+# each core, whatever JOBS the build keeps to. Every table is played whole before a failing board fails it.
+LEVELS_JOBS ?= $(shell nproc)
 levels: build
 	cd build/levels-fair && $(HEADLESS) LEVELS_JOBS=$(LEVELS_JOBS) ./levels_fair
 
