@@ -230,14 +230,10 @@ TEST_F(TipContent, TheClassicBoardsArrowPointsIntoItsGauge) {
 }
 
 // The first board with its first tip as it comes by itself, the move pointer on the red stone it asks to move
-// down. The picture comes through the program's own boot, drawn every frame as a player sees it: the board
-// drawn after the fixture's own loading of the packages stands lower than its cells' hit matrices say.
+// down. The picture comes through the program's own boot, as a player sees it: the board drawn after the
+// fixture's own loading of the packages stands lower than its cells' hit matrices say.
 struct TipPicture : TipContent {
     TipPicture() { FromBoot = true, Tips = true; }
-    void SetUp() override {
-        TipContent::SetUp();
-        SetFrameDrawing(1);
-    }
 };
 
 TEST_F(TipPicture, TheFirstTipWithTheMovePointerOnTheFirstBoard) {

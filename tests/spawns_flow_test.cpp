@@ -441,7 +441,6 @@ TEST_F(SpawnPictures, ASpawnMarkerAndABonusFlyingToTheToolBar) {
         BoardCell(level, x, level->Height - 1)->Flags |= BlockBonusSpawn;
     });
     ASSERT_GT(StepUntil([] { return LevelRun.PendingSpawnCell >= 0; }, 4), 0);
-    SetFrameDrawing(1);
     StepFor(2.0);
     Capture(fs::current_path() / "spawn-marker.bmp");
     const Block* cell = Cell(x, CurrentLevel->Height - 1);
@@ -451,9 +450,7 @@ TEST_F(SpawnPictures, ASpawnMarkerAndABonusFlyingToTheToolBar) {
     Capture(bmp);
     EXPECT_TRUE(fs::exists(bmp));
     // Left alone, the board shows a move (move-hint.bmp).
-    SetFrameDrawing(0);
     ASSERT_GT(StepUntil([] { return Shown(ContentId::MovePointer); }, 20), 0);
-    SetFrameDrawing(1);
     StepFor(0.6);
     Capture(fs::current_path() / "move-hint.bmp");
 }
