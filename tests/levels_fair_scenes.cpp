@@ -18,9 +18,11 @@
 // Each scene plays in a process of its own, several at once (LEVELS_JOBS), as the boards do.
 #include "levels_fair_scenes.h"
 
+#include "bmp_pixel.h"
 #include "levels_fair_runs.h"
 #include "scene_clicker.h"
 
+#include "engine/scene/sprite.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/level/game.h"
 
@@ -39,6 +41,8 @@ constexpr int LeastAcross = 20;
 constexpr double MostFullyVisible = 0.4, FullyVisible = 99, MostMedianContrast = 70, LowContrast = 50,
                  LeastLowShare = 0.25, SmallestSize = 0.03, LargestSize = 0.6;
 constexpr int LeastKinds = 80, MostScenesOfAKind = 6;
+// The share of the click mask's pixels that a thing draws, in the frame the game draws.
+constexpr double LeastMaskDrawn = 0.94;
 // Whether a scene outside the bars fails the check, not only shows in the table.
 constexpr bool ScenesMustHide = true;
 // The clicker's pace: a press, then time for the find to show; after a miss, until the penalty is over.
@@ -47,7 +51,10 @@ constexpr double ClickPause = 0.6, MissPause = 1.6;
 int SceneStep = -1; // the scene this process plays
 
 struct SceneFair : MenuFlow {
-    SceneFair() { FromBoot = false; }
+    SceneFair() {
+        FromBoot = false;
+        WindowWidth = 1024, WindowHeight = 768;
+    }
     void TearDown() override {
         MenuFlow::TearDown();
         SetFrameDrawing(1);
@@ -65,7 +72,60 @@ struct SceneFair : MenuFlow {
         }
         return Playing();
     }
+    void MaskAgainstTheDrawing();
 };
+
+// The click mask against the picture as the game draws it: a frame with the things and one with them hidden
+// tell the pixels a thing draws; the game's hit test tells the pixels that find one. Prints the clickable
+// pixels and those of them a thing draws. With QUENDRIL_SCENE_SHEET set, the frame with the things is kept
+// there as LEVEL_nn.bmp for the picture sheet of the scenes.
+void SceneFair::MaskAgainstTheDrawing() {
+    fs::path folder = fs::temp_directory_path() / ("scene_mask_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    SetFrameDrawing(1);
+    Capture(folder / "with.bmp");
+    std::vector<ResourceId> shown;
+    for (uint32_t i = 0; i < CurrentLevel->ObjectCount; ++i) {
+        const Object& thing = CurrentLevel->Objects[i];
+        if (SceneClicker::StillToFind(thing) && thing.SpriteId != NoId &&
+            IsSpriteVisible(thing.SpriteId) == 1) {
+            ShowSprite(thing.SpriteId, 0);
+            shown.push_back(thing.SpriteId);
+        }
+    }
+    Capture(folder / "without.bmp");
+    for (ResourceId sprite : shown) ShowSprite(sprite, 1);
+    SetFrameDrawing(0);
+    std::string with = Slurp(folder / "with.bmp"), without = Slurp(folder / "without.bmp");
+    if (const char* sheet = getenv("QUENDRIL_SCENE_SHEET")) {
+        char name[32];
+        snprintf(name, sizeof name, "LEVEL_%02d.bmp", SceneStep);
+        std::error_code error;
+        fs::copy_file(folder / "with.bmp", fs::path(sheet) / name, fs::copy_options::overwrite_existing,
+                      error);
+    }
+    fs::remove_all(folder);
+    long clickable = 0, drawn = 0;
+    for (int y = 0; y < WindowHeight; ++y)
+        for (int x = 0; x < WindowWidth; ++x) {
+            bool hit = false;
+            for (uint32_t i = 0; i < CurrentLevel->ObjectCount && !hit; ++i) {
+                const Object& thing = CurrentLevel->Objects[i];
+                if (!SceneClicker::StillToFind(thing) || std::fabs(thing.x + 512 - x) > 90 ||
+                    std::fabs(thing.y + 384 - y) > 90)
+                    continue;
+                hit = HitTestObjectSprite(thing.SpriteId, 0, float(x), float(y)) == 1;
+            }
+            if (!hit) continue;
+            ++clickable;
+            uint32_t a = BmpPixel(with, x, y), b = BmpPixel(without, x, y);
+            int d = 0;
+            for (int shift : {0, 8, 16})
+                d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            drawn += d > 2;
+        }
+    printf("MASK %d %ld %ld\n", SceneStep, clickable, drawn);
+}
 
 TEST_F(SceneFair, Scene) {
     ASSERT_GE(SceneStep, 0);
@@ -78,6 +138,7 @@ TEST_F(SceneFair, Scene) {
     Click(ContentId::StoryButton);
     ASSERT_TRUE(StartFromTheMap(180)) << "the scene did not come into play";
     ASSERT_EQ(LevelType, LevelTypeHiddenScene);
+    MaskAgainstTheDrawing();
     double start = FrameTime;
     std::vector<int> aimed(CurrentLevel->ObjectCount, 0);
     int clicks = 0, misses = 0;
@@ -134,6 +195,7 @@ struct SceneRow {
     std::vector<ThingRow> Things;
     bool Played = false, Completed = false, BackOnMap = false;
     int Left = 0, Clicks = 0, Misses = 0;
+    long Clickable = 0, Drawn = 0; // the click mask's pixels and those of them a thing draws
     double Seconds = 0;
     std::string Said;
 };
@@ -192,6 +254,7 @@ SceneRow PlayScene(const std::string& self, int step, std::vector<ThingRow> meas
             }
             match->Played = true;
             match->Found = found != 0;
+        } else if (sscanf(line, "MASK %d %ld %ld", &s, &row.Clickable, &row.Drawn) == 3) {
         } else if (sscanf(line, "SCENE %d %d %d %d %d %lf %d", &s, &completed, &row.Left, &row.Clicks,
                           &row.Misses, &row.Seconds, &back) == 7) {
             row.Played = true;
@@ -261,6 +324,7 @@ std::string OutsideTheBars(const SceneRow& row, const SceneFigures& f) {
     add(f.LowShare < LeastLowShare, "UNDER A QUARTER BELOW 50");
     add(f.Smallest < SmallestSize || f.Largest > LargestSize, "SIZE");
     add(Night(row.Step) && f.Brightest > 0, "BRIGHTER THAN ITS ROOM");
+    add(row.Clickable == 0 || row.Drawn < LeastMaskDrawn * row.Clickable, "CLICK MASK OFF THE DRAWING");
     return why;
 }
 
@@ -304,8 +368,8 @@ int RunAllScenes(const std::string& self, std::vector<int> steps) {
         "%.2f-%.1f %%, by night none brighter than its surroundings.\n\n",
         FullyVisible, LowContrast, 100 * MostFullyVisible, 100 * LeastShare, MostMedianContrast, LowContrast,
         SmallestSize, LargestSize);
-    printf("%-16s %6s %6s %6s %8s %6s %13s %7s %11s %s\n", "scene", "things", "fully", "least", "contrast",
-           "<50", "size %", "night", "clicker", "");
+    printf("%-16s %6s %6s %6s %8s %6s %13s %7s %6s %11s %s\n", "scene", "things", "fully", "least",
+           "contrast", "<50", "size %", "night", "mask", "clicker", "");
     int failed = 0;
     std::map<std::string, std::vector<int>> kinds; // kind: the scenes it is in
     std::map<int, std::vector<double>> chapterContrast, chapterCount;
@@ -341,8 +405,9 @@ int RunAllScenes(const std::string& self, std::vector<int> steps) {
         snprintf(size, sizeof size, "%.2f-%.2f", f.Smallest, f.Largest);
         snprintf(night, sizeof night, Night(row.Step) ? "%+.0f" : "-", f.Brightest);
         snprintf(clicker, sizeof clicker, "%d/%zu %.0fs", found, row.Things.size(), row.Seconds);
-        printf("%-16s %6d %5.0f%% %5.0f%% %8.0f %5.0f%% %13s %7s %11s %s%s\n", scene, f.Count,
-               100 * f.FullyVisible, f.LeastShare, f.MedianContrast, 100 * f.LowShare, size, night, clicker,
+        printf("%-16s %6d %5.0f%% %5.0f%% %8.0f %5.0f%% %13s %7s %5.1f%% %11s %s%s\n", scene, f.Count,
+               100 * f.FullyVisible, f.LeastShare, f.MedianContrast, 100 * f.LowShare, size, night,
+               row.Clickable ? 100.0 * row.Drawn / row.Clickable : 0.0, clicker,
                !row.Played      ? "DID NOT PLAY THROUGH "
                : !row.Completed ? "NOT COMPLETED "
                : !row.BackOnMap ? "NOT BACK ON THE MAP "
