@@ -61,8 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUENDRIL_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUENDRIL_HOMEPAGE})
-# The drivers the program draws and plays through are loaded at run time, which dpkg-shlibdeps cannot see.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri")
+# SDL loads the OpenGL libraries (GLX on a desktop, EGL for the headless driver) and Mesa its drivers at run
+# time, which dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgl1-mesa-dri")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "casual puzzle game of stones, hidden things and a story map")
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "An old lamplighter goes down the trail of the cave of Quendril to bring back\n"
