@@ -45,6 +45,17 @@ struct GameFlow : MenuFlow {
         ASSERT_EQ(AppScreen, ScreenStoryMap);
         ASSERT_NE(GetButtonFlags(ContentId::MapPlayButton) & ButtonShown, 0);
     }
+    // A player with the classic game open, on its first board in play.
+    void ToAClassicBoard() {
+        WaitForMenu();
+        CreateFirstProfile(u"Ivo");
+        CurrentProfile->StoryLevel = 28;
+        Click(ContentId::PlayButton);
+        Settle();
+        Click(ContentId::ClassicButton);
+        // The board is dealt and its ready banner shows for 3 s before play.
+        StepFor(5.0);
+    }
     void IntoTheLevel() {
         ToTheMap();
         Click(ContentId::MapPlayButton);
@@ -300,14 +311,7 @@ TEST_F(GameFlow, AChapterOpeningPreparesItsSceneBehindTheSpeechAndHandsOverAfter
 }
 
 TEST_F(GameFlow, AClassicGameStartsFromTheMenuOnTheClassicMaskAndLeavesBackToTheMenu) {
-    WaitForMenu();
-    CreateFirstProfile(u"Ivo");
-    CurrentProfile->StoryLevel = 28;
-    Click(ContentId::PlayButton);
-    Settle();
-    Click(ContentId::ClassicButton);
-    // The board is dealt and its ready banner shows for 3 s before play.
-    StepFor(5.0);
+    ToAClassicBoard();
     ASSERT_EQ(AppScreen, ScreenGame);
     ASSERT_NE(CurrentLevel, nullptr);
     EXPECT_EQ(GameMode, 1);
@@ -335,6 +339,17 @@ TEST_F(GameFlow, AClassicGameStartsFromTheMenuOnTheClassicMaskAndLeavesBackToThe
 
 struct GamePictures : GameFlow {
     GamePictures() { WindowWidth = 1024, WindowHeight = 768; }
+    // F1, then each page from first to last turned with Next and kept as help-<page>.bmp.
+    void CaptureHelpPages(int first, int last) {
+        Key(VK_F1);
+        StepFor(1.0);
+        for (int page = first; page <= last; ++page) {
+            ASSERT_EQ(HelpPage, page);
+            Capture(fs::current_path() / ("help-" + std::to_string(page + 1) + ".bmp"));
+            Click(ContentId::HelpNextButton);
+            StepFor(0.6);
+        }
+    }
 };
 
 TEST_F(GamePictures, ThePausePanelOverAChapterScene) {
@@ -345,6 +360,19 @@ TEST_F(GamePictures, ThePausePanelOverAChapterScene) {
     fs::path bmp = fs::current_path() / "pause-panel.bmp";
     Capture(bmp);
     EXPECT_TRUE(fs::exists(bmp));
+}
+
+// Every help page as a player turns to it, each kept as help-<page>.bmp: the story board's nine from F1 on a
+// story board, the classic board's three from F1 on a classic board.
+TEST_F(GamePictures, TheStoryHelpPages) {
+    IntoTheLevel();
+    CaptureHelpPages(0, 8);
+}
+
+TEST_F(GamePictures, TheClassicHelpPages) {
+    ToAClassicBoard();
+    ASSERT_EQ(LevelType, 2);
+    CaptureHelpPages(9, 11);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "content/board_images.h"
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
+#include "content/generator/looks.h"
 #include "content/generator/paint.h"
 #include "content/generator/shared.h"
 #include "content/generator/sounds.h"
@@ -888,9 +889,8 @@ constexpr int BannerW = 420, BannerH = 120;
 
 void PaintBanner(cairo_t* cr, int w, int h) {
     PaintPanel(cr, 10, 12, w - 20, h - 30, 20);
-    PaintText(cr, "No more moves!", "DejaVu Serif", true, 34, w / 2.0, 60, Hex(Palette::Caption));
-    PaintText(cr, "The stones are dealt again", "DejaVu Sans", false, 17, w / 2.0, 88,
-              Hex(Palette::Text, 0.9));
+    // One line for both boards: the story board deals its stones again after it, the classic run ends.
+    PaintText(cr, "No more moves!", "DejaVu Serif", true, 34, w / 2.0, 70, Hex(Palette::Caption));
     for (int side = 0; side < 2; ++side) {
         double x = side ? w - 34.0 : 34.0;
         PaintStone(cr, BoardStones[side ? 1 : 5], x, h * 0.42, 12);
@@ -1226,6 +1226,15 @@ void PaintBoardPicture(cairo_t* cr, int code, double x, double y, double size) {
     cairo_scale(cr, size / (2 * Half), size / (2 * Half));
     cairo_new_path(cr);
     PaintSlot(cr, code);
+    cairo_restore(cr);
+}
+
+void PaintNoMovesBannerLook(cairo_t* cr, double x, double y, double scale) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -BannerW / 2.0, -BannerH / 2.0);
+    PaintBanner(cr, BannerW, BannerH);
     cairo_restore(cr);
 }
 

@@ -5,6 +5,7 @@
 // bursts of blasted stones.
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
+#include "content/generator/looks.h"
 #include "content/generator/paint.h"
 #include "content/generator/shared.h"
 #include "content/generator/sounds.h"
@@ -181,30 +182,31 @@ std::string Definitions() {
                              "GameRoot") +
             SpriteDefinition("ClassicGoalIcon", 0, IconX, IconY, GoalIconLayers(), "GameRoot") +
             SpriteDefinition("ClassicDealCover", 0, 0, 10, {{1500, "\"ClassicDealCoverImage\""}}, "GameRoot");
-    // The glows: the line glow streaks out both ways along its line, the colour glow rings its stone.
+    // The glows: the line glow streaks out both ways along its line, the colour glow rings its stone; both
+    // thick and bright, so that a blaster reads from across the room.
     text += "\n; The blasters' glows.\n";
     text += SparkEmiter("LineGlow", "LineGlowParticles",
                         {1.5708,
                          0.2,
                          {0, 3},
-                         {70, 0},
-                         {0.55, 0.15},
-                         {1.6, 0.5},
-                         {85, 15},
+                         {150, 0},
+                         {0.6, 0.15},
+                         {2.8, 0.8},
+                         {105, 20},
                          {1, 0},
-                         {0.9, 0.06},
-                         {0.55, 0.12},
-                         {0.9, 0}});
+                         {0.95, 0.05},
+                         {0.65, 0.1},
+                         {1, 0}});
     text += LoopAnimation("RowGlowMain", 0.1, Alternate(9, 0, 3.14159, 0.1));
     text += LoopAnimation("ColumnGlowMain", 0.1, Alternate(9, -1.5708, 1.5708, 0.1));
     text += SparkEmiter("ColorGlow", "ColorGlowParticles",
                         {0,
                          6.2832,
                          {0, 4},
-                         {60, 0},
-                         {0.7, 0.2},
-                         {1.4, 0.5},
-                         {30, 8},
+                         {120, 0},
+                         {0.75, 0.2},
+                         {2.4, 0.7},
+                         {38, 8},
                          {0.75, 0.5},
                          {0.7, 0.6},
                          {0.8, 0.4},
@@ -313,6 +315,27 @@ std::vector<float> ColorBurstSound() {
 }
 
 } // namespace
+
+void PaintClassicGaugeLook(cairo_t* cr, double x, double y, double scale, double fill) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    // The meter's light from the bottom of the glass up to the stones destroyed, the surface on it.
+    double top = 47 - GaugeFillDrop * fill;
+    cairo_save(cr);
+    cairo_rectangle(cr, -FillW / 2.0, top, FillW, 47 - top);
+    cairo_clip(cr);
+    cairo_translate(cr, -FillW / 2.0, 47 - GaugeFillDrop);
+    PaintMeterLight(cr, FillW, int(GaugeFillDrop));
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, -SurfaceW / 2.0, top - SurfaceH / 2.0);
+    PaintSurface(cr, SurfaceW, SurfaceH);
+    cairo_restore(cr);
+    cairo_translate(cr, -TubeW / 2.0, -TubeH / 2.0 + 1);
+    PaintTube(cr, TubeW, TubeH);
+    cairo_restore(cr);
+}
 
 void AddClassicFiles(std::vector<GeneratedFile>* files) {
     files->push_back(

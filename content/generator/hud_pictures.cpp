@@ -5,6 +5,7 @@
 // where the tips' arrows point. Writes Generated/data_hud.inc, which data.inc includes.
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
+#include "content/generator/looks.h"
 #include "content/generator/paint.h"
 #include "content/generator/shared.h"
 #include "content/generator/sounds.h"
@@ -71,6 +72,16 @@ float JarY(int i) {
         y += JarAbove(j) + JarBelow(j) + JarGap;
     }
     return y + JarAbove(i);
+}
+
+// The height of a jar's glass picture: its fill's place, the neck and the ledge.
+int GlassHeight(int i) {
+    return int(std::ceil(1.25 * JarHeights[i])) + 22;
+}
+
+std::string LowerName(std::string name) {
+    for (char& c : name) c = char(tolower(c));
+    return name;
 }
 
 // ---- Painting -------------------------------------------------------------------------------------------
@@ -187,19 +198,33 @@ void PaintJarFills(cairo_t* cr, int, int) {
     }
 }
 
-// A jar's glass: a round-shouldered body whose inside is the fill's place, a neck and a gold lid.
-void PaintGlass(cairo_t* cr, int w, int h, int jarHeight) {
+// A jar's glass: a round-shouldered body whose inside is the fill's place, a neck and a gold lid. The glass
+// is tinted with its colour and carries its stone on the front, so the board's goals read before the first
+// stone lands.
+void PaintGlass(cairo_t* cr, int w, int h, int jar) {
+    const int jarHeight = JarHeights[jar];
+    const StoneLook& stone = BoardStones[JarStone[jar]];
+    const Colour tint = Hex(stone.Colour);
     double inner = 1.25 * jarHeight, bodyTop = h - inner - 10, cx = w / 2.0;
     RoundedRectangle(cr, cx - JarInnerW / 2 - 5, bodyTop - 2, JarInnerW + 10, inner + 9, 12);
-    SetColour(cr, Hex(0xC8E0FF, 0.10));
+    SetColour(cr, Colour{tint.R, tint.G, tint.B, 0.16});
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 2.5);
-    SetColour(cr, Hex(0xD8ECFF, 0.75));
+    SetColour(cr, Mix(tint, Hex(0xFFFFFF), 0.55));
     cairo_stroke(cr);
     cairo_rectangle(cr, cx - JarInnerW / 2 + 2, bodyTop + 8, 3, inner - 14);
     FillPath(cr, Hex(0xFFFFFF, 0.45));
     RoundedRectangle(cr, cx - 12, bodyTop - 12, 24, 10, 3);
     LinearFill(cr, 0, bodyTop - 12, 0, bodyTop - 2, Hex(Palette::GoldHighlight), Hex(0x9A6A20));
+    // The emblem: the colour's stone on a dark disc low on the glass, where the fill reaches it last.
+    double ey = h - 10 - inner * 0.34;
+    cairo_arc(cr, cx, ey, 12.5, 0, 2 * M_PI);
+    FillPath(cr, Hex(0x0A0B20, 0.55));
+    cairo_arc(cr, cx, ey, 12.5, 0, 2 * M_PI);
+    cairo_set_line_width(cr, 1.2);
+    SetColour(cr, Mix(tint, Hex(0xFFFFFF), 0.4));
+    cairo_stroke(cr);
+    PaintStone(cr, stone, cx, ey, 10);
 }
 
 // The shelf: a gold-edged ledge under every jar.
@@ -423,14 +448,15 @@ std::vector<Piece> Pieces() {
                                bottom});
     }
     pieces.push_back(fills);
-    for (int h : {49, 55, 61}) {
-        int ph = int(std::ceil(1.25 * h)) + 22;
-        pieces.push_back({"hud_glass_" + std::to_string(h),
-                          int(GlassW),
-                          ph,
-                          [h](cairo_t* cr, int w, int hh) { PaintGlass(cr, w, hh, h); },
-                          {{"\"JarGlass" + std::to_string(h) + "Image\"", -GlassW / 2, 0.625f * h + 10 - ph,
-                            GlassW, float(ph)}}});
+    for (int i = 0; i < 7; ++i) {
+        int h = JarHeights[i], ph = GlassHeight(i);
+        std::string n = JarNames[i];
+        pieces.push_back(
+            {"hud_glass_" + LowerName(n),
+             int(GlassW),
+             ph,
+             [i](cairo_t* cr, int w, int hh) { PaintGlass(cr, w, hh, i); },
+             {{"\"JarGlass" + n + "Image\"", -GlassW / 2, 0.625f * h + 10 - ph, GlassW, float(ph)}}});
     }
     return pieces;
 }
@@ -469,13 +495,13 @@ std::string Sprites() {
     std::string shelf = LayerText(0x00088000, "\"JarShelfImage\"", 0, 0);
     text += SpriteText("StoryJarShelf", 0, 0, -RightY, "HudPieceFour", shelf);
     for (int i = 0; i < 7; ++i) {
-        std::string n = JarNames[i], h = std::to_string(JarHeights[i]);
+        std::string n = JarNames[i];
         text += SpriteText("Jar" + n, 2, 0, JarY(i), "StoryJarShelf",
                            LayerText(0x0007A000, "\"JarSurfaceImage\"", 0, 0.625f * JarHeights[i]) +
                                LayerText(0x00079000, "\"JarGlintImage\"", 9, 0.625f * JarHeights[i]) +
                                LayerText(0x00080000, "JarFill" + n, 0, 0) +
                                LayerText(0x0007C000, Quote("JarBubbles" + n + "Particles"), 0, 0) +
-                               LayerText(0x00078000, "\"JarGlass" + h + "Image\"", 0, 0),
+                               LayerText(0x00078000, "\"JarGlass" + n + "Image\"", 0, 0),
                            JarScale);
         std::string badge = LayerText(0x00070000, "\"GoalBadgeDiscImage\"", 0, 0);
         for (int r = 1; r <= 11; ++r)
@@ -613,4 +639,83 @@ void AddHudFiles(std::vector<GeneratedFile>* files) {
     }
     text += Sprites() + Animations() + Sounds(files);
     files->push_back({"Generated/data_hud.inc", [text] { return text; }});
+}
+
+void PaintToolButtonLook(cairo_t* cr, int tool, double x, double y, double scale, int count) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    // The Normal look: the first of the faces' four cells.
+    cairo_save(cr);
+    cairo_translate(cr, -ToolW / 2, -ToolH / 2);
+    cairo_rectangle(cr, 0, 0, ToolW, ToolH);
+    cairo_clip(cr);
+    PaintToolFaces(cr, int(ToolW), int(4 * ToolH));
+    cairo_restore(cr);
+    PaintBoardPicture(cr, 8 + tool, 0, -4, 62 * 0.85);
+    cairo_save(cr);
+    cairo_translate(cr, 28 - 13, 20 - 13);
+    cairo_scale(cr, 26.0 / 28, 26.0 / 28);
+    PaintCountBadge(cr, 28, 28);
+    cairo_restore(cr);
+    PaintText(cr, std::to_string(count), "DejaVu Sans", true, 15, 28, 25.5, Hex(0xFFE080, 0.75));
+    cairo_restore(cr);
+}
+
+void PaintJarLook(cairo_t* cr, int colour, double x, double y, double scale, double fill, bool badge) {
+    int jar = 0;
+    while (jar < 6 && JarStone[jar] != colour) ++jar;
+    const double h = JarHeights[jar];
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    cairo_save(cr);
+    cairo_scale(cr, JarScale, JarScale);
+    // The liquid, as the fills' picture paints it, up to its level.
+    Colour c = Hex(BoardStones[colour].Colour);
+    double top = 0.625 * h - 1.25 * h * fill;
+    cairo_rectangle(cr, -JarInnerW / 2, top, JarInnerW, 0.625 * h - top);
+    LinearFill(cr, -JarInnerW / 2, 0, JarInnerW / 2, 0, Mix(c, Hex(0xFFFFFF), 0.25),
+               Mix(c, Hex(0x000000), 0.35));
+    if (fill > 0) {
+        cairo_save(cr);
+        cairo_translate(cr, -JarInnerW / 2 + 2, top - 4);
+        PaintSurface(cr, int(JarInnerW - 4), 8);
+        cairo_restore(cr);
+    }
+    int ph = GlassHeight(jar);
+    cairo_translate(cr, -GlassW / 2, 0.625 * h + 10 - ph);
+    PaintGlass(cr, int(GlassW), ph, jar);
+    cairo_restore(cr);
+    if (badge) {
+        cairo_translate(cr, 20, -0.625 * h * JarScale + 4);
+        cairo_scale(cr, 0.8 * 30 / 36, 0.8 * 30 / 36);
+        cairo_translate(cr, -18, -18);
+        PaintBadgeDisc(cr, 36, 36);
+        cairo_translate(cr, 18 - 12 * 36 / 30.0, 18 - 12 * 36 / 30.0);
+        cairo_scale(cr, 24.0 / 32 * 36 / 30, 24.0 / 32 * 36 / 30);
+        PaintBadgeCheck(cr, 32, 32);
+    }
+    cairo_restore(cr);
+}
+
+void PaintTimeTubeLook(cairo_t* cr, double x, double y, double height, double fill) {
+    const double tubeH = BarHeight + 24, scale = height / tubeH;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    cairo_save(cr);
+    cairo_translate(cr, (TubeW - (BarW + 6)) / 2, 12 - 26);
+    PaintTubeBack(cr, int(BarW + 6), int(BarHeight + 52));
+    cairo_restore(cr);
+    // The amber sinks from the top as the time runs out.
+    cairo_save(cr);
+    cairo_translate(cr, (TubeW - BarW) / 2, 12);
+    cairo_rectangle(cr, 0, BarHeight * (1 - fill), BarW, BarHeight * fill);
+    cairo_clip(cr);
+    cairo_translate(cr, 0, BarHeight * (1 - fill));
+    PaintTimeFill(cr, int(BarW), int(BarHeight));
+    cairo_restore(cr);
+    PaintTube(cr, int(TubeW), int(tubeH));
+    cairo_restore(cr);
 }

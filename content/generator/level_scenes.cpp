@@ -8,6 +8,7 @@
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
 #include "content/generator/level_author.h"
+#include "content/generator/looks.h"
 #include "content/generator/paint.h"
 #include "content/generator/scene_levels.h"
 #include "content/generator/shared.h"
@@ -200,8 +201,11 @@ void PaintPlaque(cairo_t* cr, int w, int h, int chapter) {
     PaintText(cr, Chapters[chapter].Name, "DejaVu Sans", false, 17, w / 2.0, 60, Hex(Palette::Text));
 }
 
+// The lives' heart: large enough that the count, laid out over its middle, stands inside it.
+constexpr int HeartSize = 84;
+constexpr float LivesTextDrop = 5;
 void PaintHeart(cairo_t* cr, int w, int h) {
-    PaintStone(cr, Stones[6], w / 2.0, h / 2.0, w * 0.36);
+    PaintStone(cr, Stones[6], w / 2.0, h / 2.0, w * 0.42);
 }
 
 // The fourth chapter's forge glows from below: added over its picture.
@@ -330,10 +334,12 @@ std::string LevelDefinitions() {
     // The labels every level type lays out, and the lives: the count over a heart.
     for (const char* image : {"LevelNumberText", "ScoreText", "LivesText"})
         text += "<Image> Name = " + std::string(image) + " </Image>\n";
-    text +=
-        PictureDefinitions("lives_heart", File("lives_heart"), {{"\"LivesHeartImage\"", -32, -32, 64, 64}});
-    text += SpriteDefinition("LivesSprite", 0, -440, -320,
-                             {{0x00100000, "LivesText"}, {0x00100001, "\"LivesHeartImage\""}}, "GameRoot");
+    text += PictureDefinitions(
+        "lives_heart", File("lives_heart"),
+        {{"\"LivesHeartImage\"", -HeartSize / 2.0f, -HeartSize / 2.0f, HeartSize, HeartSize}});
+    text += SpriteDefinition(
+        "LivesSprite", 0, -440, -320,
+        {{0x00100000, "LivesText", 0, LivesTextDrop}, {0x00100001, "\"LivesHeartImage\""}}, "GameRoot");
     // Each chapter's music and the air of its chamber.
     for (int c = 1; c <= 6; ++c) {
         std::string n = std::to_string(c);
@@ -411,6 +417,17 @@ std::string StepAndClassicLevels() {
 
 } // namespace
 
+void PaintLivesLook(cairo_t* cr, double x, double y, double scale, int lives) {
+    cairo_save(cr);
+    cairo_translate(cr, x - HeartSize * scale / 2, y - HeartSize * scale / 2);
+    cairo_scale(cr, scale, scale);
+    PaintHeart(cr, HeartSize, HeartSize);
+    cairo_restore(cr);
+    // The count as the HUD lays it out: 36 px, light cyan, over the heart's middle.
+    PaintText(cr, std::to_string(lives), "DejaVu Sans", false, 36 * scale, x, y + (LivesTextDrop + 9) * scale,
+              Hex(0x90FFFF));
+}
+
 void AddLevelSceneFiles(std::vector<GeneratedFile>* files) {
     for (int c = 0; c < 6; ++c) {
         std::string n = std::to_string(c + 1);
@@ -426,7 +443,8 @@ void AddLevelSceneFiles(std::vector<GeneratedFile>* files) {
                           }});
     }
     files->push_back({"Generated/chapter_4_glow.png", [] { return PaintedPng(512, 384, PaintForgeGlow); }});
-    files->push_back({"Generated/lives_heart.png", [] { return PaintedPng(64, 64, PaintHeart); }});
+    files->push_back(
+        {"Generated/lives_heart.png", [] { return PaintedPng(HeartSize, HeartSize, PaintHeart); }});
     for (int c = 0; c < 6; ++c)
         files->push_back({"Generated/chapter_" + std::to_string(c + 1) + "_ambience.ogg", [c] {
                               return EncodeVorbis(CaveAmbience(Chapters[c].Seed, 10 + c, 3 + c, 700 + 120 * c,

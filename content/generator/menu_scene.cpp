@@ -3,6 +3,7 @@
 // the map transition, and the definitions that show them (Generated/menu_scene.inc, included by menu.inc).
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
+#include "content/generator/help_pages.h"
 #include "content/generator/paint.h"
 #include "content/generator/shared.h"
 #include "content/generator/sounds.h"
@@ -148,6 +149,9 @@ const char* const InfoStory =
 const char* const InfoClassic =
     "The classic game opens in the third chapter: reach each level's goal of stones with no clock running, "
     "until no move is left. In a game, the menu button at the top right pauses it and opens the help pages.";
+
+// Where the help's show-tips box stands.
+constexpr float HelpTipsBoxX = 532;
 
 std::vector<Panel> Panels() {
     std::vector<Panel> panels = {
@@ -302,14 +306,16 @@ std::vector<Panel> Panels() {
          384,
          {},
          {{"ClassicFinishedOkButton", "button_ok", 512, 450}}});
+    // The help's bottom row, left to right: Previous and Next, the show-tips box with its label, Close; the
+    // label stands between the box (HelpTipsBoxX) and Close, clear of both.
     panels.push_back({"HelpPanel",
-                      {"panel_help", 780, 540, "Help", {{"Show tips", 480, 18, 150}}},
+                      {"panel_help", 780, 540, "Help", {{"Show tips", 480, 18, HelpTipsBoxX + 66 - 512}}},
                       512,
                       384,
                       {{"HelpCaption", 0, 0}, {"HelpPageNumber", 370, -225}},
-                      {{"HelpPreviousButton", "button_previous", 312, 596},
-                       {"HelpNextButton", "button_next", 472, 596},
-                       {"HelpCloseButton", "button_close", 712, 596}}});
+                      {{"HelpPreviousButton", "button_previous", 237, 596},
+                       {"HelpNextButton", "button_next", 397, 596},
+                       {"HelpCloseButton", "button_close", 787, 596}}});
     Panel& players = panels[7];
     for (int i = 0; i < 6; ++i) {
         float y = 270 + 52 * i;
@@ -410,141 +416,6 @@ void PaintTitle(cairo_t* cr, int w, int h) {
 
 template <int Stone> void PaintFloatingStone(cairo_t* cr, int w, int h) {
     PaintStone(cr, Stones[Stone], w / 2.0, h / 2.0, w * 0.38);
-}
-
-// ---- Help pages ----------------------------------------------------------------------------------------
-
-// A small board of stones, cell c px, whose colours come from the pattern (digits 0-6; '.' empty).
-void PaintMiniBoard(cairo_t* cr, double x, double y, double c, const std::vector<std::string>& rows) {
-    PaintPanel(cr, x - 8, y - 8, c * rows[0].size() + 16, c * rows.size() + 16, 10);
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t k = 0; k < rows[r].size(); ++k)
-            if (rows[r][k] >= '0' && rows[r][k] <= '6')
-                PaintStone(cr, Stones[rows[r][k] - '0'], x + (k + 0.5) * c, y + (r + 0.5) * c, c * 0.4);
-}
-
-void Ring(cairo_t* cr, double x, double y, double r, Colour colour) {
-    cairo_new_path(cr);
-    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-    cairo_set_line_width(cr, 3);
-    SetColour(cr, colour);
-    cairo_stroke(cr);
-}
-
-void Arrow(cairo_t* cr, double x0, double y0, double x1, double y1, Colour colour) {
-    cairo_new_path(cr);
-    cairo_set_line_width(cr, 4);
-    SetColour(cr, colour);
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    cairo_stroke(cr);
-    double a = atan2(y1 - y0, x1 - x0);
-    cairo_move_to(cr, x1, y1);
-    cairo_line_to(cr, x1 - 12 * cos(a - 0.5), y1 - 12 * sin(a - 0.5));
-    cairo_line_to(cr, x1 - 12 * cos(a + 0.5), y1 - 12 * sin(a + 0.5));
-    cairo_close_path(cr);
-    cairo_fill(cr);
-}
-
-const std::vector<std::string> Board = {"01234", "21103", "34012", "10342", "42130"};
-
-void PaintHelpPage(cairo_t* cr, int w, int h, int page) {
-    const Colour gold = Hex(Palette::GoldHighlight), red = Hex(Palette::Refused);
-    const double c = 48, bx = (w - 5 * c) / 2, by = (h - 5 * c) / 2;
-    switch (page) {
-    case 0: // swap two neighbours
-        PaintMiniBoard(cr, bx, by, c, Board);
-        Arrow(cr, bx + 1.5 * c, by + 1.5 * c, bx + 2.5 * c, by + 1.5 * c, gold);
-        break;
-    case 1: // a run of three
-        PaintMiniBoard(cr, bx, by, c, {"01234", "21113", "34012", "10342", "42130"});
-        cairo_rectangle(cr, bx + 1 * c, by + 1 * c, 3 * c, c);
-        cairo_set_line_width(cr, 3);
-        SetColour(cr, gold);
-        cairo_stroke(cr);
-        break;
-    case 2: // colour goals
-        for (int i = 0; i < 3; ++i) {
-            PaintStone(cr, Stones[i * 2], w * 0.3, h * (0.25 + 0.25 * i), 26);
-            PaintText(cr, std::to_string(12 - 4 * i) + " left", "DejaVu Sans", true, 24, w * 0.62,
-                      h * (0.25 + 0.25 * i) + 8, Hex(Palette::Text));
-        }
-        break;
-    case 3: // tiles and a chained stone
-        PaintMiniBoard(cr, bx, by, c, Board);
-        for (int i = 0; i < 3; ++i) {
-            cairo_rectangle(cr, bx + (1 + i) * c + 3, by + 3 * c + 3, c - 6, c - 6);
-            SetColour(cr, Hex(Palette::Gold, 0.35));
-            cairo_fill(cr);
-        }
-        Ring(cr, bx + 3.5 * c, by + 1.5 * c, c * 0.45, Hex(0xB0B0C0));
-        break;
-    case 4: { // the seven tools
-        const char* tools[] = {"Hammer", "Bolt", "Bomb", "Colour", "Shuffle", "Fire", "Swap"};
-        for (int i = 0; i < 7; ++i) {
-            double x = w * (i + 0.5) / 7;
-            PaintStone(cr, Stones[i], x, h * 0.42, 22);
-            PaintText(cr, tools[i], "DejaVu Sans", false, 13, x, h * 0.8, Hex(Palette::Text));
-        }
-        break;
-    }
-    case 5: // a bonus stone
-        for (int i = 0; i < 5; ++i) PaintStone(cr, Stones[i], w * (i + 0.5) / 5, h * 0.5, 24);
-        PaintGlow(cr, w * 0.5, h * 0.5, 50, Hex(Palette::Lantern, 0.6));
-        Ring(cr, w * 0.5, h * 0.5, 34, gold);
-        break;
-    case 6: // time and lives
-        cairo_rectangle(cr, w * 0.15, h * 0.3, w * 0.7, 24);
-        SetColour(cr, Hex(0x303050));
-        cairo_fill(cr);
-        cairo_rectangle(cr, w * 0.15, h * 0.3, w * 0.42, 24);
-        SetColour(cr, Hex(Palette::Success));
-        cairo_fill(cr);
-        for (int i = 0; i < 3; ++i)
-            PaintStone(cr, Stones[6], w * (0.35 + 0.15 * i), h * 0.7, 22, i < 2 ? 1 : 0.4);
-        break;
-    case 7: // a hidden-object scene
-        PaintCave(cr, w, h, w * 0.3, h * 0.3, 77);
-        PaintStone(cr, Stones[3], w * 0.25, h * 0.65, 16);
-        PaintStone(cr, Stones[1], w * 0.7, h * 0.4, 14);
-        Ring(cr, w * 0.7, h * 0.4, 26, gold);
-        break;
-    case 8: // the hint
-        PaintCave(cr, w, h, w * 0.6, h * 0.4, 78);
-        PaintGlow(cr, w * 0.6, h * 0.45, 60, Hex(Palette::LanternGlow, 0.7));
-        Ring(cr, w * 0.6, h * 0.45, 40, gold);
-        break;
-    case 9: // the classic board and its goal
-        PaintMiniBoard(cr, bx, by, c, Board);
-        PaintText(cr, "Goal 60", "DejaVu Sans", true, 22, w / 2.0, by - 16, Hex(Palette::Caption));
-        break;
-    case 10: // a blaster
-        PaintMiniBoard(cr, bx, by, c, {"01234", "21103", "55555", "10342", "42130"});
-        Arrow(cr, bx + 2.5 * c, by + 2.5 * c, bx + 4.7 * c, by + 2.5 * c, gold);
-        Arrow(cr, bx + 2.5 * c, by + 2.5 * c, bx + 0.3 * c, by + 2.5 * c, gold);
-        break;
-    default: // no moves left
-        PaintMiniBoard(cr, bx, by, c, {"01010", "23232", "01010", "23232", "01010"});
-        cairo_set_line_width(cr, 8);
-        SetColour(cr, red);
-        cairo_move_to(cr, bx, by);
-        cairo_line_to(cr, bx + 5 * c, by + 5 * c);
-        cairo_move_to(cr, bx + 5 * c, by);
-        cairo_line_to(cr, bx, by + 5 * c);
-        cairo_stroke(cr);
-        break;
-    }
-}
-
-// Where each page's picture stands: beside its caption, or under the wide ones.
-struct HelpPlace {
-    float X, Y;
-    int W, H;
-};
-HelpPlace HelpPlaceOf(int page) {
-    if (page == 4 || page == 5) return {512, 500, 480, 150};
-    bool right = page == 0 || page == 2 || page == 7 || page == 9 || page == 11;
-    return {right ? 512 + 230.0f : 512 - 235.0f, 384, 280, 280};
 }
 
 // ---- Animations ----------------------------------------------------------------------------------------
@@ -733,7 +604,7 @@ std::string Definitions() {
             "    ClickSoundID = TypingClick\n</Button>\n";
     // The help's show-tips box: four looks, each showing the box's state on layer 0.
     for (const char* look : {"Normal", "Over", "Pushed", "Inactive"})
-        text += SpriteDefinition(std::string("HelpTipsBox") + look, 0, 590, 596,
+        text += SpriteDefinition(std::string("HelpTipsBox") + look, 0, HelpTipsBoxX, 596,
                                  {{ButtonSort, "CheckBoxChecked"}});
     text += "<Button>\n    Name = HelpTipsBox\n    Flags = 0\n    NormalID = HelpTipsBoxNormal OverID = "
             "HelpTipsBoxOver\n    PushedID = HelpTipsBoxPushed InactiveID = HelpTipsBoxInactive\n"

@@ -5,6 +5,7 @@
 #include "content/generator/scene_levels.h"
 
 #include "content/generator/definitions.h"
+#include "content/generator/looks.h"
 #include "content/generator/paint.h"
 #include "content/generator/sounds.h"
 
@@ -303,6 +304,54 @@ std::vector<float> HintWhoosh() {
 }
 
 } // namespace
+
+void PaintMeterLight(cairo_t* cr, int w, int h) {
+    PaintFill(cr, w, h);
+}
+
+void PaintSceneEntryLook(cairo_t* cr, double x, double y, const char* name, bool done) {
+    cairo_save(cr);
+    cairo_translate(cr, x - 88, y - 28);
+    PaintEntryPlate(cr, 176, 56);
+    cairo_restore(cr);
+    PaintText(cr, name, "DejaVu Sans", true, 17, x + 8, y + 6, Hex(Palette::Text));
+    cairo_save(cr);
+    cairo_translate(cr, x + 74 - 11, y - 15 - 11);
+    if (done)
+        PaintDone(cr, 22, 22);
+    else
+        PaintNotDone(cr, 22, 22);
+    cairo_restore(cr);
+}
+
+void PaintHintMeterLook(cairo_t* cr, double x, double y, double scale, double fill) {
+    // The pieces of the meter's texture where the meter's sprite places them, its base at (x, y).
+    struct Piece {
+        double X, Y, W, H, U, V;
+    };
+    auto piece = [cr](const Piece& p) {
+        cairo_save(cr);
+        cairo_rectangle(cr, p.X, p.Y, p.W, p.H);
+        cairo_clip(cr);
+        cairo_translate(cr, p.X - p.U, p.Y - p.V);
+        PaintMeter(cr, 256, 128);
+        cairo_restore(cr);
+    };
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    piece({-24, -144, 48, 110, 0, 0});
+    double top = -141 + 94 * (1 - fill);
+    cairo_save(cr);
+    cairo_rectangle(cr, -16, top, 32, -47 - top);
+    cairo_clip(cr);
+    cairo_translate(cr, -16, -141);
+    PaintFill(cr, 32, 94);
+    cairo_restore(cr);
+    piece({-24, -144, 48, 110, 48, 0});
+    piece({-40, -47, 80, 66, 96, 0});
+    cairo_restore(cr);
+}
 
 void AddSceneHudFiles(std::vector<GeneratedFile>* files) {
     files->push_back({"Generated/scene_hud_frame.png", [] {
