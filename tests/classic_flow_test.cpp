@@ -4,7 +4,8 @@
 // board without a move ends the run back at board 1 and the menu; the sixtieth board wraps to the first
 // with the total kept and leads to the classic-finished panel; a board with blasters left by closing the
 // program comes back with its blasters and their glows; the goal icon's flourish, hiding and completion on
-// their timings, with a picture of the completed icon.
+// their timings, with a picture of the completed icon; the results' rows from the top, with the best combo
+// of the board's own chain.
 #include "scripted_player.h"
 #include "sound_requests.h"
 
@@ -344,6 +345,54 @@ TEST_F(ClassicFlow, TheGoalIconFlourishesGoesAndComesBackCompletedAtTheGoal) {
     StepFor(1.0);
     ASSERT_EQ(IsSpriteVisible(ContentId::NoMovesBanner), 1);
     EXPECT_EQ(IsSpriteVisible(icon), 0);
+}
+
+// The results panel's rows come from the top, the total under its rule, and its best combo is the highest
+// combo level the board showed, on the first board and on the next: a chain of fifteen removals shows level
+// 1, one of thirty levels 1 and 2 (build/classic-flow/classic-results.bmp).
+TEST_F(ClassicFlow, TheResultsRowsComeFromTheTopAndBestComboIsTheHighestComboShown) {
+    const ResourceId rows[6] = {ContentId::ResultsLine1, ContentId::ResultsLine2, ContentId::ResultsLine3,
+                                ContentId::ResultsLine4, ContentId::ResultsLine5, ContentId::ResultsLine6};
+    auto hasText = [](ResourceId image) {
+        Image* i = GetImage(image);
+        return i && i->VertexCount > 0;
+    };
+    IntoTheBoard(0);
+    for (int32_t chain : {15, 30}) {
+        SCOPED_TRACE(chain);
+        ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+        CurrentLevel->ClassicGoal = 100000; // not reached by the chain: the test ends the board itself
+        int32_t destroyed = 0;
+        for (int32_t i = 0; i < CurrentLevel->Width * CurrentLevel->Height && destroyed < chain; ++i) {
+            const Block& b = CurrentLevel->Blocks[i];
+            if ((b.Flags & BlockPlayable) && !(b.Flags & (BlockEmpty | BlockBusy)) && b.Stone < 8 &&
+                b.Attribute == 0) {
+                ClassicDestroyStone(i, 0, 0);
+                ++destroyed;
+            }
+        }
+        ASSERT_EQ(destroyed, chain);
+        EXPECT_EQ(CurrentProfile->ClassicBestCombo, chain / 15);
+        ASSERT_TRUE(ScriptedPlayer::WaitForSettled(*this, 10.0));
+        CurrentLevel->ClassicGoal = std::max(1, CurrentProfile->ClassicPoints);
+        int32_t stones = CurrentProfile->ClassicStones;
+        EXPECT_GE(stones, chain);
+        Step();
+        ASSERT_EQ(PlayState, PlayTransition);
+        EXPECT_EQ(CurrentProfile->ClassicBestCombo, chain / 15) << "the panel reads the board's own combo";
+        StepFor(2.4);
+        ASSERT_EQ(IsSpriteVisible(ContentId::ResultsPanel), 1);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(hasText(rows[i]), i != 4) << "row " << i + 1;
+        if (chain == 15) {
+            StepFor(1.5);
+            SetFrameDrawing(1);
+            Capture(fs::current_path() / "classic-results.bmp");
+            SetFrameDrawing(0);
+        }
+        OnClassicResultsContinue();
+        WaitForPlay();
+        EXPECT_EQ(CurrentProfile->ClassicBestCombo, 0) << "a new board, a new count";
+    }
 }
 
 TEST_F(ClassicFlow, TheSixtiethBoardWrapsToTheFirstWithTheTotalKeptAndLeadsToTheFinishedPanel) {

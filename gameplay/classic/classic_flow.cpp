@@ -478,26 +478,32 @@ int32_t ShowClassicResults() {
     int32_t result = 1;
     for (ResourceId text : ResultsTexts)
         if (EmptyTextImage(text) != 0) result = -1;
+    // The rows from the top as the story board's panel has them, the total under the panel's rule: the
+    // stones, the time, the best combo and the board's points, then the run's total on the last line.
+    constexpr int Rows = 5;
+    const ResourceId rows[Rows] = {ContentId::ResultsLine1, ContentId::ResultsLine2, ContentId::ResultsLine3,
+                                   ContentId::ResultsLine4, ContentId::ResultsLine6};
+    const uint32_t layers[Rows] = {0, 1, 2, 3, 5};
     if (result == 1) {
         TextFormatting format{22, 0xffffe946u, -258, -258, 512, 512, 5, 0, 0};
-        const ResourceId rows[4] = {ContentId::ResultsLine2, ContentId::ResultsLine3, ContentId::ResultsLine4,
-                                    ContentId::ResultsLine5};
-        const ResourceId labels[4] = {ContentId::ResultsTimeLabel, ContentId::ResultsBestComboLabel,
-                                      ContentId::ResultsLevelScoreLabel, ContentId::ResultsTotalLabel};
-        for (int i = 0; i < 4; ++i)
+        const ResourceId labels[Rows] = {ContentId::ResultsStonesLabel, ContentId::ResultsTimeLabel,
+                                         ContentId::ResultsBestComboLabel, ContentId::ResultsLevelScoreLabel,
+                                         ContentId::ResultsTotalLabel};
+        for (int i = 0; i < Rows; ++i)
             if (const char16_t* label = GetText(labels[i]))
                 LayoutText(ContentId::MenuFont, rows[i], label, &format);
         int32_t minutes, seconds;
         ClassicLevelTime(CurrentProfile->ClassicStartTime, CurrentProfile->ClassicEndTime, &minutes,
                          &seconds);
-        char values[4][24];
-        snprintf(values[0], sizeof values[0], "%02d:%02d", int(minutes), int(seconds));
-        snprintf(values[1], sizeof values[1], "%d", int(CurrentProfile->ClassicBestCombo));
-        snprintf(values[2], sizeof values[2], "%d", int(CurrentProfile->ClassicLevelScore));
-        snprintf(values[3], sizeof values[3], "%d",
-                 int(int64_t(CurrentProfile->ClassicScore) + CurrentProfile->ClassicLevelScore));
+        char values[Rows][24];
+        snprintf(values[0], sizeof values[0], "%d", int(CurrentProfile->ClassicStones));
+        snprintf(values[1], sizeof values[1], "%02d:%02d", int(minutes), int(seconds));
+        snprintf(values[2], sizeof values[2], "%d", int(CurrentProfile->ClassicBestCombo));
+        snprintf(values[3], sizeof values[3], "%d", int(CurrentProfile->ClassicLevelScore));
+        snprintf(values[4], sizeof values[4], "%lld",
+                 (long long)(int64_t(CurrentProfile->ClassicScore) + CurrentProfile->ClassicLevelScore));
         format.Flags = 10;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < Rows; ++i) {
             char16_t wide[24];
             Widen(values[i], wide, 24);
             LayoutText(ContentId::MenuFont, rows[i], wide, &format);
@@ -508,10 +514,11 @@ int32_t ShowClassicResults() {
             LayoutText(ContentId::MenuFont, ContentId::ResultsCaption, text, &caption);
     }
     ShowMenuPanel(ResultsMenuPanel);
-    const float offsets[4] = {-4.6f, -4.4f, -4.2f, -4.0f};
-    for (uint32_t i = 0; i < 4; ++i)
-        PlayLayerAnimation(ContentId::ResultsPanel, i + 1, ContentId::ResultsLineIn, offsets[i], 0);
-    Classic.ResultsTickTimer = AddTimerWithWord(ResultsTick, 0.5f, 4);
+    // Each row arrives 0.2 s after the one before from half a second on, each with its tick.
+    for (int i = 0; i < Rows; ++i)
+        PlayLayerAnimation(ContentId::ResultsPanel, layers[i], ContentId::ResultsLineIn,
+                           -4.6f + 0.2f * float(i), 0);
+    Classic.ResultsTickTimer = AddTimerWithWord(ResultsTick, 0.5f, Rows);
     CurrentProfile->ClassicScore += CurrentProfile->ClassicLevelScore;
     CurrentProfile->ClassicLevelScore = 0;
     CurrentProfile->ClassicLevel += 1;
