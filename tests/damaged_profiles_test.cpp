@@ -138,11 +138,48 @@ const Damage Damages[] = {
          l->Width = int32_t(l->BlockCount);
          l->Height = 1;
      },
-     "its board is not 1 to 32 cells each way"},
+     "its board is not the size of its step's"},
     {"stone", Kind::StoryBoard, nullptr, [](Level* l, Profile*) { FirstPlayable(l)->Stone = 22; },
-     "a cell holds a stone that is no stone"},
+     "a cell holds a stone its level does not give"},
     {"stone_negative", Kind::ClassicBoard, nullptr, [](Level* l, Profile*) { FirstPlayable(l)->Stone = -7; },
-     "a cell holds a stone that is no stone"},
+     "a cell holds a stone its level does not give"},
+    // A saved level that is not a copy of its step's: refused before play, never played as another mode.
+    {"story_save_flagged_classic", Kind::StoryBoard, nullptr,
+     [](Level* l, Profile*) { l->Flags = LevelClassicBoard; }, "it is another type of level than its step"},
+    {"story_save_flagged_scene", Kind::StoryBoard, nullptr,
+     [](Level* l, Profile*) { l->Flags = LevelStoryBoard | LevelHiddenObject; },
+     "it is another type of level than its step"},
+    {"colour_mask_empty", Kind::StoryBoard, nullptr, [](Level* l, Profile*) { l->Stones = 0; },
+     "its colours are not its step's"},
+    {"board_off_the_screen", Kind::StoryBoard, nullptr,
+     [](Level* l, Profile*) {
+         l->Width = 4;
+         l->Height = int32_t(l->BlockCount / 4);
+     },
+     "its board is not the size of its step's"},
+    {"every_cell_empty_and_marked", Kind::StoryBoard, nullptr,
+     [](Level* l, Profile*) {
+         for (uint32_t i = 0; i < l->BlockCount; ++i) l->Blocks[i].Flags |= BlockEmpty | BlockMarked;
+     },
+     "a cell is both empty and marked"},
+    {"every_cell_empty", Kind::ClassicBoard, nullptr,
+     [](Level* l, Profile*) {
+         for (uint32_t i = 0; i < l->BlockCount; ++i) l->Blocks[i].Flags |= BlockEmpty;
+     },
+     "its board holds no stone to play"},
+    {"classic_bonus_stone", Kind::ClassicBoard, nullptr,
+     [](Level* l, Profile*) { FirstPlayable(l)->Stone = 9; }, "a cell holds a stone its level does not give"},
+    {"another_chapters_item", Kind::StoryBoard, nullptr,
+     [](Level* l, Profile*) { FirstPlayable(l)->Stone = StoneLastItem; },
+     "a cell holds a stone its level does not give"},
+    {"scene_thing_not_a_number", Kind::Scene, nullptr, [](Level* l, Profile*) { l->Objects[0].x = NAN; },
+     "a thing to find lies off its picture"},
+    {"scene_thing_infinite", Kind::Scene, nullptr, [](Level* l, Profile*) { l->Objects[1].y = INFINITY; },
+     "a thing to find lies off its picture"},
+    {"scene_thing_off_the_picture", Kind::Scene, nullptr, [](Level* l, Profile*) { l->Objects[0].x = 5000; },
+     "a thing to find lies off its picture"},
+    {"scene_other_things", Kind::Scene, nullptr, [](Level* l, Profile*) { l->ObjectCount -= 1; },
+     "its things are not its step's"},
     {"attribute", Kind::StoryBoard, nullptr, [](Level* l, Profile*) { FirstPlayable(l)->Attribute = 4; },
      "a cell holds an unknown attribute"},
     {"classic_attribute", Kind::ClassicBoard, nullptr,
@@ -326,9 +363,43 @@ TEST_P(DamagedSave, StartsAfreshAndThePlayerAndTheOtherSavedLevelAreKept) {
     ExpectFreshThenResumed(damage.Level);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(damage.Said), std::string::npos) << said;
-    // The player is named as they typed it, the level by its kind.
+    // The player is named as they typed it, the level by its kind; the file as it was is kept aside.
     EXPECT_NE(said.find("Ann"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(ProfilesFile().string() + ".bad"));
     EXPECT_NE(said.find(damage.Level == Kind::ClassicBoard ? "classic" : "story"), std::string::npos) << said;
+}
+
+// Numbers of the player's out of their ranges are put back in range when the file is read, with a line, and
+// everything else of the player's stays: both saved levels resume.
+TEST_F(DamagedProfiles, NumbersOutOfRangeArePutBackInRangeBeforePlay) {
+    PlayAndLeave(Kind::StoryBoard);
+    ASSERT_FALSE(HasFatalFailure());
+    RestartOver(Base);
+    ASSERT_NE(CurrentProfile, nullptr);
+    CurrentProfile->Lives = -7;
+    CurrentProfile->StoryScore = -5;
+    CurrentProfile->ClassicScore = 2147483600;
+    CurrentProfile->Tools[0] = -3;
+    ASSERT_EQ(SaveProfilesSnapshot(), 0);
+    ASSERT_EQ(WriteProfilesFile(), 0);
+    std::string file = Slurp(ProfilesFile());
+    testing::internal::CaptureStderr();
+    RestartOver(file);
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(CurrentProfile, nullptr);
+    EXPECT_EQ(CurrentProfile->Lives, 0);
+    EXPECT_EQ(CurrentProfile->StoryScore, 0);
+    EXPECT_EQ(CurrentProfile->ClassicScore, MaxScore);
+    EXPECT_EQ(CurrentProfile->Tools[0], 0);
+    EXPECT_NE(said.find("player 1 (\"Ann\") numbers out of range"), std::string::npos) << said;
+    EXPECT_NE(said.find("lives -7 (now 0)"), std::string::npos) << said;
+    EXPECT_NE(said.find("classic score 2147483600 (now 999999999)"), std::string::npos) << said;
+    EXPECT_EQ(CurrentProfile->StorySaved, 1);
+    EXPECT_EQ(CurrentProfile->ClassicSaved, 1);
+    EXPECT_EQ(CurrentProfile->ClassicLevel, Kept.ClassicLevel);
+    EXPECT_EQ(CurrentProfile->StoryLevel, Kept.StoryLevel);
+    ASSERT_TRUE(Enter(Kind::ClassicBoard));
+    EXPECT_EQ(BoardStonesText(CurrentLevel), ClassicStones);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedSave, testing::ValuesIn(Damages),

@@ -237,3 +237,24 @@ TEST(ProfileTemplate, HoldsTheStartingValues) {
 }
 
 } // namespace
+
+TEST(ProfileNumbers, ScoresAddWithoutOverflowAndDamagedNumbersComeBackInRange) {
+    EXPECT_EQ(AddScore(MaxScore - 1, 100), MaxScore);
+    EXPECT_EQ(AddScore(2147483600, 2147483600), MaxScore);
+    EXPECT_EQ(AddScore(10, -20), 0);
+    EXPECT_EQ(AddScore(10, 20), 30);
+    Profile p;
+    InitProfileTemplate(&p);
+    EXPECT_EQ(RepairProfile(&p), "");
+    p.Lives = -7;
+    p.StoryScore = -1;
+    p.Tools[6] = 5000;
+    p.Tools[7] = 3;
+    p.StorySaved = 9;
+    EXPECT_EQ(RepairProfile(&p),
+              "lives -7 (now 0), story score -1 (now 0), swaps 5000 (now 999), spare tools 3 (now 0)");
+    EXPECT_EQ(p.Lives, 0);
+    EXPECT_EQ(p.Tools[6], MaxToolCount);
+    EXPECT_EQ(p.StorySaved, 1);
+    EXPECT_EQ(RepairProfile(&p), "");
+}

@@ -519,7 +519,7 @@ int32_t ShowClassicResults() {
         PlayLayerAnimation(ContentId::ResultsPanel, layers[i], ContentId::ResultsLineIn,
                            -4.6f + 0.2f * float(i), 0);
     Classic.ResultsTickTimer = AddTimerWithWord(ResultsTick, 0.5f, Rows);
-    CurrentProfile->ClassicScore += CurrentProfile->ClassicLevelScore;
+    CurrentProfile->ClassicScore = AddScore(CurrentProfile->ClassicScore, CurrentProfile->ClassicLevelScore);
     CurrentProfile->ClassicLevelScore = 0;
     CurrentProfile->ClassicLevel += 1;
     if (CurrentProfile->ClassicLevel >= LastClassicLevel + 1) {

@@ -50,8 +50,9 @@ void CellPlace(int32_t cell, float* x, float* y) {
 
 int32_t AwardClassicPoints(uint32_t timer) {
     if (!CurrentProfile) return 0;
-    CurrentProfile->ClassicLevelScore += int32_t(TimerWord(timer));
-    CurrentProfile->ClassicPoints += 1;
+    CurrentProfile->ClassicLevelScore =
+        AddScore(CurrentProfile->ClassicLevelScore, int32_t(TimerWord(timer)));
+    CurrentProfile->ClassicPoints = AddScore(CurrentProfile->ClassicPoints, 1);
     return 0;
 }
 

@@ -104,7 +104,8 @@ int32_t RemoveComboPopup(uint32_t timer) {
 }
 
 int32_t AddPopupPoints(uint32_t timer) {
-    if (CurrentProfile) CurrentProfile->LevelScore += int32_t(TimerWord(timer));
+    if (CurrentProfile)
+        CurrentProfile->LevelScore = AddScore(CurrentProfile->LevelScore, int32_t(TimerWord(timer)));
     return 0;
 }
 

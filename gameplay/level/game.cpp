@@ -14,12 +14,16 @@
 #include "frontend/screens/menu.h"
 #include "frontend/screens/story_map.h"
 #include "frontend/shell/shell.h"
+#include "gameplay/board/board.h"
+#include "gameplay/board/scene_clicks.h"
 #include "gameplay/board/scene_results.h"
+#include "gameplay/board/spawn_picks.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 int32_t PlayState = PlayTransition;
 Level* CurrentLevel = nullptr;
@@ -164,18 +168,84 @@ const char* CheckSavedLevel(const Level* level, int32_t mode, double playedTime)
     return nullptr;
 }
 
+const char* CheckSavedLevelStep(const Level* level, const Level* step, int32_t mode, int32_t storyLevel) {
+    constexpr uint32_t TypeBits = LevelStoryBoard | LevelHiddenObject | LevelClassicBoard;
+    if ((level->Flags & TypeBits) != (step->Flags & TypeBits))
+        return "it is another type of level than its step";
+    bool board = LevelHasBoard(level->Flags);
+    if (board) {
+        // What play never changes: the board's size and shape and the colours it deals.
+        if (level->Width != step->Width || level->Height != step->Height ||
+            level->BlockCount != step->BlockCount)
+            return "its board is not the size of its step's";
+        if (level->Stones != step->Stones) return "its colours are not its step's";
+        if (!level->Blocks || !step->Blocks) return "its cells do not fill its board";
+        int32_t item = mode == GameModeClassic ? -1 : ChapterItemStone(storyLevel);
+        bool settled = false;
+        for (uint32_t i = 0; i < level->BlockCount; ++i) {
+            const Block& cell = level->Blocks[i];
+            if ((cell.Flags & BlockPlayable) != (step->Blocks[i].Flags & BlockPlayable))
+                return "its board is not the shape of its step's";
+            int32_t stone = cell.Stone;
+            bool colour = stone >= StoneBlue && stone <= StoneYellow;
+            if (colour && !(level->Stones & (1u << stone)))
+                return "a cell holds a colour its level does not deal";
+            // The classic board deals colours only; the story board's black and bonus stones come from its
+            // spawns, and a chapter item only in its own chapter.
+            if (!colour && stone != StoneNone &&
+                (mode == GameModeClassic || (stone > StoneHeart && stone != item)))
+                return "a cell holds a stone its level does not give";
+            if ((cell.Flags & (BlockEmpty | BlockMarked)) == (BlockEmpty | BlockMarked))
+                return "a cell is both empty and marked";
+            if ((cell.Flags & (BlockPlayable | BlockEmpty | BlockMarked)) == BlockPlayable &&
+                stone != StoneNone)
+                settled = true;
+        }
+        if (!settled) return "its board holds no stone to play";
+    } else if (level->Flags & LevelHiddenObject) {
+        if (level->ObjectCount != step->ObjectCount || level->SlotCount != step->SlotCount ||
+            (level->ObjectCount && (!level->Objects || !step->Objects)))
+            return "its things are not its step's";
+        for (uint32_t i = 0; i < level->ObjectCount; ++i) {
+            const Object& thing = level->Objects[i];
+            if (thing.ImageID != step->Objects[i].ImageID) return "its things are not its step's";
+            // On the 1024 x 768 picture, whichever corner or centre it is placed from.
+            if (!std::isfinite(thing.x) || !std::isfinite(thing.y) || std::fabs(thing.x) > 1024 ||
+                std::fabs(thing.y) > 768)
+                return "a thing to find lies off its picture";
+        }
+        for (uint32_t i = 0; i < level->SlotCount && level->Slots && step->Slots; ++i)
+            if (level->Slots[i].ItemCount != step->Slots[i].ItemCount) return "its list is not its step's";
+    }
+    return nullptr;
+}
+
 int32_t SelectLevel(int32_t mode) {
     char copyName[300];
     if (!CopyName(mode, copyName, sizeof copyName)) return -1;
     ResourceId copyId = HashLevelName(copyName);
     if (copyId == NoId) return -1;
+    int32_t number = mode == GameModeClassic ? CurrentProfile->ClassicLevel : CurrentProfile->StoryLevel;
+    char templateName[32];
+    snprintf(templateName, sizeof templateName, mode == GameModeClassic ? "CLASSIC_LEVEL_%02d" : "LEVEL_%02d",
+             int(number));
+    const Level* source = GetLevel(HashLevelName(templateName));
     Level* copy = GetLevel(copyId);
     if (copy) {
-        const char* reason = CheckSavedLevel(copy, mode, PlayedTime(mode));
+        // A saved copy must be a copy of its step's level, and one that can be played.
+        const char* reason = source ? CheckSavedLevelStep(copy, source, mode, number) : nullptr;
+        if (!reason) reason = CheckSavedLevel(copy, mode, PlayedTime(mode));
         if (reason) {
-            fprintf(stderr, "quendril: the saved %s %s of %s cannot be played (%s); it starts afresh\n",
+            // The player's file still holds the copy as it was saved; a copy of it is kept before the next
+            // save writes the fresh start over it.
+            bool kept = ProfilesPath && CopyFileAside(ProfilesPath) == 0;
+            fprintf(stderr,
+                    "quendril: the saved %s %s of %s at %s %d cannot be played (%s); it starts afresh%s%s\n",
                     mode == GameModeClassic ? "classic" : "story",
-                    LevelHasBoard(copy->Flags) ? "board" : "scene", PlayerName().c_str(), reason);
+                    LevelHasBoard(copy->Flags) ? "board" : "scene", PlayerName().c_str(),
+                    mode == GameModeClassic ? "classic level" : "story step", int(number), reason,
+                    kept ? ", and the players' file as it was is kept as " : "",
+                    kept ? (std::string(ProfilesPath) + ".bad").c_str() : "");
             if (CurrentLevel == copy) CurrentLevel = nullptr;
             DestroyLevel(copyId);
             SavedFlag(mode) = 0;
@@ -183,11 +253,6 @@ int32_t SelectLevel(int32_t mode) {
         }
     }
     if (!copy) {
-        char templateName[32];
-        snprintf(templateName, sizeof templateName,
-                 mode == GameModeClassic ? "CLASSIC_LEVEL_%02d" : "LEVEL_%02d",
-                 int(mode == GameModeClassic ? CurrentProfile->ClassicLevel : CurrentProfile->StoryLevel));
-        const Level* source = GetLevel(HashLevelName(templateName));
         if (!source) {
             fprintf(stderr, "quendril: the level %s is missing; %s stays where it was\n", templateName,
                     PlayerName().c_str());

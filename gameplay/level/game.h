@@ -116,6 +116,12 @@ int32_t SelectLevel(int32_t mode);
 int32_t DeleteLevelSave(int32_t mode);
 // The reason a saved copy cannot be played, or null for a good one.
 const char* CheckSavedLevel(const Level* level, int32_t mode, double playedTime);
+// The reason a saved copy is not a copy of its step's level (the mode's level of the story step or classic
+// level number): another type; a board of another size, shape or colours, a stone its level never gives (a
+// chapter item outside its chapter, anything but a colour on the classic board), a colour outside its
+// colours, a cell both empty and marked, or no stone to play at all; a scene with other things or list
+// entries, or a thing off its picture. Null when it fits.
+const char* CheckSavedLevelStep(const Level* level, const Level* step, int32_t mode, int32_t storyLevel);
 
 // ---- Scenes, music, ambience --------------------------------------------------------------------------
 

@@ -62,7 +62,7 @@ int32_t StartClickPenalty() {
 // The points of a find come in when its popup appears; a level left meanwhile loses them.
 int32_t AddPopupPoints(uint32_t timer) {
     if (High(timer) != LevelGeneration || !CurrentProfile) return 0;
-    CurrentProfile->LevelScore += int32_t(Low(timer));
+    CurrentProfile->LevelScore = AddScore(CurrentProfile->LevelScore, int32_t(Low(timer)));
     return 0;
 }
 

@@ -126,7 +126,7 @@ int32_t ShowHiddenObjectResults() {
         if (EmptyTextImage(row.Image) != 0) result = -1;
     EmptyTextImage(ContentId::ResultsCaption);
     int32_t bonus = SceneBonus(p.HintUsed);
-    p.StoryScore += bonus;
+    p.StoryScore = AddScore(p.StoryScore, bonus);
     int32_t seconds = SceneSeconds(p.LevelStartTime, p.PauseStartTime);
     char values[6][32];
     snprintf(values[0], 32, "%d%%", int(SceneAccuracy(p.Hits, p.Misses)));
@@ -170,7 +170,7 @@ int32_t ShowHiddenObjectResults() {
     Scene.ResultsTicksLeft = ResultsTicks;
     if (Scene.ResultsTickTimer != NoId) RemoveTimer(Scene.ResultsTickTimer);
     Scene.ResultsTickTimer = AddRunTimer(PlayResultsTick, 0.5f);
-    p.StoryScore += p.LevelScore;
+    p.StoryScore = AddScore(p.StoryScore, p.LevelScore);
     p.LevelScore = 0;
     if (p.StoryLevel < LastStoryLevel) p.StoryLevel += 1;
     return result;

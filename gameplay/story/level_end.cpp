@@ -111,7 +111,7 @@ bool GoalMet(int32_t colour) {
 void CreditWin() {
     Profile* p = CurrentProfile;
     if (!p) return;
-    p->StoryScore += p->LevelScore;
+    p->StoryScore = AddScore(p->StoryScore, p->LevelScore);
     p->LevelScore = 0;
     p->StoryLevel += 1;
     if (p->StoryLevel >= ClassicOpensAtStep) p->ClassicUnlocked = 1;
@@ -256,7 +256,7 @@ int32_t CheckStoryLevelWon() {
     Story.DebugWinLevel = 0;
     SecondsLeft = SecondsLeftOf(level->Time, FrameTime - p->LevelStartTime);
     int32_t bonus = 10 * SecondsLeft;
-    p->StoryScore += bonus;
+    p->StoryScore = AddScore(p->StoryScore, bonus);
     float fraction = TimeLeftFraction(level->Time, p->LevelStartTime, FrameTime);
     if (bonus != 0) ShowScorePopup(-433, 200, bonus, fraction, 1);
     EndStoryBoard(0);

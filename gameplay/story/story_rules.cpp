@@ -85,7 +85,8 @@ void ShowStone(const Block* b) {
 }
 
 int32_t AwardStonePoints(uint32_t timer) {
-    if (CurrentProfile) CurrentProfile->LevelScore += int32_t(TimerWord(timer));
+    if (CurrentProfile)
+        CurrentProfile->LevelScore = AddScore(CurrentProfile->LevelScore, int32_t(TimerWord(timer)));
     return 0;
 }
 
