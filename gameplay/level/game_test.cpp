@@ -480,6 +480,32 @@ TEST_F(GameTest, ALeaveLeavesNoRunTimeObjectBehind) {
     EXPECT_EQ(CopyTimers(), 0u);
 }
 
+// A sprite the pause held and the removal hid is the pause's no longer: a later pause and resume leave it
+// hidden, its animations running again for its next showing.
+TEST_F(GameTest, ASpriteHiddenByTheRemovalIsNotShownByALaterResume) {
+    ASSERT_EQ(StartGame(GameModeStory), 0);
+    ResourceId marker = MakeSprite(NoId, SpriteVisible | SpriteGameOwned, ContentId::GameRoot, "marker");
+    MakeCurveAnimation(0x5678, 30.0f, 6, {{0, 0}, {30, 300}});
+    ASSERT_NE(PlaySpriteAnimation(marker, 0x5678, 0, 0), NoId);
+    for (int hide : {1, 0}) {
+        SCOPED_TRACE(hide);
+        ShowSprite(marker, 1);
+        PauseGame(hide);
+        Frames(0.6);
+        RemoveRunTimeObjects();
+        EXPECT_EQ(IsSpriteVisible(marker), 0);
+        EXPECT_EQ(GetSprite(marker)->Flags & SpritePausedByGame, 0u);
+        EXPECT_EQ(GetSprite(marker)->Instances[0].PauseTime, 0.0);
+        PauseGame(1);
+        Frames(0.6);
+        ResumeGame();
+        Frames(0.6);
+        EXPECT_EQ(IsSpriteVisible(marker), 0);
+    }
+    LeaveGame();
+    Frames(1.0);
+}
+
 TEST_F(GameTest, ACellTimerOfARunThatIsGoneNamesNoCell) {
     ASSERT_EQ(StartGame(GameModeStory), 0);
     uint32_t timer = AddCellTimer([](uint32_t) { return int32_t(0); }, 1.0f, 4);
