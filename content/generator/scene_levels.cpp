@@ -514,24 +514,17 @@ int LayOutScene(int step, SceneLayout* layout, char* reason, size_t size) {
         ScenePiece p{};
         p.Kind = place.Covers[which], p.Colour = place.CoverColours[which];
         const ThingLook& look = ThingLooks[int(p.Kind)];
-        double reach = random.Uniform(0.25, 0.45 + 0.15 * hard);
-        p.W = Even(std::max(target.W * random.Uniform(1.1, 1.6), 36.0));
-        p.H = Even(std::max(p.W * look.H / double(look.W), target.H * reach * 1.6));
+        // It stands where the thing rests, in front of its lower part and to one side of it.
+        double reach = random.Uniform(0.35, 0.6 + 0.15 * hard);
+        p.W = Even(std::max(target.W * random.Uniform(0.9, 1.5), 34.0));
+        p.H = Even(std::max(p.W * look.H / double(look.W), 20.0));
+        p.H = std::min(p.H, Even(std::max(20.0, target.H * reach * 1.3)));
         p.W = std::min(p.W, 100), p.H = std::min(p.H, 64);
         p.Find = false, p.Slot = 0, p.Item = 0;
         p.Sort = 0x00DE0000u + uint32_t(layout->Pieces.size());
-        int side = int(random.Next() % 4); // 0 below, 1 left, 2 right, 3 below and aside
-        int cx = target.X + target.W / 2, cy = target.Y + target.H / 2;
-        if (side == 1)
-            p.X = target.X - p.W + int(target.W * reach),
-            p.Y = cy - p.H / 2 + int(random.Uniform(0, target.H / 3));
-        else if (side == 2)
-            p.X = target.X + target.W - int(target.W * reach),
-            p.Y = cy - p.H / 2 + int(random.Uniform(0, target.H / 3));
-        else
-            p.X = cx - p.W / 2 + int(random.Uniform(-target.W * 0.4, target.W * 0.4)),
-            p.Y = target.Y + target.H - int(target.H * reach);
-        p.Angle = side;
+        int side = random.Next() % 2 ? 1 : -1;
+        p.X = target.X + target.W / 2 - p.W / 2 + side * int(target.W * random.Uniform(0.2, 0.6));
+        p.Y = target.Y + target.H + int(random.Uniform(0, 5)) - p.H;
         layout->Pieces.push_back(p);
     }
     // A crowded scene gives up covers until its pieces fit the atlas.
@@ -566,12 +559,8 @@ int LayOutScene(int step, SceneLayout* layout, char* reason, size_t size) {
             for (size_t f = things; f < layout->Pieces.size(); ++f) {
                 ScenePiece& q = layout->Pieces[f];
                 if (Overlap(p, q) == 0) continue;
-                // Away from the thing's middle, along the way the cover lies from it.
-                int dx = (q.X + q.W / 2) - (p.X + p.W / 2), dy = (q.Y + q.H / 2) - (p.Y + p.H / 2);
-                if (std::abs(dx) * p.H > std::abs(dy) * p.W)
-                    q.X += dx >= 0 ? 3 : -3;
-                else
-                    q.Y += dy >= 0 ? 3 : -3;
+                // Along the surface, away from the thing's middle.
+                q.X += (q.X + q.W / 2) >= (p.X + p.W / 2) ? 3 : -3;
                 moved = true;
             }
         }
@@ -858,7 +847,7 @@ std::string ThingNameKey(ThingKind kind) {
 }
 
 uint32_t SceneTint(bool night) {
-    return night ? 0x5A66A8u : 0xFFFFFFu;
+    return night ? 0x7480C4u : 0xFFFFFFu;
 }
 
 const std::vector<uint32_t>& PlacePixels(int chapter, int place) {

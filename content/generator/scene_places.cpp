@@ -31,7 +31,15 @@ enum class Piece {
     Telescope,
     Roots,
     Jars,
-    Window
+    Window,
+    Lamps,   // a beam with lamps hanging from it
+    Maps,    // papers pinned to the wall
+    Benches, // a choir's benches, one behind the other
+    Net,     // a fishing net hung up to dry
+    Stairs,  // a stair winding up the wall
+    Chains,  // chains hanging from the ceiling
+    Pillar,
+    Heap // a mound of odds and ends whose top things rest on
 };
 
 struct Furnishing {
@@ -39,13 +47,16 @@ struct Furnishing {
     int X, Y, W, H; // Y is the top, where things rest
 };
 
+// How a room's far wall is built.
+enum class WallStyle { Chamber, Brick, Panels, Rock, Crystal, Planks, Tiles, Dome, Earth, Grain };
+using W = WallStyle;
+
 struct PlaceDesign {
     const char* Name;
     uint32_t Light;  // the room's light
     uint32_t Wall;   // the wall's colour
     double FloorTop; // fraction of the height where the floor starts
-    ThingKind Foreground;
-    uint32_t ForegroundColour;
+    WallStyle Style;
     std::vector<Furnishing> Furnishings;
 };
 
@@ -59,209 +70,219 @@ const std::vector<PlaceDesign>& Designs() {
          0xD08040,
          0,
          0.8,
-         K::Rocks,
-         0x4A3A40,
+         W::Chamber,
          {{P::Arch, 380, 150, 270, 470},
           {P::Ledge, 110, 330, 230, 24},
           {P::Ledge, 700, 290, 220, 24},
           {P::Crate, 160, 500, 120, 110},
           {P::Barrel, 760, 470, 100, 140},
+          {P::Heap, 420, 566, 180, 44},
           {P::Floor, 110, 606, 810, 20}}},
         {"the lamp room",
          0xFFB050,
          0x3A2A30,
          0.72,
-         K::Pots,
-         0x9A5A30,
-         {{P::Window, 440, 110, 150, 170},
+         W::Brick,
+         {{P::Lamps, 100, 50, 820, 60},
+          {P::Window, 440, 110, 150, 170},
           {P::Shelf, 120, 220, 280, 14},
           {P::Shelf, 630, 240, 280, 14},
           {P::Shelf, 130, 380, 240, 14},
           {P::Table, 380, 430, 300, 160},
           {P::Barrel, 780, 460, 100, 140},
+          {P::Heap, 160, 566, 170, 40},
+          {P::Heap, 620, 570, 140, 36},
           {P::Floor, 110, 600, 810, 20}}},
         {"the map room",
          0xE0A060,
          0x33283A,
          0.72,
-         K::Pots,
-         0x8A5A38,
-         {{P::Frame, 410, 110, 220, 150},
+         W::Panels,
+         {{P::Maps, 90, 60, 840, 140},
+          {P::Frame, 410, 110, 220, 150},
           {P::Shelf, 120, 240, 250, 14},
           {P::Shelf, 660, 210, 250, 14},
           {P::Table, 300, 410, 420, 180},
           {P::Chest, 130, 490, 150, 110},
           {P::Crate, 780, 480, 120, 120},
+          {P::Heap, 420, 578, 170, 30},
           {P::Floor, 110, 600, 810, 20}}},
         {"the singing galleries",
          0xE8D040,
          0,
          0.8,
-         K::Crystals,
-         0xE8D060,
+         W::Chamber,
          {{P::Ledge, 110, 250, 250, 24},
           {P::Ledge, 660, 230, 260, 24},
           {P::Ledge, 330, 400, 360, 24},
           {P::Pedestal, 150, 480, 110, 130},
           {P::Pedestal, 770, 470, 110, 140},
+          {P::Heap, 430, 566, 170, 44},
           {P::Floor, 110, 606, 810, 20}}},
         {"the choir hall",
          0xF0D860,
          0x2A2A48,
          0.72,
-         K::Crystals,
-         0xF0E080,
+         W::Rock,
          {{P::Arch, 400, 120, 230, 300},
           {P::Shelf, 120, 230, 240, 14},
           {P::Shelf, 670, 230, 240, 14},
           {P::Table, 140, 440, 250, 150},
           {P::Table, 640, 440, 260, 150},
           {P::Pedestal, 460, 470, 110, 130},
+          {P::Heap, 420, 576, 200, 32},
           {P::Floor, 110, 600, 810, 20}}},
         {"the crystal organ",
          0xC8B8FF,
          0x25234A,
          0.72,
-         K::Crystals,
-         0xB0A0F0,
+         W::Crystal,
          {{P::Pipes, 300, 100, 420, 280},
           {P::Table, 280, 380, 460, 60},
           {P::Ledge, 110, 300, 170, 24},
           {P::Ledge, 750, 280, 170, 24},
           {P::Pedestal, 150, 470, 110, 140},
           {P::Chest, 740, 490, 150, 110},
+          {P::Heap, 340, 570, 220, 36},
           {P::Floor, 110, 600, 810, 20}}},
         {"the shore of the drowned halls",
          0xB0B4C8,
          0,
          0.8,
-         K::Rocks,
-         0x404858,
+         W::Chamber,
          {{P::Water, 0, 430, 1024, 120},
           {P::Ledge, 110, 270, 260, 24},
           {P::Ledge, 650, 250, 270, 24},
           {P::Ledge, 340, 420, 340, 24},
           {P::Boat, 700, 520, 220, 70},
+          {P::Heap, 150, 570, 170, 40},
           {P::Floor, 110, 606, 810, 20}}},
         {"the boathouse",
          0x90B0D0,
          0x2A3040,
          0.72,
-         K::Pots,
-         0x6A6A70,
-         {{P::Water, 0, 500, 1024, 110},
+         W::Planks,
+         {{P::Net, 420, 80, 200, 160},
+          {P::Water, 0, 500, 1024, 110},
           {P::Shelf, 120, 220, 270, 14},
           {P::Shelf, 640, 200, 270, 14},
           {P::Boat, 360, 470, 320, 90},
           {P::Crate, 140, 450, 130, 120},
           {P::Barrel, 770, 430, 100, 150},
+          {P::Heap, 560, 576, 150, 32},
           {P::Floor, 110, 600, 810, 20}}},
         {"the lighthouse of the lake",
          0xFFE8A0,
          0x28304A,
          0.72,
-         K::Pots,
-         0x7A6050,
-         {{P::Window, 420, 100, 180, 200},
+         W::Brick,
+         {{P::Stairs, 690, 300, 230, 200},
+          {P::Window, 420, 100, 180, 200},
           {P::Shelf, 120, 230, 260, 14},
           {P::Shelf, 650, 250, 260, 14},
           {P::Table, 330, 420, 360, 170},
           {P::Barrel, 150, 450, 100, 150},
           {P::Chest, 760, 500, 140, 100},
+          {P::Heap, 420, 578, 160, 30},
           {P::Floor, 110, 600, 810, 20}}},
         {"the smiths' hall",
          0xE05030,
          0,
          0.8,
-         K::Rocks,
-         0x3A2A2A,
+         W::Chamber,
          {{P::Furnace, 400, 180, 230, 250},
           {P::Ledge, 110, 280, 240, 24},
           {P::Ledge, 690, 260, 230, 24},
           {P::Anvil, 180, 500, 140, 110},
           {P::Crate, 720, 490, 140, 120},
+          {P::Heap, 400, 566, 180, 44},
           {P::Floor, 110, 606, 810, 20}}},
         {"the great forge",
          0xFF7040,
          0x3A2020,
          0.72,
-         K::Pots,
-         0x5A3A30,
-         {{P::Furnace, 380, 120, 270, 300},
+         W::Rock,
+         {{P::Chains, 130, 40, 780, 140},
+          {P::Furnace, 380, 120, 270, 300},
           {P::Shelf, 120, 230, 230, 14},
           {P::Shelf, 680, 210, 230, 14},
           {P::Shelf, 120, 360, 200, 14},
           {P::Shelf, 700, 330, 210, 14},
           {P::Anvil, 170, 470, 150, 130},
           {P::Table, 640, 420, 270, 170},
+          {P::Heap, 360, 576, 200, 32},
           {P::Floor, 110, 600, 810, 20}}},
         {"the treasury of the fire kings",
          0xFFB040,
          0x3A2418,
          0.72,
-         K::Pots,
-         0xB08030,
-         {{P::Arch, 400, 110, 230, 260},
+         W::Tiles,
+         {{P::Pillar, 76, 80, 46, 470},
+          {P::Pillar, 902, 80, 46, 470},
+          {P::Arch, 400, 110, 230, 260},
           {P::Shelf, 120, 220, 260, 14},
           {P::Shelf, 650, 220, 260, 14},
           {P::Chest, 130, 470, 180, 130},
           {P::Chest, 720, 480, 180, 120},
           {P::Pedestal, 440, 440, 150, 160},
+          {P::Heap, 330, 566, 110, 40},
+          {P::Heap, 600, 570, 100, 36},
           {P::Floor, 110, 600, 810, 20}}},
         {"the sunlit wells",
          0x40A0FF,
          0,
          0.8,
-         K::Fern,
-         0x407050,
+         W::Chamber,
          {{P::Shaft, 420, 0, 200, 600},
           {P::Ledge, 110, 260, 250, 24},
           {P::Ledge, 670, 280, 250, 24},
           {P::Pedestal, 440, 450, 150, 160},
           {P::Jars, 150, 500, 150, 110},
+          {P::Heap, 640, 566, 170, 44},
           {P::Floor, 110, 606, 810, 20}}},
         {"the hall of mirrors",
          0x80C0FF,
          0x202A48,
          0.72,
-         K::Crystals,
-         0x80B0F0,
-         {{P::Frame, 150, 100, 150, 200},
+         W::Tiles,
+         {{P::Pillar, 336, 80, 40, 270},
+          {P::Pillar, 648, 80, 40, 270},
+          {P::Frame, 150, 100, 150, 200},
           {P::Frame, 440, 90, 150, 220},
           {P::Frame, 730, 100, 150, 200},
           {P::Shelf, 120, 350, 260, 14},
           {P::Shelf, 650, 350, 260, 14},
           {P::Table, 350, 440, 330, 150},
+          {P::Heap, 160, 572, 150, 36},
           {P::Floor, 110, 600, 810, 20}}},
         {"the observatory",
          0x90A8FF,
          0x1A2040,
          0.72,
-         K::Pots,
-         0x506080,
+         W::Dome,
          {{P::Window, 380, 90, 260, 200},
           {P::Telescope, 640, 200, 240, 260},
           {P::Shelf, 120, 230, 240, 14},
           {P::Table, 130, 420, 300, 170},
           {P::Chest, 620, 500, 150, 100},
+          {P::Heap, 440, 576, 150, 32},
           {P::Floor, 110, 600, 810, 20}}},
         {"between the roots",
          0x50D060,
          0,
          0.8,
-         K::Fern,
-         0x3A8040,
+         W::Chamber,
          {{P::Roots, 0, 0, 1024, 768},
           {P::Ledge, 110, 300, 250, 24},
           {P::Ledge, 660, 260, 260, 24},
           {P::Ledge, 350, 430, 320, 24},
+          {P::Heap, 180, 566, 170, 44},
           {P::Floor, 110, 606, 810, 20}}},
         {"the seed store",
          0x90D060,
          0x28301E,
          0.72,
-         K::Pots,
-         0x8A6A40,
+         W::Earth,
          {{P::Shelf, 120, 200, 280, 14},
           {P::Shelf, 630, 200, 280, 14},
           {P::Shelf, 120, 350, 280, 14},
@@ -269,19 +290,20 @@ const std::vector<PlaceDesign>& Designs() {
           {P::Jars, 440, 460, 160, 140},
           {P::Table, 150, 460, 260, 130},
           {P::Crate, 740, 470, 140, 130},
+          {P::Heap, 600, 576, 120, 32},
           {P::Floor, 110, 600, 810, 20}}},
         {"the heartwood chamber",
          0x70E080,
          0x1E2A1A,
          0.72,
-         K::Fern,
-         0x3A7A3A,
+         W::Grain,
          {{P::Roots, 0, 0, 1024, 768},
           {P::Arch, 410, 130, 210, 280},
           {P::Ledge, 110, 260, 240, 24},
           {P::Ledge, 680, 250, 240, 24},
           {P::Pedestal, 160, 450, 130, 150},
           {P::Pedestal, 740, 450, 130, 150},
+          {P::Heap, 400, 570, 220, 36},
           {P::Floor, 110, 600, 810, 20}}},
     };
     return designs;
@@ -299,6 +321,9 @@ bool Rests(Piece kind) {
     case P::Pedestal:
     case P::Anvil:
     case P::Boat:
+    case P::Benches:
+    case P::Stairs:
+    case P::Heap:
         return true;
     default:
         return false;
@@ -329,6 +354,24 @@ void Plank(cairo_t* cr, double x, double y, double w, double h, Colour wood, Ran
     cairo_rectangle(cr, x + 0.5, y + 0.5, w - 1, h - 1);
     SetColour(cr, Hex(0x1A1008, 0.6));
     cairo_stroke(cr);
+}
+
+void Line(cairo_t* cr, double x0, double y0, double x1, double y1, Colour c, double width) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    SetColour(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * Pi);
+    cairo_restore(cr);
 }
 
 void Shadow(cairo_t* cr, double x, double y, double w) {
@@ -592,6 +635,122 @@ void PaintFurnishing(cairo_t* cr, const Furnishing& f, const PlaceDesign& d, Ran
             Fill(cr, Hex(0xB07040), Hex(0x4A2A18), jx, 0, jx + jw, 0);
         }
         break;
+    case P::Lamps: {
+        Plank(cr, f.X, f.Y, f.W, 16, Mix(wood, Hex(0), 0.3), random);
+        for (double x = f.X + 40; x < f.X + f.W - 20; x += random->Uniform(70, 110)) {
+            double drop = random->Uniform(30, f.H);
+            Line(cr, x, f.Y + 16, x, f.Y + 16 + drop, Hex(0x2A2020), 1.5);
+            PaintGlow(cr, x, f.Y + drop + 34, 46, Hex(Palette::LanternGlow, 0.35));
+            cairo_rectangle(cr, x - 9, f.Y + 16 + drop, 18, 26);
+            Fill(cr, Hex(0xFFD890), Hex(0x8A5A20), x - 9, 0, x + 9, 0);
+            cairo_rectangle(cr, x - 11, f.Y + 14 + drop, 22, 4);
+            cairo_rectangle(cr, x - 11, f.Y + 40 + drop, 22, 4);
+            SetColour(cr, Hex(0x2A2A30));
+            cairo_fill(cr);
+        }
+        break;
+    }
+    case P::Maps:
+        for (int i = 0; i < 7; ++i) {
+            double mw = random->Uniform(60, 110), mh = random->Uniform(45, 80);
+            double x = f.X + random->Uniform(0, f.W - mw), y = f.Y + random->Uniform(0, f.H - mh);
+            cairo_save(cr);
+            cairo_translate(cr, x + mw / 2, y + mh / 2);
+            cairo_rotate(cr, random->Uniform(-0.15, 0.15));
+            cairo_rectangle(cr, -mw / 2, -mh / 2, mw, mh);
+            Fill(cr, Mix(Hex(0xE0CFA0), light, 0.2), Hex(0x8A7850), 0, -mh / 2, 0, mh / 2);
+            for (int k = 0; k < 4; ++k) {
+                cairo_move_to(cr, random->Uniform(-mw / 2, mw / 2), random->Uniform(-mh / 2, mh / 2));
+                cairo_curve_to(cr, random->Uniform(-mw / 2, mw / 2), random->Uniform(-mh / 2, mh / 2),
+                               random->Uniform(-mw / 2, mw / 2), random->Uniform(-mh / 2, mh / 2),
+                               random->Uniform(-mw / 2, mw / 2), random->Uniform(-mh / 2, mh / 2));
+            }
+            SetColour(cr, Hex(0x6A4A2A, 0.6));
+            cairo_set_line_width(cr, 1.2);
+            cairo_stroke(cr);
+            cairo_arc(cr, 0, -mh / 2 + 5, 3, 0, 2 * Pi);
+            SetColour(cr, Hex(0xB03020));
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        break;
+    case P::Benches:
+        for (int i = 0; i < 3; ++i) {
+            double y = f.Y + i * f.H / 3.0, inset = (2 - i) * 30;
+            Plank(cr, f.X + inset, y - 40, f.W - 2 * inset, 12, Mix(wood, Hex(0), 0.25), random);
+            Plank(cr, f.X + inset, y, f.W - 2 * inset, 14, wood, random);
+            for (double lx : {f.X + inset + 14, f.X + f.W - inset - 26})
+                Plank(cr, lx, y + 14, 12, f.H / 3.0 - 14, Mix(wood, Hex(0), 0.35), random);
+        }
+        break;
+    case P::Net: {
+        cairo_new_path(cr);
+        for (double x = f.X; x <= f.X + f.W; x += 16) {
+            cairo_move_to(cr, x, f.Y + 6 * std::sin(x * 0.05));
+            cairo_curve_to(cr, x + 10, f.Y + f.H * 0.4, x - 10, f.Y + f.H * 0.7, x + 4, f.Y + f.H);
+        }
+        for (double y = f.Y; y <= f.Y + f.H; y += 16) {
+            cairo_move_to(cr, f.X, y);
+            cairo_curve_to(cr, f.X + f.W * 0.3, y + 20, f.X + f.W * 0.7, y + 20, f.X + f.W, y);
+        }
+        SetColour(cr, Mix(Hex(0xC0B090), light, 0.2));
+        cairo_set_line_width(cr, 1.4);
+        cairo_stroke(cr);
+        Plank(cr, f.X - 10, f.Y - 8, f.W + 20, 10, wood, random);
+        break;
+    }
+    case P::Stairs:
+        for (int i = 0; i < 8; ++i) {
+            double sx = f.X + i * f.W / 8.0, sy = f.Y + f.H - (i + 1) * f.H / 8.0;
+            cairo_rectangle(cr, sx, sy, f.W / 8.0 + 2, f.Y + f.H - sy);
+            Fill(cr, Mix(rock, light, 0.3), Mix(rock, Hex(0), 0.5), sx, sy, sx, f.Y + f.H);
+            cairo_rectangle(cr, sx, sy, f.W / 8.0 + 2, 3);
+            SetColour(cr, Mix(light, Hex(0xFFFFFF), 0.2));
+            cairo_fill(cr);
+        }
+        break;
+    case P::Chains:
+        for (double x = f.X; x < f.X + f.W; x += random->Uniform(60, 120)) {
+            double length = random->Uniform(f.H * 0.4, f.H);
+            for (double y = f.Y; y < f.Y + length; y += 12) {
+                cairo_new_path(cr);
+                Ellipse(cr, x, y, int(y / 12) % 2 ? 3 : 5, 7);
+                SetColour(cr, Hex(0x5A5660));
+                cairo_set_line_width(cr, 2.2);
+                cairo_stroke(cr);
+            }
+            cairo_move_to(cr, x, f.Y + length);
+            cairo_line_to(cr, x + 10, f.Y + length + 14);
+            cairo_line_to(cr, x, f.Y + length + 20);
+            SetColour(cr, Hex(0x5A5660));
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+        }
+        break;
+    case P::Pillar:
+        cairo_rectangle(cr, f.X, f.Y, f.W, f.H);
+        Fill(cr, Mix(rock, Hex(0xE0D8C0), 0.45), Mix(rock, Hex(0), 0.5), f.X, 0, f.X + f.W, 0);
+        for (double x = f.X + 8; x < f.X + f.W - 4; x += 10) {
+            cairo_rectangle(cr, x, f.Y + 20, 2, f.H - 40);
+            SetColour(cr, Hex(0, 0.2));
+            cairo_fill(cr);
+        }
+        cairo_rectangle(cr, f.X - 10, f.Y, f.W + 20, 20);
+        cairo_rectangle(cr, f.X - 10, f.Y + f.H - 20, f.W + 20, 20);
+        Fill(cr, Mix(rock, Hex(0xE0D8C0), 0.5), Mix(rock, Hex(0), 0.4), f.X, 0, f.X + f.W, 0);
+        break;
+    case P::Heap: {
+        cairo_new_path(cr);
+        cairo_move_to(cr, f.X - 20, f.Y + f.H);
+        cairo_curve_to(cr, f.X + f.W * 0.1, f.Y - 6, f.X + f.W * 0.9, f.Y - 6, f.X + f.W + 20, f.Y + f.H);
+        cairo_close_path(cr);
+        Fill(cr, Mix(Hex(0x3A2E2A), light, 0.18), Hex(0x140E10), 0, f.Y, 0, f.Y + f.H);
+        for (int i = 0; i < 18; ++i) {
+            double x = random->Uniform(f.X, f.X + f.W), y = random->Uniform(f.Y + 8, f.Y + f.H);
+            PaintStone(cr, Stones[random->Next() % 7], x, y, random->Uniform(2, 5), 0.4);
+        }
+        break;
+    }
     case P::Window: {
         cairo_new_path(cr);
         cairo_move_to(cr, f.X, f.Y + f.H);
@@ -615,14 +774,14 @@ void PaintFurnishing(cairo_t* cr, const Furnishing& f, const PlaceDesign& d, Ran
 
 // What stands in front of things in each place, by (chapter - 1) x 3 + place.
 const std::vector<std::vector<ThingKind>> CoverKinds = {
-    {K::Rocks, K::Sack, K::Planks, K::Bones}, {K::Pots, K::Sack, K::BookRow, K::Drape},
-    {K::BookRow, K::Drape, K::Pots, K::Sack}, {K::Crystals, K::Rocks, K::Drape},
-    {K::Drape, K::BookRow, K::Crystals},      {K::Crystals, K::Drape, K::Pots},
+    {K::Rocks, K::Sack, K::Planks, K::Bones}, {K::Pots, K::Sack, K::BookRow},
+    {K::BookRow, K::Pots, K::Sack},           {K::Crystals, K::Rocks, K::Sack},
+    {K::BookRow, K::Crystals, K::Pots},       {K::Crystals, K::Pots, K::BookRow},
     {K::Rocks, K::Leaves, K::Planks},         {K::Planks, K::Sack, K::Pots, K::Rocks},
-    {K::BookRow, K::Pots, K::Sack, K::Drape}, {K::Rocks, K::Planks, K::Sack},
-    {K::Planks, K::Rocks, K::Sack, K::Pots},  {K::Drape, K::Pots, K::Sack},
-    {K::Fern, K::Rocks, K::Leaves},           {K::Drape, K::Crystals, K::Pots},
-    {K::BookRow, K::Drape, K::Pots},          {K::Fern, K::Leaves, K::Rocks},
+    {K::BookRow, K::Pots, K::Sack},           {K::Rocks, K::Planks, K::Sack},
+    {K::Planks, K::Rocks, K::Sack, K::Pots},  {K::Pots, K::Sack, K::Rocks},
+    {K::Fern, K::Rocks, K::Leaves},           {K::Crystals, K::Pots, K::BookRow},
+    {K::BookRow, K::Pots, K::Sack},           {K::Fern, K::Leaves, K::Rocks},
     {K::Sack, K::Leaves, K::Pots, K::Planks}, {K::Fern, K::Leaves, K::Rocks},
 };
 
@@ -674,16 +833,113 @@ void PaintPlace(cairo_t* cr, int w, int h, int chapter, int place) {
         cairo_rectangle(cr, 70, 40, w - 140, h * d.FloorTop - 40);
         Colour wall = Hex(d.Wall);
         Fill(cr, Mix(wall, Hex(d.Light), 0.18), Mix(wall, Hex(0), 0.55), 0, 40, 0, h * d.FloorTop);
-        // Courses of stone in the wall.
-        for (double y = 70; y < h * d.FloorTop; y += 46) {
-            double shift = std::fmod(y, 92) < 46 ? 0 : 45;
-            for (double x = 70 - shift; x < w - 70; x += 90) {
-                cairo_rectangle(cr, std::max(70.0, x), y, 2, 46);
+        // The far wall, built as the room is.
+        double wallBottom = h * d.FloorTop;
+        Colour shade = Hex(0, 0.22), lit = Mix(wall, Hex(d.Light), 0.35);
+        switch (d.Style) {
+        case W::Brick:
+        case W::Chamber:
+            for (double y = 70; y < wallBottom; y += 46) {
+                double shift = std::fmod(y, 92) < 46 ? 0 : 45;
+                for (double x = 70 - shift; x < w - 70; x += 90)
+                    cairo_rectangle(cr, std::max(70.0, x), y, 2, 46);
+                cairo_rectangle(cr, 70, y, w - 140, 2);
             }
-            cairo_rectangle(cr, 70, y, w - 140, 2);
+            SetColour(cr, shade);
+            cairo_fill(cr);
+            break;
+        case W::Panels:
+            for (double x = 70; x < w - 70; x += 128) {
+                cairo_rectangle(cr, x + 10, 60, 108, wallBottom - 120);
+                SetColour(cr, Hex(0, 0.18));
+                cairo_set_line_width(cr, 4);
+                cairo_stroke(cr);
+            }
+            cairo_rectangle(cr, 70, wallBottom - 50, w - 140, 50);
+            Fill(cr, Mix(Hex(0x5A3A22), Hex(d.Light), 0.2), Hex(0x2A1A10), 0, wallBottom - 50, 0, wallBottom);
+            break;
+        case W::Rock:
+        case W::Dome:
+            for (int i = 0; i < 90; ++i) {
+                double x = random.Uniform(70, w - 70), y = random.Uniform(40, wallBottom),
+                       r = random.Uniform(20, 60);
+                cairo_new_path(cr);
+                Ellipse(cr, x, y, r, r * random.Uniform(0.5, 0.9));
+                SetColour(cr, random.Next() % 2 ? Hex(0, random.Uniform(0.08, 0.2))
+                                                : Colour{lit.R, lit.G, lit.B, random.Uniform(0.05, 0.15)});
+                cairo_fill(cr);
+            }
+            if (d.Style == W::Dome)
+                for (int i = 0; i < 160; ++i) {
+                    cairo_new_path(cr);
+                    cairo_arc(cr, random.Uniform(80, w - 80), random.Uniform(50, wallBottom * 0.6),
+                              random.Uniform(0.6, 1.8), 0, 2 * Pi);
+                    SetColour(cr, Hex(0xE0E8FF, random.Uniform(0.3, 0.9)));
+                    cairo_fill(cr);
+                }
+            break;
+        case W::Crystal:
+            for (int i = 0; i < 40; ++i) {
+                double x = random.Uniform(70, w - 70), bottom = wallBottom + 10,
+                       top = random.Uniform(80, wallBottom - 60);
+                double half = random.Uniform(10, 30);
+                cairo_new_path(cr);
+                cairo_move_to(cr, x - half, bottom);
+                cairo_line_to(cr, x - half * 0.7, top + half);
+                cairo_line_to(cr, x, top);
+                cairo_line_to(cr, x + half * 0.7, top + half);
+                cairo_line_to(cr, x + half, bottom);
+                cairo_close_path(cr);
+                Fill(cr, Hex(d.Light, 0.22), Hex(0x201840, 0.3), x - half, top, x + half, bottom);
+            }
+            break;
+        case W::Planks:
+            for (double x = 70; x < w - 70; x += 34) {
+                cairo_rectangle(cr, x, 40, 2, wallBottom - 40);
+                SetColour(cr, Hex(0, 0.3));
+                cairo_fill(cr);
+                for (double y : {90.0, wallBottom - 60}) {
+                    cairo_arc(cr, x + 17, y, 1.6, 0, 2 * Pi);
+                    SetColour(cr, Hex(0x1A1410, 0.7));
+                    cairo_fill(cr);
+                }
+            }
+            break;
+        case W::Tiles:
+            for (double y = 50; y < wallBottom; y += 56)
+                for (double x = 76; x < w - 76; x += 56) {
+                    bool dark = (int((x - 76) / 56) + int((y - 50) / 56)) % 2;
+                    cairo_new_path(cr);
+                    cairo_move_to(cr, x + 28, y + 2);
+                    cairo_line_to(cr, x + 54, y + 28);
+                    cairo_line_to(cr, x + 28, y + 54);
+                    cairo_line_to(cr, x + 2, y + 28);
+                    cairo_close_path(cr);
+                    SetColour(cr, dark ? Hex(0, 0.18) : Colour{lit.R, lit.G, lit.B, 0.16});
+                    cairo_fill(cr);
+                }
+            break;
+        case W::Earth:
+            for (int i = 0; i < 24; ++i) {
+                double x = random.Uniform(70, w - 70);
+                cairo_move_to(cr, x, 40);
+                cairo_curve_to(cr, x + random.Uniform(-80, 80), 160, x + random.Uniform(-80, 80), 260,
+                               x + random.Uniform(-120, 120), random.Uniform(200, wallBottom));
+                cairo_set_line_width(cr, random.Uniform(2, 7));
+                SetColour(cr, Mix(Hex(0x3A2A18), Hex(d.Light), 0.1));
+                cairo_stroke(cr);
+            }
+            break;
+        case W::Grain:
+            for (int i = 1; i < 30; ++i) {
+                cairo_new_path(cr);
+                Ellipse(cr, w / 2.0, wallBottom * 0.55, i * 22.0, i * 13.0);
+                SetColour(cr, Hex(0, 0.12 + 0.05 * (i % 3)));
+                cairo_set_line_width(cr, 2.5);
+                cairo_stroke(cr);
+            }
+            break;
         }
-        SetColour(cr, Hex(0, 0.22));
-        cairo_fill(cr);
         PaintGlow(cr, w * 0.5, h * 0.3, w * 0.5, Hex(d.Light, 0.28));
         PaintCaveFloor(cr, w, h, d.FloorTop);
         cairo_rectangle(cr, 0, h * d.FloorTop, w, h * (1 - d.FloorTop));
