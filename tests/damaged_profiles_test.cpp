@@ -11,6 +11,8 @@
 #include "gameplay/board/board_map.h"
 
 #include <cstring>
+#include <iostream>
+#include <unistd.h>
 
 namespace menu_flow {
 namespace {
@@ -400,6 +402,119 @@ TEST_F(DamagedProfiles, NumbersOutOfRangeArePutBackInRangeBeforePlay) {
     EXPECT_EQ(CurrentProfile->StoryLevel, Kept.StoryLevel);
     ASSERT_TRUE(Enter(Kind::ClassicBoard));
     EXPECT_EQ(BoardStonesText(CurrentLevel), ClassicStones);
+}
+
+// ---- Saves that cannot be written -------------------------------------------------------------------------
+
+// The vertices of the menu's welcome line, which carries the notice about the players' file under it.
+uint32_t WelcomeLineVertices() {
+    Image* line = GetImage(ContentId::WelcomeLine);
+    return line ? line->VertexCount : 0;
+}
+
+// A folder the test mounts a small file system of its own over (as root; the case is skipped where no mount
+// can be made), holding the files the folder held.
+bool MountSmallFolder(const fs::path& folder, const char* options) {
+    fs::path keep = folder.string() + ".kept";
+    fs::remove_all(keep);
+    fs::copy(folder, keep, fs::copy_options::recursive);
+    std::string mount = "mount -t tmpfs -o size=64k,mode=0755 tmpfs '" + folder.string() + "' 2>/dev/null";
+    if (geteuid() != 0 || system(mount.c_str()) != 0) return false;
+    fs::copy(keep, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (options)
+        return system(("mount -o remount," + std::string(options) + " '" + folder.string() + "'").c_str()) ==
+               0;
+    return true;
+}
+void UnmountSmallFolder(const fs::path& folder) {
+    if (system(("umount '" + folder.string() + "' 2>/dev/null").c_str()) != 0) return;
+    fs::remove_all(folder.string() + ".kept");
+}
+
+struct WriteFailure {
+    const char* Name;
+    const char* Reason; // the system's, as stderr gives it
+    // Makes the players' folder refuse the write, true when it could; Undo puts it back.
+    bool (*Make)(const fs::path& folder);
+    void (*Undo)(const fs::path& folder);
+};
+
+TEST_F(DamagedProfiles, ASaveThatCannotBeWrittenSaysSoOnceAndAgainWhenItWorks) {
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    ASSERT_NE(CurrentProfile, nullptr);
+    Click(ContentId::GameTypeBackButton);
+    Settle();
+    StepFor(1.0);
+    ASSERT_EQ(WriteProfilesFile(), 0);
+    const fs::path folder = Home / "QORVEX";
+    const std::string path = ProfilesFile().string();
+    const uint32_t plain = WelcomeLineVertices();
+    ASSERT_GT(plain, 0u);
+    const WriteFailure cases[] = {
+        {"profiles.bin replaced by a folder", "Is a directory",
+         [](const fs::path& f) {
+             fs::rename(f / "profiles.bin", f / "profiles.bin.kept");
+             return fs::create_directory(f / "profiles.bin");
+         },
+         [](const fs::path& f) {
+             fs::remove(f / "profiles.bin");
+             fs::rename(f / "profiles.bin.kept", f / "profiles.bin");
+         }},
+        {"a full disk", "No space left on device",
+         [](const fs::path& f) {
+             if (!MountSmallFolder(f, nullptr)) return false;
+             // What room is left is taken, so no new file can grow.
+             std::ofstream fill(f / "fill", std::ios::binary);
+             std::string block(1024, 'x');
+             while (fill.write(block.data(), std::streamsize(block.size())) && fill.good()) fill.flush();
+             return true;
+         },
+         [](const fs::path& f) { UnmountSmallFolder(f); }},
+        {"a read-only folder", "Read-only file system",
+         [](const fs::path& f) { return MountSmallFolder(f, "ro"); },
+         [](const fs::path& f) { UnmountSmallFolder(f); }},
+    };
+    for (const WriteFailure& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string before = Slurp(ProfilesFile());
+        if (!c.Make(folder)) {
+            c.Undo(folder);
+            std::cout << "[ SKIPPED  ] " << c.Name << ": no file system of its own can be mounted here\n";
+            continue;
+        }
+        testing::internal::CaptureStderr();
+        // A change the player makes, and the save point after it.
+        CurrentProfile->StoryScore += 10;
+        ASSERT_EQ(SaveProfilesSnapshot(), 0);
+        EXPECT_EQ(WriteProfilesFile(), -1);
+        EXPECT_EQ(WriteProfilesFile(), -1);
+        StepFor(1.0);
+        std::string said = testing::internal::GetCapturedStderr();
+        // One line with the file and the system's reason, however often the write is tried again.
+        std::string line = "quendril: the players' file " + path + " cannot be written (" + c.Reason + ")";
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+        // The notice under the welcome line, while the file cannot be written.
+        EXPECT_GT(WelcomeLineVertices(), plain);
+        // The files as they were.
+        EXPECT_EQ(Slurp(fs::is_directory(ProfilesFile()) ? folder / "profiles.bin.kept" : ProfilesFile()),
+                  before);
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        c.Undo(folder);
+        EXPECT_EQ(Slurp(ProfilesFile()), before);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WriteProfilesFile(), 0);
+        StepFor(1.0);
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("quendril: the players' file " + path + " is written again"), std::string::npos)
+            << said;
+        EXPECT_NE(Slurp(ProfilesFile()), before);
+        // The notice that saving works again, for a while.
+        EXPECT_GT(WelcomeLineVertices(), plain);
+        StepFor(10.0);
+        EXPECT_EQ(WelcomeLineVertices(), plain);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedSave, testing::ValuesIn(Damages),

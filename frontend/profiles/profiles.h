@@ -164,5 +164,13 @@ int WriteProfilesFile();
 // second. 0 or -1.
 int WriteProfilesFileTick();
 
+// A write of the players' file that fails after one that worked gives one line on stderr (the file and the
+// system's reason) and a notice for the player; the first that works again gives a line and a notice too.
+constexpr int32_t SaveNoticeNone = 0, SaveNoticeFailed = 1, SaveNoticeWorks = 2;
+// The notice since the last call, or SaveNoticeNone; each is given once.
+int32_t TakeSaveNotice();
+// 1 while the last write of the players' file failed, else 0.
+int32_t ProfilesSaveFailing();
+
 // Puts the profile table's operations into the shell's hooks and the profiles writer into the audio thread.
 void InstallProfileHooks();

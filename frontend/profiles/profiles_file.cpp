@@ -9,6 +9,9 @@
 #include "platform/system.h"
 #include "platform/window.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +27,25 @@ CriticalSection ProfilesWriteLock;
 // After a failed write the audio thread waits until then (performance counter) before it tries again.
 int64_t RetryAfter = 0;
 constexpr int64_t RetryDelayNanoseconds = 1000000000;
+
+// Whether the last write of the players' file failed; changed only under ProfilesWriteLock.
+std::atomic<int32_t> SaveFailing{0};
+// The notice for the player: SaveNoticeNone, SaveNoticeFailed or SaveNoticeWorks, taken by the main thread.
+std::atomic<int32_t> SaveNotice{SaveNoticeNone};
+
+// A write that fails after one that worked says so once, on stderr and to the player; the first that works
+// after failing ones says that too. The retries in between say nothing.
+void SayWhetherSaved(bool written, int error) {
+    if (written == !SaveFailing.load()) return;
+    SaveFailing = written ? 0 : 1;
+    SaveNotice = written ? SaveNoticeWorks : SaveNoticeFailed;
+    if (written)
+        fprintf(stderr, "quendril: the players' file %s is written again\n", ProfilesPath);
+    else
+        fprintf(stderr, "quendril: the players' file %s cannot be written (%s); the game keeps trying\n",
+                ProfilesPath ? ProfilesPath : "(no path)",
+                error ? strerror(error) : "the write did not finish");
+}
 
 int64_t Now() {
     int64_t counter = 0, frequency = 1;
@@ -412,7 +434,9 @@ int WriteProfilesFile() {
     int result = 0;
     if (taken) {
         // The disk is slow: no lock the main thread needs for a snapshot is held while it works.
+        errno = 0;
         result = ProfilesPath && WriteFileAtomic(ProfilesPath, taken, size) == 0 ? 0 : -1;
+        SayWhetherSaved(result == 0, errno);
         EnterCriticalSection(&ProfilesLock);
         if (result != 0 && !ProfilesImage) {
             ProfilesImage = taken;
@@ -433,6 +457,14 @@ int WriteProfilesFileTick() {
     int result = wait ? 0 : WriteProfilesFile();
     LeaveCriticalSection(&ProfilesWriteLock);
     return result;
+}
+
+int32_t TakeSaveNotice() {
+    return SaveNotice.exchange(SaveNoticeNone);
+}
+
+int32_t ProfilesSaveFailing() {
+    return SaveFailing.load();
 }
 
 void InstallProfileHooks() {

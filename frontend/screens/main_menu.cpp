@@ -144,6 +144,29 @@ int32_t ShutdownMenus() {
 
 // ---- The per-frame step ---------------------------------------------------------------------------------
 
+namespace {
+
+// The players' file's state as the welcome line tells it: the notice taken last, and until when the line
+// that saving works again stays.
+int32_t MenuSaveNotice = SaveNoticeNone;
+double SaveNoticeUntil = 0;
+constexpr double SaveWorksShownFor = 10;
+
+// The line under the welcome about the players' file, or null when there is nothing to tell.
+const char16_t* SaveNoticeLine() {
+    int32_t taken = TakeSaveNotice();
+    if (taken != SaveNoticeNone) {
+        MenuSaveNotice = taken;
+        SaveNoticeUntil = FrameTime + SaveWorksShownFor;
+    }
+    if (ProfilesSaveFailing()) return u"Your progress cannot be saved; the game keeps trying.";
+    if (MenuSaveNotice == SaveNoticeWorks && FrameTime < SaveNoticeUntil)
+        return u"Your progress is saved again.";
+    return nullptr;
+}
+
+} // namespace
+
 int32_t DrawWelcomeLine() {
     if (EmptyTextImage(ContentId::WelcomeLine) != 0) return -1;
     char16_t line[258];
@@ -173,7 +196,14 @@ int32_t DrawWelcomeLine() {
         FormatArgument argument = FormatString(text);
         FormatText(line, sizeof line / sizeof *line, u"%s", &argument, 1);
     }
-    return LayoutText(ContentId::MenuFont, ContentId::WelcomeLine, line, &layout) == -1 ? -1 : 0;
+    if (LayoutText(ContentId::MenuFont, ContentId::WelcomeLine, line, &layout) == -1) return -1;
+    if (const char16_t* notice = SaveNoticeLine()) {
+        // Under the welcome, in the warm red of the game's warnings.
+        layout.Y += 20;
+        layout.Color = 0xFFFF8A5Cu;
+        if (LayoutText(ContentId::MenuFont, ContentId::WelcomeLine, notice, &layout) == -1) return -1;
+    }
+    return 0;
 }
 
 namespace {
