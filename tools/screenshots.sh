@@ -91,6 +91,14 @@ for name in scene-play scene-results; do
     echo "wrote $out/$name.png"
 done
 
+# The picture sheet of all 24 scenes as they come into play, each drawn by the fairness check's scene runs.
+sheet=$(mktemp -d)
+(cd "$build/levels-fair" && QUENDRIL_SCENE_SHEET="$sheet" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./levels_fair --scenes= > /dev/null)
+montage "$sheet"/LEVEL_*.bmp -tile 6x4 -geometry 256x192+2+2 -background '#0E1030' -depth 8 -strip "$out/scene-sheet.png"
+rm -rf "$sheet"
+echo "wrote $out/scene-sheet.png"
+
 # The results panel of a won board and the level-failed panel after a time-out, as the board's end flow draws them.
 (cd "$build/story-end-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     ./story_end_flow_test --gtest_filter='StoryEndPictures.*' > /dev/null)
