@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -493,6 +494,88 @@ TEST(Sounds, EveryEffectIsAsLoudAsItsFamily) {
     for (const char* tool :
          {"tool_bolt", "tool_bomb", "tool_fire", "tool_swap", "tool_colour", "tool_shuffle"})
         EXPECT_LT(loudness["tool_aim_loop"], loudness[tool]) << tool;
+}
+
+// The share of a signal's energy above 2 kHz, from the power spectra of blocks of 4096 frames (a Hann window
+// each, every fourth block), of every channel.
+double EnergyAbove2k(const std::vector<float>& s, int channels, int rate) {
+    const size_t n = 4096;
+    std::vector<std::complex<double>> block(n);
+    double total = 0, high = 0;
+    size_t frames = s.size() / size_t(channels);
+    for (size_t start = 0; start + n <= frames; start += 4 * n)
+        for (int c = 0; c < channels; ++c) {
+            for (size_t i = 0; i < n; ++i)
+                block[i] = s[(start + i) * size_t(channels) + size_t(c)] *
+                           (0.5 - 0.5 * cos(2 * M_PI * double(i) / n));
+            // An iterative radix-2 transform.
+            for (size_t i = 1, j = 0; i < n; ++i) {
+                size_t bit = n >> 1;
+                for (; j & bit; bit >>= 1) j ^= bit;
+                j ^= bit;
+                if (i < j) std::swap(block[i], block[j]);
+            }
+            for (size_t length = 2; length <= n; length <<= 1) {
+                std::complex<double> step = std::polar(1.0, -2 * M_PI / double(length));
+                for (size_t i = 0; i < n; i += length) {
+                    std::complex<double> w = 1;
+                    for (size_t k = 0; k < length / 2; ++k, w *= step) {
+                        std::complex<double> a = block[i + k], b = block[i + k + length / 2] * w;
+                        block[i + k] = a + b;
+                        block[i + k + length / 2] = a - b;
+                    }
+                }
+            }
+            for (size_t k = 1; k < n / 2; ++k) {
+                double power = std::norm(block[k]);
+                total += power;
+                if (double(k) * rate / n >= 2000) high += power;
+            }
+        }
+    return total > 0 ? high / total : 0;
+}
+
+// The normalised correlation of two stretches of samples of one length.
+double Correlation(const float* a, const float* b, size_t n) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; ++i)
+        ab += double(a[i]) * b[i], aa += double(a[i]) * a[i], bb += double(b[i]) * b[i];
+    return aa > 0 && bb > 0 ? ab / sqrt(aa * bb) : 0;
+}
+
+// Every tune plays long before it repeats (the boards', scenes', map's and menu's loops 90 s or more, the
+// intro as long as its story), in sections that differ, with its highs (2 % of its energy or more above
+// 2 kHz), under -3 dBFS, and joins at its loop point without a step larger than it takes anywhere else.
+TEST(Sounds, EveryTuneIsLongBrightAndJoinsOnABar) {
+    int tunes = 0;
+    printf("Tunes: length, energy above 2 kHz, peak, the step at the seam against the largest step\n");
+    for (const auto& entry : fs::directory_iterator(Game / "Generated")) {
+        std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".ogg" || !IsMusic(stem)) continue;
+        SCOPED_TRACE(stem);
+        int channels = 0;
+        std::vector<float> s = Decode(entry.path(), &channels);
+        ASSERT_EQ(channels, 2);
+        size_t frames = s.size() / 2;
+        double seconds = double(frames) / 44100, high = EnergyAbove2k(s, 2, 44100);
+        float peak = 0, largest = 0, seam = 0;
+        for (float x : s) peak = std::max(peak, std::fabs(x));
+        for (size_t i = 2; i < s.size(); ++i) largest = std::max(largest, std::fabs(s[i] - s[i - 2]));
+        for (int c = 0; c < 2; ++c)
+            seam = std::max(seam, std::fabs(s[size_t(c)] - s[s.size() - 2 + size_t(c)]));
+        printf("  %-20s %6.1f s  %4.1f %%  peak %5.1f dBFS  seam %.4f of %.4f\n", stem.c_str(), seconds,
+               100 * high, 20 * log10(peak), seam, largest);
+        EXPECT_GE(seconds, stem == "intro_music" ? 120.0 : 90.0);
+        EXPECT_GE(high, 0.02);
+        EXPECT_LE(peak, 0.708f);
+        EXPECT_LE(seam, largest);
+        // Sections that differ: no quarter of the tune is a copy of the first.
+        size_t quarter = s.size() / 4 & ~size_t(1);
+        for (int q = 1; q < 4; ++q)
+            EXPECT_LT(Correlation(s.data(), s.data() + q * quarter, quarter), 0.9) << "quarter " << q;
+        ++tunes;
+    }
+    EXPECT_EQ(tunes, 9);
 }
 
 // A sound's samples as 16-bit PCM in a buffer of the card, at its own rate and channels.

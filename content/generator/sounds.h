@@ -53,7 +53,7 @@ void LevelEffect(std::vector<float>* samples, int rate, double loudness, float p
 // The narrator's voice stands above the music, which stands above the ambience; with the effects on top the
 // loudest moment still leaves a little headroom, and the mixer's limiter takes what is left.
 constexpr double VoiceLoudness = -15;
-constexpr double MusicLoudness = -20;
+constexpr double MusicLoudness = -21;
 // Levels a loop to the loudness without touching its ends, so it still joins where it did.
 void LevelLoop(std::vector<float>* samples, int channels, int rate, double loudness);
 // A cave's air: filtered noise that swells and falls over the loop, with drops of water of pitches between
