@@ -239,7 +239,7 @@ std::string SceneDefinitions(int chapter) {
     std::string text = "\n; Chapter " + n + "'s scene.\n";
     for (int v = 0; v < 3; ++v)
         text += "<Texture> Name = " + std::string(MaskIds[v]) + n + " FileName = \"" +
-                File("chapter_" + n + "_" + VariantNames[v]) + "\" Pool = 1 MipLevels = 1 </Texture>\n";
+                File("chapter_" + n + "_" + VariantNames[v]) + "\" Flags = 25 Pool = 1 MipLevels = 1 </Texture>\n";
     text += "<Pass>\n    Name = ScenePass" + n + " Flags = 4 FVF = 0x2C4 Texture0 = SceneMaskBoard" + n +
             "\n    <TextureStageStates>\n"
             "        D3DTSS_COLOROP = 4 D3DTSS_COLORARG1 = 2 D3DTSS_COLORARG2 = 0\n"

@@ -425,7 +425,7 @@ std::string PictureDefinitions(const std::string& stem, const std::string& file,
                                const std::vector<PicturePart>& parts, bool glow, bool smooth) {
     std::string base = PictureBaseName(stem);
     std::string text = "<Texture> Name = \"" + base + "Texture\" FileName = \"" + file +
-                       "\" Pool = 1 MipLevels = 1 </Texture>\n";
+                       "\" Flags = 25 Pool = 1 MipLevels = 1 </Texture>\n";
     text +=
         "<Pass>\n    Name = \"" + base + "Pass\" Flags = 4 FVF = 0x2C4 Texture0 = \"" + base + "Texture\"\n" +
         "    <TextureStageStates>\n"
