@@ -378,8 +378,12 @@ int CreateSoundBuffer(ResourceId id) {
         if (RewindSoundDecoder(sound) != 0) return -1;
         sound->WritePosition = 0;
         if (FillSoundBuffer(sound, bytes) != 0) return -1;
-        if (ReadsFromPackage(sound) && !(sound->Flags & SoundMayStream) && DropSoundFileItem(sound) != 0)
-            return -1;
+        // The buffer holds the whole sound: the packaged bytes and the decoder that read them have nothing
+        // left to give, and each decoder keeps about a hundred kilobytes of tables.
+        if (ReadsFromPackage(sound) && !(sound->Flags & SoundMayStream)) {
+            if (DropSoundFileItem(sound) != 0) return -1;
+            CloseDecoder(sound);
+        }
     }
     sound->Playing = 0;
     return 0;
