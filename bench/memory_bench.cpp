@@ -1,0 +1,191 @@
+// What the real program holds in memory, headless at 1024 x 768 on the built packages, in a copy of itself:
+// the resident and peak memory at the main menu, on the first story board, and after a hundred levels
+// started and left one after another (story boards, scenes and classic boards in the story's order), each
+// against the peak of a bare SDL and OpenGL program; with what the game holds by kind (the textures made on
+// the device, the sound buffers, the levels and the rest).
+#include "bench/boot_inside.h"
+#include "bench/game_run.h"
+#include "content/ids.h"
+#include "engine/audio/sound.h"
+#include "engine/content/button.h"
+#include "engine/content/level.h"
+#include "engine/render/texture.h"
+#include "frontend/profiles/profiles.h"
+#include "frontend/screens/game_entry.h"
+#include "gameplay/game_buttons.h"
+#include "gameplay/level/game.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
+double StatusMb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    size_t n = strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::stod(line.substr(n + 1)) / 1024.0;
+    return -1;
+}
+
+// What the game's own records hold, in MB: the device textures at 4 bytes a pixel, the sound buffers' bytes,
+// the levels' cells.
+struct Kinds {
+    double Textures = 0, Sounds = 0, Levels = 0;
+    int TextureCount = 0, SoundCount = 0;
+};
+Kinds HeldByKind() {
+    Kinds k;
+    for (uint32_t i = 0; i < TextureRegistry.Count; ++i) {
+        const Texture* t = TextureRegistry.Entries[i].Rec;
+        uint32_t w = 0, h = 0;
+        if (!t->DeviceTexture || GpuGetLevelDesc(t->DeviceTexture, 0, &w, &h) != 0) continue;
+        k.Textures += double(w) * h * 4;
+        ++k.TextureCount;
+    }
+    for (uint32_t i = 0; i < SoundRegistry.Count; ++i) {
+        const Sound* s = SoundRegistry.Entries[i].Rec;
+        if (!s->Buffer) continue;
+        k.Sounds += s->BufferBytes;
+        ++k.SoundCount;
+    }
+    for (uint32_t i = 0; i < LevelRegistry.Count; ++i) {
+        const Level* l = LevelRegistry.Entries[i].Rec;
+        k.Levels += double(sizeof(Level)) + double(l->Width) * l->Height * sizeof(Block);
+    }
+    k.Textures /= 1048576.0;
+    k.Sounds /= 1048576.0;
+    k.Levels /= 1048576.0;
+    return k;
+}
+
+void StepFor(double seconds) {
+    for (int i = 0; i < int(seconds * 64); ++i) BenchStep();
+}
+
+void Report(const char* where) {
+    Kinds k = HeldByKind();
+    printf("%s %.1f %.1f %.1f %d %.1f %d %.2f\n", where, StatusMb("VmRSS"), StatusMb("VmHWM"), k.Textures,
+           k.TextureCount, k.Sounds, k.SoundCount, k.Levels);
+    fflush(stdout);
+}
+
+// From the map: the player's step, Play, and a few seconds of the level as it is shown.
+bool PlayStep(int32_t step) {
+    for (int i = 0; i < 64 * 10 && AppScreen != ScreenStoryMap; ++i) BenchStep();
+    if (AppScreen != ScreenStoryMap || !CurrentProfile) return false;
+    CurrentProfile->StoryLevel = step;
+    CurrentProfile->StoryFresh = 1;
+    CallButtonHandler(ContentId::MapPlayButton);
+    for (int i = 0; i < 64 * 15 && AppScreen != ScreenGame; ++i) BenchStep();
+    StepFor(2.0);
+    return AppScreen == ScreenGame;
+}
+
+int RunInside() {
+    if (BootIntoMenu() != 0) return 1;
+    StepFor(3.0); // the menu has arrived and its effects run
+    Report("menu");
+
+    // A player, the map, Play: the first story board.
+    CallButtonHandler(ContentId::PlayButton);
+    StepFor(0.8);
+    for (char16_t c : std::u16string(u"Ann")) {
+        PostMessage(MainWindow, WM_CHAR, c, 0);
+        BenchStep();
+    }
+    CallButtonHandler(ContentId::NameEntryOkButton);
+    StepFor(0.8);
+    if (!CurrentProfile) return 2;
+    CurrentProfile->StoryLevel = 1;
+    CurrentProfile->ShowTips = 0;
+    CallButtonHandler(ContentId::StoryButton);
+    StepFor(3.0);
+    if (!PlayStep(1)) return 3;
+    StepFor(3.0);
+    Report("board");
+
+    // A hundred levels, each left as the pause panel's Main menu and Yes leave it, for the map.
+    int played = 0;
+    for (int i = 0; i < 100; ++i) {
+        EnterCriticalSection(&EngineLock);
+        OnLeaveGameYes();
+        LeaveCriticalSection(&EngineLock);
+        if (PlayStep(1 + i % 97)) ++played;
+        fprintf(stderr, "level %d screen %d type %d\n", i, AppScreen, LevelType);
+    }
+    printf("played %d\n", played);
+    Report("hundred");
+    ShutdownApplication();
+    return 0;
+}
+
+// The peak resident memory of a program run headless to its end, in MB.
+double PeakOf(const std::string& program) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(program.c_str(), program.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss / 1024.0 : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--inside") == 0) return RunInside();
+    double bare = PeakOf(QUENDRIL_BARE);
+    GameFolder folder("memory-bench");
+    fs::copy_file("/proc/self/exe", folder.Root / "game" / "memory_bench");
+    std::string command = "cd " + folder.Root.string() +
+                          " && XDG_DATA_HOME=" + (folder.Root / "home").string() +
+                          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUENDRIL_PRESENT_IMMEDIATE=1 " +
+                          (folder.Root / "game" / "memory_bench").string() + " --inside 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return 1;
+    char line[256];
+    int rows = 0;
+    printf("Memory of the program, 1024 x 768 headless, against a bare SDL and OpenGL program's peak of %.1f "
+           "MB:\n",
+           bare);
+    printf("  %-22s %8s %8s %7s  %-18s %-16s %s\n", "where", "resident", "peak", "x bare", "textures",
+           "sounds", "levels");
+    const char* names[] = {"main menu (goal 1.5x)", "a story board (2x)", "after 100 levels"};
+    while (fgets(line, sizeof line, out)) {
+        char where[32];
+        double rss, hwm, tex, snd, lev;
+        int texCount, sndCount, played;
+        if (sscanf(line, "played %d", &played) == 1) {
+            printf("  (%d of the hundred levels came into play)\n", played);
+            continue;
+        }
+        if (sscanf(line, "%31s %lf %lf %lf %d %lf %d %lf", where, &rss, &hwm, &tex, &texCount, &snd,
+                   &sndCount, &lev) != 8)
+            continue;
+        printf("  %-22s %5.1f MB %5.1f MB %6.2fx  %5.1f MB in %4d  %5.1f MB in %3d  %.2f MB\n",
+               names[rows < 3 ? rows : 2], rss, hwm, rss / bare, tex, texCount, snd, sndCount, lev);
+        ++rows;
+    }
+    pclose(out);
+    if (rows != 3) {
+        fprintf(stderr, "memory_bench: the run did not reach the menu, a board and the hundredth level\n");
+        return 1;
+    }
+    return 0;
+}
