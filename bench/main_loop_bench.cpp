@@ -1,9 +1,9 @@
 // Main-loop steps per second on the main menu of the built packages, with drawing on and with drawing off
 // (the headless runs' switch), on a stepped clock of 1/64 s so the menu's animations, emitters and timers run
-// as in play; then a minute of story board play with drawing off through the whole main loop (the first
-// board of the story, a scripted player pressing its swaps through window messages whenever the board
-// rests, at most one every 1.5 s), as game seconds per wall second. A run copies this program beside the game's content (the program reads its content beside
-// itself), boots to the menu there with the intro skipped, then times rounds of steps each way; the figures
+// as in play; then a minute of play with drawing off through the whole main loop on the first story board
+// and on the first classic board (a scripted player pressing its swaps through window messages whenever the
+// board rests, at most one every 1.5 s), as game seconds per wall second. A run copies this program beside
+// the game's content (the program reads its content beside itself), boots to the menu there with the intro skipped, then times rounds of steps each way; the figures
 // are the medians of the rounds. The presents do not wait for a display's refresh, so drawing on shows what
 // drawing costs; on a display it stops at the refresh rate.
 #include "bench/boot_inside.h"
@@ -58,27 +58,31 @@ bool CellPixel(int x, int y, intptr_t* point) {
     return true;
 }
 
-// A minute of the first story board with drawing off, a swap pressed whenever the board rests and 1.5 s
-// have passed since the last; game seconds per wall second, or 0 when the board did not come into play, and
-// per second of the main thread's own processor time (which a loaded machine does not stretch).
+// A minute of a board with drawing off, a swap pressed whenever the board rests and 1.5 s have passed
+// since the last, by a player who has turned the tips off (a tip holds the board until it is closed); game
+// seconds per wall second, or 0 when the board did not come into play, and per second of the main thread's
+// own processor time (which a loaded machine does not stretch). The first story board, or the first classic
+// board.
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
-double MinuteOfStoryPlay(int* moves, double* perCpuSecond) {
+double MinuteOfPlay(int32_t mode, int* moves, double* perCpuSecond) {
     Profile player;
     InitProfileTemplate(&player);
-    player.Name = const_cast<char*>("Bench");
+    player.Name = const_cast<char*>(mode == GameModeStory ? "Bench" : "Classic");
     player.Lives = 3;
-    player.StoryLevel = 1;
+    player.StoryLevel = mode == GameModeStory ? 1 : 29;
     player.StoryFresh = 1;
-    ProfileSlots[0] = CurrentProfileId = CreateProfile(&player);
+    player.ClassicLevel = 0;
+    player.ShowTips = 0;
+    ProfileSlots[mode] = CurrentProfileId = CreateProfile(&player);
     UpdateCurrentProfile();
     if (!CurrentProfile) return 0;
     BoardRandomSeed = 20261224;
     EnterCriticalSection(&EngineLock);
-    int32_t started = StartGame(GameModeStory);
+    int32_t started = StartGame(mode);
     LeaveCriticalSection(&EngineLock);
     for (int i = 0; i < 64 * 10 && PlayState != PlayPlaying; ++i) BenchStep();
     if (started != 0 || PlayState != PlayPlaying) return 0;
@@ -126,10 +130,14 @@ int RunInside() {
         headless.push_back(Round(0, 2000));
     }
     SetFrameDrawing(1);
-    int moves = 0;
-    double perCpu = 0;
-    double story = MinuteOfStoryPlay(&moves, &perCpu);
-    printf("%.1f %.1f %.1f %.1f %d\n", Median(drawn), Median(headless), story, perCpu, moves);
+    int moves = 0, classicMoves = 0;
+    double perCpu = 0, classicPerCpu = 0;
+    double story = MinuteOfPlay(GameModeStory, &moves, &perCpu);
+    if (GameEntries.LeaveGame) GameEntries.LeaveGame();
+    for (int i = 0; i < 64 * 2; ++i) BenchStep();
+    double classic = MinuteOfPlay(GameModeClassic, &classicMoves, &classicPerCpu);
+    printf("%.1f %.1f %.1f %.1f %d %.1f %.1f %d\n", Median(drawn), Median(headless), story, perCpu, moves,
+           classic, classicPerCpu, classicMoves);
     fflush(stdout);
     ShutdownApplication();
     return 0;
@@ -146,9 +154,10 @@ int main(int argc, char** argv) {
                           " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUENDRIL_PRESENT_IMMEDIATE=1 " +
                           (folder.Root / "game" / "main_loop_bench").string() + " --inside 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
-    double drawn = -1, headless = -1, story = -1, perCpu = -1;
-    int moves = 0;
-    if (!out || fscanf(out, "%lf %lf %lf %lf %d", &drawn, &headless, &story, &perCpu, &moves) != 5) {
+    double drawn = -1, headless = -1, story = -1, perCpu = -1, classic = -1, classicPerCpu = -1;
+    int moves = 0, classicMoves = 0;
+    if (!out || fscanf(out, "%lf %lf %lf %lf %d %lf %lf %d", &drawn, &headless, &story, &perCpu, &moves,
+                       &classic, &classicPerCpu, &classicMoves) != 8) {
         if (out) pclose(out);
         fprintf(stderr, "main_loop_bench: the boot did not reach the main menu\n");
         return 1;
@@ -159,11 +168,11 @@ int main(int argc, char** argv) {
     printf("  drawing off  %10.0f  (QUENDRIL_DRAW=0)\n", headless);
     printf("  that is %.0f times as many steps; at 1/64 s of game time a step, %.0f times real time\n",
            headless / drawn, headless / 64);
-    printf("A minute of story board play (LEVEL_01, %d swaps pressed through window messages), drawing off, "
-           "the\n"
-           "whole main loop: %.0f game seconds per wall second (goal: 500), %.0f per second of the main "
-           "thread's\n"
-           "processor time\n",
-           moves, story, perCpu);
-    return story > 0 ? 0 : 1;
+    printf("A minute of play with drawing off through the whole main loop, swaps pressed through window\n"
+           "messages, in game seconds per wall second (goal: 500) and per second of the main thread's "
+           "processor\n"
+           "time:\n");
+    printf("  story board LEVEL_01    %6.0f  %6.0f  (%d swaps)\n", story, perCpu, moves);
+    printf("  classic board 1         %6.0f  %6.0f  (%d swaps)\n", classic, classicPerCpu, classicMoves);
+    return story > 0 && classic > 0 ? 0 : 1;
 }
