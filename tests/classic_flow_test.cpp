@@ -260,7 +260,7 @@ TEST_F(ClassicFlow, ABoardWithoutAMoveEndsTheRunAtBoardOneAndTheMenu) {
     EXPECT_EQ(CurrentLevel, nullptr);
 }
 
-// The goal icon on the Part's timings: shown with a fresh deal, its flourish and sound 1 s into the start
+// The goal icon on its timings: shown with a fresh deal, its flourish and sound 1 s into the start
 // and hidden 1 s after that; hidden all through play; back with its completion look and chime 0.5 s after
 // the goal; the next board's start sends it off again; a resumed board and a board that runs out of moves
 // keep it hidden.
