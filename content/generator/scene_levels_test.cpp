@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -46,10 +48,6 @@ void WritePreview(const SceneLayout& layout) {
     cairo_surface_t* screen = NewPicture(SceneScreenW, SceneScreenH);
     cairo_t* cr = cairo_create(screen);
     PaintPlace(cr, SceneScreenW, SceneScreenH, layout.Chapter, layout.Place);
-    if (layout.Night) {
-        cairo_set_source_rgba(cr, 0.05, 0.07, 0.25, 0.6);
-        cairo_paint(cr);
-    }
     std::vector<const ScenePiece*> order;
     for (const ScenePiece& p : layout.Pieces) order.push_back(&p);
     std::stable_sort(order.begin(), order.end(), [](auto a, auto b) { return a->Sort > b->Sort; });
@@ -60,6 +58,15 @@ void WritePreview(const SceneLayout& layout) {
         cairo_set_source_surface(cr, atlas, p->X - p->AtlasX, p->Y - p->AtlasY);
         cairo_paint(cr);
         cairo_restore(cr);
+    }
+    // By night the place and everything in it take the moon's light, as the game's vertex colours give it.
+    if (layout.Night) {
+        uint32_t tint = SceneTint(true);
+        cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+        cairo_set_source_rgb(cr, ((tint >> 16) & 0xFF) / 255.0, ((tint >> 8) & 0xFF) / 255.0,
+                             (tint & 0xFF) / 255.0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
     cairo_rectangle(cr, 0, 634, SceneScreenW, SceneScreenH - 634);
     cairo_set_source_rgba(cr, 0.16, 0.13, 0.25, 0.94);
@@ -170,3 +177,24 @@ TEST(SceneLevelsCheck, NamesTheLevelAndTheThingHiddenTooMuchOrTooSmall) {
 }
 
 } // namespace
+
+// The story's scenes over all: at least 80 kinds of thing, none in more than six scenes, 15 things in each
+// scene of chapter 1 rising to 20-25 in chapter 7, eight list entries each.
+TEST(SceneLevelsCheck, ManyKindsEachInFewScenesAndMoreThingsLater) {
+    std::map<int, std::set<int>> scenesOf; // kind: the steps it is listed in
+    for (int step : SceneSteps()) {
+        SceneLayout layout;
+        char reason[256] = "";
+        ASSERT_EQ(LayOutScene(step, &layout, reason, sizeof reason), 0) << reason;
+        int things = 0;
+        for (const ScenePiece& p : layout.Pieces)
+            if (p.Find) ++things, scenesOf[int(p.Kind)].insert(step);
+        if (step < 14) EXPECT_EQ(things, 15) << layout.Name;
+        if (step >= 85) {
+            EXPECT_GE(things, 20) << layout.Name;
+            EXPECT_LE(things, 25) << layout.Name;
+        }
+    }
+    EXPECT_GE(scenesOf.size(), 80u);
+    for (const auto& [kind, steps] : scenesOf) EXPECT_LE(steps.size(), 6u) << ThingLooks[kind].Name;
+}

@@ -785,6 +785,33 @@ const std::vector<std::vector<ThingKind>> CoverKinds = {
     {K::Sack, K::Leaves, K::Pots, K::Planks}, {K::Fern, K::Leaves, K::Rocks},
 };
 
+// Kinds a player could take one for another at a glance.
+const std::vector<std::vector<ThingKind>> LookAlikes = {
+    {K::Cup, K::Goblet},
+    {K::Lantern, K::OilLamp, K::Candle, K::Candlestick, K::Torch},
+    {K::Star, K::Sun, K::Gear},
+    {K::Knife, K::Dagger, K::Sword, K::Chisel},
+    {K::Book, K::Scroll, K::Letter, K::MapPiece},
+    {K::Ring, K::Locket, K::Button, K::Coin},
+    {K::Bottle, K::Vial, K::Flask, K::Inkpot},
+    {K::Vase, K::Urn, K::Jug, K::Bowl, K::Teapot},
+    {K::Spoon, K::Ladle, K::Fork},
+    {K::Lens, K::Spectacles, K::Mirror, K::Watch, K::Compass},
+    {K::Acorn, K::Seed, K::Egg, K::Pinecone},
+    {K::Leaf, K::Clover, K::Feather},
+    {K::Bell, K::Thimble, K::Helmet},
+    {K::Moon, K::Horseshoe},
+    {K::Apple, K::Pear, K::Cherry},
+    {K::Bird, K::Owl},
+    {K::Spider, K::Crab},
+    {K::Shell, K::Snail},
+    {K::Hammer, K::Axe, K::Pick, K::Tongs},
+    {K::Shovel, K::Trowel, K::Brush},
+    {K::Whistle, K::Flute, K::Horn, K::OrganKey},
+    {K::Key, K::Padlock},
+    {K::Bone, K::Bones},
+};
+
 uint32_t CoverColour(ThingKind kind, const PlaceDesign& d) {
     uint32_t own = kind == K::Rocks      ? 0x4A3A40
                    : kind == K::Crystals ? 0xB0A0F0
@@ -992,7 +1019,12 @@ void PaintPlace(cairo_t* cr, int w, int h, int chapter, int place) {
     }
     // The place's clutter, none of it on its lists: things of other places and its own odds and ends, crowded
     // on every surface and over the floor, in the room's light and a little in its shadow.
+    // Nothing that could pass for a listed thing: no kind on the place's lists, nor one that looks like it.
     std::vector<ThingKind> listed = ListedInPlace(chapter, place), decoys;
+    for (ThingKind kind : std::vector<ThingKind>(listed))
+        for (const std::vector<ThingKind>& alike : LookAlikes)
+            if (std::find(alike.begin(), alike.end(), kind) != alike.end())
+                listed.insert(listed.end(), alike.begin(), alike.end());
     for (int k = 0; k < int(K::Rocks); ++k)
         if (std::find(listed.begin(), listed.end(), ThingKind(k)) == listed.end() && ThingKind(k) != K::Gem &&
             ThingKind(k) != K::Coin)
