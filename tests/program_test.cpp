@@ -246,6 +246,45 @@ TEST(Program, BuildsThePackagesAndRunsFromThemWithTheLocalisedTitle) {
     EXPECT_NE(BmpPixel(frame, 870, 300), 0x000000u);
 }
 
+// A package of the boot that does not load ends the run with "Can't load data!" and the file named, on the
+// stepped clock with drawing off through the intro: an empty file, which holds no directory, is refused as a
+// cut one is, and a package with one damaged group ends the load at that group, which stderr names.
+TEST(Program, APackageOfTheBootThatDoesNotLoadEndsTheRunNamingIt) {
+    struct Case {
+        const char* File;
+        bool Empty; // else one stored byte of its first item is flipped
+        const char* Said;
+    };
+    const Case cases[] = {
+        {"cave.opx", true, "cave.opx: not a package that can be read: the file is empty, with no directory"},
+        {"data.opx", true, "data.opx: not a package that can be read: the file is empty, with no directory"},
+        {"menu.opx", false, " did not load: "},
+        {"cave.opx", false, " did not load: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        ProgramFolder folder(std::string("package-") + (c.Empty ? "empty-" : "group-") + c.File);
+        for (const auto& entry : fs::directory_iterator(QUENDRIL_CONTENT))
+            if (entry.path().extension() == ".opx")
+                fs::copy_file(entry.path(), folder.Game / entry.path().filename());
+        fs::copy(fs::path(QUENDRIL_CONTENT) / "Data", folder.Game / "Data", fs::copy_options::recursive);
+        std::string bytes = c.Empty ? std::string() : Slurp(folder.Game / c.File);
+        if (!c.Empty) {
+            ASSERT_GT(bytes.size(), 200u);
+            bytes[40] ^= 0x10;
+        }
+        folder.Write(c.File, bytes);
+        folder.Environment["QUENDRIL_STEPPED_CLOCK"] = "1";
+        folder.Environment["QUENDRIL_DRAW"] = "0";
+        Outcome outcome = folder.Run({}, 240);
+        EXPECT_EQ(outcome.ExitCode, 1) << outcome.Stderr;
+        EXPECT_NE(outcome.Stderr.find(c.File + std::string(":")), std::string::npos) << outcome.Stderr;
+        EXPECT_NE(outcome.Stderr.find(c.Said), std::string::npos) << outcome.Stderr;
+        EXPECT_NE(outcome.Stderr.find(std::string("Can't load data! ") + c.File + ": "), std::string::npos)
+            << outcome.Stderr;
+    }
+}
+
 TEST(Program, ASplashPackageWithoutTheLanguagePackageCannotLoadData) {
     ProgramFolder folder("nolanguage");
     folder.Write("splash.inc", "<OPUX>\n</OPUX>\n");

@@ -371,6 +371,12 @@ ResourceId OpenPackage(const char* path, FileMode mode, int wholeFile) {
         CloseFile(package->File);
         package->File = -1;
     }
+    // A file opened for its content must hold a package: an empty one has no directory, and would read as a
+    // package without groups, the content simply missing.
+    if (good && mode == FileRead && (wholeFile ? package->FileSize == 0 : GetFileSize(package->File) == 0)) {
+        ReportLoadFailure("%s: not a package that can be read: the file is empty, with no directory", path);
+        good = false;
+    }
     if (good && ReadDirectory(package) != 0) {
         ReportLoadFailure("%s: not a package that can be read: %s", path, NoteOr("damaged"));
         good = false;

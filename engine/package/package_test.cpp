@@ -376,8 +376,11 @@ TEST_F(PackageTest, FileCutAfterAnyItemOpensWithTheItemsWrittenSoFar) {
             ClosePackage(p);
         }
     }
+    // An empty file is a new package to write into, but no package to read content from.
     PutFile(cut, {});
-    ResourceId empty = OpenPackage(cut.c_str(), FileRead, 1);
+    EXPECT_EQ(OpenPackage(cut.c_str(), FileRead, 1), NoId);
+    EXPECT_EQ(OpenPackage(cut.c_str(), FileRead, 0), NoId);
+    ResourceId empty = OpenPackage(cut.c_str(), FileReadWrite, 0);
     ASSERT_NE(empty, NoId);
     EXPECT_EQ(GetPackage(empty)->GroupCount, 0u);
     EXPECT_EQ(GetPackage(empty)->DirectoryFlags, 7u);
@@ -584,7 +587,8 @@ TEST_F(PackageTest, DamagedPackagesAreRefusedCleanly) {
     };
     const std::vector<Case> cases = {
         {"the good package", [](Bytes b) { return b; }, true, true},
-        {"an empty file", [](Bytes) { return Bytes{}; }, true, true},
+        // A file opened for its content that holds no directory is refused like a cut one.
+        {"an empty file", [](Bytes) { return Bytes{}; }, false, false},
         {"17 bytes", [](Bytes b) { return Bytes(b.begin(), b.begin() + 17); }, false, false},
         {"31 bytes of the trailer", [](Bytes b) { return Bytes(b.end() - 31, b.end()); }, false, false},
         {"one byte cut off", [](Bytes b) { return Bytes(b.begin(), b.end() - 1); }, false, false},

@@ -37,15 +37,11 @@ double Now() {
 // the program. The package stays open: streamed sounds and textures made on first use read from it.
 void LoadPackageOrFail(PackageRole role, int file) {
     ResourceId package = OpenPackage(PackageFiles[file], FileRead, 1);
-    if (package == NoId) {
-        fprintf(stderr, "%s: the package could not be opened\n", PackageFiles[file]);
-        FailLoadData();
-    }
+    if (package == NoId) FailLoadingFile(PackageFiles[file], "the package could not be opened");
     PackageHandles[role] = package;
-    if (LoadGroups(package, nullptr) == -1) {
-        fprintf(stderr, "%s: the package's groups did not load\n", PackageFiles[file]);
-        FailLoadData();
-    }
+    // The group that failed is named by the package's reader.
+    if (LoadGroups(package, nullptr) == -1)
+        FailLoadingFile(PackageFiles[file], "a group of the package did not load");
 }
 
 // A definition file that fails does not stop the boot: what it made before the failure stays (the reader
@@ -67,16 +63,11 @@ int StepWithEngineLockFree() {
 // the player asked to quit meanwhile; a package that is not open ends the program.
 int LoadWithProgressOrFail(PackageRole role, int file) {
     ResourceId package = OpenPackage(PackageFiles[file], FileRead, 1);
-    if (package == NoId) {
-        fprintf(stderr, "%s: the package could not be opened\n", PackageFiles[file]);
-        FailLoadData();
-    }
+    if (package == NoId) FailLoadingFile(PackageFiles[file], "the package could not be opened");
     PackageHandles[role] = package;
     int result = LoadPackageWithProgress(package, StepWithEngineLockFree);
-    if (result == -1) {
-        fprintf(stderr, "%s: the package is not open\n", PackageFiles[file]);
-        FailLoadData();
-    }
+    if (result == -1) FailLoadingFile(PackageFiles[file], "the package is not open");
+    if (result == -2) FailLoadingFile(PackageFiles[file], "a group of the package did not load");
     return result;
 }
 

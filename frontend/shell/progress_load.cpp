@@ -52,7 +52,8 @@ int LoadPackageWithProgress(ResourceId package, int (*step)()) {
             SetLayerImage(ContentId::LoadingPicture, 1, ProgressImages[ProgressImageIndex]);
             ProgressImageIndex = (ProgressImageIndex + 1) % ProgressImageCount;
         }
-        LoadGroup(package, key.Id, key.Type); // a group that fails is skipped
+        // The content is whole or the load ends: the group that failed has been named on stderr.
+        if (LoadGroup(package, key.Id, key.Type) != 0) return -2;
         LetTheAudioThreadIn();
         // A pumped step may have closed packages; the directory is only read again if this one is still open.
         p = GetPackage(package);

@@ -1,5 +1,5 @@
 // The progress load: main-loop steps at the start and every 15 Textures, the loading picture cycling across
-// loads, groups that fail skipped, and a quit reported by a step.
+// loads, a group that fails ending the load, and a quit reported by a step.
 #include "content/ids.h"
 #include "frontend/shell/shell.h"
 
@@ -17,10 +17,11 @@ namespace {
 std::vector<ResourceId> Loads;
 std::vector<ResourceId> SeenAtSteps; // the loading picture each step found
 int QuitAtStep = -1;
+ResourceId FailingGroup = NoId;
 
 ResourceId CountLoad(ResourceId, ResourceId id) {
     Loads.push_back(id);
-    return id % 5 == 0 ? NoId : id; // some fail; the progress load goes on past them
+    return id == FailingGroup ? NoId : id;
 }
 
 int FakeStep() {
@@ -84,6 +85,13 @@ TEST(ProgressLoad, StepsTheMainLoopEveryFifteenTexturesAndCyclesThePicture) {
     }
     QuitAtStep = -1;
     QuitRequested = 0;
+
+    // A group that does not load ends the load there.
+    Loads.clear();
+    FailingGroup = 20;
+    EXPECT_EQ(LoadPackageWithProgress(p, FakeStep), -2);
+    EXPECT_EQ(Loads.size(), 20u);
+    FailingGroup = NoId;
 
     EXPECT_EQ(ClosePackage(p), 0);
     EXPECT_EQ(LoadPackageWithProgress(p, FakeStep), -1);

@@ -117,13 +117,6 @@ int CreateFolders(const char* path) {
     return CreateFolder(path);
 }
 
-// A content file that did not load ends the start, naming the file (what the loader found wrong it has said
-// already).
-[[noreturn]] void FailLoadingFile(const char* path, const char* what) {
-    fprintf(stderr, FileExists(path) ? "%s: %s\n" : "%s: %s (the file is missing)\n", path, what);
-    FailLoadData();
-}
-
 void LoadStringsOrFail() {
     if (LoadStringsFile(DefinitionFiles[0]) == -1)
         FailLoadingFile(DefinitionFiles[0], "the strings did not load");
@@ -427,13 +420,22 @@ int ShutdownApplication() {
     return result;
 }
 
-void FailLoadData() {
+// A content file that did not load ends the start, naming the file (what the loader found wrong it has said
+// already).
+void FailLoadingFile(const char* path, const char* what) {
+    std::string line = std::string(path) + ": " + what + (FileExists(path) ? "" : " (the file is missing)");
+    fprintf(stderr, "%s\n", line.c_str());
+    FailLoadData(line.c_str());
+}
+
+void FailLoadData(const char* detail) {
     // A fatal exit from a timer callback or from start-up holds the EngineLock, on which the audio thread may
     // wait: let go of it before shut-down waits for that thread.
     LeaveCriticalSectionFully(&EngineLock);
     ShutdownApplication();
     DestroyWindow(MainWindow); // refused when shut-down destroyed it already
-    ExitWithMessage("Can't load data!", 1);
+    std::string text = std::string("Can't load data!") + (detail ? std::string(" ") + detail : std::string());
+    ExitWithMessage(text.c_str(), 1);
 }
 
 void FailCreateDevice() {

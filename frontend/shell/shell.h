@@ -130,7 +130,8 @@ bool StartupComplete();
 // Loads every group of an open package in directory order, skipping those that fail, with a main-loop step
 // first and after every 15 Texture groups, which also moves the loading picture (layer 1 of sprite
 // LoadingPicture) to the next of ProgressImages. 0; 1 when a step reported that the program is to end
-// (QuitRequested is set and loading stops); -1 for a package that is not open. The step is the main loop's
+// (QuitRequested is set and loading stops); -1 for a package that is not open; -2 at the first group that
+// does not load (the package's reader names it on stderr), where the load ends. The step is the main loop's
 // unless a test gives its own.
 int LoadPackageWithProgress(ResourceId package, int (*step)() = StepMainLoop);
 constexpr uint32_t ProgressImageCount = 4;
@@ -140,7 +141,10 @@ extern const ResourceId ProgressImages[ProgressImageCount];
 extern uint32_t ProgressTextureCount;
 extern uint32_t ProgressImageIndex;
 
-[[noreturn]] void FailLoadData();
+[[noreturn]] void FailLoadData(const char* detail = nullptr);
+// A content file that did not load ends the start: a line on stderr naming the file and what was wrong, and
+// "Can't load data!" with that line.
+[[noreturn]] void FailLoadingFile(const char* path, const char* what);
 [[noreturn]] void FailCreateDevice();
 [[noreturn]] void FailCreateSound();
 
