@@ -508,7 +508,8 @@ TEST_F(SceneTest, ASceneLeftInTheMiddleResumesWithItsFindsAndItsCharge) {
     testing::internal::CaptureStderr();
     Play();
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("saved story scene of Player1 cannot be played"), std::string::npos) << said;
+    EXPECT_NE(said.find("saved story scene of Player1 at story step 4 cannot be played"), std::string::npos)
+        << said;
     EXPECT_EQ(Copy()->Objects[0].Flags & ObjectFound, 0u);
     EXPECT_EQ(Copy()->Objects[2].SlotIDX, 0);
     EXPECT_LT(CurrentProfile->HintCharge, 0.1f);
