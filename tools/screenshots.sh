@@ -44,6 +44,16 @@ done
 convert "$work/intro.bmp" -strip "$out/intro.png"
 echo "wrote $out/intro.png"
 
+# The story map in chapters 1 and 7, and the narrator on it, as the map's end-to-end test draws them.
+(cd "$build/map-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./map_flow_test --gtest_filter='MapPictures.*' > /dev/null)
+for name in map-chapter-1 map-chapter-7; do
+    convert "$build/map-flow/$name.bmp" -strip "$out/$name.png"
+    echo "wrote $out/$name.png"
+done
+convert "$build/map-flow/map-chapter-1.bmp" -crop 250x300+0+468 +repage -strip "$out/narrator.png"
+echo "wrote $out/narrator.png"
+
 # Two boards of cells built from the data package's pictures as the board builds them.
 (cd "$build" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     ./tests/content_frame_test --gtest_filter='BoardLookTest.*' > /dev/null)

@@ -63,27 +63,14 @@ void Pillar(cairo_t* cr, double x, double w, double h, bool litLeft) {
     cairo_pattern_destroy(face);
 }
 
-// A robed figure with a staff and a lantern: the keeper, seen from the side.
-void Figure(cairo_t* cr, double x, double y, double s, bool stooped) {
-    SetColour(cr, Hex(0x05060F, 0.95));
-    cairo_new_path(cr);
-    double lean = stooped ? 18 * s : 0;
-    cairo_arc(cr, x + lean, y - 170 * s, 22 * s, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_new_path(cr);
-    cairo_move_to(cr, x + lean - 20 * s, y - 150 * s);
-    cairo_curve_to(cr, x - 50 * s, y - 60 * s, x - 60 * s, y - 10 * s, x - 70 * s, y);
-    cairo_line_to(cr, x + 60 * s, y);
-    cairo_curve_to(cr, x + 45 * s, y - 60 * s, x + 40 * s, y - 110 * s, x + lean + 22 * s, y - 150 * s);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_set_line_width(cr, 5 * s);
-    cairo_move_to(cr, x + 70 * s, y);
-    cairo_line_to(cr, x + 62 * s, y - 200 * s);
-    cairo_stroke(cr);
-    // The lantern hangs from the staff's head.
-    Glow(cr, x + 62 * s, y - 178 * s, 60 * s, Palette::Lantern, 0.6);
-    Glow(cr, x + 62 * s, y - 178 * s, 12 * s, 0xFFFFFF, 0.9);
+// The keeper: the narrator of the story map, the same old lamplighter, his lantern raised, standing at (x, y)
+// (his feet) at the scale.
+void Narrator(cairo_t* cr, double x, double y, double scale) {
+    cairo_save(cr);
+    cairo_translate(cr, x - 80 * scale, y - 290 * scale);
+    cairo_scale(cr, scale, scale);
+    PaintNarrator(cr, true, true);
+    cairo_restore(cr);
 }
 
 void PaintScene(cairo_t* cr, const Scene& scene, int w, int h) {
@@ -146,7 +133,7 @@ void PaintScene(cairo_t* cr, const Scene& scene, int w, int h) {
         break;
     case Setting::Keeper:
         Glow(cr, lx, ly, 240, Palette::Lantern, 0.25);
-        Figure(cr, w * 0.45, h * 0.85, 1.6, true);
+        Narrator(cr, w * 0.45, h * 0.85, 1.6);
         break;
     case Setting::Memory:
         // What the keeper remembers: the stones in a book of old drawings.
@@ -158,7 +145,7 @@ void PaintScene(cairo_t* cr, const Scene& scene, int w, int h) {
         break;
     case Setting::KeeperHall:
         for (int i = 0; i < 3; ++i) Pillar(cr, w * (0.15 + 0.35 * i), 90, h * 0.9, i > 0);
-        Figure(cr, w * 0.55, h * 0.88, 1.3, true);
+        Narrator(cr, w * 0.55, h * 0.88, 1.3);
         break;
     case Setting::Match:
         Glow(cr, lx, ly, 260, Palette::LanternGlow, 0.25);

@@ -54,6 +54,9 @@ void PaintCave(cairo_t* cr, int width, int height, double lx, double ly, uint64_
 void PaintCaveFloor(cairo_t* cr, int width, int height, double top);
 // A warm radial glow.
 void PaintGlow(cairo_t* cr, double x, double y, double radius, Colour colour);
+// The narrator, an old lamplighter with his lantern lowered or raised, in a picture of 160 x 290, the mouth at
+// (80, 92); drawn closed when mouth is set, else left to the mouth sprite. The story map paints him.
+void PaintNarrator(cairo_t* cr, bool raised, bool mouth);
 // A cut stone of the look, centred at (x, y), radius r, with its facets, spark and soft shadow; lit scales
 // the brightness (1 as drawn, below 1 dimmer).
 void PaintStone(cairo_t* cr, const StoneLook& look, double x, double y, double r, double lit = 1.0);

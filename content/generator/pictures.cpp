@@ -265,47 +265,48 @@ std::vector<PicturePart> ButtonLooks(const std::string& name, float w, float h) 
 
 namespace {
 
-// The narrator's mouth, side by side: closed, half open, open, and at rest (closed in a slight smile).
+// The narrator's mouth, side by side: closed, half open, open, and at rest (closed in a slight smile). It is a
+// mouth of his face's size, 14 px wide, under the moustache that hides the upper lip: the opening drops from
+// under it, over the lower lip, into the beard.
 void PaintMouths(cairo_t* cr, int w, int h) {
     double cell = w / 4.0;
     for (int look = 0; look < 4; ++look) {
-        double cx = look * cell + cell / 2, cy = h / 2.0, width = cell * 0.36;
-        double open = look == 1 ? h * 0.13 : look == 2 ? h * 0.27 : 0;
-        double smile = look == 3 ? h * 0.08 : h * 0.02;
-        // The lips.
+        double cx = look * cell + cell / 2, cy = h / 2.0, width = 7;
+        double open = look == 1 ? 2.6 : look == 2 ? 5.5 : 0;
+        double smile = look == 3 ? 1.6 : 0.5;
+        // The lower lip, under the opening.
         cairo_new_path(cr);
-        cairo_move_to(cr, cx - width, cy);
-        cairo_curve_to(cr, cx - width * 0.5, cy - open - h * 0.12, cx + width * 0.5, cy - open - h * 0.12,
-                       cx + width, cy);
-        cairo_curve_to(cr, cx + width * 0.5, cy + open + smile + h * 0.14, cx - width * 0.5,
-                       cy + open + smile + h * 0.14, cx - width, cy);
+        cairo_move_to(cr, cx - width * 0.8, cy + open);
+        cairo_curve_to(cr, cx - width * 0.4, cy + open + 3.6, cx + width * 0.4, cy + open + 3.6,
+                       cx + width * 0.8, cy + open);
         cairo_close_path(cr);
-        SetColour(cr, Hex(0xB8584A));
-        cairo_fill_preserve(cr);
-        cairo_set_line_width(cr, 1.5);
-        SetColour(cr, Hex(0x6A2A22));
-        cairo_stroke(cr);
+        SetColour(cr, Hex(0xC06A5A));
+        cairo_fill(cr);
         if (open > 0) {
-            // The dark inside, and a hint of the upper teeth.
+            // The dark inside, the upper teeth at its top and the tongue at its bottom.
             cairo_new_path(cr);
-            cairo_move_to(cr, cx - width * 0.8, cy);
-            cairo_curve_to(cr, cx - width * 0.4, cy - open, cx + width * 0.4, cy - open, cx + width * 0.8,
-                           cy);
-            cairo_curve_to(cr, cx + width * 0.4, cy + open, cx - width * 0.4, cy + open, cx - width * 0.8,
-                           cy);
+            cairo_move_to(cr, cx - width, cy);
+            cairo_curve_to(cr, cx - width * 0.5, cy - 1, cx + width * 0.5, cy - 1, cx + width, cy);
+            cairo_curve_to(cr, cx + width * 0.6, cy + open * 1.4, cx - width * 0.6, cy + open * 1.4,
+                           cx - width, cy);
             cairo_close_path(cr);
-            SetColour(cr, Hex(0x2A0A10));
-            cairo_fill(cr);
-            cairo_rectangle(cr, cx - width * 0.45, cy - open * 0.75, width * 0.9, open * 0.3);
+            SetColour(cr, Hex(0x3A1014));
+            cairo_fill_preserve(cr);
+            cairo_save(cr);
+            cairo_clip(cr);
+            cairo_rectangle(cr, cx - width * 0.6, cy - 1, width * 1.2, 1.2 + open * 0.2);
             SetColour(cr, Hex(0xF4EEE0, 0.9));
             cairo_fill(cr);
+            cairo_arc(cr, cx, cy + open * 1.3, width * 0.55, 0, 2 * M_PI);
+            SetColour(cr, Hex(0xB04A50));
+            cairo_fill(cr);
+            cairo_restore(cr);
         } else {
             cairo_new_path(cr);
-            cairo_move_to(cr, cx - width * 0.85, cy);
-            cairo_curve_to(cr, cx - width * 0.3, cy + smile, cx + width * 0.3, cy + smile, cx + width * 0.85,
-                           cy);
-            cairo_set_line_width(cr, 2);
-            SetColour(cr, Hex(0x5A1A18));
+            cairo_move_to(cr, cx - width, cy);
+            cairo_curve_to(cr, cx - width * 0.3, cy + smile, cx + width * 0.3, cy + smile, cx + width, cy);
+            cairo_set_line_width(cr, 1.6);
+            SetColour(cr, Hex(0x6A2A22));
             cairo_stroke(cr);
         }
     }

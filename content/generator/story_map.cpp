@@ -71,63 +71,220 @@ void PaintRing(cairo_t* cr, int ring, int w, int h) {
                cx, cy - (ri + ro) / 2, std::min(12.0, (ro - ri) * 0.32));
 }
 
-// The narrator: a hooded lamplighter with a long coat, the lantern raised (pose 1) or lowered (pose 0). The
-// face is at (80, 84) of the picture, and the mouth at (80, 92), the figure's origin, where the mouth sprite
-// hangs.
-void PaintNarrator(cairo_t* cr, bool raised) {
-    double fx = 80, fy = 84;
-    // coat
-    cairo_move_to(cr, fx - 22, fy + 24);
-    cairo_curve_to(cr, fx - 60, fy + 90, fx - 62, fy + 150, fx - 58, fy + 196);
-    cairo_line_to(cr, fx + 58, fy + 196);
-    cairo_curve_to(cr, fx + 62, fy + 150, fx + 60, fy + 90, fx + 22, fy + 24);
+// A filled ellipse.
+void Ellipse(cairo_t* cr, double x, double y, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
+
+// A hand: a rounded fist with the knuckles' lines, lit from the upper left.
+void Hand(cairo_t* cr, double x, double y, double r) {
+    cairo_pattern_t* skin = cairo_pattern_create_radial(x - r * 0.4, y - r * 0.4, r * 0.2, x, y, r * 1.2);
+    cairo_pattern_add_color_stop_rgb(skin, 0, 0.96, 0.80, 0.66);
+    cairo_pattern_add_color_stop_rgb(skin, 1, 0.72, 0.50, 0.38);
+    Ellipse(cr, x, y, r * 1.1, r);
+    cairo_set_source(cr, skin);
+    cairo_fill(cr);
+    cairo_pattern_destroy(skin);
+    SetColour(cr, Hex(0x8A5A40, 0.8));
+    cairo_set_line_width(cr, 1.2);
+    for (int k = -1; k <= 1; ++k) {
+        cairo_move_to(cr, x + k * r * 0.4, y - r * 0.2);
+        cairo_line_to(cr, x + k * r * 0.4, y + r * 0.5);
+    }
+    cairo_stroke(cr);
+}
+
+// A sleeve along the path: a dark edge, the cloth lit a little more than the coat.
+void Sleeve(cairo_t* cr) {
+    cairo_set_line_width(cr, 17);
+    SetColour(cr, Hex(0x180E1C));
+    cairo_stroke_preserve(cr);
+    cairo_set_line_width(cr, 13);
+    SetColour(cr, Hex(0x4C3452));
+    cairo_stroke(cr);
+}
+
+// The lantern he carries: a brass frame round a lit glass, a cap and a ring to hold it by, (x, y) the ring.
+void Lantern(cairo_t* cr, double x, double y) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    PaintGlow(cr, x, y + 30, 48, Hex(Palette::LanternGlow, 0.5));
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    SetColour(cr, Hex(0x6A5428));
+    cairo_set_line_width(cr, 2.5);
+    cairo_arc(cr, x, y + 4, 5, M_PI, 2 * M_PI);
+    cairo_stroke(cr);
+    // cap and base
+    SetColour(cr, Hex(0x5A4420));
+    cairo_move_to(cr, x - 12, y + 14);
+    cairo_line_to(cr, x, y + 5);
+    cairo_line_to(cr, x + 12, y + 14);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_rectangle(cr, x - 12, y + 44, 24, 5);
+    cairo_fill(cr);
+    // the glass and its flame
+    cairo_pattern_t* glass = cairo_pattern_create_radial(x, y + 30, 2, x, y + 30, 14);
+    cairo_pattern_add_color_stop_rgb(glass, 0, 1.0, 0.97, 0.80);
+    cairo_pattern_add_color_stop_rgb(glass, 0.5, 1.0, 0.80, 0.42);
+    cairo_pattern_add_color_stop_rgb(glass, 1, 0.85, 0.52, 0.18);
+    cairo_rectangle(cr, x - 9, y + 14, 18, 30);
+    cairo_set_source(cr, glass);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glass);
+    SetColour(cr, Hex(0x6A5428));
+    cairo_set_line_width(cr, 2);
+    cairo_rectangle(cr, x - 9, y + 14, 18, 30);
+    cairo_move_to(cr, x, y + 14);
+    cairo_line_to(cr, x, y + 44);
+    cairo_stroke(cr);
+}
+
+} // namespace
+
+// The narrator: an old lamplighter, his hood down on his shoulders, a long coat, a white beard, his lighting
+// pole in his left hand and the lantern in his right, lowered (pose 0) or raised (pose 1). The face is at
+// (80, 84) of the picture, the mouth at (80, 92), the figure's origin, where the mouth sprite hangs: the
+// beard leaves it a small bare place under the moustache. Without the sprite (the intro) the mouth is drawn
+// closed.
+void PaintNarrator(cairo_t* cr, bool raised, bool mouth) {
+    const double fx = 80, fy = 84;
+    // The coat, wide at the hem, and its sleeves.
+    cairo_move_to(cr, fx - 26, fy + 30);
+    cairo_curve_to(cr, fx - 56, fy + 80, fx - 62, fy + 150, fx - 60, fy + 206);
+    cairo_line_to(cr, fx + 60, fy + 206);
+    cairo_curve_to(cr, fx + 62, fy + 150, fx + 56, fy + 80, fx + 26, fy + 30);
     cairo_close_path(cr);
     cairo_pattern_t* coat = cairo_pattern_create_linear(fx - 60, 0, fx + 60, 0);
     cairo_pattern_add_color_stop_rgb(coat, 0, 0.20, 0.13, 0.22);
-    cairo_pattern_add_color_stop_rgb(coat, 0.6, 0.36, 0.24, 0.34);
+    cairo_pattern_add_color_stop_rgb(coat, 0.55, 0.40, 0.27, 0.36);
     cairo_pattern_add_color_stop_rgb(coat, 1, 0.16, 0.10, 0.18);
     cairo_set_source(cr, coat);
     cairo_fill(cr);
     cairo_pattern_destroy(coat);
-    // belt
+    // buttons and belt
     SetColour(cr, Hex(Palette::Gold, 0.9));
-    cairo_rectangle(cr, fx - 44, fy + 100, 88, 7);
+    cairo_rectangle(cr, fx - 46, fy + 112, 92, 7);
     cairo_fill(cr);
-    // hood and face
-    SetColour(cr, Hex(0x2A1C30));
-    cairo_arc(cr, fx, fy - 8, 36, 0, 2 * M_PI);
-    cairo_fill(cr);
-    SetColour(cr, Hex(0xE8B890));
-    cairo_arc(cr, fx, fy - 4, 24, 0, 2 * M_PI);
-    cairo_fill(cr);
-    // eyes and beard
-    SetColour(cr, Hex(0x20140C));
-    for (double dx : {-9.0, 9.0}) {
-        cairo_arc(cr, fx + dx, fy - 10, 2.6, 0, 2 * M_PI);
+    for (int k = 0; k < 3; ++k) {
+        cairo_arc(cr, fx + 2, fy + 132 + 20 * k, 2.5, 0, 2 * M_PI);
         cairo_fill(cr);
     }
-    SetColour(cr, Hex(0xE8E4DA, 0.95));
-    cairo_move_to(cr, fx - 20, fy + 2);
-    cairo_curve_to(cr, fx - 22, fy + 40, fx + 22, fy + 40, fx + 20, fy + 2);
-    cairo_curve_to(cr, fx + 10, fy + 14, fx - 10, fy + 14, fx - 20, fy + 2);
+    // The hood lies on his shoulders behind the head.
+    SetColour(cr, Hex(0x2E1E34));
+    Ellipse(cr, fx, fy + 22, 40, 20);
     cairo_fill(cr);
-    // the arm and the lantern
-    double lx = raised ? fx + 64 : fx + 54, ly = raised ? fy - 10 : fy + 120;
-    SetColour(cr, Hex(0x2E1F30));
-    cairo_set_line_width(cr, 14);
-    cairo_move_to(cr, fx + 30, fy + 40);
-    cairo_line_to(cr, lx - 4, ly - 14);
+    // the left sleeve to the hand on the pole, darker than the coat
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, fx - 28, fy + 42);
+    cairo_curve_to(cr, fx - 44, fy + 62, fx - 46, fy + 80, fx - 42, fy + 92);
+    Sleeve(cr);
+    // The pole in his left hand: a long staff with a hook for the lamps.
+    SetColour(cr, Hex(0x5A3E24));
+    cairo_set_line_width(cr, 4);
+    cairo_move_to(cr, fx - 38, fy + 200);
+    cairo_line_to(cr, fx - 50, fy - 70);
     cairo_stroke(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-    PaintGlow(cr, lx, ly + 8, 40, Hex(Palette::LanternGlow, 0.45));
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    SetColour(cr, Hex(0x4A3A20));
-    cairo_rectangle(cr, lx - 11, ly - 6, 22, 30);
+    SetColour(cr, Hex(0xB09050));
+    cairo_set_line_width(cr, 2.5);
+    cairo_arc(cr, fx - 44, fy - 70, 6, M_PI, 2 * M_PI);
+    cairo_stroke(cr);
+    Hand(cr, fx - 42, fy + 96, 8);
+    // the right sleeve to the lantern
+    double hx = raised ? fx + 60 : fx + 50, hy = raised ? fy - 4 : fy + 104;
+    cairo_move_to(cr, fx + 28, fy + 42);
+    if (raised)
+        cairo_curve_to(cr, fx + 48, fy + 36, fx + 58, fy + 20, hx, hy + 8);
+    else
+        cairo_curve_to(cr, fx + 44, fy + 62, fx + 50, fy + 84, hx, hy - 6);
+    Sleeve(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    Lantern(cr, hx, hy + 2);
+    Hand(cr, hx, hy, 8);
+    // The head: ears, the face lit from the lantern's side, a bald crown with white hair at the sides.
+    cairo_pattern_t* skin = cairo_pattern_create_radial(fx + 6, fy - 14, 4, fx, fy - 6, 30);
+    cairo_pattern_add_color_stop_rgb(skin, 0, 0.98, 0.84, 0.70);
+    cairo_pattern_add_color_stop_rgb(skin, 1, 0.78, 0.56, 0.44);
+    for (double side : {-1.0, 1.0}) Ellipse(cr, fx + side * 21, fy - 4, 5, 8);
+    cairo_set_source(cr, skin);
     cairo_fill(cr);
-    SetColour(cr, Hex(Palette::Lantern));
-    cairo_rectangle(cr, lx - 7, ly - 2, 14, 22);
+    Ellipse(cr, fx, fy - 8, 21, 26);
+    cairo_set_source(cr, skin);
     cairo_fill(cr);
+    cairo_pattern_destroy(skin);
+    SetColour(cr, Hex(0xE8E4DA));
+    for (double side : {-1.0, 1.0}) {
+        Ellipse(cr, fx + side * 18, fy - 16, 6, 11);
+        cairo_fill(cr);
+    }
+    // eyes under bushy white brows, and the cheeks
+    for (double side : {-1.0, 1.0}) {
+        SetColour(cr, Hex(0xFFFFFF, 0.9));
+        Ellipse(cr, fx + side * 8, fy - 10, 3.6, 2.6);
+        cairo_fill(cr);
+        SetColour(cr, Hex(0x3A2A1C));
+        cairo_arc(cr, fx + side * 8 + 0.6, fy - 10, 1.8, 0, 2 * M_PI);
+        cairo_fill(cr);
+        SetColour(cr, Hex(0xF0ECE4));
+        cairo_set_line_width(cr, 3);
+        cairo_move_to(cr, fx + side * 3, fy - 15);
+        cairo_curve_to(cr, fx + side * 7, fy - 19, fx + side * 11, fy - 18, fx + side * 14, fy - 15);
+        cairo_stroke(cr);
+        SetColour(cr, Hex(0xE07060, 0.35));
+        cairo_arc(cr, fx + side * 12, fy - 1, 5, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+    // the nose
+    SetColour(cr, Hex(0xD89A7A));
+    Ellipse(cr, fx + 1, fy - 2, 4.5, 5.5);
+    cairo_fill(cr);
+    SetColour(cr, Hex(0x9A6048, 0.6));
+    cairo_set_line_width(cr, 1.2);
+    cairo_arc(cr, fx + 1, fy - 1, 4, 0.2 * M_PI, 0.8 * M_PI);
+    cairo_stroke(cr);
+    // The beard: from the cheeks down to a point on his chest, in strands, round the mouth's bare place.
+    cairo_move_to(cr, fx - 20, fy - 2);
+    cairo_curve_to(cr, fx - 24, fy + 24, fx - 14, fy + 46, fx, fy + 58);
+    cairo_curve_to(cr, fx + 14, fy + 46, fx + 24, fy + 24, fx + 20, fy - 2);
+    cairo_curve_to(cr, fx + 16, fy + 10, fx + 10, fy + 14, fx + 9, fy + 8);
+    cairo_curve_to(cr, fx + 6, fy + 16, fx - 6, fy + 16, fx - 9, fy + 8);
+    cairo_curve_to(cr, fx - 10, fy + 14, fx - 16, fy + 10, fx - 20, fy - 2);
+    cairo_close_path(cr);
+    cairo_pattern_t* beard = cairo_pattern_create_linear(0, fy, 0, fy + 58);
+    cairo_pattern_add_color_stop_rgb(beard, 0, 0.95, 0.94, 0.90);
+    cairo_pattern_add_color_stop_rgb(beard, 1, 0.78, 0.77, 0.74);
+    cairo_set_source(cr, beard);
+    cairo_fill(cr);
+    cairo_pattern_destroy(beard);
+    SetColour(cr, Hex(0xA8A49C, 0.7));
+    cairo_set_line_width(cr, 1);
+    for (int k = -3; k <= 3; ++k) {
+        cairo_move_to(cr, fx + k * 4.5, fy + 18);
+        cairo_curve_to(cr, fx + k * 5, fy + 30, fx + k * 3, fy + 42, fx + k * 1.5, fy + 52);
+    }
+    cairo_stroke(cr);
+    // the moustache over the mouth
+    SetColour(cr, Hex(0xF2F0EA));
+    for (double side : {-1.0, 1.0}) {
+        cairo_move_to(cr, fx, fy + 4);
+        cairo_curve_to(cr, fx + side * 6, fy + 1, fx + side * 12, fy + 3, fx + side * 14, fy + 10);
+        cairo_curve_to(cr, fx + side * 10, fy + 7, fx + side * 5, fy + 8, fx, fy + 7);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    if (mouth) {
+        SetColour(cr, Hex(0x7A3A30));
+        cairo_set_line_width(cr, 2);
+        cairo_move_to(cr, fx - 6, fy + 8.5);
+        cairo_curve_to(cr, fx - 2, fy + 10, fx + 2, fy + 10, fx + 6, fy + 8.5);
+        cairo_stroke(cr);
+    }
 }
+
+namespace {
 
 // A reward: a stone in a gold setting, one per scene (12), on one sheet of 6 x 2.
 void PaintRewards(cairo_t* cr, int w, int h) {
@@ -189,9 +346,9 @@ std::vector<Piece> Pieces() {
                       320,
                       290,
                       [](cairo_t* cr, int, int) {
-                          PaintNarrator(cr, false);
+                          PaintNarrator(cr, false, false);
                           cairo_translate(cr, 160, 0);
-                          PaintNarrator(cr, true);
+                          PaintNarrator(cr, true, false);
                       },
                       {{"NarratorPoseLow", -80, -92, 160, 290, 0, 0, 0.5f, 1},
                        {"NarratorPoseRaised", -80, -92, 160, 290, 0.5f, 0, 1, 1}}});
