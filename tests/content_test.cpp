@@ -34,6 +34,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -769,7 +770,11 @@ std::map<std::string, std::string> Generate(const fs::path& folder) {
 
 TEST(Generator, TwoRunsWriteTheSameBytes) {
     fs::path root = fs::temp_directory_path() / ("quendril-generator-" + std::to_string(getpid()));
-    std::map<std::string, std::string> first = Generate(root / "first"), second = Generate(root / "second");
+    // The two runs go side by side, each a process of its own writing a folder of its own.
+    std::map<std::string, std::string> first, second;
+    std::thread other([&] { first = Generate(root / "first"); });
+    second = Generate(root / "second");
+    other.join();
     fs::remove_all(root);
     ASSERT_FALSE(first.empty());
     EXPECT_GT(first.count("Generated/splash_one.png"), 0u);
