@@ -92,8 +92,9 @@ void PaintPointer(cairo_t* cr, int w, int h) {
     cairo_stroke(cr);
 }
 
-// Sorts: in front of the board and the HUD, the box in front of the arrows.
-constexpr uint32_t BoxButtonSort = 0x00000300, BoxTextSort = 0x00000400, BoxSort = 0x00000500;
+// Sorts: in front of the board and the HUD, the box in front of the arrows and of the board's popups (their
+// layers sort from 901, the time popup's sparks at 1005), so no "+50" draws over a tip's text.
+constexpr uint32_t BoxButtonSort = 0x00000350, BoxTextSort = 0x00000360, BoxSort = 0x00000370;
 constexpr uint32_t ArrowSort = 0x00000700, PointerSort = 0x00000800, PointerSparksSort = 0x00000780;
 
 // A button whose four sprites hang under the box, so they move with it.

@@ -194,11 +194,14 @@ void PaintSceneChamber(cairo_t* cr, int w, int h, int chapter) {
 
 namespace {
 
+// The chapter's plaque: one line in the strip between the top plate and the scene, where the scenes keep
+// their things clear of it, so the plate's level number and score never stand over it.
+constexpr int PlaqueW = 380, PlaqueH = 40;
+constexpr float PlaqueY = -304;
 void PaintPlaque(cairo_t* cr, int w, int h, int chapter) {
-    PaintPanel(cr, 8, 6, w - 16, h - 18, 16);
-    PaintText(cr, "Chapter " + std::to_string(chapter + 1), "DejaVu Serif", true, 22, w / 2.0, 34,
-              Hex(Palette::Caption));
-    PaintText(cr, Chapters[chapter].Name, "DejaVu Sans", false, 17, w / 2.0, 60, Hex(Palette::Text));
+    PaintPanel(cr, 4, 2, w - 8, h - 8, 12);
+    PaintText(cr, "Chapter " + std::to_string(chapter + 1) + " \u2013 " + Chapters[chapter].Name,
+              "DejaVu Serif", true, 18, w / 2.0, h / 2.0 + 3, Hex(Palette::Caption));
 }
 
 // The lives' heart: large enough that the count, laid out over its middle, stands inside it.
@@ -252,7 +255,7 @@ std::string SceneDefinitions(int chapter) {
     text += "<Image>\n    Name = \"Scene" + n + "Image\" MaterialID = \"Scene" + n + "Material\"\n" +
             Vertices(-ScreenW / 2.0f, -ScreenH / 2.0f, ScreenW, ScreenH) + "</Image>\n";
     text += PictureDefinitions("chapter_" + n + "_plaque", File("chapter_" + n + "_plaque"),
-                               {{"ChapterPicture" + n, -180, -40, 360, 80}});
+                               {{"ChapterPicture" + n, -PlaqueW / 2.0f, -PlaqueH / 2.0f, PlaqueW, PlaqueH}});
     std::vector<SpriteLayer> layers;
     if (chapter == 3) {
         // Layer 0 is the forge's glow, which the story board's mask turns off; the sparks, dust and
@@ -319,7 +322,7 @@ std::string LevelDefinitions() {
     text +=
         EmiterDefinition("SceneCelebration", "SceneCelebrationParticles",
                          "    <PositionX> Main = 0.0F Variation = 170.0F </PositionX>\n"
-                         "    <PositionY> Main = 0.0F Variation = 30.0F </PositionY>\n"
+                         "    <PositionY> Main = 0.0F Variation = 14.0F </PositionY>\n"
                          "    EmitAngle = -1.5708F EmitRange = 2.5F\n"
                          "    <Gravity> x = 0.0F y = 40.0F z = 0.0F </Gravity>\n"
                          "    <Number> Main = 40.0F </Number> <Life> Main = 1.5F Variation = 0.5F </Life>\n"
@@ -328,7 +331,7 @@ std::string LevelDefinitions() {
                          "    <Weight> Main = 1.0F </Weight> <Red> Main = 1.0F </Red> <Green> Main = 0.85F "
                          "</Green>\n"
                          "    <Blue> Main = 0.5F </Blue> <Alpha> Main = 0.9F </Alpha>\n");
-    text += SpriteDefinition("ChapterSprite", 0, 0, -330,
+    text += SpriteDefinition("ChapterSprite", 0, 0, PlaqueY,
                              {{0x00D00000, "ChapterPicture1"}, {0x00C00000, "\"SceneCelebrationParticles\""}},
                              "GameRoot");
     // The labels every level type lays out, and the lives: the count over a heart.
@@ -438,7 +441,7 @@ void AddLevelSceneFiles(std::vector<GeneratedFile>* files) {
                                   });
                               }});
         files->push_back({"Generated/chapter_" + n + "_plaque.png", [c] {
-                              return PaintedPng(360, 80,
+                              return PaintedPng(PlaqueW, PlaqueH,
                                                 [c](cairo_t* cr, int w, int h) { PaintPlaque(cr, w, h, c); });
                           }});
     }

@@ -150,6 +150,10 @@ const char* const InfoClassic =
     "The classic game opens in the third chapter: reach each level's goal of stones with no clock running, "
     "until no move is left. In a game, the menu button at the top right pauses it and opens the help pages.";
 
+// The options panel's rows: the three sliders, then the Windowed box (the knobs' and the box's places in
+// pictures.cpp and menu.inc keep to them).
+constexpr float OptionsFirstRow = 320, OptionsRowGap = 60;
+
 // Where the help's show-tips box stands.
 constexpr float HelpTipsBoxX = 532;
 
@@ -186,12 +190,13 @@ std::vector<Panel> Panels() {
          {{"ClassicLockedOkButton", "button_ok", 512, 470}}},
         // Centred on the screen as every panel is, wide enough for the labels at the left and the slider
         // knobs, whose track is centred at x 642, at the right.
+        // It ends above the story board's tool tray, over which it also opens.
         {"OptionsPanel",
-         {"panel_options", 640, 500, "Options", {}},
+         {"panel_options", 640, 420, "Options", {}},
          512,
-         430,
+         400,
          {},
-         {{"OptionsBackButton", "button_back", 422, 630}, {"OptionsOkButton", "button_ok", 602, 630}}},
+         {{"OptionsBackButton", "button_back", 422, 555}, {"OptionsOkButton", "button_ok", 602, 555}}},
         {"HighScoresPanel",
          {"panel_high_scores",
           720,
@@ -462,12 +467,14 @@ std::vector<MenuPicture> Pictures() {
         {"menu_stone_5", 64, 64, PaintFloatingStone<4>, {{"\"MenuStone5Image\"", -32, -32, 64, 64}}},
         {"menu_stone_6", 64, 64, PaintFloatingStone<5>, {{"\"MenuStone6Image\"", -32, -32, 64, 64}}},
         {"menu_stone_7", 64, 64, PaintFloatingStone<6>, {{"\"MenuStone7Image\"", -32, -32, 64, 64}}},
+        // The tracks reach past the knobs' middles at either end (-120 and 120) by half a knob and more, so
+        // a knob at 0 or at full stands on its track.
         {"options_tracks",
-         300,
+         340,
          220,
          [](cairo_t* cr, int w, int h) {
              for (int i = 0; i < 3; ++i) {
-                 RoundedRectangle(cr, 20, 30 + 70 * i - 6, w - 40, 12, 6);
+                 RoundedRectangle(cr, 12, 30 + OptionsRowGap * i - 6, w - 24, 12, 6);
                  SetColour(cr, Hex(0x0E1030, 0.9));
                  cairo_fill_preserve(cr);
                  SetColour(cr, Hex(Palette::Gold, 0.8));
@@ -476,15 +483,15 @@ std::vector<MenuPicture> Pictures() {
              }
              (void)h;
          },
-         {{"\"OptionsTracksImage\"", -150, -30, 300, 220}}},
+         {{"\"OptionsTracksImage\"", -170, -30, 340, 220}}},
         {"options_labels",
          200,
          300,
          [](cairo_t* cr, int, int h) {
              const char* labels[] = {"Music", "Speech", "Effects", "In a window"};
              for (int i = 0; i < 4; ++i)
-                 PaintText(cr, labels[i], "DejaVu Sans", true, 20, 10, 37 + 70 * i, Hex(Palette::Text),
-                           false);
+                 PaintText(cr, labels[i], "DejaVu Sans", true, 20, 10, 37 + OptionsRowGap * i,
+                           Hex(Palette::Text), false);
              (void)h;
          },
          {{"\"OptionsLabelsImage\"", -100, -37, 200, 300}}},
@@ -609,8 +616,10 @@ std::string Definitions() {
     text += "<Button>\n    Name = HelpTipsBox\n    Flags = 0\n    NormalID = HelpTipsBoxNormal OverID = "
             "HelpTipsBoxOver\n    PushedID = HelpTipsBoxPushed InactiveID = HelpTipsBoxInactive\n"
             "    ClickSoundID = TypingClick\n</Button>\n";
-    text += SpriteDefinition("OptionsTracks", 0, 642, 330, {{PanelTextSort, "\"OptionsTracksImage\""}});
-    text += SpriteDefinition("OptionsLabels", 0, 330, 338, {{PanelTextSort, "\"OptionsLabelsImage\""}});
+    text += SpriteDefinition("OptionsTracks", 0, 642, OptionsFirstRow,
+                             {{PanelTextSort, "\"OptionsTracksImage\""}});
+    text += SpriteDefinition("OptionsLabels", 0, 330, OptionsFirstRow + 8,
+                             {{PanelTextSort, "\"OptionsLabelsImage\""}});
 
     // Sparkles over the game type and the name entry.
     text += EmiterDefinition(

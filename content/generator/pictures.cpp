@@ -328,9 +328,9 @@ std::vector<ButtonSpec> Buttons() {
     return {
         // The volume sliders' knobs: their parent stands at the track's centre, x 642, and the knob's own
         // offset is its place on the track.
-        {"menu", "music_knob", "MusicSlider", "", 0, 330, 56, 56, "\"VolumeSliders\"", "TypingClick"},
-        {"menu", "speech_knob", "SpeechSlider", "", 0, 400, 56, 56, "\"VolumeSliders\"", "TypingClick"},
-        {"menu", "effects_knob", "EffectsSlider", "", 0, 470, 56, 56, "\"VolumeSliders\"", "TypingClick"},
+        {"menu", "music_knob", "MusicSlider", "", 0, 320, 56, 56, "\"VolumeSliders\"", "TypingClick"},
+        {"menu", "speech_knob", "SpeechSlider", "", 0, 380, 56, 56, "\"VolumeSliders\"", "TypingClick"},
+        {"menu", "effects_knob", "EffectsSlider", "", 0, 440, 56, 56, "\"VolumeSliders\"", "TypingClick"},
         // The HUD's menu button, at the top right of the game screen.
         {"menu", "in_game_menu", "InGameMenuButton", "Menu", 952, 34, 120, 48, nullptr, "TypingClick"},
         // The scene's hint button, beside the hint meter at the bottom left.
