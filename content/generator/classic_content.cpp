@@ -23,36 +23,51 @@ constexpr int TubeW = 72, TubeH = 136;
 constexpr int SurfaceW = 32, SurfaceH = 8;
 constexpr int IconW = 64, IconH = 64;
 constexpr int CoverW = 540, CoverH = 480;
-// Where the gauge stands in the game root: at the bottom left, where the classic board's first tip points
-// down at the top of its glass; the goal icon beside it, towards the board.
-constexpr float GaugeX = -432, GaugeY = 274, IconX = -356, IconY = 298;
+// The gauge stands at the foot of the HUD's left column, where the classic board's first tip points down at
+// the top of its glass; the goal icon beside it, towards the board. The flow's fill arithmetic is in the
+// gauge's own units (a fill 94 tall), which the sprite's scale stretches; the glass and the surface are
+// drawn at the stretched size, so they keep their shape.
+constexpr float GaugeX = -445, GaugeY = 272, IconX = -356, IconY = 298;
+constexpr float GaugeScaleX = 0.9f, GaugeScaleY = 1.45f;
 constexpr float GaugeFillDrop = 94;
+// The glass's picture as the screen shows it, and where the gauge's middle lies in it.
+constexpr int TallTubeW = 66, TallTubeH = 198;
+constexpr double TubeMiddle = (TubeH / 2.0 - 1) * GaugeScaleY;
+constexpr double FillHalf = GaugeFillDrop / 2 * GaugeScaleY, TallFillW = FillW * GaugeScaleX;
 // A blast's streak: nine cells out at the blast's pace, 0.05 s a cell.
 constexpr double SweepCells = 9, SweepEnd = SweepCells * 0.05;
 
-void PaintTube(cairo_t* cr, int w, int h) {
-    // The glass: clear in the middle, a gold rim round it, a cap and a foot.
-    RoundedRectangle(cr, (w - FillW) / 2.0 - 4, 16, FillW + 8, 102, 10);
+void PaintTube(cairo_t* cr, int w, int) {
+    // The glass: clear in the middle, a gold rim round it, a cap and a foot, marks at its quarters.
+    const double left = (w - TallFillW) / 2.0 - 4, top = TubeMiddle - FillHalf - 8,
+                 bottom = TubeMiddle + FillHalf + 6;
+    RoundedRectangle(cr, left, top, TallFillW + 8, bottom - top, 10);
     SetColour(cr, Hex(0xBFD8FF, 0.12));
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 3);
     SetColour(cr, Hex(Palette::Gold));
     cairo_stroke(cr);
-    RoundedRectangle(cr, (w - FillW) / 2.0 - 2, 18, FillW + 4, 98, 8);
+    RoundedRectangle(cr, left + 2, top + 2, TallFillW + 4, bottom - top - 4, 8);
     cairo_set_line_width(cr, 1);
     SetColour(cr, Hex(Palette::GoldHighlight, 0.7));
     cairo_stroke(cr);
-    RoundedRectangle(cr, w / 2.0 - 16, 4, 32, 12, 4);
+    for (int q = 1; q < 4; ++q) {
+        double y = TubeMiddle + FillHalf - 2 * FillHalf * q / 4;
+        cairo_rectangle(cr, left + TallFillW + 2, y - 1, 8, 2);
+        SetColour(cr, Hex(Palette::Gold, 0.9));
+        cairo_fill(cr);
+    }
+    RoundedRectangle(cr, w / 2.0 - 16, top - 13, 32, 12, 4);
     SetColour(cr, Hex(Palette::Gold));
     cairo_fill(cr);
-    RoundedRectangle(cr, w / 2.0 - 26, h - 18, 52, 14, 5);
+    RoundedRectangle(cr, w / 2.0 - 26, bottom + 2, 52, 14, 5);
     SetColour(cr, Hex(Palette::Gold));
     cairo_fill(cr);
-    RoundedRectangle(cr, w / 2.0 - 24, h - 16, 48, 4, 2);
+    RoundedRectangle(cr, w / 2.0 - 24, bottom + 4, 48, 4, 2);
     SetColour(cr, Hex(Palette::GoldHighlight, 0.8));
     cairo_fill(cr);
     // A sheen on the glass.
-    cairo_rectangle(cr, (w - FillW) / 2.0 + 3, 24, 3, 80);
+    cairo_rectangle(cr, left + 7, top + 10, 3, bottom - top - 20);
     SetColour(cr, Hex(0xFFFFFF, 0.35));
     cairo_fill(cr);
 }
@@ -160,10 +175,11 @@ std::string Definitions() {
     text +=
         PictureDefinitions("classic_gauge_tube", "Generated\\classic_gauge_tube.png",
                            {{"\"ClassicGaugeTubeImage\"", -TubeW / 2.0f, -TubeH / 2.0f + 1, TubeW, TubeH}});
-    text += PictureDefinitions(
-        "classic_gauge_surface", "Generated\\classic_gauge_surface.png",
-        {{"\"ClassicGaugeSurfaceImage\"", -SurfaceW / 2.0f, -SurfaceH / 2.0f, SurfaceW, SurfaceH}}, true,
-        true);
+    text +=
+        PictureDefinitions("classic_gauge_surface", "Generated\\classic_gauge_surface.png",
+                           {{"\"ClassicGaugeSurfaceImage\"", -SurfaceW / 2.0f / GaugeScaleX,
+                             -SurfaceH / 2.0f / GaugeScaleY, SurfaceW / GaugeScaleX, SurfaceH / GaugeScaleY}},
+                           true, true);
     text += PictureDefinitions("classic_goal_icon", "Generated\\classic_goal_icon.png",
                                {{"\"ClassicGoalIconImage\"", -IconW / 2.0f, -IconH / 2.0f, IconW, IconH}});
     text +=
@@ -172,14 +188,16 @@ std::string Definitions() {
     // The gauge: the surface twice (layers 0 and 1, their idles apart), the shared meter fill and the sparks
     // over it, the glass. The fill quad and the sparks are the scene's hint meter's, drawn about a bottom 94
     // higher than the gauge's: their layers stand that much lower (GaugeFillDrop in the classic flow).
-    text += "\n; The goal gauge, its icon and the veil over a board being dealt.\n" +
-            SpriteDefinition("ClassicGauge", 0, GaugeX, GaugeY,
-                             {{1990, "\"ClassicGaugeSurfaceImage\""},
-                              {1991, "\"ClassicGaugeSurfaceImage\""},
-                              {2000, "HintMeterFill", 0, GaugeFillDrop},
-                              {1985, "\"HintMeterParticles\"", 0, GaugeFillDrop},
-                              {1980, "\"ClassicGaugeTubeImage\""}},
-                             "GameRoot") +
+    std::string gauge = SpriteDefinition("ClassicGauge", 0, GaugeX, GaugeY,
+                                         {{1990, "\"ClassicGaugeSurfaceImage\""},
+                                          {1991, "\"ClassicGaugeSurfaceImage\""},
+                                          {2000, "HintMeterFill", 0, GaugeFillDrop},
+                                          {1985, "\"HintMeterParticles\"", 0, GaugeFillDrop},
+                                          {1980, "\"ClassicGaugeTubeImage\""}},
+                                         "GameRoot");
+    gauge.replace(gauge.find(" </Transformation>"), 0,
+                  " ScaleX = " + Real(GaugeScaleX) + " ScaleY = " + Real(GaugeScaleY));
+    text += "\n; The goal gauge, its icon and the veil over a board being dealt.\n" + gauge +
             SpriteDefinition("ClassicGoalIcon", 0, IconX, IconY, GoalIconLayers(), "GameRoot") +
             SpriteDefinition("ClassicDealCover", 0, 0, 10, {{1500, "\"ClassicDealCoverImage\""}}, "GameRoot");
     // The glows: the line glow streaks out both ways along its line, the colour glow rings its stone; both
@@ -321,25 +339,26 @@ void PaintClassicGaugeLook(cairo_t* cr, double x, double y, double scale, double
     cairo_translate(cr, x, y);
     cairo_scale(cr, scale, scale);
     // The meter's light from the bottom of the glass up to the stones destroyed, the surface on it.
-    double top = 47 - GaugeFillDrop * fill;
+    double top = FillHalf - 2 * FillHalf * fill;
     cairo_save(cr);
-    cairo_rectangle(cr, -FillW / 2.0, top, FillW, 47 - top);
+    cairo_rectangle(cr, -TallFillW / 2, top, TallFillW, FillHalf - top);
     cairo_clip(cr);
-    cairo_translate(cr, -FillW / 2.0, 47 - GaugeFillDrop);
+    cairo_translate(cr, -TallFillW / 2, -FillHalf);
+    cairo_scale(cr, GaugeScaleX, GaugeScaleY);
     PaintMeterLight(cr, FillW, int(GaugeFillDrop));
     cairo_restore(cr);
     cairo_save(cr);
     cairo_translate(cr, -SurfaceW / 2.0, top - SurfaceH / 2.0);
     PaintSurface(cr, SurfaceW, SurfaceH);
     cairo_restore(cr);
-    cairo_translate(cr, -TubeW / 2.0, -TubeH / 2.0 + 1);
-    PaintTube(cr, TubeW, TubeH);
+    cairo_translate(cr, -TallTubeW / 2.0, -TubeMiddle);
+    PaintTube(cr, TallTubeW, TallTubeH);
     cairo_restore(cr);
 }
 
 void AddClassicFiles(std::vector<GeneratedFile>* files) {
     files->push_back(
-        {"Generated/classic_gauge_tube.png", [] { return PaintedPng(TubeW, TubeH, PaintTube); }});
+        {"Generated/classic_gauge_tube.png", [] { return PaintedPng(TallTubeW, TallTubeH, PaintTube); }});
     files->push_back(
         {"Generated/classic_gauge_surface.png", [] { return PaintedPng(SurfaceW, SurfaceH, PaintSurface); }});
     files->push_back({"Generated/classic_goal_icon.png", [] { return PaintedPng(IconW, IconH, PaintIcon); }});

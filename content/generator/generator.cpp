@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     AddExtraLifeFiles(&files);
     AddEffectsFiles(&files);
     AddClassicFiles(&files);
+    AddClassicHudFiles(&files);
     AddHudFiles(&files);
     AddTipFiles(&files);
     AddSpawnFiles(&files);

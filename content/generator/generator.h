@@ -40,6 +40,8 @@ void AddResultsFiles(std::vector<GeneratedFile>* files);
 void AddEffectsFiles(std::vector<GeneratedFile>* files);
 // The classic board's gauge, goal icon, glows, banner animation and sounds.
 void AddClassicFiles(std::vector<GeneratedFile>* files);
+// The classic board's faces on the HUD's right column and tray (Generated/data_classic_hud.inc).
+void AddClassicHudFiles(std::vector<GeneratedFile>* files);
 // The story board's HUD: its pictures, sprites, buttons, animations and sounds (Generated/data_hud.inc).
 void AddHudFiles(std::vector<GeneratedFile>* files);
 // The tutorial tips: their box (Generated/menu_tips.inc), arrows and move pointer (Generated/data_tips.inc).

@@ -70,32 +70,6 @@ void Label(cairo_t* cr, const std::string& text, double x, double y, double size
     PaintText(cr, text, "DejaVu Sans", true, size, x, y, Hex(Palette::Text));
 }
 
-// A blaster's glow as the classic board shows it: bright gold sparks streaking along its line.
-void PaintLineGlow(cairo_t* cr, double x, double y, double c, bool across) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    if (!across) cairo_rotate(cr, M_PI / 2);
-    // The streak's light along the line, brightest at the blaster.
-    cairo_save(cr);
-    cairo_scale(cr, 1.6 * c, 0.32 * c);
-    cairo_pattern_t* band = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    cairo_pattern_add_color_stop_rgba(band, 0, 1, 0.95, 0.7, 0.95);
-    cairo_pattern_add_color_stop_rgba(band, 0.5, 1, 0.8, 0.35, 0.55);
-    cairo_pattern_add_color_stop_rgba(band, 1, 1, 0.7, 0.2, 0);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_set_source(cr, band);
-    cairo_fill(cr);
-    cairo_pattern_destroy(band);
-    cairo_restore(cr);
-    Random random(97);
-    for (int i = 0; i < 30; ++i) {
-        double t = random.Uniform(-1.5, 1.5), off = random.Uniform(-0.14, 0.14);
-        PaintGlow(cr, t * c, off * c, c * random.Uniform(0.1, 0.2),
-                  Hex(0xFFF0A0, 1 - 0.5 * std::fabs(t) / 1.5));
-    }
-    cairo_restore(cr);
-}
-
 } // namespace
 
 HelpPlace HelpPlaceOf(int page) {
@@ -214,15 +188,12 @@ void PaintHelpPage(cairo_t* cr, int w, int h, int page) {
         break;
     }
     case 9: // the classic board and its gauge, which fills with the stones destroyed
-        PaintClassicGaugeLook(cr, w * 0.13, h * 0.5, 0.95, 0.6);
+        PaintClassicGaugeLook(cr, w * 0.13, h * 0.5, 0.5, 0.6);
         PaintMiniBoard(cr, w * 0.28, (h - 5 * 36) / 2.0, 36, {"05324", "34150", "21405", "53216", "40532"});
         break;
-    case 10: { // a row blaster: its glow along its row, which it clears when it goes
+    case 10: { // a row blaster in its glow along the row it clears when it goes
         PaintMiniBoard(cr, bx, by, c, {"05324", "34150", "21405", "53216", "40532"});
-        Arrow(cr, CellX(bx, c, 2) + 0.5 * c, by + 2.5 * c, bx + 5 * c - 2, by + 2.5 * c, gold);
-        Arrow(cr, CellX(bx, c, 2) - 0.5 * c, by + 2.5 * c, bx + 2, by + 2.5 * c, gold);
-        PaintLineGlow(cr, CellX(bx, c, 2), by + 2.5 * c, c, true);
-        PaintBoardPicture(cr, Magenta, CellX(bx, c, 2), by + 2.5 * c, c);
+        PaintBlasterLook(cr, CellX(bx, c, 2), by + 2.5 * c, c, Magenta, 0);
         break;
     }
     default: // a board without a move, and the banner that ends the run

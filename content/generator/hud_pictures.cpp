@@ -21,6 +21,9 @@ namespace {
 
 constexpr float TopX = 0, TopY = -352, TopW = 400, TopH = 60;
 constexpr float LeftX = -445, LeftY = -20, LeftW = 84, LeftH = 540;
+// The left column's plate runs on past the screen's bottom, a niche for the time tube's foot and for the
+// classic gauge at its bottom.
+constexpr float LeftPlateH = LeftH + 150;
 constexpr float RightX = 447, RightY = 5, RightW = 124, RightH = 620;
 constexpr float TrayX = 30, TrayY = 300, TrayW = 700, TrayH = 100;
 // The tray's panel stands a little above its picture's middle, over its shadow.
@@ -368,9 +371,9 @@ std::vector<Piece> Pieces() {
          {{"\"HudTopPlateImage\"", -TopW / 2, -TopH / 2, TopW, TopH}}},
         {"hud_left_column",
          int(LeftW),
-         int(LeftH),
+         int(LeftPlateH),
          PaintLeftColumn,
-         {{"\"HudLeftColumnImage\"", -LeftW / 2, -LeftH / 2, LeftW, LeftH}}},
+         {{"\"HudLeftColumnImage\"", -LeftW / 2, -LeftH / 2, LeftW, LeftPlateH}}},
         {"hud_right_column",
          int(RightW),
          int(RightH),

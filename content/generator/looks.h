@@ -25,3 +25,6 @@ void PaintMeterLight(cairo_t* cr, int w, int h);
 void PaintClassicGaugeLook(cairo_t* cr, double x, double y, double scale, double fill);
 // The boards' no-moves banner, centred on (x, y), scale 1 its size over the board.
 void PaintNoMovesBannerLook(cairo_t* cr, double x, double y, double scale);
+// A blaster as the classic board shows it: the stone (a colour's code) in its glow, along its row (kind 0),
+// its column (1) or round it in every colour (2); cell is the board cell's size.
+void PaintBlasterLook(cairo_t* cr, double x, double y, double cell, int stone, int kind);

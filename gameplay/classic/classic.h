@@ -43,6 +43,12 @@ int32_t ResumeSavedClassicLevel();
 int32_t LeaveClassicBoard();
 int32_t SetupClassicHud();
 int32_t HideClassicHud();
+// The classic faces of the HUD's columns and tray, shown with the board's goal and the stones destroyed, the
+// run's boards cleared and total, and the board's number (-1 when a text or an image is missing); kept to
+// the stones destroyed every frame; and hidden.
+int32_t ShowClassicFaces();
+int32_t UpdateClassicFaces();
+int32_t HideClassicFaces();
 int32_t PauseClassicBoard(int32_t hide);
 int32_t ResumeClassicBoard(int32_t wasHidden);
 int32_t UpdateClassicBoard();

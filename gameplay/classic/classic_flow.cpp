@@ -215,6 +215,7 @@ int32_t SetupClassicHud() {
     for (uint32_t i = 0; i < 3; ++i)
         PlayLayerAnimation(ContentId::HudLanterns, i, HudLanternAnimations[i], 0, 0);
     ShowButton(ContentId::InGameMenuButton, -2.0f);
+    ShowClassicFaces();
     if (Fresh()) {
         ShowSprite(ContentId::ClassicGoalIcon, 1);
         Classic.GaugeLevel = 0;
@@ -229,6 +230,7 @@ int32_t HideClassicHud() {
                               ContentId::HudPieceTwo, ContentId::HudPieceThree, ContentId::HudPieceFour})
         ShowSprite(sprite, 0);
     ShowSprite(ContentId::HudLanterns, 0);
+    HideClassicFaces();
     ShowSprite(ContentId::ClassicGoalIcon, 0);
     StopEmiter(ContentId::HintMeterSparks);
     ShowEmiter(ContentId::HintMeterSparks, 0);
@@ -286,6 +288,7 @@ int32_t StartClassicLevel() {
     Classic.Combo = FreshCombo();
     Classic.GaugeRate = 20;
     ResetClassicCounters();
+    ShowClassicFaces(); // the next board of the run, started in place
     int32_t width = CurrentLevel ? CurrentLevel->Width : 0;
     ForEachCellSprite([&](Block* b, int32_t x, int32_t y) {
         ResourceId sprite = b->SpriteId;
@@ -382,6 +385,7 @@ int32_t ResumeClassicBoard(int32_t wasHidden) {
 int32_t UpdateClassicBoard() {
     UpdateScore(0);
     UpdateClassicGauge();
+    UpdateClassicFaces();
     if (LevelRun.SelectedCell >= 0 && HasBoard()) {
         int32_t cell = LevelRun.SelectedCell;
         if (cell < CurrentLevel->Width * CurrentLevel->Height &&
