@@ -1,11 +1,18 @@
 // Fuzzes what a hidden-object scene takes from outside. The first byte chooses: even, a press point, an
 // object image's vertices and click-mask bytes go through the click test, which answers hit or miss without
 // reading outside the mask; odd, the rest is a saved level as profiles.bin holds it, which goes through the
-// reader and the resume check, and a scene the check lets through has every thing found against its list.
+// reader and the resume check. A scene is given the content it needs, the sprite its list hangs under (its
+// entries' parents are made that sprite's id), so that the check goes its whole way; a scene it lets through
+// has its list and things built and every thing found as a click finds it.
 #include "engine/content/level.h"
+#include "engine/scene/emiter.h"
+#include "engine/scene/image.h"
+#include "engine/scene/sprite.h"
+#include "engine/timer/timer.h"
 #include "gameplay/board/scene_clicks.h"
 #include "gameplay/board/scene_results.h"
 #include "gameplay/level/game.h"
+#include "gameplay/scene/scene.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +66,14 @@ void PressThroughMask(const uint8_t* data, size_t size) {
     free(mask);
 }
 
+// The sprite the scene's list hangs under, made anew for each input.
+ResourceId MakeListParent() {
+    Sprite parent;
+    InitSpriteTemplate(&parent);
+    parent.Name = const_cast<char*>("Scene list parent");
+    return CreateSprite(&parent);
+}
+
 void ResumeSavedScene(const uint8_t* data, size_t size) {
     if (ftruncate(File, 0) != 0 || (size && pwrite(File, data, size, 0) != ssize_t(size))) abort();
     EnableLevels();
@@ -66,28 +81,50 @@ void ResumeSavedScene(const uint8_t* data, size_t size) {
     ResourceId id = ReadLevelState(&file);
     if (Level* level = id == NoId ? nullptr : GetLevel(id)) {
         bool scene = !LevelHasBoard(level->Flags) && (level->Flags & LevelHiddenObject);
-        // No sprites are loaded here: the resume check refuses every list entry for its parent, and the
-        // same check taking the parents as present decides whether the things are found.
-        CheckSavedLevel(level, 0, 0.0);
-        if (scene && !CheckSceneContent(level, nullptr)) {
+        ResourceId parent = MakeListParent();
+        if (scene && parent != NoId)
+            for (uint32_t s = 0; level->Slots && s < level->SlotCount; ++s) level->Slots[s].ParentID = parent;
+        // Against a step's level, here the saved one itself.
+        CheckSavedLevelStep(level, level, 0, int32_t(size ? data[0] % 92 : 0));
+        if (scene && !CheckSavedLevel(level, 0, 0.0)) {
+            if (CheckSceneContent(level, nullptr)) abort();
+            CurrentLevel = level;
+            CurrentBackgroundScene = parent;
+            BuildItemList();
             for (uint32_t i = 0; i < level->ObjectCount; ++i) {
                 Object& object = level->Objects[i];
-                Slot* slot = GetLevelSlot(id, uint32_t(object.SlotIDX));
-                if (!slot || ApplyFindToSlot(slot, object.ItemIDX) != 0) abort();
-                object.Flags |= ObjectFound;
+                FindHiddenObject(&object);
+                if (!(object.Flags & ObjectFound)) abort();
             }
             for (uint32_t s = 0; s < level->SlotCount; ++s)
                 if (SlotDone(&level->Slots[s]) < -1) abort();
+            RefreshItemList(-1);
+            CurrentLevel = nullptr;
+            CurrentBackgroundScene = NoId;
         }
     }
+    DestroyAllTimers();
     DestroyAllLevels();
-    if (LevelRegistry.Count) abort();
+    // A sprite with children is destroyed after them: each pass takes what it can.
+    for (uint32_t left = SpriteRegistry.Count, before = left + 1; left && left < before;
+         left = SpriteRegistry.Count) {
+        before = left;
+        for (uint32_t i = SpriteRegistry.Count; i-- > 0;)
+            if (i < SpriteRegistry.Count) DestroySprite(SpriteRegistry.Entries[i].Key);
+    }
+    DestroyAllImages();
+    EnableImages();
+    if (LevelRegistry.Count || SpriteRegistry.Count) abort();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     File = memfd_create("scene", MFD_CLOEXEC);
+    EnableTimers();
+    EnableSprites();
+    EnableImages();
+    EnableEmiters();
     return File < 0 ? -1 : 0;
 }
 
