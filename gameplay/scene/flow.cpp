@@ -25,6 +25,20 @@ const LevelTypeEntry HiddenObjectType = {
 
 namespace {
 
+// Over a scene under the chapter opening's speech the narrator's balloon stands above the HUD's frame, so
+// its lines lie over the picture and not over the list; it goes back to its own place when play begins or
+// the scene is left. BalloonLift is how far it rises; Lifted says that it has.
+constexpr float BalloonLift = 150;
+bool BalloonLifted = false;
+
+void LiftBalloon(bool lift) {
+    if (lift == BalloonLifted) return;
+    float transform[9];
+    if (GetSpriteTransform(ContentId::NarratorBalloon, transform) != 0) return;
+    transform[7] += lift ? -BalloonLift : BalloonLift;
+    if (SetSpriteTransform(ContentId::NarratorBalloon, transform) == 0) BalloonLifted = lift;
+}
+
 int32_t HideOverlay(uint32_t) {
     ShowSprite(ContentId::BlackOverlay, 0);
     return 0;
@@ -102,10 +116,12 @@ int32_t StartHiddenObjectUnderSpeech() {
     AddTimer(HideOverlay, 0.5f);
     ShowHiddenObjectHud();
     ShowSceneHudPieces(0);
+    LiftBalloon(true);
     return 0;
 }
 
 int32_t BeginHiddenObjectAfterSpeech() {
+    LiftBalloon(false);
     Scene.RunningFindAnimations = 0;
     MenuButtonTakesInput(false);
     ShowLevelNumber();
@@ -174,6 +190,7 @@ int32_t EndHiddenObjectLevel() {
 }
 
 int32_t LeaveHiddenObjectLevel() {
+    LiftBalloon(false);
     HideButton(ContentId::InGameMenuButton);
     ShowSprite(ContentId::BlackOverlay, 1);
     PlaySpriteAnimation(ContentId::BlackOverlay, ContentId::FadeToBlack, 0, 0);
