@@ -117,6 +117,15 @@ for name in results-panel level-failed-panel; do
     echo "wrote $out/$name.png"
 done
 
+# The pause panel over the first chapter's scene, and help pages of the story board and the classic board as
+# F1 opens them, as the game flow's test draws them.
+(cd "$build/game-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    ./game_flow_test --gtest_filter='GamePictures.*' > /dev/null)
+for name in pause-panel help-1 help-3 help-5 help-7 help-10 help-11; do
+    convert "$build/game-flow/$name.bmp" -strip "$out/$name.png"
+    echo "wrote $out/$name.png"
+done
+
 # A classic board with its blasters glowing and the gauge on its way, as the classic flow draws it.
 (cd "$build/classic-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     ./classic_flow_test --gtest_filter='ClassicPictures.*' > /dev/null)
