@@ -190,6 +190,13 @@ TEST_F(StoryHudPictures, TheHudInPlay) {
     fs::path bmp = fs::current_path() / "story-hud.bmp";
     Capture(bmp);
     EXPECT_TRUE(fs::exists(bmp));
+    // The options panel opened in play, above the tool tray.
+    Key(VK_ESCAPE);
+    Settle();
+    Click(ContentId::PauseOptionsButton);
+    Settle();
+    ASSERT_EQ(IsSpriteVisible(ContentId::OptionsPanel), 1);
+    Capture(fs::current_path() / "story-options.bmp");
 }
 
 } // namespace

@@ -81,11 +81,14 @@ for name in spawn-marker bonus-flight move-hint; do
     echo "wrote $out/$name.png"
 done
 
-# The story board's HUD in play, as its end-to-end test draws it a dozen scripted seconds into the first board.
+# The story board's HUD in play, as its end-to-end test draws it a dozen scripted seconds into the first board,
+# and the options panel opened from its pause panel.
 (cd "$build/story-hud" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     ./story_hud_test --gtest_filter='StoryHudPictures.*' > /dev/null)
-convert "$build/story-hud/story-hud.bmp" -strip "$out/story-hud.png"
-echo "wrote $out/story-hud.png"
+for name in story-hud story-options; do
+    convert "$build/story-hud/$name.bmp" -strip "$out/$name.png"
+    echo "wrote $out/$name.png"
+done
 
 # Popups and stones in flight over the HUD, as the busy board's end-to-end test draws them.
 (cd "$build/effects-flow" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
