@@ -38,8 +38,8 @@ const std::vector<ThingKind>& Pool(int chapter, int place) {
          K::Chain, K::Mouse, K::Lantern},
         {K::Candle, K::OilLamp, K::Candlestick, K::Lantern, K::Bottle, K::Lens, K::Vial, K::Scissors,
          K::Spool, K::Thimble, K::Butterfly, K::Spoon, K::Flask},
-        {K::MapPiece, K::Compass, K::Scroll, K::Feather, K::Inkpot, K::Letter, K::Spectacles, K::Hourglass,
-         K::Watch, K::Dice, K::Pawn, K::Pipe, K::Book},
+        {K::Compass, K::Feather, K::Inkpot, K::Spectacles, K::Hourglass, K::Watch, K::Dice, K::Pawn, K::Pipe,
+         K::Top, K::Padlock, K::Key},
         {K::Bell, K::Flute, K::Horn, K::Whistle, K::Harp, K::Drum, K::TuningFork, K::Gem, K::Ring, K::Bird,
          K::Top, K::Button},
         {K::Star, K::Goblet, K::Mask, K::Hat, K::Book, K::Candle, K::Locket, K::Feather, K::Harp, K::Bell,
@@ -51,7 +51,7 @@ const std::vector<ThingKind>& Pool(int chapter, int place) {
         {K::Fish, K::Anchor, K::Lantern, K::Wheel, K::Compass, K::Crab, K::Hat, K::Pipe, K::Knife, K::Key,
          K::Shell, K::Basket, K::Bowl},
         {K::Lens, K::Shell, K::Compass, K::OilLamp, K::Spectacles, K::Watch, K::Bell, K::Letter, K::Teapot,
-         K::Bird, K::Hourglass, K::Cup},
+         K::Bird, K::Hourglass, K::Cup, K::MapPiece, K::Scroll},
         {K::Hammer, K::Horseshoe, K::Tongs, K::Chisel, K::Saw, K::Axe, K::Gear, K::Glove, K::Padlock,
          K::Shield, K::Bucket, K::Chain},
         {K::Horseshoe, K::Hammer, K::Tongs, K::Dagger, K::Shield, K::Helmet, K::Axe, K::Ladle, K::Fork,
@@ -112,9 +112,29 @@ std::vector<ScenePlan> MakePlans() {
         for (int round = 0; chosen.size() < 8 && round < 6; ++round)
             for (size_t i = 0; i < pool.size() && chosen.size() < 8; ++i) {
                 ThingKind kind = pool[(i + size_t(stage.Step)) % pool.size()];
-                if (uses[int(kind)] == round && std::find(chosen.begin(), chosen.end(), kind) == chosen.end())
-                    chosen.push_back(kind);
+                // Nothing like what stands in front of things there, nor like another kind on the list.
+                const std::vector<ThingKind>& covers = GetPlace(stage.Chapter, stage.Place).Covers;
+                if (std::any_of(covers.begin(), covers.end(),
+                                [kind](ThingKind c) { return LooksAlike(c, kind); }) ||
+                    std::any_of(chosen.begin(), chosen.end(),
+                                [kind](ThingKind c) { return LooksAlike(c, kind); }))
+                    continue;
+                if (uses[int(kind)] == round) chosen.push_back(kind);
             }
+        // A place whose own kinds run short borrows the least used kinds of the cave.
+        std::vector<ThingKind> all;
+        for (int k = 0; k < int(K::Rocks); ++k) all.push_back(ThingKind(k));
+        std::stable_sort(all.begin(), all.end(),
+                         [&](ThingKind a, ThingKind b) { return uses[int(a)] < uses[int(b)]; });
+        const std::vector<ThingKind>& covers = GetPlace(stage.Chapter, stage.Place).Covers;
+        for (ThingKind kind : all) {
+            if (chosen.size() >= 8 || uses[int(kind)] >= 6) break;
+            if (std::none_of(covers.begin(), covers.end(),
+                             [kind](ThingKind c) { return LooksAlike(c, kind); }) &&
+                std::none_of(chosen.begin(), chosen.end(),
+                             [kind](ThingKind c) { return LooksAlike(c, kind); }))
+                chosen.push_back(kind);
+        }
         for (ThingKind kind : chosen) ++uses[int(kind)];
         std::stable_sort(chosen.begin(), chosen.end(), [](ThingKind a, ThingKind b) {
             const ThingLook &x = ThingLooks[int(a)], &y = ThingLooks[int(b)];
@@ -389,7 +409,7 @@ void Blend(SceneLayout* layout, double hard) {
         if (layout->Pieces[i].Find) things.push_back(i);
     Random random(uint64_t(layout->Step) * 31 + 7);
     for (size_t i = things.size(); i > 1; --i) std::swap(things[i - 1], things[random.Next() % i]);
-    double lo = 28 - 8 * hard, hi = 84 - 30 * hard, keep = 0.9 - 0.25 * hard;
+    double lo = 28 - 10 * hard, hi = 80 - 36 * hard, keep = 0.9 - 0.25 * hard;
     if (layout->Night) lo = 20, hi = 38;
     for (size_t r = 0; r < things.size(); ++r) {
         ScenePiece& p = layout->Pieces[things[r]];
@@ -463,9 +483,12 @@ int LayOutScene(int step, SceneLayout* layout, char* reason, size_t size) {
     // The things, slot by slot; a single thing is Item 0 of its checklist entry.
     for (const Want& want : plan->Wants) {
         SceneSlot slot{want.Count > 0 ? 0 : 1, {}};
+        // The two largest kinds come large, hidden in plain sight among the big things of the place.
+        bool large = &want >= &plan->Wants[plan->Wants.size() - 2];
         for (int n = 0; n < std::max(1, want.Count); ++n) {
             const ThingLook& look = ThingLooks[int(want.Kind)];
             double scale = random.Uniform(1.0 - 0.3 * hard, 1.25 - 0.3 * hard);
+            if (large) scale *= random.Uniform(1.4, 1.75);
             scale = std::max(scale, 26.0 / std::min(look.W, look.H));
             double angle = random.Uniform(-1, 1) * (0.2 + 0.5 * hard);
             // A long thin thing leans or lies, so that it is never a sliver across.
@@ -495,11 +518,21 @@ int LayOutScene(int step, SceneLayout* layout, char* reason, size_t size) {
         layout->Pieces[i].Sort = 0x00DF0000u + 16 * ranks[i];
         ScenePiece& p = layout->Pieces[i];
         if (PlaceThing(place, &layout->Pieces, i, &random)) continue;
-        // No room for it leaning: it lies down.
+        // No room for it leaning: it lies down, and a large one comes smaller until it finds room.
         p.Angle = p.BaseH > p.BaseW ? Pi / 2 - 0.25 : 0.25;
-        p.W = Even(std::fabs(p.BaseW * std::cos(p.Angle)) + std::fabs(p.BaseH * std::sin(p.Angle)) + 2);
-        p.H = Even(std::fabs(p.BaseW * std::sin(p.Angle)) + std::fabs(p.BaseH * std::cos(p.Angle)) + 2);
-        if (!PlaceThing(place, &layout->Pieces, i, &random))
+        bool placed = false;
+        for (int shrink = 0; shrink < 4 && !placed; ++shrink) {
+            if (shrink > 0) {
+                const ThingLook& look = ThingLooks[int(p.Kind)];
+                double least = 26.0 / std::min(look.W, look.H);
+                p.BaseW = Even(std::max(p.BaseW * 0.8, look.W * least));
+                p.BaseH = Even(std::max(p.BaseH * 0.8, look.H * least));
+            }
+            p.W = Even(std::fabs(p.BaseW * std::cos(p.Angle)) + std::fabs(p.BaseH * std::sin(p.Angle)) + 2);
+            p.H = Even(std::fabs(p.BaseW * std::sin(p.Angle)) + std::fabs(p.BaseH * std::cos(p.Angle)) + 2);
+            placed = PlaceThing(place, &layout->Pieces, i, &random);
+        }
+        if (!placed)
             return Fail(reason, size, "%s: no room in %s for %s", name, place.Name,
                         ThingLooks[int(layout->Pieces[i].Kind)].Name);
     }

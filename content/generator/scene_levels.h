@@ -165,6 +165,8 @@ struct PlaceLook {
     std::vector<uint32_t> CoverColours;
     uint32_t Light; // the room's light, which its things take
 };
+// Whether a player could take the one kind for the other at a glance (a kind looks like itself).
+bool LooksAlike(ThingKind a, ThingKind b);
 // The kinds listed in any scene of the place's picture, which its clutter leaves out.
 std::vector<ThingKind> ListedInPlace(int chapter, int place);
 const PlaceLook& GetPlace(int chapter, int place);

@@ -791,14 +791,15 @@ const std::vector<std::vector<ThingKind>> LookAlikes = {
     {K::Lantern, K::OilLamp, K::Candle, K::Candlestick, K::Torch},
     {K::Star, K::Sun, K::Gear},
     {K::Knife, K::Dagger, K::Sword, K::Chisel},
-    {K::Book, K::Scroll, K::Letter, K::MapPiece},
+    {K::Book, K::Scroll, K::Letter, K::MapPiece, K::BookRow},
     {K::Ring, K::Locket, K::Button, K::Coin},
     {K::Bottle, K::Vial, K::Flask, K::Inkpot},
-    {K::Vase, K::Urn, K::Jug, K::Bowl, K::Teapot},
+    {K::Vase, K::Urn, K::Jug, K::Bowl, K::Teapot, K::Pots},
+    {K::Purse, K::Sack},
     {K::Spoon, K::Ladle, K::Fork},
     {K::Lens, K::Spectacles, K::Mirror, K::Watch, K::Compass},
     {K::Acorn, K::Seed, K::Egg, K::Pinecone},
-    {K::Leaf, K::Clover, K::Feather},
+    {K::Leaf, K::Clover, K::Feather, K::Leaves},
     {K::Bell, K::Thimble, K::Helmet},
     {K::Moon, K::Horseshoe},
     {K::Apple, K::Pear, K::Cherry},
@@ -807,10 +808,24 @@ const std::vector<std::vector<ThingKind>> LookAlikes = {
     {K::Shell, K::Snail},
     {K::Hammer, K::Axe, K::Pick, K::Tongs},
     {K::Shovel, K::Trowel, K::Brush},
+    {K::Gem, K::Crystals},
     {K::Whistle, K::Flute, K::Horn, K::OrganKey},
     {K::Key, K::Padlock},
     {K::Bone, K::Bones},
 };
+
+} // namespace
+
+bool LooksAlike(ThingKind a, ThingKind b) {
+    if (a == b) return true;
+    for (const std::vector<ThingKind>& alike : LookAlikes)
+        if (std::find(alike.begin(), alike.end(), a) != alike.end() &&
+            std::find(alike.begin(), alike.end(), b) != alike.end())
+            return true;
+    return false;
+}
+
+namespace {
 
 uint32_t CoverColour(ThingKind kind, const PlaceDesign& d) {
     uint32_t own = kind == K::Rocks      ? 0x4A3A40
@@ -1021,12 +1036,9 @@ void PaintPlace(cairo_t* cr, int w, int h, int chapter, int place) {
     // on every surface and over the floor, in the room's light and a little in its shadow.
     // Nothing that could pass for a listed thing: no kind on the place's lists, nor one that looks like it.
     std::vector<ThingKind> listed = ListedInPlace(chapter, place), decoys;
-    for (ThingKind kind : std::vector<ThingKind>(listed))
-        for (const std::vector<ThingKind>& alike : LookAlikes)
-            if (std::find(alike.begin(), alike.end(), kind) != alike.end())
-                listed.insert(listed.end(), alike.begin(), alike.end());
     for (int k = 0; k < int(K::Rocks); ++k)
-        if (std::find(listed.begin(), listed.end(), ThingKind(k)) == listed.end() && ThingKind(k) != K::Gem &&
+        if (std::none_of(listed.begin(), listed.end(),
+                         [k](ThingKind l) { return LooksAlike(l, ThingKind(k)); }) &&
             ThingKind(k) != K::Coin)
             decoys.push_back(ThingKind(k));
     const std::vector<ThingKind>& props = CoverKinds[size_t((chapter - 1) * 3 + place)];
