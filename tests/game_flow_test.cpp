@@ -9,7 +9,10 @@
 #include "engine/audio/sound.h"
 #include "engine/content/speech.h"
 #include "engine/render/pass.h"
+#include "engine/scene/image.h"
+#include "engine/scene/sprite.h"
 #include "frontend/screens/game_entry.h"
+#include "frontend/screens/menu.h"
 #include "gameplay/game_buttons.h"
 #include "gameplay/level/game.h"
 
@@ -246,6 +249,46 @@ TEST_F(GameFlow, F1OnEachLevelTypeOpensItsOwnFirstPageEveryTime) {
     playStep(33);
     ASSERT_EQ(LevelType, LevelTypeStoryBoard);
     helpOpensAt(0, ContentId::HelpNextButton);
+}
+
+// The screen rectangle an image covers on its sprite (the sprite's offset, the image's vertices).
+struct Box {
+    float Left = 1e9f, Top = 1e9f, Right = -1e9f, Bottom = -1e9f;
+};
+Box ImageBox(ResourceId spriteId, uint32_t layer) {
+    Box box;
+    Sprite* sprite = GetSprite(spriteId);
+    if (!sprite || layer >= sprite->LayerCount) return box;
+    Image* image = GetImage(sprite->Layers[layer].ImageID);
+    if (!image) return box;
+    for (int32_t i = 0; i < image->VertexCount; ++i) {
+        float x = sprite->Transformation.OffsetX + image->Vertices[i].x,
+              y = sprite->Transformation.OffsetY + image->Vertices[i].y;
+        box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x), std::max(box.Bottom, y)};
+    }
+    return box;
+}
+
+// Every page's picture stands inside the help panel's face, clear of its rim (20 px in from the panel's
+// picture, whose face begins 10 px in), and above the row of its buttons.
+TEST_F(GameFlow, EveryHelpPictureStandsInsideThePanelsRim) {
+    WaitForMenu();
+    Sprite* panel = GetSprite(ContentId::HelpPanel);
+    ASSERT_NE(panel, nullptr);
+    Box rim = ImageBox(ContentId::HelpPanel, 0); // the panel's picture
+    ASSERT_LT(rim.Left, rim.Right);
+    Button* close = GetButton(ContentId::HelpCloseButton);
+    ASSERT_NE(close, nullptr);
+    float buttons = GetSprite(close->NormalID)->Transformation.OffsetY - 22;
+    for (int page = 0; page < HelpPageCount; ++page) {
+        SCOPED_TRACE(page);
+        Box box = ImageBox(HelpPictureIds[page], 0);
+        ASSERT_LT(box.Left, box.Right);
+        EXPECT_GE(box.Left, rim.Left + 20);
+        EXPECT_LE(box.Right, rim.Right - 20);
+        EXPECT_GE(box.Top, rim.Top + 20);
+        EXPECT_LE(box.Bottom, buttons);
+    }
 }
 
 TEST_F(GameFlow, MainMenuAndYesReturnToTheMapWithTheLeftByPauseLine) {

@@ -67,6 +67,25 @@ const ResourceId TipTexts[] = {
     ContentId::TipLineBlaster, ContentId::TipColourBlaster,
 };
 
+// The board's popups sort from 901 (the combo's; the score's 903, the time popup's sparks 1005): every layer
+// of the tip box, its text and its buttons sorts below, so no popup draws over a tip.
+TEST_F(TipContent, TheTipBoxDrawsInFrontOfTheBoardsPopups) {
+    WaitForMenu();
+    std::vector<ResourceId> sprites = {ContentId::TipPanel};
+    for (ResourceId id : {ContentId::TipOkButton, ContentId::TipShowTipsBox}) {
+        Button* button = GetButton(id);
+        ASSERT_NE(button, nullptr);
+        sprites.insert(sprites.end(),
+                       {button->NormalID, button->OverID, button->PushedID, button->InactiveID});
+    }
+    for (ResourceId id : sprites) {
+        Sprite* sprite = GetSprite(id);
+        ASSERT_NE(sprite, nullptr);
+        for (uint32_t layer = 0; layer < sprite->LayerCount; ++layer)
+            EXPECT_LT(sprite->Layers[layer].Sort, 901u) << "sprite " << id << " layer " << layer;
+    }
+}
+
 TEST_F(TipContent, EveryTipsTextFitsInsideTheTipBox) {
     WaitForMenu();
     const TextFormatting& format = TipTextFormat;
