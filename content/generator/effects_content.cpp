@@ -303,13 +303,12 @@ double Noise(struct Random* random) {
 }
 
 // Chimes at the times and pitches, each a bell.
+// Chimes: the celesta of the sound font, each note at its time (s) and pitch (Hz), held for the decay.
 std::vector<float> Chimes(const std::vector<CurvePoint>& notes, double length, double decay) {
-    return Synthesise(length, [&](double t) {
-        double s = 0;
-        for (const CurvePoint& note : notes)
-            if (t >= note.Time) s += Bell(t - note.Time, note.Value, decay) * 0.5;
-        return s;
-    });
+    std::vector<EffectNote> played;
+    for (const CurvePoint& note : notes)
+        played.push_back({note.Time, decay * 2, KeyOfFrequency(note.Value), 100});
+    return PlayInstrument(CelestaProgram, played, length);
 }
 
 // Broken glass or stone: a burst of filtered noise with ringing bits of the pitches.

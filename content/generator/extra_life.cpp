@@ -16,17 +16,12 @@ void PaintLittleHeart(cairo_t* cr, int w, int h) {
 }
 
 // Four bell notes rising a major chord, the last held a little longer, under a soft shimmer.
+// A life won: C, E, G and the C above on the celesta, the last held.
 std::vector<float> Chime() {
-    return Synthesise(1.1, [](double t) {
-        const double notes[4] = {1047, 1319, 1568, 2093};
-        double value = 0;
-        for (int i = 0; i < 4; ++i) {
-            double start = i * 0.09;
-            if (t > start) value += Bell(t - start, notes[i], i == 3 ? 0.35 : 0.18) * (i == 3 ? 0.8 : 0.6);
-        }
-        if (t > 0.27) value += Bell(t - 0.27, 4186, 0.25) * 0.2;
-        return value;
-    });
+    std::vector<EffectNote> notes;
+    const int keys[4] = {84, 88, 91, 96};
+    for (int i = 0; i < 4; ++i) notes.push_back({i * 0.09, i == 3 ? 0.7 : 0.35, keys[i], i == 3 ? 104 : 92});
+    return PlayInstrument(CelestaProgram, notes, 1.1);
 }
 
 std::string Definitions(std::vector<GeneratedFile>* files) {

@@ -77,6 +77,7 @@ struct Note {
     double Beat;  // when it starts
     double Beats; // how long it is held
     int Channel, Key, Velocity;
+    int Program = -1; // the instrument its channel turns to first, or -1 to keep the one it has
 };
 
 const int MajorScale[7] = {0, 2, 4, 5, 7, 9, 11};
@@ -161,7 +162,7 @@ std::vector<Note> Compose(const Tune& tune, double* beats) {
                 if (last && e > 4) continue;
                 int velocity = 78 + (e % 4 == 0 ? 14 : 0) + int(random.Next() % 8);
                 notes.push_back({at + e * 0.5, length, MelodyChannel,
-                                 KeyOf(tune, degree) + 12 * section.Octave, velocity});
+                                 KeyOf(tune, degree) + 12 * section.Octave, velocity, section.Melody});
             }
             // The bells: a chord tone high above, now and then, answering the melody; in every section, more
             // often where the section asks for them, so the tune keeps its highs.
@@ -176,9 +177,10 @@ std::vector<Note> Compose(const Tune& tune, double* beats) {
     return notes;
 }
 
-// The notes played by the sound font's instruments: interleaved stereo at MusicRate, as long as the tune
-// plus the tail when it loops. Empty when FluidSynth or the sound font cannot be had.
-std::vector<float> Play(const Tune& tune, const std::vector<Note>& notes, double seconds) {
+// The notes played by the sound font's instruments, each channel starting on its program: interleaved stereo
+// at the rate, for the seconds. Empty when FluidSynth or the sound font cannot be had.
+std::vector<float> Perform(const int programs[5], const std::vector<Note>& notes, double secondsPerBeat,
+                           double seconds, int rate, double reverb) {
     std::vector<float> out;
     // FluidSynth fills its shared tables when the first synth of the process is made, and a synth made on
     // another thread meanwhile would play from tables half filled: one is made and let go first, on one
@@ -192,7 +194,7 @@ std::vector<float> Play(const Tune& tune, const std::vector<Note>& notes, double
     });
     fluid_settings_t* settings = new_fluid_settings();
     if (!settings) return out;
-    fluid_settings_setnum(settings, "synth.sample-rate", MusicRate);
+    fluid_settings_setnum(settings, "synth.sample-rate", rate);
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
     // The whole font is loaded, into the one cache every synth of the process shares under its lock.
     fluid_settings_setint(settings, "synth.dynamic-sample-loading", 0);
@@ -200,12 +202,11 @@ std::vector<float> Play(const Tune& tune, const std::vector<Note>& notes, double
     fluid_settings_setnum(settings, "synth.gain", 0.5);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (synth && fluid_synth_sfload(synth, SoundFont, 1) != FLUID_FAILED) {
-        const int programs[5] = {tune.Form[0].Melody, tune.Harmony, tune.Bass, tune.Pad, tune.Bell};
         for (int c = 0; c < 5; ++c) fluid_synth_program_change(synth, c, programs[c]);
-        // A cave's room: a long reverb, a little wet.
+        // A cave's room: a long reverb.
         fluid_synth_set_reverb_group_roomsize(synth, -1, 0.8);
         fluid_synth_set_reverb_group_damp(synth, -1, 0.3);
-        fluid_synth_set_reverb_group_level(synth, -1, 0.5);
+        fluid_synth_set_reverb_group_level(synth, -1, reverb);
         fluid_synth_set_reverb_group_width(synth, -1, 1.0);
         // The instruments sit apart in the stereo field.
         const int pans[5] = {64, 40, 64, 84, 96};
@@ -216,23 +217,20 @@ std::vector<float> Play(const Tune& tune, const std::vector<Note>& notes, double
             const Note* Of;
         };
         std::vector<Event> events;
-        const double secondsPerBeat = 60.0 / tune.Bpm;
         for (const Note& note : notes) {
-            events.push_back({size_t(note.Beat * secondsPerBeat * MusicRate), true, &note});
-            events.push_back({size_t((note.Beat + note.Beats) * secondsPerBeat * MusicRate), false, &note});
+            events.push_back({size_t(note.Beat * secondsPerBeat * rate), true, &note});
+            events.push_back({size_t((note.Beat + note.Beats) * secondsPerBeat * rate), false, &note});
         }
         // In time order; at one moment the notes ending go before the notes starting.
         std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
             return a.Frame != b.Frame ? a.Frame < b.Frame : (!a.On && b.On);
         });
-        // The melody's instrument changes with the sections: the program change comes with a section's first
-        // note.
-        size_t frames = size_t(seconds * MusicRate);
+        size_t frames = size_t(seconds * rate);
         out.assign(frames * 2, 0.0f);
         std::vector<float> left(frames), right(frames);
+        int current[5];
+        std::copy(programs, programs + 5, current);
         size_t done = 0, next = 0;
-        int melody = programs[0];
-        const double sectionBeats = 4.0 * double(tune.Form[0].Chords.size());
         while (done < frames) {
             for (; next < events.size() && events[next].Frame <= done; ++next) {
                 const Note& note = *events[next].Of;
@@ -240,12 +238,9 @@ std::vector<float> Play(const Tune& tune, const std::vector<Note>& notes, double
                     fluid_synth_noteoff(synth, note.Channel, note.Key);
                     continue;
                 }
-                if (note.Channel == MelodyChannel) {
-                    size_t s = std::min(tune.Form.size() - 1, size_t(note.Beat / sectionBeats));
-                    if (tune.Form[s].Melody != melody) {
-                        melody = tune.Form[s].Melody;
-                        fluid_synth_program_change(synth, MelodyChannel, melody);
-                    }
+                if (note.Program >= 0 && note.Program != current[note.Channel]) {
+                    current[note.Channel] = note.Program;
+                    fluid_synth_program_change(synth, note.Channel, note.Program);
                 }
                 fluid_synth_noteon(synth, note.Channel, note.Key, note.Velocity);
             }
@@ -263,6 +258,12 @@ std::vector<float> Play(const Tune& tune, const std::vector<Note>& notes, double
     if (synth) delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     return out;
+}
+
+// A tune's notes played by its instruments, as long as the tune plus the tail when it loops.
+std::vector<float> Play(const Tune& tune, const std::vector<Note>& notes, double seconds) {
+    const int programs[5] = {tune.Form[0].Melody, tune.Harmony, tune.Bass, tune.Pad, tune.Bell};
+    return Perform(programs, notes, 60.0 / tune.Bpm, seconds, MusicRate, 0.5);
 }
 
 std::vector<float> Render(const Tune& tune) {
@@ -414,6 +415,17 @@ const std::vector<Tune>& Tunes() {
 }
 
 } // namespace
+
+std::vector<float> PlayInstrument(int program, const std::vector<EffectNote>& notes, double seconds,
+                                  int rate) {
+    std::vector<Note> played;
+    for (const EffectNote& note : notes) played.push_back({note.At, note.Length, 0, note.Key, note.Velocity});
+    const int programs[5] = {program, program, program, program, program};
+    std::vector<float> stereo = Perform(programs, played, 1.0, seconds, rate, 0.25);
+    std::vector<float> mono(stereo.size() / 2);
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (stereo[i * 2] + stereo[i * 2 + 1]);
+    return mono;
+}
 
 void AddMusicFiles(std::vector<GeneratedFile>* files) {
     for (const Tune& tune : Tunes())

@@ -141,15 +141,13 @@ std::string GoalIconAnimations() {
 // ---- Sounds ---------------------------------------------------------------------------------------------
 
 std::vector<float> LevelCompleteSound() {
-    // A rising arpeggio of bells with a bright last chord.
-    const double notes[5] = {784, 988, 1175, 1568, 1976};
-    return Synthesise(1.6, [&](double t) {
-        double s = 0;
-        for (int i = 0; i < 5; ++i)
-            if (t > 0.09 * i) s += Bell(t - 0.09 * i, notes[i], i == 4 ? 0.6 : 0.3) * 0.32;
-        if (t > 0.45) s += (Bell(t - 0.45, 1175, 0.7) + Bell(t - 0.45, 1568, 0.7)) * 0.22;
-        return s;
-    });
+    // A rising arpeggio on the celesta with a bright last chord: G, B, D, G, B, then D and G together.
+    std::vector<EffectNote> notes;
+    const int keys[5] = {79, 83, 86, 91, 95};
+    for (int i = 0; i < 5; ++i) notes.push_back({0.09 * i, i == 4 ? 0.9 : 0.4, keys[i], 96});
+    notes.push_back({0.45, 0.9, 86, 84});
+    notes.push_back({0.45, 0.9, 91, 84});
+    return PlayInstrument(CelestaProgram, notes, 1.6);
 }
 
 std::vector<float> TimeUpSound() {
@@ -182,28 +180,21 @@ std::vector<float> GameOverSound() {
 }
 
 std::vector<float> FlourishSound() {
-    // A soft shimmer: a quick run of high glassy notes.
-    return Synthesise(0.6, [](double t) {
-        double s = 0;
-        for (int i = 0; i < 4; ++i)
-            if (t > 0.05 * i) s += Bell(t - 0.05 * i, 2637 + 440 * i, 0.08) * 0.25;
-        return s;
-    });
+    // A soft shimmer: a quick run of high notes on the music box.
+    std::vector<EffectNote> notes;
+    const int keys[4] = {88, 91, 93, 96};
+    for (int i = 0; i < 4; ++i) notes.push_back({0.05 * i, 0.25, keys[i], 90});
+    return PlayInstrument(MusicBoxProgram, notes, 0.6);
 }
 
 std::vector<float> CompleteSound() {
-    // A bright two-note chime.
-    return Synthesise(0.7, [](double t) {
-        return Bell(t, 1568, 0.2) * 0.45 + (t > 0.1 ? Bell(t - 0.1, 2349, 0.28) * 0.45 : 0);
-    });
+    // A bright two-note chime on the glockenspiel: G, then the D above.
+    return PlayInstrument(GlockenspielProgram, {{0, 0.4, 79, 100}, {0.1, 0.5, 86, 100}}, 0.7);
 }
 
 std::vector<float> TickSound() {
-    // A short wooden tick.
-    LowPass soft(3000, EffectRate);
-    return Synthesise(0.12, [&](double t) {
-        return soft.Step(sin(2 * M_PI * 880 * t) * Envelope(t, 0.001, 0.015) + Bell(t, 1760, 0.01) * 0.3);
-    });
+    // A short wooden tick: the sound font's woodblock.
+    return PlayInstrument(WoodblockProgram, {{0, 0.05, 76, 90}}, 0.12);
 }
 
 // ---- Panels ---------------------------------------------------------------------------------------------
@@ -325,8 +316,8 @@ std::string PanelDefinitions() {
     text += ButtonDefinition("FailedQuitButton", "results_button_quit", 592, FailedY + 90);
 
     text += "\n; The results panel: its six lines (layers 0-5), the caption (6) and its face (7).\n";
-    const char* lines[6] = {"ResultsLine1", "ResultsLine2",       "ResultsLine3",
-                            "ResultsLine4",  "ResultsLine5", "ResultsLine6"};
+    const char* lines[6] = {"ResultsLine1", "ResultsLine2", "ResultsLine3",
+                            "ResultsLine4", "ResultsLine5", "ResultsLine6"};
     std::vector<SpriteLayer> layers;
     for (int i = 0; i < 6; ++i) {
         text += std::string("<Image> Name = ") + lines[i] + " </Image>\n";

@@ -284,12 +284,9 @@ std::string HudDefinitions() {
     return text;
 }
 
+// A thing found: two rising notes on the glockenspiel, E then A.
 std::vector<float> FindChime() {
-    return Synthesise(0.45, [](double t) {
-        double a =
-            Bell(t, 1318.5, 0.25) * 0.6 + Bell(std::max(0.0, t - 0.07), 1760, 0.3) * (t > 0.07 ? 0.5 : 0);
-        return a;
-    });
+    return PlayInstrument(GlockenspielProgram, {{0, 0.3, 76, 96}, {0.07, 0.35, 81, 90}}, 0.45);
 }
 
 std::vector<float> HintWhoosh() {

@@ -118,7 +118,7 @@ namespace {
 // the chimes that reward, and a level's end or a door above them all; the ambience lies below everything,
 // and the map's loops, three of which play at once, lower still.
 const EffectFamily Interface{"interface", -22}, Board{"board", -19}, Tools{"tools", -18},
-    Rewards{"rewards", -18}, Flights{"flights", -21}, Held{"held loops", -23}, Events{"events", -16},
+    Rewards{"rewards", -19}, Flights{"flights", -21}, Held{"held loops", -23}, Events{"events", -17},
     Ambient{"ambience", -24}, MapAmbient{"map ambience", -28};
 
 struct FamilyMember {

@@ -67,3 +67,27 @@ std::string AddEffectFile(std::vector<GeneratedFile>* files, const std::string& 
                           std::function<std::vector<float>()> make, int rate = EffectRate);
 // The music loops.
 void AddMusicFiles(std::vector<GeneratedFile>* files);
+
+// General MIDI programs of the sound font, counted from 0, that the effects play.
+enum EffectProgram : int {
+    CelestaProgram = 8,
+    GlockenspielProgram = 9,
+    MusicBoxProgram = 10,
+    VibraphoneProgram = 11,
+    TubularBellsProgram = 14,
+    HarpProgram = 46,
+    WoodblockProgram = 115,
+};
+// The MIDI key nearest a frequency in Hz.
+inline int KeyOfFrequency(double hz) {
+    return int(std::lround(69 + 12 * std::log2(hz / 440.0)));
+}
+// A note of an effect: when it starts and how long it is held, in seconds, its MIDI key and velocity.
+struct EffectNote {
+    double At, Length;
+    int Key, Velocity;
+};
+// The notes played by one instrument of the General MIDI sound font through FluidSynth, in a small room: mono
+// at the rate, for the seconds. Empty when the sound font cannot be had.
+std::vector<float> PlayInstrument(int program, const std::vector<EffectNote>& notes, double seconds,
+                                  int rate = EffectRate);

@@ -454,25 +454,18 @@ std::vector<Effect> Effects() {
          [] { return Make(0.12, [](double t) { return Chime(t, 1760, 0.02) + Chime(t, 440, 0.015); }); }},
         {"trail_reached", "TrailReachedSound", false,
          [] {
-             return Make(0.8, [](double t) {
-                 return Chime(t, 1318.5, 0.2) + (t > 0.1 ? Chime(t - 0.1, 1975.5, 0.2) : 0);
-             });
+             return PlayInstrument(HarpProgram, {{0, 0.5, 88, 96}, {0.1, 0.6, 95, 96}}, 0.8, Rate);
          }},
         {"trail_chapter", "TrailChapterSound", false,
          [] {
-             return Make(1.6, [](double t) {
-                 double s = 0;
-                 const double notes[4] = {523.25, 659.25, 783.99, 1046.5};
-                 for (int i = 0; i < 4; ++i)
-                     if (t > 0.14 * i) s += Chime(t - 0.14 * i, notes[i], 0.4);
-                 return s;
-             });
+             std::vector<EffectNote> notes;
+             const int keys[4] = {72, 76, 79, 84};
+             for (int i = 0; i < 4; ++i) notes.push_back({0.14 * i, 0.9, keys[i], 100});
+             return PlayInstrument(TubularBellsProgram, notes, 1.6, Rate);
          }},
         {"reward", "SceneRewardSound", false,
          [] {
-             return Make(1.2, [](double t) {
-                 return Chime(t, 987.8, 0.3) + (t > 0.18 ? Chime(t - 0.18, 1479.98, 0.35) : 0);
-             });
+             return PlayInstrument(CelestaProgram, {{0, 0.7, 83, 100}, {0.18, 0.8, 90, 100}}, 1.2, Rate);
          }},
         {"door_rumble", "DoorRumbleSound", false,
          [] {
@@ -485,13 +478,10 @@ std::vector<Effect> Effects() {
          }},
         {"door_open", "DoorOpenSound", false,
          [] {
-             return Make(2.4, [](double t) {
-                 double s = 0;
-                 const double notes[5] = {392, 523.25, 659.25, 783.99, 1046.5};
-                 for (int i = 0; i < 5; ++i)
-                     if (t > 0.2 * i) s += Chime(t - 0.2 * i, notes[i], 0.6);
-                 return s;
-             });
+             std::vector<EffectNote> notes;
+             const int keys[5] = {67, 72, 76, 79, 84};
+             for (int i = 0; i < 5; ++i) notes.push_back({0.2 * i, 1.2, keys[i], 100});
+             return PlayInstrument(TubularBellsProgram, notes, 2.4, Rate);
          }},
     };
 }
