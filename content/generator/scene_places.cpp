@@ -39,7 +39,8 @@ enum class Piece {
     Stairs,  // a stair winding up the wall
     Chains,  // chains hanging from the ceiling
     Pillar,
-    Heap // a mound of odds and ends whose top things rest on
+    Hooks, // a rail of pegs on the wall, things hanging from it
+    Heap   // a mound of odds and ends whose top things rest on
 };
 
 struct Furnishing {
@@ -83,7 +84,8 @@ const std::vector<PlaceDesign>& Designs() {
          0x3A2A30,
          0.72,
          W::Brick,
-         {{P::Lamps, 100, 50, 820, 60},
+         {{P::Hooks, 650, 330, 250, 10},
+          {P::Lamps, 100, 50, 820, 60},
           {P::Window, 440, 110, 150, 170},
           {P::Shelf, 120, 220, 280, 14},
           {P::Shelf, 630, 240, 280, 14},
@@ -124,7 +126,9 @@ const std::vector<PlaceDesign>& Designs() {
          0x2A2A48,
          0.72,
          W::Rock,
-         {{P::Arch, 400, 120, 230, 300},
+         {{P::Hooks, 130, 330, 230, 10},
+          {P::Hooks, 675, 330, 230, 10},
+          {P::Arch, 400, 120, 230, 300},
           {P::Shelf, 120, 230, 240, 14},
           {P::Shelf, 670, 230, 240, 14},
           {P::Table, 140, 440, 250, 150},
@@ -162,7 +166,8 @@ const std::vector<PlaceDesign>& Designs() {
          0x2A3040,
          0.72,
          W::Planks,
-         {{P::Net, 420, 80, 200, 160},
+         {{P::Hooks, 640, 300, 260, 10},
+          {P::Net, 420, 80, 200, 160},
           {P::Water, 0, 500, 1024, 110},
           {P::Shelf, 120, 220, 270, 14},
           {P::Shelf, 640, 200, 270, 14},
@@ -176,7 +181,8 @@ const std::vector<PlaceDesign>& Designs() {
          0x28304A,
          0.72,
          W::Brick,
-         {{P::Stairs, 690, 300, 230, 200},
+         {{P::Hooks, 120, 330, 250, 10},
+          {P::Stairs, 690, 300, 230, 200},
           {P::Window, 420, 100, 180, 200},
           {P::Shelf, 120, 230, 260, 14},
           {P::Shelf, 650, 250, 260, 14},
@@ -217,7 +223,9 @@ const std::vector<PlaceDesign>& Designs() {
          0x3A2418,
          0.72,
          W::Tiles,
-         {{P::Pillar, 76, 80, 46, 470},
+         {{P::Hooks, 150, 320, 220, 10},
+          {P::Hooks, 660, 320, 220, 10},
+          {P::Pillar, 76, 80, 46, 470},
           {P::Pillar, 902, 80, 46, 470},
           {P::Arch, 400, 110, 230, 260},
           {P::Shelf, 120, 220, 260, 14},
@@ -260,7 +268,8 @@ const std::vector<PlaceDesign>& Designs() {
          0x1A2040,
          0.72,
          W::Dome,
-         {{P::Window, 380, 90, 260, 200},
+         {{P::Hooks, 140, 320, 240, 10},
+          {P::Window, 380, 90, 260, 200},
           {P::Telescope, 640, 200, 240, 260},
           {P::Shelf, 120, 230, 240, 14},
           {P::Table, 130, 420, 300, 170},
@@ -297,7 +306,9 @@ const std::vector<PlaceDesign>& Designs() {
          0x1E2A1A,
          0.72,
          W::Grain,
-         {{P::Roots, 0, 0, 1024, 768},
+         {{P::Hooks, 120, 350, 220, 10},
+          {P::Hooks, 690, 340, 220, 10},
+          {P::Roots, 0, 0, 1024, 768},
           {P::Arch, 410, 130, 210, 280},
           {P::Ledge, 110, 260, 240, 24},
           {P::Ledge, 680, 250, 240, 24},
@@ -739,6 +750,9 @@ void PaintFurnishing(cairo_t* cr, const Furnishing& f, const PlaceDesign& d, Ran
         cairo_rectangle(cr, f.X - 10, f.Y + f.H - 20, f.W + 20, 20);
         Fill(cr, Mix(rock, Hex(0xE0D8C0), 0.5), Mix(rock, Hex(0), 0.4), f.X, 0, f.X + f.W, 0);
         break;
+    case P::Hooks:
+        Plank(cr, f.X, f.Y, f.W, f.H, Mix(wood, Hex(0), 0.2), random);
+        break;
     case P::Heap: {
         cairo_new_path(cr);
         cairo_move_to(cr, f.X - 20, f.Y + f.H);
@@ -1042,14 +1056,15 @@ void PaintPlace(cairo_t* cr, int w, int h, int chapter, int place) {
             ThingKind(k) != K::Coin)
             decoys.push_back(ThingKind(k));
     const std::vector<ThingKind>& props = CoverKinds[size_t((chapter - 1) * 3 + place)];
-    auto clutter = [&](double x, double bottom, double size, double shade) {
-        bool prop = random.Uniform(0, 1) < 0.35;
+    // A piece resting with its bottom at y, or hanging with its top there.
+    auto clutter = [&](double x, double y, double size, double shade, bool hang = false) {
+        bool prop = !hang && random.Uniform(0, 1) < 0.35;
         ThingKind kind = prop ? props[random.Next() % props.size()] : decoys[random.Next() % decoys.size()];
         const ThingLook& look = ThingLooks[int(kind)];
         double k = size * (prop ? 0.6 : 1.0), tw = look.W * k, th = look.H * k;
         cairo_save(cr);
-        cairo_translate(cr, x, bottom - th / 2);
-        cairo_rotate(cr, random.Uniform(-0.6, 0.6));
+        cairo_translate(cr, x, hang ? y + th / 2 : y - th / 2);
+        cairo_rotate(cr, hang ? random.Uniform(-0.15, 0.15) : random.Uniform(-0.6, 0.6));
         cairo_translate(cr, -tw / 2, -th / 2);
         cairo_push_group(cr);
         Random own(random.Next());
@@ -1066,6 +1081,14 @@ void PaintPlace(cairo_t* cr, int w, int h, int chapter, int place) {
     for (const Surface& s : rests)
         for (double x = s.X0 + random.Uniform(6, 20); x < s.X1 - 12; x += random.Uniform(16, 34))
             clutter(x, s.Y + random.Uniform(0, 6), random.Uniform(0.6, 1.0), random.Uniform(0.3, 0.55));
+    // What hangs from the pegs of a rail on the wall.
+    for (const Furnishing& f : d.Furnishings) {
+        if (f.Kind != P::Hooks) continue;
+        for (double x = f.X + random.Uniform(10, 24); x < f.X + f.W - 10; x += random.Uniform(26, 40)) {
+            Line(cr, x, f.Y + f.H, x, f.Y + f.H + 8, Hex(0x2A2020), 2);
+            clutter(x, f.Y + f.H + 6, random.Uniform(0.6, 0.9), random.Uniform(0.3, 0.5), true);
+        }
+    }
     // The floor, back to front.
     double floorTop = h * d.FloorTop;
     for (int i = 0; i < 70; ++i) {
