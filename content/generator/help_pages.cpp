@@ -136,8 +136,20 @@ void PaintHelpPage(cairo_t* cr, int w, int h, int page) {
             double x = w * (i + 0.5) / 8;
             PaintBoardPicture(cr, 8 + i, x, h * 0.42, 52);
         }
-        Label(cr, "Tools", w * 3.5 / 8, h * 0.86);
-        Label(cr, "A life", w * 7.5 / 8, h * 0.86);
+        // A bracket under the seven that fill the tool buttons, and one under the heart.
+        for (int group = 0; group < 2; ++group) {
+            double x0 = w * (group ? 7.15 : 0.15) / 8, x1 = w * (group ? 7.85 : 6.85) / 8, y = h * 0.66;
+            cairo_new_path(cr);
+            cairo_move_to(cr, x0, y - 6);
+            cairo_line_to(cr, x0, y);
+            cairo_line_to(cr, x1, y);
+            cairo_line_to(cr, x1, y - 6);
+            cairo_set_line_width(cr, 1.5);
+            SetColour(cr, Hex(Palette::Gold, 0.8));
+            cairo_stroke(cr);
+        }
+        Label(cr, "Tools", w * 3.5 / 8, h * 0.84);
+        Label(cr, "A life", w * 7.5 / 8, h * 0.84);
         break;
     case 6: // the time tube at the left and the lives' heart above it
         PaintTimeTubeLook(cr, w * 0.3, h * 0.06, h * 0.88, 0.55);

@@ -312,6 +312,7 @@ void PaintSceneEntryLook(cairo_t* cr, double x, double y, const char* name, bool
     PaintEntryPlate(cr, 176, 56);
     cairo_restore(cr);
     PaintText(cr, name, "DejaVu Sans", true, 17, x + 8, y + 6, Hex(Palette::Text));
+    cairo_new_path(cr); // the text leaves its pen where the mark's circle would start
     cairo_save(cr);
     cairo_translate(cr, x + 74 - 11, y - 15 - 11);
     if (done)
