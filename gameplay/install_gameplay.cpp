@@ -13,8 +13,8 @@
 #include "gameplay/hints/hints.h"
 #include "gameplay/level/game.h"
 #include "gameplay/scene/scene.h"
-#include "gameplay/story/level_end.h"
 #include "gameplay/story/later.h"
+#include "gameplay/story/level_end.h"
 #include "gameplay/story/story.h"
 
 namespace {
@@ -67,7 +67,7 @@ void InstallGameplay() {
     GameEntries.InsertStoryHighScore = InsertStoryHighScore;
     // A story board's score passing a line of 100000 gives a life and offers the tip that says so.
     GiveScoreLife = [] {
-        TryStartHint(29, 0.5f);
+        TryStartHint(HintExtraLife, 0.5f);
         return AddLife();
     };
     Screens[ScreenGame] = {HandleGameKey, UpdateGame};

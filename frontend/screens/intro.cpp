@@ -28,7 +28,6 @@ uint32_t IntroStartTimer = NoId;
 
 namespace {
 
-constexpr uint32_t EffectsCategory = 1;
 constexpr float OpeningFade = 0.75f;
 constexpr float CurtainHold = 0.5f; // from the curtain's close to the next scene
 constexpr uint32_t TrailLayers = 33;
@@ -435,7 +434,7 @@ int32_t (*const IntroSteps[IntroStepCount])(uint32_t) = {
 
 int StartIntro() {
     SetButtonHandler(SkipButton, OnSkip);
-    PlaySound(IntroMusic, 0, 0, EffectsCategory);
+    PlaySound(IntroMusic, 0, 0, SoundEffects);
     ShowSprite(BlackOverlay, 1);
     PlaySpriteAnimation(BlackOverlay, FadeFromBlack, 0, 0);
     AppScreen = ScreenIntro;

@@ -29,6 +29,14 @@ constexpr int32_t StoneBlue = 0, StoneCyan = 1, StoneGray = 2, StoneGreen = 3, S
 constexpr int32_t StoneHammer = 8, StoneBolt = 9, StoneBomb = 10, StoneColor = 11, StoneShuffle = 12,
                   StoneFire = 13, StoneSwap = 14, StoneHeart = 15;
 constexpr int32_t StoneFirstItem = 16, StoneLastItem = 21;
+// The stones runs are made of, StoneBlue to StoneBlack (each with its jar), and the bonus stones, StoneHammer
+// to StoneHeart; the stones above them are the chapter items.
+constexpr bool IsColourStone(int32_t stone) {
+    return stone >= StoneBlue && stone <= StoneBlack;
+}
+constexpr bool IsBonusStone(int32_t stone) {
+    return stone >= StoneHammer && stone <= StoneHeart;
+}
 
 // Block.Attribute: the story board's three; the classic board's blasters are 4-6.
 constexpr int32_t AttributeNone = 0, AttributeLock = 1, AttributeDoubleLock = 2, AttributeAnchor = 3;

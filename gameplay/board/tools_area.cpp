@@ -74,7 +74,7 @@ float ToolEffectTime(int tool) {
 }
 
 int SwapToolPress(const Block* a, const Block* b) {
-    if (!a || !b || b->Stone >= 7) return SwapToolIgnore;
+    if (!a || !b || b->Stone >= StoneBlack) return SwapToolIgnore;
     if ((a->Flags & BlockBusy) || (b->Flags & BlockBusy) || a->Attribute != 0 || b->Attribute != 0)
         return SwapToolCancel;
     return SwapToolExchange;
@@ -82,7 +82,7 @@ int SwapToolPress(const Block* a, const Block* b) {
 
 bool TakesPartInShuffle(const Block* cell) {
     return cell && (cell->Flags & BlockPlayable) && !(cell->Flags & (BlockBusy | BlockEmpty)) &&
-           cell->Attribute == 0 && cell->Stone >= 0 && cell->Stone < 8;
+           cell->Attribute == 0 && IsColourStone(cell->Stone);
 }
 
 int ShuffleStones(Level* level, uint32_t (*draw)(uint32_t n), int32_t* oldStones) {

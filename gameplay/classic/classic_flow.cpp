@@ -35,7 +35,6 @@ int32_t (*InsertClassicTotal)() = nullptr;
 
 namespace {
 
-constexpr uint32_t EffectsCategory = 1;
 // How far below the scene's hint meter the gauge shows the fill quad and the sparks they share (the gauge's
 // content offsets those layers by as much).
 constexpr float GaugeFillDrop = 94;
@@ -79,7 +78,7 @@ void ResetClassicState() {
 void PlayBanner(ResourceId sprite, ResourceId animation, ResourceId sound) {
     ShowSprite(sprite, 1);
     PlaySpriteAnimation(sprite, animation, 0, 0);
-    PlaySound(sound, 0, 0, EffectsCategory);
+    PlaySound(sound, 0, 0, SoundEffects);
 }
 
 int32_t DealOrResumeTimer(uint32_t timer) {
@@ -121,7 +120,7 @@ int32_t ResumeClassicPlay(uint32_t timer) {
 
 int32_t ResultsTick(uint32_t timer) {
     uint32_t left = uint32_t(TimerWord(timer));
-    PlaySoundDelayed(ContentId::ResultsTick, EffectsCategory, 0, 0);
+    PlaySoundDelayed(ContentId::ResultsTick, SoundEffects, 0, 0);
     Classic.ResultsTickTimer = NoId;
     if (left > 1) Classic.ResultsTickTimer = AddTimerWithWord(ResultsTick, 0.2f, left - 1);
     return 0;
@@ -420,7 +419,7 @@ int32_t HandleClassicBoardKey(uint32_t key, int32_t released) {
 }
 
 int32_t CheckClassicHints() {
-    if (CurrentProfile && CurrentProfile->ClassicLevel == 0) TryStartClassicHint(0, 0.5f);
+    if (CurrentProfile && CurrentProfile->ClassicLevel == 0) TryStartClassicHint(ClassicHintGauge, 0.5f);
     return 0;
 }
 

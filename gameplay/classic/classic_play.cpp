@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t EffectsCategory = 1;
 constexpr uint32_t GlowLayer = AttributeLayer;
 constexpr float GlowDelay = 0.55f, GlowLinger = 0.5f;
 
@@ -116,7 +115,7 @@ int32_t MakeGlow(int32_t cell, ResourceId templateId, ResourceId animation, Reso
     ResourceId emiterId = CreateEmiter(&copy);
     if (emiterId == NoId) return -1;
     b->GlowEmiterId = emiterId;
-    if (announce) PlaySoundDelayed(sound, EffectsCategory, delay, 1);
+    if (announce) PlaySoundDelayed(sound, SoundEffects, delay, 1);
     AddGameTimer(ShowGlowEmiter, delay, uintptr_t(emiterId));
     return 0;
 }
@@ -149,12 +148,12 @@ int32_t ClassicTrySwap(int32_t x, int32_t y, int32_t dir) {
     int32_t ai = CellIndex(test.Ax, test.Ay), bi = CellIndex(test.Bx, test.By);
     int opposite = OppositeDir(dir);
     if (!test.Legal) {
-        TryClassicHint(3, 0.8f);
-        PlaySoundDelayed(ContentId::SwapRefusedSound, EffectsCategory, 0, 1);
-        PlayLayerAnimation(a->SpriteId, StoneLayer, BoardAnimationIds[68 + dir], 0, 0);
-        PlayLayerAnimation(a->SpriteId, GlowLayer, BoardAnimationIds[96 + dir], 0, 0);
-        PlayLayerAnimation(b->SpriteId, StoneLayer, BoardAnimationIds[72 + opposite], 0, 0);
-        PlayLayerAnimation(b->SpriteId, GlowLayer, BoardAnimationIds[100 + opposite], 0, 0);
+        TryClassicHint(ClassicHintNoRun, 0.8f);
+        PlaySoundDelayed(ContentId::SwapRefusedSound, SoundEffects, 0, 1);
+        PlayLayerAnimation(a->SpriteId, StoneLayer, MoveReturnUpAnimation(dir), 0, 0);
+        PlayLayerAnimation(a->SpriteId, GlowLayer, AttributeMoveReturnUpAnimation(dir), 0, 0);
+        PlayLayerAnimation(b->SpriteId, StoneLayer, MoveReturnDownAnimation(opposite), 0, 0);
+        PlayLayerAnimation(b->SpriteId, GlowLayer, AttributeMoveReturnDownAnimation(opposite), 0, 0);
     } else {
         for (int i = 0; i < 2; ++i) {
             int32_t made = test.MadeBlaster[i];
@@ -169,12 +168,12 @@ int32_t ClassicTrySwap(int32_t x, int32_t y, int32_t dir) {
         if (test.MadeBlaster[0]) a->Flags &= ~BlockMarked;
         if (test.MadeBlaster[1]) b->Flags &= ~BlockMarked;
         DestroyMarkedCells(SwapDestroyDelay);
-        PlaySoundDelayed(ContentId::SwapSound, EffectsCategory, 0, 1);
-        PlayLayerAnimation(a->SpriteId, StoneLayer, BoardAnimationIds[64 + opposite], 0, 0);
-        PlayLayerAnimation(a->SpriteId, GlowLayer, BoardAnimationIds[64 + opposite], 0, 0);
-        if (b->Stone >= 0 && b->Stone < 16)
-            PlayLayerAnimation(b->SpriteId, StoneLayer, BoardAnimationIds[4 * b->Stone + dir], 0, 0);
-        PlayLayerAnimation(b->SpriteId, GlowLayer, BoardAnimationIds[92 + dir], 0, 0);
+        PlaySoundDelayed(ContentId::SwapSound, SoundEffects, 0, 1);
+        PlayLayerAnimation(a->SpriteId, StoneLayer, MoveAnimation(opposite), 0, 0);
+        PlayLayerAnimation(a->SpriteId, GlowLayer, MoveAnimation(opposite), 0, 0);
+        if (IsColourStone(b->Stone) || IsBonusStone(b->Stone))
+            PlayLayerAnimation(b->SpriteId, StoneLayer, StoneTurnAnimation(b->Stone, dir), 0, 0);
+        PlayLayerAnimation(b->SpriteId, GlowLayer, AttributeMoveAnimation(dir), 0, 0);
     }
     UnhoverCell(ai);
     UnhoverCell(bi);
@@ -200,7 +199,7 @@ int32_t ClassicScanMatches() {
 
 int32_t ClassicDestroyStone(int32_t cell, float delay, int32_t withBurst) {
     Block* b = CellRecord(cell);
-    if (!b || b->Stone >= 8) return 0;
+    if (!b || b->Stone >= StoneHammer) return 0;
     float x, y;
     CellPlace(cell, &x, &y);
     int shown = ComboStep(&Classic.Combo, FrameTime);
@@ -224,7 +223,7 @@ int32_t ClassicDestroyStone(int32_t cell, float delay, int32_t withBurst) {
     b->Flags |= BlockMarked;
     PlayLayerAnimation(b->SpriteId, StoneLayer, ContentId::StoneDestroy, delay, 0);
     PlayLayerAnimation(b->SpriteId, GlowLayer, ContentId::StoneDestroy, delay, 0);
-    PlaySoundDelayed(ContentId::StoneDestroySound, EffectsCategory, delay, 1);
+    PlaySoundDelayed(ContentId::StoneDestroySound, SoundEffects, delay, 1);
     if (withBurst) SpawnColorBurst(x, y, b->Stone, delay);
     if (b->GlowImageId != NoId || b->GlowEmiterId != NoId)
         AddGameTimer(RemoveGlow, delay + GlowLinger, (uintptr_t(b->GlowImageId) << 32) | b->GlowEmiterId);
@@ -252,19 +251,19 @@ int32_t BlastColumn(int32_t cell, float delay) {
 int32_t BlastColor(int32_t cell, float delay) {
     if (!CellRecord(cell)) return -1;
     ScheduleBlast(cell, delay);
-    PlaySoundDelayed(ContentId::ColorBlastSound, EffectsCategory, delay, 1);
+    PlaySoundDelayed(ContentId::ColorBlastSound, SoundEffects, delay, 1);
     return 0;
 }
 
 // ---- Glows --------------------------------------------------------------------------------------------
 
 int32_t ShowLineBonusGlow(int32_t cell, ResourceId animation, float delay, int32_t announce) {
-    TryClassicHint(1, delay);
+    TryClassicHint(ClassicHintLineBlaster, delay);
     return MakeGlow(cell, ContentId::LineGlow, animation, ContentId::LineGlowSound, delay, announce);
 }
 
 int32_t ShowColorBonusGlow(int32_t cell, float delay, int32_t announce) {
-    TryClassicHint(2, delay);
+    TryClassicHint(ClassicHintColourBlaster, delay);
     return MakeGlow(cell, ContentId::ColorGlow, NoId, ContentId::ColorGlowSound, delay, announce);
 }
 
@@ -330,8 +329,8 @@ int32_t ClassicDropAndRefill() {
         else if (c->GlowImageId != NoId)
             PlayLayerAnimation(c->SpriteId, GlowLayer, ContentId::StoneFall, move.FallOffset, 0);
         if (move.Landing)
-            PlaySoundDelayed(ContentId::StoneLandingSound, EffectsCategory,
-                             std::max(0.0f, move.FallOffset + 1), 1);
+            PlaySoundDelayed(ContentId::StoneLandingSound, SoundEffects, std::max(0.0f, move.FallOffset + 1),
+                             1);
     }
     return 0;
 }

@@ -12,10 +12,7 @@
 
 namespace {
 
-constexpr uint32_t EffectsCategory = 1;
 constexpr float FlightTime = 6.0f, TipAfter = 4.5f;
-// The first-collection tips of the tools HAMMER .. SWAP follow one another from this one.
-constexpr int32_t FirstToolTip = 21;
 
 // What one flight of the table shows: where it goes, the stone it carries and how its two trails age.
 struct CollectFlight {
@@ -50,7 +47,7 @@ constexpr float ItemTargetX = 0, ItemTargetY = 80;
 int32_t OfferToolTip(uint32_t timer) {
     const Timer* record = GetTimer(timer);
     if (!record || uint32_t(uint64_t(record->UserWord) >> 32) != LevelGeneration) return 0;
-    TryStartHint(FirstToolTip + int32_t(uint32_t(record->UserWord)), 0);
+    TryStartHint(HintHammerTool + int32_t(uint32_t(record->UserWord)), 0);
     return 0;
 }
 
@@ -118,7 +115,7 @@ int32_t FlyBonusToInventory(float x, float y, int32_t kind, float delay) {
     if (kind < 0 || kind > 7) return 0;
     // The heart's flight offers no tip: it is no tool.
     if (Fly(x, y, BonusFlights[kind], nullptr, kind < 7 ? uint32_t(kind) : NoId, delay) != 0) return -1;
-    PlaySoundDelayed(kind < 7 ? ContentId::BonusFlightSound : ContentId::HeartFlightSound, EffectsCategory,
+    PlaySoundDelayed(kind < 7 ? ContentId::BonusFlightSound : ContentId::HeartFlightSound, SoundEffects,
                      delay, 1);
     return 0;
 }
@@ -128,6 +125,6 @@ int32_t FlyChapterItem(float x, float y, int32_t item, float delay) {
     const CollectFlight flight = {ItemTargetX, ItemTargetY, ItemFlights[item].Item, ContentId::ItemTrailA,
                                   ContentId::ItemTrailB};
     if (Fly(x, y, flight, ItemFlights[item].Rgb, NoId, delay) != 0) return -1;
-    PlaySoundDelayed(ContentId::ItemFlightSound, EffectsCategory, delay, 1);
+    PlaySoundDelayed(ContentId::ItemFlightSound, SoundEffects, delay, 1);
     return 0;
 }

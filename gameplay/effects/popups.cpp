@@ -28,8 +28,6 @@ double TimePopupAmount(int32_t seconds, double elapsed) {
 
 namespace {
 
-constexpr int32_t ScorePopupTip = 28;
-
 // The number in its format, laid out as a shadow and then in colour 3 pixels up and left. -1 when the
 // format is missing or the layout fails.
 int32_t LayOutPopupText(ResourceId image, ResourceId format, int32_t number, float size, uint32_t colour) {
@@ -166,7 +164,7 @@ int32_t ShowComboPopup(float x, float y, float delay, int32_t comboLevel) {
 
 int32_t ShowScorePopup(float x, float y, int32_t points, float delay, int32_t displayOnly) {
     if (!displayOnly) {
-        TryStartHint(ScorePopupTip, delay);
+        TryStartHint(HintLongRun, delay);
         PlaySoundDelayed(ContentId::ScorePopupSound, SoundEffects, delay, 1);
         // The points timer carries a number, not the record: the removal step alone owns that.
         int32_t combo = PopupComboLevel ? PopupComboLevel() : 1;
@@ -180,7 +178,7 @@ int32_t ShowScorePopup(float x, float y, int32_t points, float delay, int32_t di
 }
 
 int32_t ShowTimePopup(float x, float y, int32_t seconds, float delay) {
-    TryStartHint(ScorePopupTip, delay);
+    TryStartHint(HintLongRun, delay);
     PlaySoundDelayed(ContentId::TimePopupSound, SoundEffects, delay, 1);
     if (CurrentProfile) {
         double added = TimePopupAmount(seconds, FrameTime - CurrentProfile->LevelStartTime);

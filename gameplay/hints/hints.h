@@ -12,6 +12,54 @@
 constexpr int32_t StoryHintCount = 31, SceneHintCount = 4, ClassicHintCount = 4;
 constexpr int32_t HintCount = StoryHintCount + SceneHintCount + ClassicHintCount;
 
+// The story tips by what each is about: the tip's number is its row in the table and its bit in the
+// profile's first word.
+enum StoryHint : int32_t {
+    HintFirstSwap,
+    HintNoRun,
+    HintGlassTile,
+    HintAmberTile,
+    HintCrustTile,
+    HintHalfTime,
+    // One per bonus stone, StoneHammer to StoneHeart in their order.
+    HintHammerStone,
+    HintBoltStone,
+    HintBombStone,
+    HintColourStone,
+    HintShuffleStone,
+    HintFireStone,
+    HintSwapStone,
+    HintHeartStone,
+    HintBlackStone,
+    HintEntryCell,
+    // One per attribute, AttributeLock to AttributeAnchor in their order.
+    HintLock,
+    HintDoubleLock,
+    HintAnchor,
+    HintJars,
+    HintGaps,
+    // The first tool of each kind collected, kinds 0 to 6 in their order.
+    HintHammerTool,
+    HintBoltTool,
+    HintBombTool,
+    HintColourTool,
+    HintShuffleTool,
+    HintFireTool,
+    HintSwapTool,
+    HintLongRun,
+    HintExtraLife,
+    HintChapterItem
+};
+static_assert(HintChapterItem + 1 == StoryHintCount);
+// The scene's tips and the classic board's, each numbered from 0 in its own family.
+enum SceneHint : int32_t { SceneHintList, SceneHintNewList, SceneHintReady, SceneHintWrongClick };
+enum ClassicHint : int32_t {
+    ClassicHintGauge,
+    ClassicHintLineBlaster,
+    ClassicHintColourBlaster,
+    ClassicHintNoRun
+};
+
 // Offers story tip `tip` (0 to 30) after delay seconds; the tips about a board cell take the cell's index
 // in CurrentLevel. 1 when it will show, 0 when refused (a tip open, tips off, this tip seen, no cell).
 int32_t TryStartHint(int32_t tip, float delay, int32_t cell = -1);

@@ -32,6 +32,37 @@ extern ResourceId BoardAnimationIds[BoardAnimationCount];
 // The names behind BoardAnimationIds, NUL-separated and ended by an empty name; their order is the index
 // scheme of both boards.
 extern const char AnimationNames[];
+// The board's animations by kind of move, each kind a run of the table: a stone's turn towards a direction
+// (four per stone, StoneBlue to StoneHeart), the move one cell towards it, the move there and back of a
+// refused swap (the stone that goes up over the other and the one that goes under), the shuffle's two halves
+// by colour (the old stone out, the new one in), and the same three moves for the attribute layer.
+inline ResourceId StoneTurnAnimation(int32_t stone, int32_t dir) {
+    return BoardAnimationIds[4 * stone + dir];
+}
+inline ResourceId MoveAnimation(int32_t dir) {
+    return BoardAnimationIds[64 + dir];
+}
+inline ResourceId MoveReturnUpAnimation(int32_t dir) {
+    return BoardAnimationIds[68 + dir];
+}
+inline ResourceId MoveReturnDownAnimation(int32_t dir) {
+    return BoardAnimationIds[72 + dir];
+}
+inline ResourceId ShuffleOutAnimation(int32_t colour) {
+    return BoardAnimationIds[76 + colour];
+}
+inline ResourceId ShuffleInAnimation(int32_t colour) {
+    return BoardAnimationIds[84 + colour];
+}
+inline ResourceId AttributeMoveAnimation(int32_t dir) {
+    return BoardAnimationIds[92 + dir];
+}
+inline ResourceId AttributeMoveReturnUpAnimation(int32_t dir) {
+    return BoardAnimationIds[96 + dir];
+}
+inline ResourceId AttributeMoveReturnDownAnimation(int32_t dir) {
+    return BoardAnimationIds[100 + dir];
+}
 
 // What a level run keeps between frames that no timer may leave behind: cells are indexes, -1 for none.
 // Reset at every start, saved-level resume and leave, which also raises the generation that cell timers

@@ -50,7 +50,7 @@ uint32_t Low(uint32_t timer) {
 }
 
 int32_t StartClickPenalty() {
-    TryStartSceneHint(3, 0.2f);
+    TryStartSceneHint(SceneHintWrongClick, 0.2f);
     SetGameCursor(PenaltyCursor);
     PlaySoundDelayed(ContentId::RefusedPress, SoundEffects, 0, 0);
     Scene.ClickPenalty = 1;

@@ -202,8 +202,8 @@ int32_t LeaveHiddenObjectLevel() {
 
 int32_t CheckHiddenObjectHints() {
     if (!CurrentProfile) return 0;
-    if (CurrentProfile->StoryLevel == 0) TryStartSceneHint(0, 0.75f);
-    if (CurrentProfile->StoryLevel == 4) TryStartSceneHint(1, 0.75f);
+    if (CurrentProfile->StoryLevel == 0) TryStartSceneHint(SceneHintList, 0.75f);
+    if (CurrentProfile->StoryLevel == 4) TryStartSceneHint(SceneHintNewList, 0.75f);
     return 0;
 }
 

@@ -68,7 +68,7 @@ int32_t UpdateHintMeter() {
     if (!CurrentProfile) return -1;
     float& charge = CurrentProfile->HintCharge;
     if (PlayState == PlayPlaying && StepHintMeter(&charge, &Scene.HintMeterRate, FrameTime - PrevFrameTime))
-        TryStartSceneHint(2, 0.5f);
+        TryStartSceneHint(SceneHintReady, 0.5f);
     float f = charge / HintMeterMax;
     float s = f;
     if (EvaluateAnimation(ContentId::FillCurve, ChannelOffsetY, f, &s) != 0) s = f;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t EffectsCategory = 1;
 // How long the hearts rise. An ordinary timer ends them: they are the HUD's and end through a pause too.
 constexpr float HeartsTime = 2.0f;
 
@@ -29,7 +28,7 @@ int32_t AddLife() {
     UpdateLives(0);
     StartEmiter(ContentId::ExtraLifeHearts);
     ShowEmiter(ContentId::ExtraLifeHearts, 1);
-    PlaySound(ContentId::ExtraLifeSound, 0, 0, EffectsCategory);
+    PlaySound(ContentId::ExtraLifeSound, 0, 0, SoundEffects);
     AddTimer(StopHearts, HeartsTime);
     return 0;
 }

@@ -97,7 +97,7 @@ int32_t ShowCompletedGoalIcon(uint32_t timer) {
 }
 
 ResourceId GoalIcon(int32_t colour) {
-    return colour >= 0 && colour < 8 ? GoalIcons[colour] : NoId;
+    return IsColourStone(colour) ? GoalIcons[colour] : NoId;
 }
 
 // The colour has no goal or its count has reached it.

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t EffectsCategory = 1;
 constexpr float SpawnArrivalSoundTime = 3.85f, SpawnPlaceTime = 4.0f, SpawnEndTime = 5.0f;
 constexpr float ArrivalOverlayDelay = 0.75f, AwardTime = 4.0f;
 constexpr float SparkleTime = 0.5f;
@@ -67,8 +66,8 @@ void LayOver(ResourceId sprite, ResourceId cellSprite) {
 }
 
 void ShowMarker(const SpawnMarker& marker, ResourceId cellSprite) {
-    PlaySoundDelayed(marker.StartSound, EffectsCategory, 0, 1);
-    PlaySoundDelayed(marker.ArrivalSound, EffectsCategory, SpawnArrivalSoundTime, 1);
+    PlaySoundDelayed(marker.StartSound, SoundEffects, 0, 1);
+    PlaySoundDelayed(marker.ArrivalSound, SoundEffects, SpawnArrivalSoundTime, 1);
     LayOver(marker.Sprite, cellSprite);
     for (ResourceId emiter : marker.Emiters) {
         StartEmiter(emiter);
@@ -292,13 +291,13 @@ int32_t UpdateAmbientEffects() {
     if (!level || PlayState != PlayPlaying) return 0;
     if (FrameTime >= NextWaveTime) {
         NextWaveTime = FrameTime + NextWaveDelay(&RandomSeed);
-        PlaySoundDelayed(ContentId::WaveSound, EffectsCategory, 0, 1);
+        PlaySoundDelayed(ContentId::WaveSound, SoundEffects, 0, 1);
         for (int32_t y = 0; y < level->Height; ++y)
             for (int32_t x = 0; x < level->Width; ++x) {
                 const Block* b = BoardCell(level, x, y);
                 if (!IsFreeCell(b) || b->SpriteId == NoId) continue;
                 ResourceId shimmer =
-                    b->Stone >= StoneBlue && b->Stone <= StoneBlack           ? ContentId::AttributeArrives
+                    IsColourStone(b->Stone)                                   ? ContentId::AttributeArrives
                     : b->Stone >= StoneHammer && b->Stone < StoneHeart        ? ContentId::BonusArrives
                     : b->Stone >= StoneFirstItem && b->Stone <= StoneLastItem ? ContentId::ItemArrives
                                                                               : NoId;
@@ -361,7 +360,7 @@ int32_t UpdateIdleHint() {
     const BoardMove& move = moves[size_t(picked)];
     const Block* a = BoardCell(level, move.X, move.Y);
     if (a->SpriteId == NoId || !GetSprite(ContentId::MovePointer)) return -1;
-    PlaySoundDelayed(ContentId::MoveHintSound, EffectsCategory, 0, 1);
+    PlaySoundDelayed(ContentId::MoveHintSound, SoundEffects, 0, 1);
     LayOver(ContentId::MovePointer, a->SpriteId);
     SetEmiterMainAnimID(ContentId::MovePointerSparks,
                         move.Dir == DirRight ? ContentId::MovePointerRight : ContentId::MovePointerDown);

@@ -486,27 +486,28 @@ int32_t HandleStoryBoardKey(uint32_t key, int32_t released) {
 int32_t CheckStoryHints() {
     if (!CurrentProfile || !HasBoard()) return 0;
     int32_t step = CurrentProfile->StoryLevel;
-    if (step == 1) TryStartHint(0, 0.5f);
-    if (step == 6) TryStartHint(20, 0.5f);
-    if (step == 9) TryStartHint(19, 0.5f);
-    if (FrameTime - CurrentProfile->LevelStartTime >= CurrentLevel->Time / 2) TryStartHint(5, 0.5f);
+    if (step == 1) TryStartHint(HintFirstSwap, 0.5f);
+    if (step == 6) TryStartHint(HintGaps, 0.5f);
+    if (step == 9) TryStartHint(HintJars, 0.5f);
+    if (FrameTime - CurrentProfile->LevelStartTime >= CurrentLevel->Time / 2)
+        TryStartHint(HintHalfTime, 0.5f);
     int32_t n = CurrentLevel->Width * CurrentLevel->Height;
     for (int32_t i = 0; i < n; ++i) {
         const Block* b = &CurrentLevel->Blocks[i];
         int32_t tip = -1;
         if (b->Flags & BlockEntry) {
-            tip = 15;
+            tip = HintEntryCell;
         } else if ((b->Flags & BlockPlayable) && !(b->Flags & (BlockMarked | BlockBusy | BlockEmpty))) {
             if (b->Layer == 28)
-                tip = 3;
+                tip = HintAmberTile;
             else if (b->Stone == StoneBlack)
-                tip = 14;
-            else if (b->Stone >= StoneHammer && b->Stone <= StoneHeart)
-                tip = 6 + (b->Stone - StoneHammer);
+                tip = HintBlackStone;
+            else if (IsBonusStone(b->Stone))
+                tip = HintHammerStone + (b->Stone - StoneHammer);
             else if (b->Stone >= StoneFirstItem && b->Stone <= StoneLastItem)
-                tip = 30;
+                tip = HintChapterItem;
             else if (b->Attribute >= AttributeLock && b->Attribute <= AttributeAnchor)
-                tip = 15 + b->Attribute;
+                tip = HintLock + (b->Attribute - AttributeLock);
         }
         if (tip >= 0 && TryStartHint(tip, 0.5f, i) == 1) break;
     }

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr uint32_t EffectsCategory = 1;
-
 Block* CellRecord(int32_t cell) {
     if (!CurrentLevel || !HasBoardCells(CurrentLevel) || cell < 0 ||
         cell >= CurrentLevel->Width * CurrentLevel->Height)
@@ -92,7 +90,7 @@ int32_t AwardStonePoints(uint32_t timer) {
 
 int32_t CountColorStone(uint32_t timer) {
     int32_t colour = int32_t(TimerWord(timer));
-    if (!CurrentProfile || !CurrentLevel || colour < 0 || colour > 7) return 0;
+    if (!CurrentProfile || !CurrentLevel || !IsColourStone(colour)) return 0;
     int32_t goal = CurrentLevel->ColorsGoal[colour];
     int32_t& count = CurrentProfile->ColorStones[colour];
     count += 1;
@@ -258,7 +256,7 @@ int32_t SelectCell(int32_t cell) {
     if (cell >= 0 && !LevelRun.SelectionShown) {
         LevelRun.SelectedCell = cell;
         LevelRun.SelectionShown = 1;
-        PlaySoundDelayed(ContentId::SelectSound, EffectsCategory, 0, 0);
+        PlaySoundDelayed(ContentId::SelectSound, SoundEffects, 0, 0);
         // Not a game timer: the marker's own pace is not the game's.
         Story.SelectionTimer = AddRunWordTimer(ShowSelectionMarker, 0.25f, uint32_t(cell));
         if (!GetSprite(ContentId::SelectionMarker)) return -1;
@@ -297,7 +295,7 @@ int32_t PointBoardCell(int32_t* pointedX, int32_t* pointedY) {
             hit = true;
             *pointedX = x;
             *pointedY = y;
-            if (b->Attribute == 0 && b->Stone >= 0 && b->Stone <= 15) HoverCell(i);
+            if (b->Attribute == 0 && (IsColourStone(b->Stone) || IsBonusStone(b->Stone))) HoverCell(i);
         }
     return 0;
 }
@@ -321,7 +319,7 @@ namespace {
 // A press that picks a cell: it becomes the pressed cell and is selected when swappable.
 void PickPressedCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
     Block* b = BoardCell(CurrentLevel, x, y);
-    if (LevelRun.InputMode == InputSwapTool && b && IsSwappableCell(b) && b->Stone >= 7) return;
+    if (LevelRun.InputMode == InputSwapTool && b && IsSwappableCell(b) && b->Stone >= StoneBlack) return;
     Story.PressedX = x;
     Story.PressedY = y;
     Story.PressX = mouseX;
@@ -400,18 +398,18 @@ int32_t TrySwap(int32_t x, int32_t y, int32_t dir) {
     int32_t ai = CellIndex(test.Ax, test.Ay), bi = CellIndex(test.Bx, test.By);
     int opposite = OppositeDir(dir);
     if (!test.Legal) {
-        TryStartHint(1, PopupDelay, ai);
-        PlaySoundDelayed(ContentId::SwapRefusedSound, EffectsCategory, 0, 1);
-        PlayLayerAnimation(a->SpriteId, StoneLayer, BoardAnimationIds[68 + dir], 0, 0);
-        PlayLayerAnimation(b->SpriteId, StoneLayer, BoardAnimationIds[72 + opposite], 0, 0);
+        TryStartHint(HintNoRun, PopupDelay, ai);
+        PlaySoundDelayed(ContentId::SwapRefusedSound, SoundEffects, 0, 1);
+        PlayLayerAnimation(a->SpriteId, StoneLayer, MoveReturnUpAnimation(dir), 0, 0);
+        PlayLayerAnimation(b->SpriteId, StoneLayer, MoveReturnDownAnimation(opposite), 0, 0);
     } else {
         ShowSwapPopups(test);
         MarkSwapRuns(CurrentLevel);
         DestroyMarkedCells(SwapDestroyDelay);
-        PlaySoundDelayed(ContentId::SwapSound, EffectsCategory, 0, 1);
-        PlayLayerAnimation(a->SpriteId, StoneLayer, BoardAnimationIds[64 + opposite], 0, 0);
-        if (b->Stone >= 0 && b->Stone < 16)
-            PlayLayerAnimation(b->SpriteId, StoneLayer, BoardAnimationIds[4 * b->Stone + dir], 0, 0);
+        PlaySoundDelayed(ContentId::SwapSound, SoundEffects, 0, 1);
+        PlayLayerAnimation(a->SpriteId, StoneLayer, MoveAnimation(opposite), 0, 0);
+        if (IsColourStone(b->Stone) || IsBonusStone(b->Stone))
+            PlayLayerAnimation(b->SpriteId, StoneLayer, StoneTurnAnimation(b->Stone, dir), 0, 0);
     }
     UnhoverCell(ai);
     UnhoverCell(bi);
@@ -449,7 +447,7 @@ int32_t ScanMatches() {
 
 int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer) {
     Block* b = CellRecord(cell);
-    if (!b || b->Stone >= 8) return 0;
+    if (!b || b->Stone >= StoneHammer) return 0;
     float x, y;
     CellPlace(cell, &x, &y);
     CellHit hit{};
@@ -471,12 +469,12 @@ int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer) {
             int32_t Tip;
         };
         static const Break Breaks[] = {
-            {26, ContentId::TileBreakGlass, ContentId::TileBreakGlass, false, 2},
+            {26, ContentId::TileBreakGlass, ContentId::TileBreakGlass, false, HintGlassTile},
             {27, ContentId::TileBreakAmber, ContentId::TileBreakAmber, false, -1},
             {28, ContentId::TileCrackAmber, ContentId::TileBreakAmber, false, -1},
             {29, ContentId::TileBreakCrust, ContentId::TileBreakCrust, true, -1},
             {30, ContentId::TileCrackCrust, ContentId::TileBreakCrust, true, -1},
-            {31, ContentId::TileCrackCrustThick, ContentId::TileBreakCrust, true, 4}};
+            {31, ContentId::TileCrackCrustThick, ContentId::TileBreakCrust, true, HintCrustTile}};
         for (const Break& br : Breaks) {
             if (br.Layer != hit.OldLayer) continue;
             ShowTileBreak(x, y, delay, byHammer ? br.HammerTemplate : br.Template, StoneImage(hit.OldLayer));
@@ -484,7 +482,7 @@ int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer) {
             if (br.Tip >= 0) TryStartHint(br.Tip, delay, cell);
         }
         int32_t colour = hit.Stone;
-        if (colour >= 0 && colour < 8 && CurrentLevel) {
+        if (IsColourStone(colour) && CurrentLevel) {
             AddGameTimer(CountColorStone, delay + 1.3f, uintptr_t(colour));
             if (Story.JarCounts[colour] < CurrentLevel->ColorsGoal[colour]) {
                 Story.JarCounts[colour] += 1;
@@ -493,7 +491,7 @@ int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer) {
         }
         if (!byHammer) {
             PlayLayerAnimation(sprite, StoneLayer, ContentId::StoneDestroy, delay, 0);
-            PlaySoundDelayed(ContentId::StoneDestroySound, EffectsCategory, delay, 1);
+            PlaySoundDelayed(ContentId::StoneDestroySound, SoundEffects, delay, 1);
         } else {
             PlayLayerAnimation(sprite, StoneLayer, ContentId::StoneHammerDestroy, delay, 0);
             ShowHammerBurst(x, y, hit.Stone, delay);
@@ -568,8 +566,8 @@ int32_t DropAndRefill() {
             SetLayerImage(c->SpriteId, AttributeLayer, NoId);
         }
         if (move.Landing)
-            PlaySoundDelayed(ContentId::StoneLandingSound, EffectsCategory,
-                             std::max(0.0f, move.FallOffset + 1), 1);
+            PlaySoundDelayed(ContentId::StoneLandingSound, SoundEffects, std::max(0.0f, move.FallOffset + 1),
+                             1);
     }
     return 0;
 }
@@ -583,7 +581,7 @@ int32_t CheckNoMoves() {
     int32_t result = 0;
     if (ShowSprite(ContentId::NoMovesBanner, 1) != 0) result = -1;
     PlaySpriteAnimation(ContentId::NoMovesBanner, ContentId::NoMovesBannerShow, 0, 0);
-    PlaySound(ContentId::NoMovesSound, 0, 0, EffectsCategory);
+    PlaySound(ContentId::NoMovesSound, 0, 0, SoundEffects);
     SetButtonFlags(ContentId::InGameMenuButton, ButtonShown);
     EmptyForReshuffle(CurrentLevel);
     int32_t n = CurrentLevel->Width * CurrentLevel->Height;

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint32_t EffectsCategory = 1;
-
 // The shown effect of a bomb, fire or bolt: its sprite laid on the target and its two emitters.
 struct ToolEffect {
     int Tool;
@@ -86,7 +84,7 @@ int32_t HideBoltEffect(uint32_t) {
 
 // The effect laid on the target cell's sprite at scale 1, across the board where the tool spans it.
 void ShowToolEffect(const ToolEffect* effect, const Block* target) {
-    PlaySoundDelayed(effect->Sound, EffectsCategory, 0, 1);
+    PlaySoundDelayed(effect->Sound, SoundEffects, 0, 1);
     float t[9] = {1, 1, 1, 0, 0, 0, 0, 0, 0};
     if (target->SpriteId != NoId) GetSpriteTransform(target->SpriteId, t);
     t[0] = t[1] = 1;
@@ -150,7 +148,7 @@ int32_t HandleAimedTool(int tool) {
     if (MouseLeftState != ButtonPressed) return 0;
     if (target < 0) return EndToolMode();
     EndToolMode();
-    if (tool == ToolColour) PlaySoundDelayed(ContentId::ColourToolSound, EffectsCategory, 0, 1);
+    if (tool == ToolColour) PlaySoundDelayed(ContentId::ColourToolSound, SoundEffects, 0, 1);
     for (int k = 0; k < count; ++k) DestroyStone(hits[k].Cell, hits[k].Delay, tool == ToolHammer ? 1 : 0);
     if (effect) ShowToolEffect(effect, &CurrentLevel->Blocks[target]);
     UseUpTool(tool);
@@ -213,7 +211,7 @@ int32_t ResetTools() {
 
 int32_t UpdateToolLoop() {
     if (Story.ToolHighlightActive && !LevelRun.ToolLoopPlaying) {
-        PlaySound(ContentId::ToolAimLoop, 1, 0, EffectsCategory);
+        PlaySound(ContentId::ToolAimLoop, 1, 0, SoundEffects);
         LevelRun.ToolLoopPlaying = 1;
     } else if (!Story.ToolHighlightActive && LevelRun.ToolLoopPlaying) {
         StopSound(ContentId::ToolAimLoop, 0);
@@ -233,7 +231,7 @@ int32_t UseSwapTool(int32_t a, int32_t b) {
         SelectCell(-1);
         return 0;
     }
-    PlaySoundDelayed(ContentId::SwapToolSound, EffectsCategory, 0, 1);
+    PlaySoundDelayed(ContentId::SwapToolSound, SoundEffects, 0, 1);
     UnhoverCell(a);
     UnhoverCell(b);
     int32_t oldA = first->Stone, oldB = second->Stone;
@@ -245,8 +243,8 @@ int32_t UseSwapTool(int32_t a, int32_t b) {
             result = -1;
             continue;
         }
-        PlayLayerAnimation(cell->SpriteId, StoneLayer, BoardAnimationIds[76 + old], 0, 0);
-        PlayLayerAnimation(cell->SpriteId, StoneLayer, BoardAnimationIds[84 + cell->Stone], 0.1375f, 0.35f);
+        PlayLayerAnimation(cell->SpriteId, StoneLayer, ShuffleOutAnimation(old), 0, 0);
+        PlayLayerAnimation(cell->SpriteId, StoneLayer, ShuffleInAnimation(cell->Stone), 0.1375f, 0.35f);
         SetLayerImage(cell->SpriteId, StoneLayer, StoneImage(cell->Stone));
     }
     UseUpTool(ToolSwap);
@@ -257,7 +255,7 @@ int32_t UseSwapTool(int32_t a, int32_t b) {
 
 int32_t UseShuffleTool() {
     if (!HasBoard()) return 0;
-    PlaySoundDelayed(ContentId::ShuffleSound, EffectsCategory, 0, 1);
+    PlaySoundDelayed(ContentId::ShuffleSound, SoundEffects, 0, 1);
     int32_t n = CellCount();
     std::vector<int32_t> old(size_t(n), -1);
     ShuffleStones(CurrentLevel, DrawCell, old.data());
@@ -269,8 +267,8 @@ int32_t UseShuffleTool() {
         if (b->SpriteId == NoId) continue;
         float start = float(i % width + i / width) * 0.05f, d = start + 0.1375f;
         StopHighlight(b);
-        PlayLayerAnimation(b->SpriteId, StoneLayer, BoardAnimationIds[76 + old[size_t(i)]], start, 0);
-        PlayLayerAnimation(b->SpriteId, StoneLayer, BoardAnimationIds[84 + b->Stone], d, 1.5f - d);
+        PlayLayerAnimation(b->SpriteId, StoneLayer, ShuffleOutAnimation(old[size_t(i)]), start, 0);
+        PlayLayerAnimation(b->SpriteId, StoneLayer, ShuffleInAnimation(b->Stone), d, 1.5f - d);
         AddCellTimer(ShowShuffledStone, d, i);
         PlayLayerAnimation(b->SpriteId, OverlayLayer, ContentId::ShuffleOverlay, d + 0.275f, 0);
     }
