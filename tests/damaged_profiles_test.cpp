@@ -368,6 +368,11 @@ TEST_P(DamagedSave, StartsAfreshAndThePlayerAndTheOtherSavedLevelAreKept) {
     // The player is named as they typed it, the level by its kind; the file as it was is kept aside.
     EXPECT_NE(said.find("Ann"), std::string::npos) << said;
     EXPECT_TRUE(fs::exists(ProfilesFile().string() + ".bad"));
+    // Refused at Play, the line names the step too.
+    if (said.find("cannot be played") != std::string::npos)
+        EXPECT_NE(said.find(damage.Level == Kind::ClassicBoard ? "at classic level 9 " : "at story step "),
+                  std::string::npos)
+            << said;
     EXPECT_NE(said.find(damage.Level == Kind::ClassicBoard ? "classic" : "story"), std::string::npos) << said;
 }
 
