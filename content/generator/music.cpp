@@ -226,8 +226,8 @@ std::vector<float> Perform(const int programs[5], const std::vector<Note>& notes
             return a.Frame != b.Frame ? a.Frame < b.Frame : (!a.On && b.On);
         });
         size_t frames = size_t(seconds * rate);
+        // Written interleaved straight into the output: a long tune's samples are held once.
         out.assign(frames * 2, 0.0f);
-        std::vector<float> left(frames), right(frames);
         int current[5];
         std::copy(programs, programs + 5, current);
         size_t done = 0, next = 0;
@@ -247,11 +247,10 @@ std::vector<float> Perform(const int programs[5], const std::vector<Note>& notes
             size_t until = next < events.size() ? std::min(frames, events[next].Frame) : frames;
             until = std::max(until, done + 1);
             until = std::min(until, frames);
-            fluid_synth_write_float(synth, int(until - done), left.data(), int(done), 1, right.data(),
-                                    int(done), 1);
+            fluid_synth_write_float(synth, int(until - done), out.data(), int(done * 2), 2, out.data(),
+                                    int(done * 2 + 1), 2);
             done = until;
         }
-        for (size_t i = 0; i < frames; ++i) out[i * 2] = left[i], out[i * 2 + 1] = right[i];
     } else {
         fprintf(stderr, "content_generator: the sound font %s cannot be loaded\n", SoundFont);
     }
@@ -282,9 +281,10 @@ std::vector<float> Render(const Tune& tune) {
         return played;
     }
     // The tail past the loop's end sounds again over its start.
-    std::vector<float> ring(played.begin(), played.begin() + long(frames * 2));
-    for (size_t i = frames * 2; i < played.size(); ++i) ring[i - frames * 2] += played[i];
-    return ring;
+    for (size_t i = frames * 2; i < played.size(); ++i) played[i - frames * 2] += played[i];
+    played.resize(frames * 2);
+    played.shrink_to_fit();
+    return played;
 }
 
 // Sections shared by shape: eight bars each, chords as scale degrees.
