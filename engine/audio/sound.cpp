@@ -214,7 +214,13 @@ ResourceId CreateSound(const Sound* template_) {
     if (id == NoId) return NoId;
     Sound* sound = GetSound(id);
     if (OpenSoundDecoder(sound) != 0) return NoId;
-    if (!(sound->Flags & SoundNoBuffer) && CreateSoundBuffer(id) != 0) return NoId;
+    if (!(sound->Flags & SoundNoBuffer)) return CreateSoundBuffer(id) == 0 ? id : NoId;
+    // A sound made on its first play keeps only the length its decoder told: the decoder's tables and the
+    // unpacked bytes it read wait in the package until the buffer is made, which opens them again.
+    CloseDecoder(sound);
+    if (sound->Type == SoundOggVorbis && ReadsFromPackage(sound) && !(sound->Flags & SoundMayStream) &&
+        DropSoundFileItem(sound) != 0)
+        return NoId;
     return id;
 }
 

@@ -32,10 +32,11 @@ class SoundPackageTest : public AudioTest {
         ASSERT_EQ(WriteFileAtomic(to.c_str(), bytes.data(), bytes.size()), 0);
     }
     // Builds the package from two sounds made from files, then removes the files and loads the package.
-    void BuildAndLoad(ResourceId* embedded, ResourceId* streamed, size_t* streamedFileBytes) {
+    void BuildAndLoad(ResourceId* embedded, ResourceId* streamed, size_t* streamedFileBytes,
+                      uint32_t embeddedFlags = SoundInPackage) {
         Copy(OggFiles::ShortMono, embeddedFile);
         Copy(OggFiles::Noisy, streamedFile);
-        *embedded = MakeSound("packaged effect", embeddedFile.c_str(), SoundInPackage);
+        *embedded = MakeSound("packaged effect", embeddedFile.c_str(), embeddedFlags);
         *streamed = MakeSound("packaged music", streamedFile.c_str(), SoundInPackage | SoundMayStream);
         ASSERT_NE(*embedded, NoId);
         ASSERT_NE(*streamed, NoId);
@@ -105,6 +106,36 @@ TEST_F(SoundPackageTest, PackagedSoundsPlayTheSamplesOfTheirFiles) {
     for (size_t i = 0; i < effect.size(); ++i) {
         int want = effect[i] + music[(176400 * 3 / 2 + i) % 176400 * 2];
         ASSERT_EQ(left[i], std::clamp(want, -32768, 32767)) << i;
+    }
+}
+
+// A voice line is made on its first play: until then it holds neither a buffer, nor a decoder, nor the
+// unpacked bytes of its item, yet it knows its length; each play after an idle release decodes it again.
+TEST_F(SoundPackageTest, ASoundMadeOnFirstPlayHoldsNothingUntilThen) {
+    ResourceId embedded, streamed;
+    size_t fileBytes = 0;
+    BuildAndLoad(&embedded, &streamed, &fileBytes, SoundInPackage | SoundNoBuffer | SoundReleaseIdle);
+    Sound* sound = GetSound(embedded);
+    std::vector<int16_t> effect = DecodeOggFile(OggFiles::ShortMono);
+    EXPECT_EQ(sound->Buffer, nullptr);
+    EXPECT_EQ(sound->Decoder, nullptr);
+    EXPECT_EQ(sound->DecoderOpen, 0u);
+    EXPECT_EQ(sound->PcmBytes, effect.size() * 2);
+    EXPECT_GT(sound->Duration, 0.0f);
+    PackageGroup* group = FindPackageGroup(HashName(package.c_str()), embedded, SoundResourceType);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Items[1].Data, nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(PlaySound(embedded, 0, 0, SoundEffects), 0) << round;
+        EXPECT_NE(sound->Buffer, nullptr);
+        EXPECT_EQ(sound->Decoder, nullptr); // the buffer holds it all
+        EXPECT_EQ(group->Items[1].Data, nullptr);
+        std::vector<int16_t> out = Play(uint32_t(effect.size()) + 100);
+        EXPECT_EQ(FirstDifference(Left(out).data(), effect.data(), effect.size()), -1) << round;
+        ASSERT_EQ(StopSound(embedded, 0), 0);
+        ASSERT_EQ(ReleaseSoundBuffer(sound->Buffer), 0); // as the idle release does
+        sound->Buffer = nullptr;
     }
 }
 
