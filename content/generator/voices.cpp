@@ -370,8 +370,11 @@ void AddVoiceFiles(std::vector<GeneratedFile>* files) {
                          if (spoken.Samples.empty()) return std::string();
                          text += "\n; \"" + Strings[line.Key] + "\"\n";
                          if (!lipsyncs) {
+                             // Flags 12: a line's buffer is made on its first play and given back 10 s
+                             // after it was last heard, so the lines do not all lie decoded at once.
                              text += "<Sound> Name = " + std::string(line.Sound) +
-                                     " Type = 1 FileName = \"Generated\\" + line.Stem + ".ogg\" </Sound>\n";
+                                     " Flags = 12 Type = 1 FileName = \"Generated\\" + line.Stem +
+                                     ".ogg\" </Sound>\n";
                              continue;
                          }
                          if (!line.Lipsync) continue;
