@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 Registry<AnimationKind> AnimationRegistry;
 
@@ -93,6 +95,37 @@ double BezierAt(double p0, double c0, double c1, double p1, float u, float w) {
     return p0 * u * u * u + c0 * 3.0 * u * u * w + c1 * 3.0 * u * w * w + p1 * w * w * w;
 }
 
+uint32_t BitsOf(float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The bisection's u depends on nothing but a segment's four time components and the whole millisecond
+// aimed at, so it is kept for those: the particles of an emitter ask for the same few hundred milliseconds
+// of the same segments frame after frame. Each thread keeps its own table (the audio thread evaluates sound
+// curves); an entry is used only when all five inputs are equal, so the value is the one halving gives.
+struct BezierSolve {
+    uint32_t Times[4];
+    long long Target;
+    float U, W;
+    bool Set;
+};
+constexpr uint32_t BezierSolveCount = 2048;
+
+// The entry those inputs would take, or null when the table cannot be had (then nothing is kept).
+BezierSolve* BezierSolveFor(const uint32_t (&times)[4], long long target) {
+    // Made on a thread's first Bezier, so the renderer's threads, which evaluate none, hold no table.
+    thread_local std::unique_ptr<BezierSolve[]> solves;
+    if (!solves) solves.reset(new (std::nothrow) BezierSolve[BezierSolveCount]());
+    if (!solves) return nullptr;
+    uint64_t h = uint64_t(target) * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t(times[0]) << 32 | times[2]) * 0xC2B2AE3D27D4EB4Full;
+    h ^= (uint64_t(times[1]) << 32 | times[3]) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    return &solves[h & (BezierSolveCount - 1)];
+}
+
 // Inverts the time component by bisection on whole milliseconds, then takes the value at the same u. The
 // comparison is signed so negative times converge; a curve folded back in time, or float halving that no
 // longer moves u, stops after a bounded number of steps at the last u.
@@ -100,6 +133,13 @@ float EvaluateBezier(const CurveKey& prev, const CurveKey& next, float time) {
     const double p0t = prev.Point.Time, c0t = double(prev.Point.Time) + prev.Tangent2.Time;
     const double c1t = double(next.Point.Time) + next.Tangent1.Time, p1t = next.Point.Time;
     const long long target = std::llrint(double(time) * 1000.0);
+    const uint32_t times[4] = {BitsOf(prev.Point.Time), BitsOf(prev.Tangent2.Time), BitsOf(next.Point.Time),
+                               BitsOf(next.Tangent1.Time)};
+    BezierSolve* solve = BezierSolveFor(times, target);
+    const double c0v = double(prev.Point.Value) + prev.Tangent2.Value;
+    const double c1v = double(next.Point.Value) + next.Tangent1.Value;
+    if (solve && solve->Set && solve->Target == target && memcmp(solve->Times, times, sizeof times) == 0)
+        return float(BezierAt(prev.Point.Value, c0v, c1v, next.Point.Value, solve->U, solve->W));
     float lo = 0.0f, hi = 1.0f, u = 0.5f, w = 0.5f;
     for (int step = 0; step < 64; ++step) {
         float mid = (lo + hi) * 0.5f;
@@ -115,8 +155,7 @@ float EvaluateBezier(const CurveKey& prev, const CurveKey& next, float time) {
         else
             lo = u;
     }
-    const double c0v = double(prev.Point.Value) + prev.Tangent2.Value;
-    const double c1v = double(next.Point.Value) + next.Tangent1.Value;
+    if (solve) *solve = BezierSolve{{times[0], times[1], times[2], times[3]}, target, u, w, true};
     return float(BezierAt(prev.Point.Value, c0v, c1v, next.Point.Value, u, w));
 }
 

@@ -2,6 +2,7 @@
 #include "engine/anim/animation.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -133,6 +134,38 @@ TEST_F(AnimationTest, BezierSegments) {
         ASSERT_EQ(EvaluateChannel(a, c.channel, c.time, &out), 0);
         EXPECT_NEAR(out, expected(c.fraction), 0.003) << "channel " << c.channel << " at " << c.time;
     }
+}
+
+// Bezier segments that share their point times but not their tangents, or their times but not their values,
+// evaluated in turn over and over on one thread, give exactly what each gives alone on a thread that has
+// solved no Bezier before.
+TEST_F(AnimationTest, BezierValuesDoNotDependOnWhatWasEvaluatedBefore) {
+    AnimationBuilder b;
+    const uint32_t channels[] = {ChannelScaleX, ChannelScaleY, ChannelRotateZ, ChannelOffsetX,
+                                 ChannelOffsetY};
+    const float leads[] = {0.1f, 0.3f, 0.3f, 0.05f, 0.3f};
+    const float values[] = {1.0f, 1.0f, -2.0f, 0.5f, 4.0f};
+    for (int i = 0; i < 5; ++i)
+        b.Add(channels[i], {Key(0, 0, 2, {}, {leads[i], values[i]}), Key(1, values[i], 2, {-0.2f, 0}, {}),
+                            Key(1.5f, 0, 1)});
+    Animation* a = b.Build();
+    constexpr int Steps = 1601;
+    auto at = [&](uint32_t channel, int step) {
+        float value = -99;
+        EvaluateChannel(a, channel, float(step) * 0.00093f, &value);
+        return value;
+    };
+    std::vector<float> warm(5 * Steps), alone(5 * Steps);
+    for (int round = 0; round < 3; ++round)
+        for (int step = 0; step < Steps; ++step)
+            for (int i = 0; i < 5; ++i) warm[size_t(i * Steps + step)] = at(channels[i], step);
+    for (int i = 0; i < 5; ++i)
+        std::thread([&, i] {
+            for (int step = 0; step < Steps; ++step) alone[size_t(i * Steps + step)] = at(channels[i], step);
+        }).join();
+    for (size_t k = 0; k < warm.size(); ++k)
+        ASSERT_EQ(memcmp(&warm[k], &alone[k], sizeof(float)), 0)
+            << "channel " << channels[k / Steps] << " step " << k % Steps;
 }
 
 // Tangents that fold the time back, or that are not numbers, end the bisection instead of hanging.
