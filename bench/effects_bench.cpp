@@ -4,12 +4,9 @@
 // whole process's CPU time per presented frame (every thread: the software rasteriser's draw in threads of
 // their own) on the main menu, on the idle board and on the busy board, and the busy board's step with
 // drawing off (the game's own work: rules, timers, animations and emitters).
-#include "bench/boot_inside.h"
 #include "bench/game_run.h"
-#include "content/ids.h"
-#include "engine/content/button.h"
+#include "bench/player_inside.h"
 #include "engine/scene/sprite.h"
-#include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/story/story.h"
@@ -97,18 +94,7 @@ int RunInside() {
     for (int round = 0; round < 5; ++round) menu.push_back(CpuPerStep(1, 120, nullptr));
 
     // A player, the map, Play: the first story board.
-    CallButtonHandler(ContentId::PlayButton);
-    StepFor(0.8);
-    for (char16_t c : std::u16string(u"Ann")) {
-        PostMessage(MainWindow, WM_CHAR, c, 0);
-        BenchStep();
-    }
-    CallButtonHandler(ContentId::NameEntryOkButton);
-    StepFor(0.8);
-    if (!CurrentProfile) return 2;
-    CurrentProfile->StoryLevel = 1;
-    CallButtonHandler(ContentId::StoryButton);
-    StepFor(3.0);
+    if (NewPlayerOnTheMap(1) != 0) return 2;
     CallButtonHandler(ContentId::MapPlayButton);
     for (int i = 0; i < 64 * 15 && PlayState != PlayPlaying; ++i) BenchStep();
     if (PlayState != PlayPlaying || !CurrentLevel) return 3;

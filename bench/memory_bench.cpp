@@ -3,14 +3,11 @@
 // started and left one after another (story boards, scenes and classic boards in the story's order), each
 // against the peak of a bare SDL and OpenGL program; with what the game holds by kind (the textures made on
 // the device, the sound buffers, the levels and the rest).
-#include "bench/boot_inside.h"
 #include "bench/game_run.h"
-#include "content/ids.h"
+#include "bench/player_inside.h"
 #include "engine/audio/sound.h"
-#include "engine/content/button.h"
 #include "engine/content/level.h"
 #include "engine/render/texture.h"
-#include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/game_buttons.h"
 #include "gameplay/level/game.h"
@@ -99,19 +96,7 @@ int RunInside() {
     Report("menu");
 
     // A player, the map, Play: the first story board.
-    CallButtonHandler(ContentId::PlayButton);
-    StepFor(0.8);
-    for (char16_t c : std::u16string(u"Ann")) {
-        PostMessage(MainWindow, WM_CHAR, c, 0);
-        BenchStep();
-    }
-    CallButtonHandler(ContentId::NameEntryOkButton);
-    StepFor(0.8);
-    if (!CurrentProfile) return 2;
-    CurrentProfile->StoryLevel = 1;
-    CurrentProfile->ShowTips = 0;
-    CallButtonHandler(ContentId::StoryButton);
-    StepFor(3.0);
+    if (NewPlayerOnTheMap(1, 0) != 0) return 2;
     if (!PlayStep(1)) return 3;
     StepFor(3.0);
     Report("board");
