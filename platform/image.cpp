@@ -4,10 +4,12 @@
 #include "platform/system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #define STBI_NO_STDIO
@@ -67,14 +69,77 @@ std::unique_ptr<ImageDecode> TakeDecode(const void* bytes, size_t count) {
     return nullptr;
 }
 
+// The pictures kept while KeepDecodes is on, by their bytes' hash; each holds its bytes and pixels.
+struct KeptDecode {
+    std::vector<uint8_t> Bytes;
+    ImagePixels Pixels{};
+};
+std::atomic<bool> KeepDecodes{false};
+auto& Kept = *new std::unordered_multimap<uint64_t, KeptDecode>;
+
+uint64_t HashBytes(const void* bytes, size_t count) {
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (size_t i = 0; i < count; ++i)
+        hash = (hash ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
+    return hash;
+}
+
+// The kept picture of these bytes, or null; under DecodesMutex.
+const KeptDecode* FindKept(uint64_t hash, const void* bytes, size_t count) {
+    auto [first, last] = Kept.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+        if (it->second.Bytes.size() == count && memcmp(it->second.Bytes.data(), bytes, count) == 0)
+            return &it->second;
+    return nullptr;
+}
+
+// A copy of the pixels that FreeImagePixels frees as it frees a decode's own.
+ImagePixels CopyPixels(const ImagePixels& pixels) {
+    ImagePixels copy = pixels;
+    size_t size = size_t(pixels.Width) * pixels.Height * 4;
+    copy.Rgba = static_cast<uint8_t*>(malloc(size));
+    if (!copy.Rgba) return ImagePixels{};
+    memcpy(copy.Rgba, pixels.Rgba, size);
+    return copy;
+}
+
 } // namespace
 
 int DecodeImage(const void* bytes, size_t count, ImagePixels* out) {
+    uint64_t hash = 0;
+    if (KeepDecodes && bytes && count) {
+        hash = HashBytes(bytes, count);
+        std::lock_guard hold(DecodesMutex);
+        if (const KeptDecode* kept = FindKept(hash, bytes, count)) {
+            *out = CopyPixels(kept->Pixels);
+            return out->Rgba ? 0 : -1;
+        }
+    }
+    int result;
     std::unique_ptr<ImageDecode> decode = TakeDecode(bytes, count);
-    if (!decode) return DecodeNow(bytes, count, out);
-    JoinThread(&decode->Worker);
-    *out = decode->Pixels;
-    return decode->Result;
+    if (!decode) {
+        result = DecodeNow(bytes, count, out);
+    } else {
+        JoinThread(&decode->Worker);
+        *out = decode->Pixels;
+        result = decode->Result;
+    }
+    if (KeepDecodes && result == 0) {
+        KeptDecode kept;
+        kept.Bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);
+        kept.Pixels = CopyPixels(*out);
+        std::lock_guard hold(DecodesMutex);
+        if (kept.Pixels.Rgba) Kept.emplace(hash, std::move(kept));
+    }
+    return result;
+}
+
+void KeepImageDecodes(int32_t on) {
+    std::lock_guard hold(DecodesMutex);
+    KeepDecodes = on != 0;
+    if (KeepDecodes) return;
+    for (auto& [hash, kept] : Kept) FreeImagePixels(&kept.Pixels);
+    Kept.clear();
 }
 
 int DecodeImageFile(const char* path, ImagePixels* out) {
@@ -97,7 +162,9 @@ uint32_t ImageDecodeLimit() {
 
 int StartImageDecode(const void* bytes, size_t count) {
     if (!bytes || count == 0) return -1;
+    uint64_t hash = KeepDecodes ? HashBytes(bytes, count) : 0;
     std::lock_guard hold(DecodesMutex);
+    if (KeepDecodes && FindKept(hash, bytes, count)) return -1; // the kept pixels are taken at once
     if (Decodes.size() >= ImageDecodeLimit()) return -1;
     auto decode = std::make_unique<ImageDecode>();
     decode->Bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);

@@ -26,6 +26,13 @@ int DecodeImageFile(const char* path, ImagePixels* out);
 // Frees the pixels and zeroes the record. 0.
 int FreeImagePixels(ImagePixels* image);
 
+// ---- Keeping decodes -------------------------------------------------------------------------------------
+// A process that starts the program again and again over the same content (the tests' flows, which start
+// it once for each case and again within a case) may keep every picture it decodes: a later decode of the
+// same bytes (the same length and contents) copies the pixels kept, and no decode of them is started ahead.
+// Off unless turned on; turning it off frees what was kept.
+void KeepImageDecodes(int32_t on);
+
 // ---- Decoding ahead ------------------------------------------------------------------------------------
 // A loader that knows which pictures come next starts their decodes, so that they run side by side while it
 // does other work; the DecodeImage of the same bytes then takes the result, which is the one DecodeImage

@@ -1,9 +1,10 @@
 // Decoding ahead: a started decode is taken only by identical bytes, fails as a decode now would, and is
-// held within the limit until taken or dropped.
+// held within the limit until taken or dropped. Kept decodes: identical bytes get a copy of the kept pixels.
 #include "platform/image.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -62,6 +63,36 @@ TEST(ImageDecodes, TheLimitHoldsAndTheDropFreesWhatWasNotTaken) {
     EXPECT_EQ(PendingImageDecodes(), 0u);
     EXPECT_EQ(DecodedRgb(a), 0x010203u);
     EXPECT_EQ(DropImageDecodes(), 0u);
+}
+
+// Kept: identical bytes take a copy of the pixels kept, bytes of other contents are decoded, a picture that
+// cannot be decoded still fails, and nothing kept starts a decode ahead.
+TEST(ImageDecodes, KeptDecodesAreCopiedToIdenticalBytesOnly) {
+    std::vector<uint8_t> a = OnePixelBmp(0x10, 0x20, 0x30), b = OnePixelBmp(0x40, 0x50, 0x60);
+    KeepImageDecodes(1);
+    EXPECT_EQ(DecodedRgb(a), 0x102030u);
+    std::vector<uint8_t> copy = a;
+    ImagePixels first, second;
+    ASSERT_EQ(DecodeImage(copy.data(), copy.size(), &first), 0);
+    ASSERT_EQ(DecodeImage(a.data(), a.size(), &second), 0);
+    EXPECT_NE(first.Rgba, second.Rgba); // each its own, freed on its own
+    EXPECT_EQ(memcmp(first.Rgba, second.Rgba, 4), 0);
+    EXPECT_EQ(first.Width, 1u);
+    EXPECT_EQ(first.HasAlpha, 0);
+    FreeImagePixels(&first);
+    FreeImagePixels(&second);
+    EXPECT_EQ(DecodedRgb(b), 0x405060u);
+    EXPECT_EQ(StartImageDecode(a.data(), a.size()), -1);
+    EXPECT_EQ(PendingImageDecodes(), 0u);
+    std::vector<uint8_t> cut(a.begin(), a.begin() + 20);
+    ImagePixels pixels;
+    EXPECT_EQ(DecodeImage(cut.data(), cut.size(), &pixels), -1);
+    EXPECT_EQ(DecodeImage(cut.data(), cut.size(), &pixels), -1);
+    // Off again, nothing is kept: a decode is started ahead as before.
+    KeepImageDecodes(0);
+    EXPECT_EQ(StartImageDecode(a.data(), a.size()), 0);
+    EXPECT_EQ(DecodedRgb(a), 0x102030u);
+    EXPECT_EQ(PendingImageDecodes(), 0u);
 }
 
 } // namespace

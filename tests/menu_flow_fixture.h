@@ -19,6 +19,7 @@
 #include "frontend/shell/main_window.h"
 #include "frontend/shell/shell.h"
 #include "platform/gpu.h"
+#include "platform/image.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -93,6 +94,8 @@ struct MenuFlow : ::testing::Test {
         TextEntryBuffer[0] = 0;
         SetTimeSource(SteppedClock, TicksPerSecond);
         SetFrameDrawing(Drawing);
+        // Every start of the program in this process decodes the same pictures: the first start's are kept.
+        KeepImageDecodes(1);
         // The stepped clock sets the pace: the presents do not wait for a display's refresh.
         GpuHooks.Sleep = [](int64_t) {};
         SetDesktopSizeOverride(1600, 1200);
