@@ -201,7 +201,15 @@ std::vector<float> Perform(const int programs[5], const std::vector<Note>& notes
     fluid_settings_setint(settings, "synth.polyphony", 256);
     fluid_settings_setnum(settings, "synth.gain", 0.5);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    if (synth && fluid_synth_sfload(synth, SoundFont, 1) != FLUID_FAILED) {
+    // Fonts loaded at once on two threads each read the whole file; one after another, every load but the
+    // first takes the cached samples while a synth holds them.
+    static std::mutex loading;
+    int font = FLUID_FAILED;
+    if (synth) {
+        std::lock_guard<std::mutex> hold(loading);
+        font = fluid_synth_sfload(synth, SoundFont, 1);
+    }
+    if (synth && font != FLUID_FAILED) {
         for (int c = 0; c < 5; ++c) fluid_synth_program_change(synth, c, programs[c]);
         // A cave's room: a long reverb.
         fluid_synth_set_reverb_group_roomsize(synth, -1, 0.8);
