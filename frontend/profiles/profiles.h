@@ -141,15 +141,17 @@ ResourceId ReadProfile(RecordFile* file);
 // The profile's record, wrapped in its RecordHeader with the flags, into the slot's reusable buffer. The
 // record's length, or -1 (no such profile, or one without a Name).
 int64_t SerializeProfile(void** slot, ResourceId id, uint16_t flags);
-// Reads ProfilesPath into the empty table. 0, also for a file of another version (nothing is taken) or one
-// without profiles; -1 when there is no file or it is damaged: the table is then empty, no profile is
-// current, and the saved boards the load made are gone again. A file that exists but is damaged or of
-// another version is set aside as "profiles.bin.bad" first, so no later save overwrites it. A saved board
-// whose record is framed but does not read (or reads as another level) costs only that board: it is skipped
-// by its stored size, its profile loads with that board's saved flag cleared and the level to be started
-// afresh, stderr names the player and what was wrong, and the file stays in place with a copy of it kept as
-// "profiles.bin.bad". A current id that names none of the loaded profiles becomes NoId. ProfilesLoaded is
-// set in every outcome.
+// Reads ProfilesPath into the empty table, record by record: a player's record that does not read (its CRC,
+// its length, its image, no internal name) costs that player, and the reading goes on at the next whole
+// player's record; a saved board that does not read, or whose record is missing, costs that board (its flag
+// cleared, the level to be started afresh); bytes after the last record are ignored; a cut costs the players
+// after it; a count in the header that is wrong is set right; numbers out of range are put back in range
+// (RepairProfile). Each of these is a line on stderr naming the player (by name, else by place in the file),
+// and the file stays in place with a copy kept as "profiles.bin.bad" (CopyFileAside). 0, also for a file of
+// another version (nothing is taken, the file is set aside) or one without profiles; -1 when there is no
+// file, or nothing in it reads as a player: the file is then set aside, the table is empty, no profile is
+// current, and the line says how many players the file held. A current id that names none of the loaded
+// profiles becomes NoId. ProfilesLoaded is set in every outcome.
 int LoadProfilesFile();
 // Builds the image of the whole file from the table (once the file has been read) and makes it the
 // pending image. A profile whose flag says "saved" but whose board is missing is saved with the flag

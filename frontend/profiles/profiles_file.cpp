@@ -365,8 +365,8 @@ int LoadProfilesFile() {
     uint32_t lost = count <= ProfileCount && count > slot ? count : slot;
     std::string what = "could not be read";
     if (lost)
-        what +=
-            ", and the " + std::to_string(lost) + (lost == 1 ? " player" : " players") + " in it are lost";
+        what += ", and the " + std::to_string(lost) +
+                (lost == 1 ? " player in it is lost" : " players in it are lost");
     KeepAside(what.c_str());
     return -1;
 }
