@@ -15,6 +15,7 @@ void unregister_cmu_us_rms(cst_voice* voice);
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -134,6 +135,30 @@ std::vector<float> Resample(const short* samples, size_t count, int rate) {
     return out;
 }
 
+// The words the voice would say wrong, respelled for it: it spells "Hmm" out letter by letter. The subtitle
+// keeps the word as written.
+std::string ForTheVoice(const std::string& text) {
+    static const std::pair<const char*, const char*> respelled[] = {
+        {"Hmm", "Hum"}, {"hmm", "hum"}, {"hm", "hum"}};
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        bool start = i == 0 || !isalpha(uint8_t(text[i - 1]));
+        for (const auto& [word, spoken] : respelled) {
+            size_t n = strlen(word);
+            if (start && text.compare(i, n, word) == 0 &&
+                (i + n == text.size() || !isalpha(uint8_t(text[i + n])))) {
+                out += spoken;
+                i += n;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
 // Speaks a line with the voice: its samples at NarratorRate and each phone from the end of the one before
 // it, as the utterance's segment relation gives them.
 SpokenLine Speak(const std::string& text) {
@@ -147,7 +172,7 @@ SpokenLine Speak(const std::string& text) {
         }
     }
     if (!Voice) return line;
-    cst_utterance* utterance = flite_synth_text(text.c_str(), Voice);
+    cst_utterance* utterance = flite_synth_text(ForTheVoice(text).c_str(), Voice);
     cst_wave* wave = utterance ? utt_wave(utterance) : nullptr;
     if (!wave || wave->num_samples <= 0) {
         if (utterance) delete_utterance(utterance);
