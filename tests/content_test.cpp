@@ -5,6 +5,7 @@
 #include "content/generator/level_author.h"
 #include "content/generator/sounds.h"
 #include "content/ids.h"
+#include "content/story_steps.h"
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
@@ -273,8 +274,7 @@ TEST_F(Packages, TheStoryBoardsAreTheirPlansLaidOut) {
     ResourceId package = OpenPackage(PackageFile("data").c_str(), FileRead, 1);
     ASSERT_NE(package, NoId);
     for (int step = 1; step < 84; ++step)
-        if (step % 14 != 0 && step % 14 != 4 && step % 14 != 8)
-            EXPECT_NE(FindBoardPlan(step), nullptr) << step;
+        if (!IsStorySceneStep(step)) EXPECT_NE(FindBoardPlan(step), nullptr) << step;
     const ResourceId scenes[6] = {ContentId::Scene1, ContentId::Scene2, ContentId::Scene3,
                                   ContentId::Scene4, ContentId::Scene5, ContentId::Scene6};
     size_t count = 0;
@@ -384,8 +384,7 @@ TEST_F(Packages, EveryStoryStepHasItsLevel) {
         ASSERT_EQ(LoadLevels(package, id), id);
         const Level* level = GetLevel(id);
         ASSERT_NE(level, nullptr);
-        int p = step % 14;
-        bool board = step == 84 || (step < 84 && p != 0 && p != 4 && p != 8);
+        bool board = !IsStorySceneStep(step);
         if (board) {
             ++boards;
             EXPECT_EQ(level->Flags, LevelStoryBoard);

@@ -2,6 +2,7 @@
 #include "content/generator/level_author.h"
 
 #include "content/board_images.h"
+#include "content/story_steps.h"
 #include "gameplay/board/board.h"
 #include "gameplay/board/board_check.h"
 #include "gameplay/board/board_map.h"
@@ -792,8 +793,7 @@ int BuildBoardPlan(const BoardPlan& plan, MapBoard* board, char* reason, size_t 
 }
 
 int CheckBoardLevel(int step, const Level* level, char* reason, size_t size) {
-    int p = step % 14;
-    if (step < 1 || step > 84 || (step < 84 && (p == 0 || p == 4 || p == 8)))
+    if (step < 1 || step > 84 || IsStorySceneStep(step))
         return Refuse(step, reason, size, "step %d is not a story board", step);
     if (!(level->Time > 0)) return Refuse(step, reason, size, "it has no time");
     char why[160];

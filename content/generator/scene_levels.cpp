@@ -4,6 +4,7 @@
 
 #include "content/generator/definitions.h"
 #include "content/generator/paint.h"
+#include "content/story_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,8 +94,7 @@ std::vector<ScenePlan> MakePlans() {
     };
     std::vector<Stage> stages;
     for (int step = 0; step < 84; ++step)
-        if (step % 14 == 0 || step % 14 == 4 || step % 14 == 8)
-            stages.push_back({step, step / 14 + 1, (step % 14) / 4, false});
+        if (IsStorySceneStep(step)) stages.push_back({step, step / 14 + 1, (step % 14) / 4, false});
     const int nights[6][2] = {{2, 1}, {3, 2}, {4, 1}, {5, 2}, {6, 1}, {1, 2}};
     for (int i = 0; i < 6; ++i) stages.push_back({85 + i, nights[i][0], nights[i][1], true});
     int uses[int(ThingKind::Count)] = {};

@@ -278,8 +278,11 @@ int32_t AddScore(int32_t score, int64_t points) {
     return int32_t(sum < 0 ? 0 : sum > MaxScore ? MaxScore : sum);
 }
 
+std::string SavedBoardName(const char* profileName, bool classic) {
+    return std::string(profileName ? profileName : "") + (classic ? "_CLASSIC" : "_STORY");
+}
+
 ResourceId SavedBoardId(const char* profileName, bool classic) {
     if (!profileName || !profileName[0]) return NoId;
-    std::string name = std::string(profileName) + (classic ? "_CLASSIC" : "_STORY");
-    return HashLevelName(name.c_str());
+    return HashLevelName(SavedBoardName(profileName, classic).c_str());
 }

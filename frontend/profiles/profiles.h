@@ -120,7 +120,9 @@ std::string RepairProfile(Profile* profile);
 // The score with the points added, held to 0 to MaxScore: no sum overflows.
 int32_t AddScore(int32_t score, int64_t points);
 
-// The id of a profile's saved board: the Level "<Name>_STORY" or "<Name>_CLASSIC". NoId without a name.
+// The name of a profile's saved board: the Level "<Name>_STORY" or "<Name>_CLASSIC".
+std::string SavedBoardName(const char* profileName, bool classic);
+// Its id; NoId without a name.
 ResourceId SavedBoardId(const char* profileName, bool classic);
 
 // ---- profiles.bin --------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int32_t PlayState = PlayTransition;
@@ -92,11 +93,13 @@ int32_t TimerCell(uint32_t timer) {
 
 namespace {
 
-// The copy's name ("<Name>_STORY" or "<Name>_CLASSIC") into text; false without a profile or room.
+// The name of the profile's saved board of the mode into text; false without a profile or room.
 bool CopyName(int32_t mode, char* text, size_t size) {
     if (!CurrentProfile || !CurrentProfile->Name) return false;
-    int n = snprintf(text, size, mode == GameModeClassic ? "%s_CLASSIC" : "%s_STORY", CurrentProfile->Name);
-    return n > 0 && size_t(n) < size;
+    std::string name = SavedBoardName(CurrentProfile->Name, mode == GameModeClassic);
+    if (name.size() >= size) return false;
+    memcpy(text, name.c_str(), name.size() + 1);
+    return true;
 }
 
 ResourceId CopyId(int32_t mode) {

@@ -1,0 +1,8 @@
+// Which steps of the story are hidden-object scenes: the first, fifth and ninth of each chapter's fourteen
+// (steps 0 to 83) and the night scenes from step 85; every other step, the ring-dial puzzle at 84 among them,
+// is a board.
+#pragma once
+
+constexpr bool IsStorySceneStep(int step) {
+    return step < 84 ? step % 14 == 0 || step % 14 == 4 || step % 14 == 8 : step >= 85;
+}
