@@ -61,6 +61,8 @@ int32_t UpdateStoryBoard();
 int32_t HandleStoryBoardKey(uint32_t key, int32_t released);
 int32_t HandleBoardInput();
 int32_t CheckStoryHints();
+// The rules' no-moves check, and the deal again half a second after a reshuffle emptied the board.
+int32_t CheckNoMovesAndRedeal();
 int32_t ResetLevelCounters();
 
 // ---- Rules --------------------------------------------------------------------------------------------
@@ -74,7 +76,10 @@ int32_t SelectCell(int32_t cell);
 // The hover pass of the pointer over the board: every cell hovered or unhovered, the stone under the pointer
 // into pointedX and pointedY (-1 for none). 0, or -1 without a board or for a cell without its sprite.
 int32_t PointBoardCell(int32_t* pointedX, int32_t* pointedY);
-int32_t HandleBoardMouse();
+// What a press on the board leaves to the pointer mode: nothing (it was played or ignored), putting the
+// selection away with the tool mode ended, or the swap tool's exchange of the pressed stone with the cell
+// pressed at (PressedX, PressedY).
+constexpr int32_t PressPlayed = 0, PressPutsAway = 1, PressUsesSwapTool = 2;
 int32_t PressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY);
 int32_t ReleaseCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY);
 int32_t TrySwap(int32_t x, int32_t y, int32_t dir);
@@ -82,7 +87,8 @@ int32_t ScanMatches();
 int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer);
 int32_t UpdateCells();
 int32_t DropAndRefill();
-// 0 a move (or undecided), 1 no move: the reshuffle started, -1 a banner or layer call failed.
+// 0 a move (or undecided), 1 no move: the reshuffle started and the board emptied for the deal again, -1 a
+// banner or layer call failed after that.
 int32_t CheckNoMoves();
 int32_t AnimateDealtStones();
 
@@ -93,6 +99,10 @@ AnimationInstance* FindLayerInstance(ResourceId sprite, uint32_t layer, Resource
 int32_t HitTestCell(int32_t cell, float mx, float my);
 
 // ---- Tools --------------------------------------------------------------------------------------------
+
+// The pointer step of plain play and of the swap tool: the hover, a press or a flick, and the right button
+// putting the selection away.
+int32_t HandleBoardMouse();
 
 // Back to plain play from any tool mode, every tool highlight stopped (a cell a highlight still plays on
 // could not settle).

@@ -425,7 +425,7 @@ int32_t UpdateStoryBoard() {
         UpdateIdleHint();
         bool reshuffled = false;
         if (CheckStoryLevelWon() == 0) {
-            reshuffled = CheckNoMoves() == 1;
+            reshuffled = CheckNoMovesAndRedeal() == 1;
             if (!reshuffled) CheckTimeOut();
         }
         if (!reshuffled) {
@@ -517,3 +517,20 @@ int32_t CheckStoryHints() {
 const LevelTypeEntry StoryBoardType = {StartStoryBoard, nullptr,          nullptr,
                                        LeaveStoryBoard, UpdateStoryBoard, HandleStoryBoardKey,
                                        PauseStoryBoard, ResumeStoryBoard, RestartStoryLevel};
+
+namespace {
+
+int32_t RedealAfterNoMoves(uint32_t) {
+    if (!CurrentLevel) return 0;
+    DealRandomStones(1);
+    AnimateDealtStones();
+    return 0;
+}
+
+} // namespace
+
+int32_t CheckNoMovesAndRedeal() {
+    int32_t result = CheckNoMoves();
+    if (result != 0) AddTimer(RedealAfterNoMoves, 0.5f);
+    return result;
+}

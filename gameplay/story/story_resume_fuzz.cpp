@@ -26,7 +26,7 @@ void PlayFrames(uint32_t seed) {
         UpdateCells();
         ScanMatches();
         DropAndRefill();
-        if (CheckNoMoves() == 1) continue;
+        if (CheckNoMovesAndRedeal() == 1) continue;
         if (IsBoardSettled(CurrentLevel)) {
             BoardMove moves[64];
             int count = ListMoves(CurrentLevel, moves, 64);

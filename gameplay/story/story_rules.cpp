@@ -156,13 +156,6 @@ void DestroyMarkedCells(float delay) {
         if (IsMarkedForDestruction(&CurrentLevel->Blocks[i])) DestroyStone(i, delay, 0);
 }
 
-int32_t RedealAfterNoMoves(uint32_t) {
-    if (!CurrentLevel) return 0;
-    DealRandomStones(1);
-    AnimateDealtStones();
-    return 0;
-}
-
 int32_t ResumeAfterNoMoves(uint32_t) {
     ShowSprite(ContentId::NoMovesBanner, 0);
     SetButtonFlags(ContentId::InGameMenuButton, ButtonShown | ButtonTakesInput);
@@ -300,26 +293,14 @@ int32_t PointBoardCell(int32_t* pointedX, int32_t* pointedY) {
     return 0;
 }
 
-int32_t HandleBoardMouse() {
-    int32_t pointedX, pointedY;
-    if (PointBoardCell(&pointedX, &pointedY) != 0) return -1;
-    if (MouseRightState == ButtonPressed) {
-        EndToolMode();
-        SelectCell(-1);
-    } else if (MouseLeftState == ButtonPressed) {
-        PressCell(pointedX, pointedY, MouseX, MouseY);
-    } else if (MouseLeftState == ButtonReleased) {
-        ReleaseCell(pointedX, pointedY, MouseX, MouseY);
-    }
-    return 0;
-}
-
 namespace {
 
-// A press that picks a cell: it becomes the pressed cell and is selected when swappable.
-void PickPressedCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
+// A press that picks a cell: it becomes the pressed cell and is selected when swappable; otherwise the
+// selection is put away.
+int32_t PickPressedCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
     Block* b = BoardCell(CurrentLevel, x, y);
-    if (LevelRun.InputMode == InputSwapTool && b && IsSwappableCell(b) && b->Stone >= StoneBlack) return;
+    if (LevelRun.InputMode == InputSwapTool && b && IsSwappableCell(b) && b->Stone >= StoneBlack)
+        return PressPlayed;
     Story.PressedX = x;
     Story.PressedY = y;
     Story.PressX = mouseX;
@@ -327,32 +308,20 @@ void PickPressedCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
     Story.PressTime = FrameTime;
     if (b && IsSwappableCell(b)) {
         SelectCell(CellIndex(x, y));
-    } else {
-        EndToolMode();
-        SelectCell(-1);
+        return PressPlayed;
     }
+    return PressPutsAway;
 }
 
 } // namespace
 
 int32_t PressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
-    if (x < 0 || y < 0) {
-        EndToolMode();
-        SelectCell(-1);
-        return 0;
-    }
-    if (!LevelRun.SelectionShown) {
-        PickPressedCell(x, y, mouseX, mouseY);
-        return 0;
-    }
+    if (x < 0 || y < 0) return PressPutsAway;
+    if (!LevelRun.SelectionShown) return PickPressedCell(x, y, mouseX, mouseY);
     int32_t px = Story.PressedX, py = Story.PressedY;
     // The swap tool pressed on its own first stone is put away unused.
-    if (x == px && y == py) {
-        EndToolMode();
-        SelectCell(-1);
-        return 0;
-    }
-    if (LevelRun.InputMode == InputSwapTool) return UseSwapTool(CellIndex(px, py), CellIndex(x, y));
+    if (x == px && y == py) return PressPutsAway;
+    if (LevelRun.InputMode == InputSwapTool) return PressUsesSwapTool;
     int dir = -1;
     if (y == py && x == px - 1) dir = DirLeft;
     if (y == py && x == px + 1) dir = DirRight;
@@ -361,10 +330,9 @@ int32_t PressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
     if (dir >= 0) {
         TrySwap(px, py, dir);
         SelectCell(-1);
-        return 0;
+        return PressPlayed;
     }
-    PickPressedCell(x, y, mouseX, mouseY);
-    return 0;
+    return PickPressedCell(x, y, mouseX, mouseY);
 }
 
 int32_t ReleaseCell(int32_t, int32_t, int32_t mouseX, int32_t mouseY) {
@@ -590,7 +558,6 @@ int32_t CheckNoMoves() {
         if ((b->Flags & BlockPlayable) && b->SpriteId != NoId)
             PlayLayerAnimation(b->SpriteId, StoneLayer, ContentId::BoardOut, 0, 0);
     }
-    AddTimer(RedealAfterNoMoves, 0.5f);
     AddTimer(ResumeAfterNoMoves, 1.2f);
     return result < 0 ? -1 : 1;
 }

@@ -195,6 +195,26 @@ int32_t HandleColorTool() {
     return HandleAimedTool(ToolColour);
 }
 
+int32_t HandleBoardMouse() {
+    int32_t pointedX, pointedY;
+    if (PointBoardCell(&pointedX, &pointedY) != 0) return -1;
+    if (MouseRightState == ButtonPressed) {
+        EndToolMode();
+        SelectCell(-1);
+    } else if (MouseLeftState == ButtonPressed) {
+        int32_t press = PressCell(pointedX, pointedY, MouseX, MouseY);
+        if (press == PressPutsAway) {
+            EndToolMode();
+            SelectCell(-1);
+        } else if (press == PressUsesSwapTool) {
+            UseSwapTool(CellIndex(Story.PressedX, Story.PressedY), CellIndex(pointedX, pointedY));
+        }
+    } else if (MouseLeftState == ButtonReleased) {
+        ReleaseCell(pointedX, pointedY, MouseX, MouseY);
+    }
+    return 0;
+}
+
 int32_t EndToolMode() {
     LevelRun.InputMode = InputNormal;
     StopAllHighlights();
