@@ -15,7 +15,6 @@
 #include "engine/timer/clock.h"
 #include "engine/timer/timer.h"
 #include "gameplay/board/board_map.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 #include <benchmark/benchmark.h>

@@ -13,7 +13,6 @@
 #include "gameplay/hints/hints.h"
 #include "gameplay/level/game.h"
 #include "gameplay/scene/scene.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/level_end.h"
 #include "gameplay/story/story.h"
 

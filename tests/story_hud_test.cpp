@@ -9,7 +9,6 @@
 #include "engine/scene/emiter.h"
 #include "engine/scene/image.h"
 #include "gameplay/story/hud.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 #include <cmath>

@@ -14,7 +14,6 @@
 #include "gameplay/board/board_map.h"
 #include "gameplay/board/spawn_picks.h"
 #include "gameplay/board/tools_area.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 #include <algorithm>

@@ -53,6 +53,6 @@ check gameplay/scene 'gameplay/(story|classic)/|gameplay/[a-z_]+\.h' "the scene 
 # The classic board still shows its cells and its results through the story board's headers named here;
 # nothing else of the story.
 check gameplay/classic 'gameplay/(story|scene)/|gameplay/[a-z_]+\.h' "the classic board includes another level type" \
-    'gameplay/story/(story|later|level_end)\.h'
+    'gameplay/story/(story|level_end)\.h'
 check content "frontend/|gameplay/(level|cells|hints|effects|$types)/" "the content generator includes a room it must not"
 exit $bad

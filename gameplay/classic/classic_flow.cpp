@@ -22,7 +22,6 @@
 #include "frontend/screens/menu.h"
 #include "gameplay/board/classic_rules.h"
 #include "gameplay/hints/hints.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/level_end.h"
 #include "gameplay/story/story.h"
 #include "platform/window.h"

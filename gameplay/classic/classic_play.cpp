@@ -18,7 +18,6 @@
 #include "gameplay/board/deal.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // An extra life: the count rises on the HUD under a short rise of hearts with its chime.
-#include "gameplay/story/later.h"
+#include "gameplay/story/story.h"
 
 #include "content/ids.h"
 #include "engine/audio/sound.h"

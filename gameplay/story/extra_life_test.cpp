@@ -1,6 +1,6 @@
 // An extra life: the count, the hearts for 2 s from the first of two lives close together, the chime, and
 // the score roll giving exactly one life through the story's hook as the program wires it.
-#include "gameplay/story/later.h"
+#include "gameplay/story/story.h"
 
 #include "content/ids.h"
 #include "engine/audio/audio_fixture.h"

@@ -16,7 +16,6 @@
 #include "engine/timer/clock.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/menu.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 #include <cmath>

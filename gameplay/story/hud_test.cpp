@@ -5,7 +5,6 @@
 
 #include "engine/timer/clock.h"
 #include "frontend/profiles/profiles.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 #include <cmath>

@@ -22,7 +22,6 @@
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
 #include "gameplay/story/hud.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 #include <cmath>

@@ -11,7 +11,6 @@
 #include "gameplay/board/moves.h"
 #include "gameplay/board/spawn_picks.h"
 #include "gameplay/effects/effects.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 #include <vector>

@@ -1,7 +1,8 @@
 // The story board in play: its flow from the deal to the leave (start, resume, pause, restart, the per-frame
-// step and the keys) and its rules as the player meets them (hover, selection, press and flick, the swap,
-// the cascades, destruction, settling, falling and refill, the no-moves reshuffle). The rules change the
-// cells through gameplay/board, then present.
+// step and the keys), its rules as the player meets them (hover, selection, press and flick, the swap, the
+// cascades, destruction, settling, falling and refill, the no-moves reshuffle), its HUD, spawns and ambient
+// effects, its tools and its end as the flow calls them. The rules change the cells through gameplay/board,
+// then present.
 #pragma once
 
 #include "engine/content/level.h"
@@ -98,11 +99,50 @@ AnimationInstance* FindLayerInstance(ResourceId sprite, uint32_t layer, Resource
 // A stone without a picture is found by its cell's place.
 int32_t HitTestCell(int32_t cell, float mx, float my);
 
+// ---- HUD and spawns -----------------------------------------------------------------------------------
+
+// The HUD: set up and hidden with the level, its jars and tool counts, its intro on a fresh start, and the
+// time bar that runs with the level's clock.
+int32_t SetupStoryHud();
+int32_t HideStoryHud();
+int32_t UpdateColorJars();
+int32_t UpdateToolCounts();
+int32_t PlayStoryHudIntro();
+int32_t ShowBoardFrame(int32_t playing);
+int32_t StartTimeBar(int32_t restart);
+int32_t PauseTimeBar();
+int32_t ResumeTimeBar();
+int32_t ShowReadyBanner(int32_t show);
+int32_t StopJarEmiters();
+int32_t RestartJarEmiters(uint32_t timer);
+
+// Spawns, collection, the ambient effects and the idle move hint.
+int32_t SpawnBonusStone();
+int32_t SpawnAttribute();
+int32_t UpdateAmbientEffects();
+int32_t CollectFallenItems();
+// The chapter's item onto the board once its goals are met.
+int32_t SpawnChapterItem();
+int32_t UpdateIdleHint();
+int32_t ResetIdleTimer();
+// What a level run's start, resume or leave (of either board) does to the spawns and the ambient effects:
+// both markers, the move hint and the sparkle hidden and nothing pending, so that a cell of the new run is
+// neither Busy for good nor blocked and nothing of the old board shows over the new one.
+int32_t ResetSpawns();
+
 // ---- Tools --------------------------------------------------------------------------------------------
 
 // The pointer step of plain play and of the swap tool: the hover, a press or a flick, and the right button
 // putting the selection away.
 int32_t HandleBoardMouse();
+// The tools, one pointer step each while chosen.
+int32_t HandleHammerTool();
+int32_t HandleBombTool();
+int32_t HandleFireTool();
+int32_t HandleBoltTool();
+int32_t HandleColorTool();
+// The tool loop sound while a tool highlights a target.
+int32_t UpdateToolLoop();
 
 // Back to plain play from any tool mode, every tool highlight stopped (a cell a highlight still plays on
 // could not settle).
@@ -131,3 +171,19 @@ ResourceId AttributeImage(int32_t attribute);
 // The centre of a cell in the game root's coordinates.
 float CellCentreX(int32_t x);
 float CellCentreY(int32_t y);
+
+// ---- Level end ----------------------------------------------------------------------------------------
+
+// The level's end: the win (1 when won or waiting on the board), the time-out, the low-time warning loop,
+// the goal icons, and an extra life.
+int32_t CheckStoryLevelWon();
+int32_t CheckTimeOut();
+int32_t StopLowTimeWarning();
+int32_t PlayLowTimeWarning();
+int32_t AnimateGoalIcon(int32_t colour, float delay);
+int32_t CompleteGoalIcon(int32_t colour, float delay);
+// The same for any goal icon sprite of 24 layers (12 in front, 12 behind), the classic board's too: the
+// flourish plays and hides a shown icon 1 s after the delay; the completion shows a hidden one.
+int32_t AnimateGoalIconSprite(ResourceId icon, float delay);
+int32_t CompleteGoalIconSprite(ResourceId icon, float delay);
+int32_t AddLife();

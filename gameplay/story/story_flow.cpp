@@ -15,7 +15,6 @@
 #include "gameplay/board/deal.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
-#include "gameplay/story/later.h"
 #include "platform/window.h"
 
 #include <cstdio>

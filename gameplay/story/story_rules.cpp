@@ -17,7 +17,6 @@
 #include "gameplay/board/moves.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
-#include "gameplay/story/later.h"
 
 #include <algorithm>
 #include <cmath>

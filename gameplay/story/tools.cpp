@@ -9,7 +9,6 @@
 #include "engine/timer/clock.h"
 #include "frontend/profiles/profiles.h"
 #include "gameplay/board/tools_area.h"
-#include "gameplay/story/later.h"
 #include "gameplay/story/story.h"
 
 #include <algorithm>
