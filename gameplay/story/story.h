@@ -39,6 +39,15 @@ constexpr int32_t FlickDistance = 8;
 constexpr float SwapDestroyDelay = 0.55f;
 constexpr float PopupDelay = 0.8f, ScanPopupDelay = 0.25f;
 
+// The effects the story rules ask for, the effects room's own entries unless a test puts its own in their
+// place to see what is asked.
+struct StoryEffectEntries {
+    int32_t (*ShowScorePopup)(float x, float y, int32_t points, float delay, int32_t displayOnly);
+    int32_t (*ShowTimePopup)(float x, float y, int32_t seconds, float delay);
+    int32_t (*ShowHammerBurst)(float x, float y, int32_t stone, float delay);
+};
+extern StoryEffectEntries StoryEffects;
+
 // The level type's entry for the per-type table.
 extern const LevelTypeEntry StoryBoardType;
 

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+StoryEffectEntries StoryEffects = {ShowScorePopup, ShowTimePopup, ShowHammerBurst};
+
 namespace {
 
 Block* CellRecord(int32_t cell) {
@@ -139,12 +141,12 @@ void ShowSwapPopups(const SwapTest& test) {
         float x, y;
         CellPlace(cell, &x, &y);
         if (test.Counts[i] >= 6) {
-            ShowScorePopup(x, y, reward.Points, PopupDelay, 0);
-            ShowTimePopup(x, y - CellSize, reward.Seconds, PopupDelay);
+            StoryEffects.ShowScorePopup(x, y, reward.Points, PopupDelay, 0);
+            StoryEffects.ShowTimePopup(x, y - CellSize, reward.Seconds, PopupDelay);
         } else if (reward.Points) {
-            ShowScorePopup(x, y, reward.Points, PopupDelay, 0);
+            StoryEffects.ShowScorePopup(x, y, reward.Points, PopupDelay, 0);
         } else if (reward.Seconds) {
-            ShowTimePopup(x, y, reward.Seconds, PopupDelay);
+            StoryEffects.ShowTimePopup(x, y, reward.Seconds, PopupDelay);
         }
     }
 }
@@ -404,9 +406,9 @@ int32_t ScanMatches() {
         else
             y += RunMiddleShift(&run);
         RunReward reward = RunRewardOf(run.Length);
-        if (reward.Points) ShowScorePopup(x, y, reward.Points, ScanPopupDelay, 0);
+        if (reward.Points) StoryEffects.ShowScorePopup(x, y, reward.Points, ScanPopupDelay, 0);
         if (reward.Seconds)
-            ShowTimePopup(x, run.Length >= 6 ? y - CellSize : y, reward.Seconds, ScanPopupDelay);
+            StoryEffects.ShowTimePopup(x, run.Length >= 6 ? y - CellSize : y, reward.Seconds, ScanPopupDelay);
     }
     DestroyMarkedCells(0);
     return 0;
@@ -461,7 +463,7 @@ int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer) {
             PlaySoundDelayed(ContentId::StoneDestroySound, SoundEffects, delay, 1);
         } else {
             PlayLayerAnimation(sprite, StoneLayer, ContentId::StoneHammerDestroy, delay, 0);
-            ShowHammerBurst(x, y, hit.Stone, delay);
+            StoryEffects.ShowHammerBurst(x, y, hit.Stone, delay);
         }
         AddCellTimer(RefreshTileImage, delay, cell);
     } else {

@@ -1,7 +1,7 @@
 // The story board's presentation of its rules on boards written as maps: what a swap answers and which
 // popups its four counts ask for (where and when), the hammer's steps through an attribute, and the sounds
 // that greet locks and anchors at the start. The popups and bursts themselves belong to the effects; the
-// calls into them are recorded here in their place.
+// rules' calls into them are recorded here in their place.
 #include "gameplay/story/story.h"
 
 #include "content/ids.h"
@@ -35,31 +35,26 @@ void PrintTo(const EffectCall& c, std::ostream* out) {
 }
 std::vector<EffectCall> Calls;
 
-} // namespace
-
-// The effects' entries, taken in place of the effects room's by the linker (--wrap): the rules' calls land
-// here whatever the effects do with them.
-extern "C" {
-int32_t __wrap__Z14ShowScorePopupffifi(float x, float y, int32_t points, float delay, int32_t) {
-    Calls.push_back({"score", x, y, points, delay});
-    return 0;
-}
-int32_t __wrap__Z13ShowTimePopupffif(float x, float y, int32_t seconds, float delay) {
-    Calls.push_back({"time", x, y, seconds, delay});
-    return 0;
-}
-int32_t __wrap__Z15ShowHammerBurstffif(float x, float y, int32_t stone, float delay) {
-    Calls.push_back({"hammer burst", x, y, stone, delay});
-    return 0;
-}
-}
-
-namespace {
+// The effects' entries the rules are given in place of the effects room's: their calls land here whatever
+// the effects would do with them.
+const StoryEffectEntries RecordedEffects = {[](float x, float y, int32_t points, float delay, int32_t) {
+                                                Calls.push_back({"score", x, y, points, delay});
+                                                return 0;
+                                            },
+                                            [](float x, float y, int32_t seconds, float delay) {
+                                                Calls.push_back({"time", x, y, seconds, delay});
+                                                return 0;
+                                            },
+                                            [](float x, float y, int32_t stone, float delay) {
+                                                Calls.push_back({"hammer burst", x, y, stone, delay});
+                                                return 0;
+                                            }};
 
 class StoryRules : public AudioTest {
   protected:
     static constexpr double Frame = 1.0 / 64;
     MapBoard board;
+    StoryEffectEntries effects = {};
 
     void SetUp() override {
         AudioTest::SetUp();
@@ -86,8 +81,11 @@ class StoryRules : public AudioTest {
         GameMode = GameModeStory;
         LevelType = LevelTypeStoryBoard;
         Calls.clear();
+        effects = StoryEffects;
+        StoryEffects = RecordedEffects;
     }
     void TearDown() override {
+        StoryEffects = effects;
         if (CurrentLevel) ReleaseLevelObjects(CurrentLevel);
         CurrentLevel = nullptr;
         PlayState = PlayTransition;
