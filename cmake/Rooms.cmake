@@ -19,11 +19,17 @@ function(quendril_discover_tests program env)
         TEST_LIST ${program}_list)
     # The environment and the labels are lists, which gtest_discover_tests's PROPERTIES would split into
     # further properties; a script run after the discovered tests are read sets them whole.
+    # A test labelled long is started first, before ctest has timed it once: started last on a fresh
+    # build, it alone ran on for minutes after the rest had ended.
+    set(cost "")
+    if("long" IN_LIST ARGN)
+        set(cost " COST 1000")
+    endif()
     set(properties ${CMAKE_CURRENT_BINARY_DIR}/${program}_properties.cmake)
     file(WRITE ${properties}
         "if(${program}_list)\n"
         "  set_tests_properties(\${${program}_list} PROPERTIES\n"
-        "    ENVIRONMENT \"${env}\" LABELS \"${ARGN}\")\n"
+        "    ENVIRONMENT \"${env}\" LABELS \"${ARGN}\"${cost})\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()
