@@ -9,12 +9,14 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 struct SoundDecoder {
     OggVorbis_File File;
+    bool DamageReported; // a damaged stretch of this stream has been named on stderr
 };
 
 Registry<SoundKind> SoundRegistry;
@@ -312,6 +314,17 @@ int DecodeSound(Sound* sound, uint32_t bytes, uint8_t* destination) {
             int section = 0;
             k = ov_read(&sound->Decoder->File, reinterpret_cast<char*>(destination), int(bytes), 0, 2, 1,
                         &section);
+        }
+        if (k == OV_HOLE) {
+            // A page whose checksum fails (a damaged package, a bad sector) is dropped by the decoder, which
+            // picks up at the next whole page: the sound plays on past the gap, and its name is given once
+            // so that a damaged file does not pass for a short sound.
+            if (!sound->Decoder->DamageReported) {
+                fprintf(stderr, "Sound %s: its data is damaged; the damaged part is skipped\n",
+                        sound->Name ? sound->Name : "(unnamed)");
+                sound->Decoder->DamageReported = true;
+            }
+            continue;
         }
         if (k > 0) {
             if (uint32_t(k) > bytes) k = long(bytes);

@@ -393,6 +393,51 @@ TEST_F(AudioTest, SoundsWithoutDataFailButDoNotHang) {
     EXPECT_EQ(SoundKind::FreeOwned(&sound), 0);
 }
 
+// One byte flipped inside the stream (a damaged package): the page it falls in fails its checksum and is
+// dropped; the rest of the sound still plays, and the damage is named once on stderr rather than passing for
+// a sound that simply ends early.
+TEST_F(AudioTest, ADamagedStretchOfAStreamIsSkippedAndNamedOnce) {
+    FILE* in = fopen(OggFiles::Noisy, "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<char> bytes(1 << 20);
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), in));
+    fclose(in);
+    ASSERT_GT(bytes.size(), 65536u);
+    bytes[bytes.size() / 3] ^= 0x10;
+    const char* damaged = "damaged_stretch.ogg";
+    FILE* out = fopen(damaged, "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    fclose(out);
+
+    Sound sound;
+    InitSoundTemplate(&sound);
+    sound.Name = const_cast<char*>("damaged stretch");
+    sound.Type = SoundOggVorbis;
+    sound.FileName = const_cast<char*>(damaged);
+    ASSERT_EQ(OpenSoundDecoder(&sound), 0);
+    std::vector<int16_t> decoded(sound.PcmBytes / 2);
+    sound.BufferBytes = sound.PcmBytes;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DecodeSound(&sound, sound.PcmBytes, reinterpret_cast<uint8_t*>(decoded.data())), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+
+    // The sound goes on past the damaged page (a few thousand frames of hiss are lost with it): its last
+    // tenth is still heard.
+    size_t heard = 0;
+    for (size_t i = decoded.size() * 9 / 10; i < decoded.size(); ++i) heard += decoded[i] != 0;
+    EXPECT_GT(heard, decoded.size() / 100);
+    EXPECT_NE(said.find("Sound damaged stretch: its data is damaged"), std::string::npos) << said;
+    size_t lines = 0;
+    for (size_t at = said.find("its data is damaged"); at != std::string::npos;
+         at = said.find("its data is damaged", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << said;
+    sound.Name = nullptr;
+    sound.FileName = nullptr;
+    EXPECT_EQ(SoundKind::FreeOwned(&sound), 0);
+}
+
 TEST_F(AudioTest, ImageHasItsFieldsAtTheirOffsets) {
     ResourceId id = MakeSound("saved", OggFiles::ShortMono, SoundReleaseIdle);
     MakeVolumeCurve(0x3000, 1, 0, 1);
