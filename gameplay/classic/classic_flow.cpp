@@ -50,20 +50,6 @@ constexpr ResourceId ResultsTexts[7] = {
 constexpr PanelButton ClassicFinishedButtons[] = {{ContentId::ClassicFinishedOkButton, -0.9f}};
 const MenuPanel ClassicFinishedMenuPanel = {ContentId::ClassicFinishedPanel, ClassicFinishedButtons, 1};
 
-bool HasBoard() {
-    return CurrentLevel && CurrentLevel->Width != 0 && CurrentLevel->Height != 0 &&
-           HasBoardCells(CurrentLevel);
-}
-
-template <class Fn> void ForEachCellSprite(Fn fn) {
-    if (!HasBoard()) return;
-    for (int32_t y = 0; y < CurrentLevel->Height; ++y)
-        for (int32_t x = 0; x < CurrentLevel->Width; ++x) {
-            Block* b = BoardCell(CurrentLevel, x, y);
-            if (b->SpriteId != NoId) fn(b, x, y);
-        }
-}
-
 bool Fresh() {
     return !CurrentProfile || CurrentProfile->ClassicFresh;
 }
@@ -101,19 +87,10 @@ int32_t FinishLeaveClassicBoard(uint32_t) {
     return 0;
 }
 
-int32_t HidePausedBoard(uint32_t timer) {
-    if (RunIsGone(timer)) return 0;
-    ShowSprite(ContentId::SelectionMarker, 0);
-    ForEachCellSprite([](Block* b, int32_t, int32_t) { ShowSprite(b->SpriteId, 0); });
-    PlayState = PlayPaused;
-    return 0;
-}
-
 // Play comes back at the next step at the earliest, after the resume has set the board in transition.
 int32_t ResumeClassicPlay(uint32_t timer) {
     if (RunIsGone(timer)) return 0;
-    ForEachCellSprite([](Block* b, int32_t, int32_t) { ResumeSpriteAnimations(b->SpriteId, 0); });
-    PlayState = PlayPlaying;
+    ResumeCellSprites();
     return 0;
 }
 

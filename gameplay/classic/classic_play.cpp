@@ -16,6 +16,7 @@
 #include "frontend/profiles/profiles.h"
 #include "gameplay/board/classic_rules.h"
 #include "gameplay/board/deal.h"
+#include "gameplay/cells/cells.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
 #include "gameplay/story/story.h"
@@ -27,24 +28,6 @@ namespace {
 
 constexpr uint32_t GlowLayer = AttributeLayer;
 constexpr float GlowDelay = 0.55f, GlowLinger = 0.5f;
-
-Block* CellRecord(int32_t cell) {
-    if (!CurrentLevel || !HasBoardCells(CurrentLevel) || cell < 0 ||
-        cell >= CurrentLevel->Width * CurrentLevel->Height)
-        return nullptr;
-    return &CurrentLevel->Blocks[cell];
-}
-
-// The cell sprite's offset: where the effects of the cell stand.
-void CellPlace(int32_t cell, float* x, float* y) {
-    *x = CellCentreX(cell % CurrentLevel->Width);
-    *y = CellCentreY(cell / CurrentLevel->Width);
-    float t[9];
-    if (Block* b = CellRecord(cell); b && b->SpriteId != NoId && GetSpriteTransform(b->SpriteId, t) == 0) {
-        *x = t[6];
-        *y = t[7];
-    }
-}
 
 int32_t AwardClassicPoints(uint32_t timer) {
     if (!CurrentProfile) return 0;

@@ -7,6 +7,7 @@
 
 #include "engine/content/level.h"
 #include "gameplay/board/board.h"
+#include "gameplay/cells/cells.h"
 #include "gameplay/level/game.h"
 
 #include <cstdint>
@@ -34,8 +35,6 @@ struct StoryBoardState {
 };
 extern StoryBoardState Story;
 
-constexpr float FlickTime = 0.25f;
-constexpr int32_t FlickDistance = 8;
 constexpr float SwapDestroyDelay = 0.55f;
 constexpr float PopupDelay = 0.8f, ScanPopupDelay = 0.25f;
 
@@ -77,8 +76,6 @@ int32_t ResetLevelCounters();
 
 // ---- Rules --------------------------------------------------------------------------------------------
 
-// The cell's index on the current board, -1 off it.
-int32_t CellIndex(int32_t x, int32_t y);
 int32_t HoverCell(int32_t cell);
 int32_t UnhoverCell(int32_t cell);
 // -1 for none.
@@ -101,12 +98,6 @@ int32_t DropAndRefill();
 // banner or layer call failed after that.
 int32_t CheckNoMoves();
 int32_t AnimateDealtStones();
-
-// The first instance of the animation on the cell sprite's layer, or null.
-AnimationInstance* FindLayerInstance(ResourceId sprite, uint32_t layer, ResourceId animation);
-// Whether the pointer (back-buffer pixels) is on the cell's stone: 1 or 0; -1 for a cell without a sprite.
-// A stone without a picture is found by its cell's place.
-int32_t HitTestCell(int32_t cell, float mx, float my);
 
 // ---- HUD and spawns -----------------------------------------------------------------------------------
 
@@ -170,16 +161,6 @@ int OnToolFire();
 int OnToolBolt();
 int OnToolColor();
 int OnToolShuffle();
-
-// The layers of a cell sprite.
-constexpr uint32_t FrameLayer = 0, TileLayer = 1, StoneLayer = 2, AttributeLayer = 3, OverlayLayer = 4;
-// The picture of a stone, tile or frame code and of an attribute; NoId for none or while the board's
-// pictures are not in the content.
-ResourceId StoneImage(int32_t code);
-ResourceId AttributeImage(int32_t attribute);
-// The centre of a cell in the game root's coordinates.
-float CellCentreX(int32_t x);
-float CellCentreY(int32_t y);
 
 // ---- Level end ----------------------------------------------------------------------------------------
 

@@ -36,20 +36,6 @@ void ToolButtonsTakeInput(bool input) {
         SetButtonFlags(button, input ? ButtonShown | ButtonTakesInput : ButtonShown);
 }
 
-bool HasBoard() {
-    return CurrentLevel && CurrentLevel->Width != 0 && CurrentLevel->Height != 0 &&
-           HasBoardCells(CurrentLevel);
-}
-
-template <class Fn> void ForEachCellSprite(Fn fn) {
-    if (!HasBoard()) return;
-    for (int32_t y = 0; y < CurrentLevel->Height; ++y)
-        for (int32_t x = 0; x < CurrentLevel->Width; ++x) {
-            Block* b = BoardCell(CurrentLevel, x, y);
-            if (b->SpriteId != NoId) fn(b, x, y);
-        }
-}
-
 void ResetStoryState() {
     Story.SelectionTimer = NoId;
     Story.HoveredCell = -1;
@@ -57,19 +43,6 @@ void ResetStoryState() {
     Story.PressTime = -1e9;
     Story.Combo = FreshCombo();
     Story.ToolHighlightActive = 0;
-}
-
-int32_t HidePausedBoard(uint32_t timer) {
-    if (RunIsGone(timer)) return 0;
-    ShowSprite(ContentId::SelectionMarker, 0);
-    ForEachCellSprite([](Block* b, int32_t, int32_t) { ShowSprite(b->SpriteId, 0); });
-    PlayState = PlayPaused;
-    return 0;
-}
-
-void ResumeCellSprites() {
-    ForEachCellSprite([](Block* b, int32_t, int32_t) { ResumeSpriteAnimations(b->SpriteId, 0); });
-    PlayState = PlayPlaying;
 }
 
 int32_t ResumeBoardAnimations(uint32_t timer) {

@@ -38,10 +38,6 @@ const ToolEffect* EffectOf(int tool) {
     return nullptr;
 }
 
-bool HasBoard() {
-    return CurrentLevel && CurrentLevel->Width > 0 && CurrentLevel->Height > 0 && HasBoardCells(CurrentLevel);
-}
-
 int32_t CellCount() {
     return CurrentLevel->Width * CurrentLevel->Height;
 }
