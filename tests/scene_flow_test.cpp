@@ -1,5 +1,6 @@
 // The hidden-object scene end to end in this process, from the packages the build made, on a stepped clock:
-// a new player's first step starts its scene under the chapter's opening speech, a scripted clicker finds
+// a new player's first step starts its scene under the chapter's opening speech (its balloon over the
+// picture, clear of the list, and back in its place for play), a scripted clicker finds
 // every thing through window messages, each at a point where the game's own hit test finds it, the results
 // follow and Continue returns to the map with the scene's comment; a scene left by closing the program
 // comes back after a new start with its finds and its meter; a completed scene's leave keeps a saved
@@ -23,6 +24,22 @@
 
 namespace menu_flow {
 namespace {
+
+// The highest and lowest screen rows an image covers on its sprite (the offsets of the sprite and its
+// parents, the image's vertices).
+std::pair<float, float> ImageRows(ResourceId spriteId, uint32_t layer) {
+    std::pair<float, float> rows{1e9f, -1e9f};
+    const Sprite* sprite = GetSprite(spriteId);
+    const Image* image =
+        sprite && layer < sprite->LayerCount ? GetImage(sprite->Layers[layer].ImageID) : nullptr;
+    float top = 0;
+    for (const Sprite* s = sprite; s; s = s->ParentID == NoId ? nullptr : GetSprite(s->ParentID))
+        top += s->Transformation.OffsetY;
+    for (int32_t i = 0; image && i < image->VertexCount; ++i)
+        rows = {std::min(rows.first, top + image->Vertices[i].y),
+                std::max(rows.second, top + image->Vertices[i].y)};
+    return rows;
+}
 
 struct SceneFlow : MenuFlow {
     std::vector<Object> things;
@@ -125,6 +142,8 @@ struct SceneFlow : MenuFlow {
         Click(ContentId::StoryButton);
         ASSERT_EQ(AppScreen, ScreenStoryMap);
     }
+    int BalloonOverTheScene = 0; // steps the narrator's balloon showed over the scene's HUD
+    float BalloonLowest = -1e9f; // the lowest row it reached meanwhile
     // Steps until the scene is in play; true when it is. underSpeech tells whether the scene stood ready
     // behind the map while the map still showed.
     bool WaitForPlay(double seconds, bool* underSpeech = nullptr) {
@@ -134,6 +153,14 @@ struct SceneFlow : MenuFlow {
             if (underSpeech && AppScreen == ScreenStoryMap && CurrentLevel &&
                 LevelType == LevelTypeHiddenScene)
                 *underSpeech = true;
+            // Where the narrator's balloon stands while it shows over the scene's HUD, the map's speech going
+            // on over the scene (a balloon fading out as play begins is left out).
+            const Sprite* balloon = GetSprite(ContentId::NarratorBalloon);
+            if (IsSpriteVisible(ContentId::SceneHudFrame) == 1 && balloon &&
+                IsSpriteVisible(ContentId::NarratorBalloon) == 1 && balloon->Current.Diffuse[3] > 0.5f) {
+                ++BalloonOverTheScene;
+                BalloonLowest = std::max(BalloonLowest, ImageRows(ContentId::NarratorBalloon, 1).second);
+            }
         }
         return AppScreen == ScreenGame && PlayState == PlayPlaying;
     }
@@ -165,9 +192,15 @@ struct SceneFlow : MenuFlow {
 TEST_F(SceneFlow, ANewPlayersFirstSceneIsFoundByClicksAndEndsOnTheMapWithTheScenesComment) {
     // A new story starts its chapter's opening on the map by itself; the scene is prepared behind it.
     ToTheMap(0);
+    const float balloonHome = GetSprite(ContentId::NarratorBalloon)->Transformation.OffsetY;
     bool underSpeech = false;
     ASSERT_TRUE(WaitForPlay(120, &underSpeech));
     EXPECT_TRUE(underSpeech);
+    // The opening's last lines are spoken over the scene: the balloon stood over the picture, clear of the
+    // HUD's frame with the list and the meter, and is back in its place once play begins.
+    EXPECT_GT(BalloonOverTheScene, 0) << "no line was spoken over the scene";
+    EXPECT_LE(BalloonLowest, ImageRows(ContentId::SceneHudFrame, 0).first) << "the balloon covered the list";
+    EXPECT_EQ(GetSprite(ContentId::NarratorBalloon)->Transformation.OffsetY, balloonHome);
     EXPECT_EQ(LevelType, LevelTypeHiddenScene);
     EXPECT_EQ(CurrentProfile->StoryFresh, 0);
     int32_t things = ThingsLeft();
