@@ -261,9 +261,16 @@ struct KillTrialPart : SavedGameFlow {
         }
         SavedKind inPlay = KindInPlay();
         double start = FrameTime;
+        int32_t step = CurrentProfile->StoryLevel;
+        // A story board ends by its own clock, won or not, however the scripted player's luck runs: it is
+        // given its time left and the banner's. The classic board and the scene keep no clock, and are
+        // given far more than any takes at this pace; one still going then is stuck.
+        double limit = inPlay == SavedKind::StoryBoard ? std::max(0.0, StoryTimeLeft()) + 60 : 1800;
         bool won = false;
-        ASSERT_TRUE(PlayToTheEnd(300, &won))
-            << KindName(inPlay) << " not finished after " << Player.Moves << " moves: " << WhereItStands();
+        ASSERT_TRUE(PlayToTheEnd(limit, &won))
+            << KindName(inPlay) << (saved ? " resumed" : " started afresh") << " at story step " << step
+            << ", not finished after " << Player.Moves << " moves in " << FrameTime - start
+            << " s: " << WhereItStands();
         char line[96];
         snprintf(line, sizeof line, "%c %d %d %d %.1f\n", CheckLine, saved ? 1 : 0, won ? 1 : 0, int(inPlay),
                  FrameTime - start);
