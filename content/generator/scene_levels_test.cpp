@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -181,11 +185,27 @@ TEST(SceneLevelsCheck, NamesTheLevelAndTheThingHiddenTooMuchOrTooSmall) {
 // The story's scenes over all: at least 80 kinds of thing, none in more than six scenes, 15 things in each
 // scene of chapter 1 rising to 20-25 in chapter 7, eight list entries each.
 TEST(SceneLevelsCheck, ManyKindsEachInFewScenesAndMoreThingsLater) {
+    // The scenes are laid out side by side, as the generator's workers lay them out; each takes a second.
+    const std::vector<int> steps = SceneSteps();
+    std::vector<SceneLayout> layouts(steps.size());
+    std::vector<int> laidOut(steps.size(), -1);
+    std::vector<std::string> reasons(steps.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency()); ++w)
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < steps.size();) {
+                char reason[256] = "";
+                laidOut[i] = LayOutScene(steps[i], &layouts[i], reason, sizeof reason);
+                reasons[i] = reason;
+            }
+        });
+    for (std::thread& worker : workers) worker.join();
     std::map<int, std::set<int>> scenesOf; // kind: the steps it is listed in
-    for (int step : SceneSteps()) {
-        SceneLayout layout;
-        char reason[256] = "";
-        ASSERT_EQ(LayOutScene(step, &layout, reason, sizeof reason), 0) << reason;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        int step = steps[i];
+        const SceneLayout& layout = layouts[i];
+        ASSERT_EQ(laidOut[i], 0) << reasons[i];
         int things = 0;
         for (const ScenePiece& p : layout.Pieces)
             if (p.Find) ++things, scenesOf[int(p.Kind)].insert(step);
