@@ -35,7 +35,6 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -767,16 +766,20 @@ std::map<std::string, std::string> Generate(const fs::path& folder) {
     return files;
 }
 
+// The build's own run is the first: a second, in a folder of its own, writes the same files (its stamp lists
+// them, as the build's does) with the same bytes. Each run keeps every core busy; a third would only wait.
 TEST(Generator, TwoRunsWriteTheSameBytes) {
     fs::path root = fs::temp_directory_path() / ("quendril-generator-" + std::to_string(getpid()));
-    // The two runs go side by side, each a process of its own writing a folder of its own.
-    std::map<std::string, std::string> first, second;
-    std::thread other([&] { first = Generate(root / "first"); });
-    second = Generate(root / "second");
-    other.join();
-    fs::remove_all(root);
-    ASSERT_FALSE(first.empty());
-    EXPECT_GT(first.count("Generated/splash_one.png"), 0u);
+    std::map<std::string, std::string> second = Generate(root);
+    ASSERT_FALSE(second.empty());
+    EXPECT_GT(second.count("Generated/splash_one.png"), 0u);
+    const std::string stamp = Slurp(Game / "generated.stamp");
+    ASSERT_FALSE(stamp.empty()) << "the build wrote no " << (Game / "generated.stamp");
+    EXPECT_TRUE(second["generated.stamp"] == stamp) << "the two runs list different files";
+    std::map<std::string, std::string> first;
+    std::istringstream listed(stamp);
+    for (std::string path; std::getline(listed, path);) first[path] = Slurp(Game / path);
+    first["generated.stamp"] = stamp;
     ASSERT_EQ(first.size(), second.size());
     for (const auto& [path, bytes] : first) {
         auto other = second.find(path);
