@@ -25,6 +25,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -406,6 +408,8 @@ std::vector<float> Decode(const fs::path& path, int* channels) {
     std::vector<float> samples;
     if (ov_fopen(path.c_str(), &file) != 0) return samples;
     *channels = ov_info(&file, -1)->channels;
+    ogg_int64_t frames = ov_pcm_total(&file, -1);
+    if (frames > 0 && frames < (ogg_int64_t(1) << 26)) samples.reserve(size_t(frames) * size_t(*channels));
     for (;;) {
         float** pcm = nullptr;
         int section = 0;
@@ -418,35 +422,70 @@ std::vector<float> Decode(const fs::path& path, int* channels) {
     return samples;
 }
 
+// The generated sounds whose stems keep picks, in name order, each decoded and measured by measure(stem,
+// samples, channels) on one of the machine's threads: one after another, the decoding took most of these
+// tests' time. Only the measures are kept, so the threads hold a sound each at most.
+template <typename Measure>
+auto MeasureSounds(bool (*keep)(const std::string&), Measure measure)
+    -> std::vector<std::pair<std::string, decltype(measure(std::string(), std::vector<float>(), 0))>> {
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::directory_iterator(Game / "Generated"))
+        if (entry.path().extension() == ".ogg" && keep(entry.path().stem().string()))
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::pair<std::string, decltype(measure(std::string(), std::vector<float>(), 0))>> measures(
+        paths.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency()); ++w)
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < paths.size();) {
+                int channels = 0;
+                std::vector<float> samples = Decode(paths[i], &channels);
+                std::string stem = paths[i].stem().string();
+                measures[i] = {stem, measure(stem, samples, channels)};
+            }
+        });
+    for (std::thread& worker : workers) worker.join();
+    return measures;
+}
+
 // Effects and voices peak below -3 dBFS and start and end in silence; music and ambience loops join without
 // a step larger than the loop takes anywhere else.
 TEST(Sounds, NoSoundClipsOrClicks) {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(Game / "Generated")) {
-        if (entry.path().extension() != ".ogg") continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        ++count;
-        int channels = 0;
-        std::vector<float> s = Decode(entry.path(), &channels);
-        ASSERT_GT(s.size(), 1000u);
-        float peak = 0;
-        for (float x : s) peak = std::max(peak, std::fabs(x));
-        EXPECT_LE(peak, 0.708f); // -3 dBFS
-        EXPECT_GT(peak, 0.05f);  // and not silent
-        size_t n = s.size();
-        std::string stem = entry.path().stem().string();
+    struct Measures {
+        size_t Samples = 0;
+        float Peak = 0, First = 0, Last = 0;
+        float Largest = 0;       // the largest step from one frame to the next, of any channel
+        std::vector<float> Seam; // each channel's step from the last frame to the first
+    };
+    auto measured = MeasureSounds([](const std::string&) { return true; },
+                                  [](const std::string&, const std::vector<float>& s, int channels) {
+                                      Measures m;
+                                      m.Samples = s.size();
+                                      if (s.size() <= size_t(channels) || channels <= 0) return m;
+                                      for (float x : s) m.Peak = std::max(m.Peak, std::fabs(x));
+                                      m.First = s.front(), m.Last = s.back();
+                                      size_t n = s.size(), c = size_t(channels);
+                                      for (size_t i = c; i < n; ++i)
+                                          m.Largest = std::max(m.Largest, std::fabs(s[i] - s[i - c]));
+                                      for (size_t k = 0; k < c; ++k)
+                                          m.Seam.push_back(std::fabs(s[k] - s[n - c + k]));
+                                      return m;
+                                  });
+    for (const auto& [stem, m] : measured) {
+        SCOPED_TRACE(stem + ".ogg");
+        ASSERT_GT(m.Samples, 1000u);
+        EXPECT_LE(m.Peak, 0.708f); // -3 dBFS
+        EXPECT_GT(m.Peak, 0.05f);  // and not silent
         if (stem.find("music") == std::string::npos && stem.find("ambience") == std::string::npos) {
-            EXPECT_LT(std::fabs(s.front()), 0.02f);
-            EXPECT_LT(std::fabs(s.back()), 0.02f);
+            EXPECT_LT(std::fabs(m.First), 0.02f);
+            EXPECT_LT(std::fabs(m.Last), 0.02f);
             continue;
         }
-        float largest = 0;
-        for (size_t i = size_t(channels); i < n; ++i)
-            largest = std::max(largest, std::fabs(s[i] - s[i - size_t(channels)]));
-        for (int c = 0; c < channels; ++c)
-            EXPECT_LE(std::fabs(s[size_t(c)] - s[n - size_t(channels) + size_t(c)]), largest);
+        for (float seam : m.Seam) EXPECT_LE(seam, m.Largest);
     }
-    EXPECT_GT(count, 3);
+    EXPECT_GT(measured.size(), 3u);
 }
 
 bool IsVoice(const std::string& stem) {
@@ -546,35 +585,39 @@ double Correlation(const float* a, const float* b, size_t n) {
 // intro as long as its story), in sections that differ, with its highs (2 % of its energy or more above
 // 2 kHz), under -3 dBFS, and joins at its loop point without a step larger than it takes anywhere else.
 TEST(Sounds, EveryTuneIsLongBrightAndJoinsOnABar) {
-    int tunes = 0;
-    printf("Tunes: length, energy above 2 kHz, peak, the step at the seam against the largest step\n");
-    for (const auto& entry : fs::directory_iterator(Game / "Generated")) {
-        std::string stem = entry.path().stem().string();
-        if (entry.path().extension() != ".ogg" || !IsMusic(stem)) continue;
-        SCOPED_TRACE(stem);
-        int channels = 0;
-        std::vector<float> s = Decode(entry.path(), &channels);
-        ASSERT_EQ(channels, 2);
-        size_t frames = s.size() / 2;
-        double seconds = double(frames) / 44100, high = EnergyAbove2k(s, 2, 44100);
-        float peak = 0, largest = 0, seam = 0;
-        for (float x : s) peak = std::max(peak, std::fabs(x));
-        for (size_t i = 2; i < s.size(); ++i) largest = std::max(largest, std::fabs(s[i] - s[i - 2]));
+    struct Measures {
+        int Channels = 0;
+        double Seconds = 0, High = 0;
+        float Peak = 0, Largest = 0, Seam = 0;
+        double Likeness[4] = {}; // each quarter's correlation with the first
+    };
+    auto measured = MeasureSounds(IsMusic, [](const std::string&, const std::vector<float>& s, int channels) {
+        Measures m;
+        m.Channels = channels;
+        if (channels != 2 || s.size() < 8) return m;
+        m.Seconds = double(s.size() / 2) / 44100, m.High = EnergyAbove2k(s, 2, 44100);
+        for (float x : s) m.Peak = std::max(m.Peak, std::fabs(x));
+        for (size_t i = 2; i < s.size(); ++i) m.Largest = std::max(m.Largest, std::fabs(s[i] - s[i - 2]));
         for (int c = 0; c < 2; ++c)
-            seam = std::max(seam, std::fabs(s[size_t(c)] - s[s.size() - 2 + size_t(c)]));
-        printf("  %-20s %6.1f s  %4.1f %%  peak %5.1f dBFS  seam %.4f of %.4f\n", stem.c_str(), seconds,
-               100 * high, 20 * log10(peak), seam, largest);
-        EXPECT_GE(seconds, stem == "intro_music" ? 120.0 : 90.0);
-        EXPECT_GE(high, 0.02);
-        EXPECT_LE(peak, 0.708f);
-        EXPECT_LE(seam, largest);
-        // Sections that differ: no quarter of the tune is a copy of the first.
+            m.Seam = std::max(m.Seam, std::fabs(s[size_t(c)] - s[s.size() - 2 + size_t(c)]));
         size_t quarter = s.size() / 4 & ~size_t(1);
-        for (int q = 1; q < 4; ++q)
-            EXPECT_LT(Correlation(s.data(), s.data() + q * quarter, quarter), 0.9) << "quarter " << q;
-        ++tunes;
+        for (int q = 1; q < 4; ++q) m.Likeness[q] = Correlation(s.data(), s.data() + q * quarter, quarter);
+        return m;
+    });
+    printf("Tunes: length, energy above 2 kHz, peak, the step at the seam against the largest step\n");
+    for (const auto& [stem, m] : measured) {
+        SCOPED_TRACE(stem);
+        ASSERT_EQ(m.Channels, 2);
+        printf("  %-20s %6.1f s  %4.1f %%  peak %5.1f dBFS  seam %.4f of %.4f\n", stem.c_str(), m.Seconds,
+               100 * m.High, 20 * log10(m.Peak), m.Seam, m.Largest);
+        EXPECT_GE(m.Seconds, stem == "intro_music" ? 120.0 : 90.0);
+        EXPECT_GE(m.High, 0.02);
+        EXPECT_LE(m.Peak, 0.708f);
+        EXPECT_LE(m.Seam, m.Largest);
+        // Sections that differ: no quarter of the tune is a copy of the first.
+        for (int q = 1; q < 4; ++q) EXPECT_LT(m.Likeness[q], 0.9) << "quarter " << q;
     }
-    EXPECT_EQ(tunes, 9);
+    EXPECT_EQ(measured.size(), 9u);
 }
 
 // A sound's samples as 16-bit PCM in a buffer of the card, at its own rate and channels.
@@ -612,12 +655,11 @@ TEST(Sounds, TheLoudestMixNeverClips) {
     // The loudest voiced line and the loudest tune.
     std::string voice, music;
     double voiceLoudness = -200, musicLoudness = -200;
-    for (const auto& entry : fs::directory_iterator(Game / "Generated")) {
-        std::string stem = entry.path().stem().string();
-        if (entry.path().extension() != ".ogg" || !(IsVoice(stem) || IsMusic(stem))) continue;
-        int channels = 0;
-        std::vector<float> s = Decode(entry.path(), &channels);
-        double loud = LoudestRms(s, channels, IsMusic(stem) ? 44100 : 22050);
+    auto loudness = MeasureSounds([](const std::string& stem) { return IsVoice(stem) || IsMusic(stem); },
+                                  [](const std::string& stem, const std::vector<float>& s, int channels) {
+                                      return LoudestRms(s, channels, IsMusic(stem) ? 44100 : 22050);
+                                  });
+    for (const auto& [stem, loud] : loudness) {
         if (IsVoice(stem) && loud > voiceLoudness) voiceLoudness = loud, voice = stem;
         if (IsMusic(stem) && loud > musicLoudness) musicLoudness = loud, music = stem;
     }
