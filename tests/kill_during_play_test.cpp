@@ -186,14 +186,26 @@ struct KillTrialPart : SavedGameFlow {
     void Play(uint32_t seed) {
         std::mt19937 random(seed);
         Seeds(seed);
-        // Each chain goes over the first few levels of its kind.
-        if (Kind == SavedKind::ClassicBoard && !CurrentProfile->ClassicSaved)
+        // Each chain goes over the first few levels of its kind. The level chosen is in the file before the
+        // kill may come: a kill before the game's next save would leave the step the last level won led to,
+        // and a chain of such kills would walk a scene's chain on into the boards after it.
+        bool chosen = false;
+        if (Kind == SavedKind::ClassicBoard && !CurrentProfile->ClassicSaved) {
             CurrentProfile->ClassicLevel = int32_t(seed % 3);
+            chosen = true;
+        }
         if (Kind != SavedKind::ClassicBoard && !CurrentProfile->StorySaved) {
             CurrentProfile->StoryLevel = Kind == SavedKind::Scene
                                              ? (seed % 2 ? SecondScenePosition : FirstScenePosition)
                                              : 1 + seed % 3;
             CurrentProfile->Lives = 3;
+            chosen = true;
+        }
+        if (chosen && (SaveProfilesSnapshot() != 0 || WriteProfilesFile() != 0)) {
+            printf("the player could not save the level it chose\n");
+            fflush(stdout);
+            Report(PhaseStuck);
+            for (;;) pause();
         }
         Report(PhaseStarted);
         auto stuck = [this](const char* where) {
@@ -375,9 +387,10 @@ int EndPart(Part* part, bool kill) {
 
 struct TrialResult {
     SavedKind Kind = SavedKind::StoryBoard;
-    char Phase = 0;       // the part of play the kill came in
-    bool Resumed = false; // a saved level was there and resumed
-    bool Won = false;     // the scripted player won the level it found
+    char Phase = 0;         // the part of play the kill came in
+    bool Resumed = false;   // a saved level was there and resumed
+    bool Won = false;       // the scripted player won the level it found
+    bool OtherKind = false; // the level it found was not of the chain's kind
     double GameSeconds = 0;
     double PlayedFor = 0, CheckedFor = 0; // wall seconds: the player's until the kill, the check's run
     std::string Fault;                    // what went wrong, with the parts' output
@@ -463,6 +476,7 @@ void RunChain(int chain, SavedKind kind, const std::vector<int>& trials, const f
                                       &finished, &result.GameSeconds) == 4;
         result.CheckedFor = std::chrono::duration<double>(Clock::now() - checking).count();
         result.Resumed = resumed;
+        result.OtherKind = reported && finished != int(kind);
         result.Won = won;
         std::string said = LogFrom(log, check.LogAt);
         if (!reported) {
@@ -532,14 +546,14 @@ TEST(KillDuringPlay, EveryStartAfterAKillLoadsTheProfileAndTheLevelIsFinished) {
     std::string figures;
     Say(&figures, "%d kills during play, %d chains at once, %.0f s wall; every start after a kill:\n", Trials,
         chainCount, wall);
-    Say(&figures, "  %-14s %6s %8s %6s %9s %6s %6s %14s %15s %15s\n", "level", "kills", "resumed", "fresh",
-        "finished", "won", "faults", "median game s", "median play s", "median check s");
+    Say(&figures, "  %-14s %6s %8s %6s %9s %6s %6s %7s %14s %15s %15s\n", "level", "kills", "resumed",
+        "fresh", "finished", "won", "faults", "other", "median game s", "median play s", "median check s");
     auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values.empty() ? 0.0 : values[values.size() / 2];
     };
     for (SavedKind kind : {SavedKind::StoryBoard, SavedKind::Scene, SavedKind::ClassicBoard}) {
-        int kills = 0, resumed = 0, fresh = 0, finished = 0, won = 0, bad = 0;
+        int kills = 0, resumed = 0, fresh = 0, finished = 0, won = 0, bad = 0, other = 0;
         std::vector<double> times, played, checked;
         for (const TrialResult& r : results) {
             if (r.Kind != kind) continue;
@@ -552,12 +566,13 @@ TEST(KillDuringPlay, EveryStartAfterAKillLoadsTheProfileAndTheLevelIsFinished) {
             fresh += !r.Resumed;
             ++finished;
             won += r.Won;
+            other += r.OtherKind;
             times.push_back(r.GameSeconds);
             played.push_back(r.PlayedFor);
             checked.push_back(r.CheckedFor);
         }
-        Say(&figures, "  %-14s %6d %8d %6d %9d %6d %6d %14.1f %15.2f %15.2f\n", KindName(kind), kills,
-            resumed, fresh, finished, won, bad, median(times), median(played), median(checked));
+        Say(&figures, "  %-14s %6d %8d %6d %9d %6d %6d %7d %14.1f %15.2f %15.2f\n", KindName(kind), kills,
+            resumed, fresh, finished, won, bad, other, median(times), median(played), median(checked));
     }
     std::map<char, int> phases;
     for (const TrialResult& r : results) ++phases[r.Phase];
