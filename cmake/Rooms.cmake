@@ -36,9 +36,10 @@ endfunction()
 
 # quendril_room(<target> [USES_DISPLAY] DEPS <libs...>): the room's sources are its *.cpp files that are not
 # tests, fuzz targets, benchmarks or a program's main.cpp; its tests are *_test.cpp, linked into one test
-# program per room. USES_DISPLAY marks a room whose tests open SDL video or OpenGL.
+# program per room. USES_DISPLAY marks a room whose tests open SDL video or OpenGL; TEST_ENV adds to their
+# environment.
 function(quendril_room target)
-    cmake_parse_arguments(ROOM "USES_DISPLAY" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+    cmake_parse_arguments(ROOM "USES_DISPLAY" "" "DEPS;TEST_DEPS;TEST_LABELS;TEST_ENV" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "(_(test|fuzz|bench)|/main)\\.cpp$")
     if(sources)
@@ -56,6 +57,7 @@ function(quendril_room target)
         if(ROOM_USES_DISPLAY)
             set(env "${QUENDRIL_DISPLAY_TEST_ENV}")
         endif()
+        list(APPEND env ${ROOM_TEST_ENV})
         add_executable(${target}_test ${tests})
         target_link_libraries(${target}_test PRIVATE ${target} ${ROOM_TEST_DEPS} GTest::gtest GTest::gmock
                               GTest::gtest_main)
