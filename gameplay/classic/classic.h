@@ -20,9 +20,6 @@ struct ClassicBoardState {
     float GaugeLevel;  // the gauge's shown value
     uint32_t ResultsTickTimer;
     int32_t DebugWinLevel;
-    int32_t PressedX, PressedY;
-    int32_t PressX, PressY; // the pointer at the press, in back-buffer pixels
-    double PressTime;
 };
 extern ClassicBoardState Classic;
 

@@ -55,8 +55,8 @@ bool Fresh() {
 }
 
 void ResetClassicState() {
-    Classic.PressedX = Classic.PressedY = -1;
-    Classic.PressTime = -1e9;
+    CellPointer.PressedX = CellPointer.PressedY = -1;
+    CellPointer.PressTime = -1e9;
     Classic.Combo = FreshCombo();
 }
 
@@ -313,16 +313,8 @@ int32_t PauseClassicBoard(int32_t hide) {
     ForEachCellSprite([](Block* b, int32_t, int32_t) { PauseSpriteAnimations(b->SpriteId, 0); });
     if (hide) {
         PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerPauseOut,
-                            float(Classic.PressedY - 1) * 0.025f, 0);
-        ForEachCellSprite([](Block* b, int32_t, int32_t y) {
-            b->Flags &= ~BlockHovered;
-            PlaySpriteAnimation(b->SpriteId, ContentId::CellPauseOut, float(y) * 0.025f, 0);
-            float t[9];
-            if (GetLayerTransform(b->SpriteId, StoneLayer, t) == 0) {
-                t[0] = t[1] = 1.0f;
-                SetLayerTransform(b->SpriteId, StoneLayer, t);
-            }
-        });
+                            float(CellPointer.PressedY - 1) * 0.025f, 0);
+        PlayCellsPauseOut();
         AddRunTimer(HidePausedBoard, 0.5f);
         PlayState = PlayTransition;
     }
@@ -338,7 +330,7 @@ int32_t ResumeClassicBoard(int32_t wasHidden) {
         if (LevelRun.SelectionShown) {
             ShowSprite(ContentId::SelectionMarker, 1);
             PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerResumeIn,
-                                float(Classic.PressedY + 1) * 0.025f - 0.5f, 0);
+                                float(CellPointer.PressedY + 1) * 0.025f - 0.5f, 0);
         }
         ForEachCellSprite([](Block* b, int32_t, int32_t y) {
             ShowSprite(b->SpriteId, 1);

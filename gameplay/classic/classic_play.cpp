@@ -22,7 +22,6 @@
 #include "gameplay/story/story.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -115,6 +114,19 @@ int32_t ScheduleBlast(int32_t cell, float delay) {
     return n;
 }
 
+// The glow travels with its stone: a settled cell shows its own, and an emptied cell lets go of its glow,
+// which goes by the timer that carries it.
+ResourceId SettledGlow(Block* b) {
+    if (b->Flags & BlockEmpty) b->GlowImageId = b->GlowEmiterId = NoId;
+    return b->GlowImageId;
+}
+
+void ShowFallenGlow(Block* c, const DropMove& move) {
+    SetLayerImage(c->SpriteId, GlowLayer, c->GlowImageId);
+    if (move.Source == DropFromCell && c->GlowImageId != NoId)
+        PlayLayerAnimation(c->SpriteId, GlowLayer, ContentId::StoneFall, move.FallOffset, 0);
+}
+
 } // namespace
 
 // ---- The swap -----------------------------------------------------------------------------------------
@@ -128,14 +140,9 @@ int32_t ClassicTrySwap(int32_t x, int32_t y, int32_t dir) {
     Block* a = BoardCell(CurrentLevel, test.Ax, test.Ay);
     Block* b = BoardCell(CurrentLevel, test.Bx, test.By);
     int32_t ai = CellIndex(test.Ax, test.Ay), bi = CellIndex(test.Bx, test.By);
-    int opposite = OppositeDir(dir);
     if (!test.Legal) {
         TryClassicHint(ClassicHintNoRun, 0.8f);
-        PlaySoundDelayed(ContentId::SwapRefusedSound, SoundEffects, 0, 1);
-        PlayLayerAnimation(a->SpriteId, StoneLayer, MoveReturnUpAnimation(dir), 0, 0);
-        PlayLayerAnimation(a->SpriteId, GlowLayer, AttributeMoveReturnUpAnimation(dir), 0, 0);
-        PlayLayerAnimation(b->SpriteId, StoneLayer, MoveReturnDownAnimation(opposite), 0, 0);
-        PlayLayerAnimation(b->SpriteId, GlowLayer, AttributeMoveReturnDownAnimation(opposite), 0, 0);
+        ShowRefusedSwap(a, b, dir, true);
     } else {
         for (int i = 0; i < 2; ++i) {
             int32_t made = test.MadeBlaster[i];
@@ -150,24 +157,9 @@ int32_t ClassicTrySwap(int32_t x, int32_t y, int32_t dir) {
         if (test.MadeBlaster[0]) a->Flags &= ~BlockMarked;
         if (test.MadeBlaster[1]) b->Flags &= ~BlockMarked;
         DestroyMarkedCells(SwapDestroyDelay);
-        PlaySoundDelayed(ContentId::SwapSound, SoundEffects, 0, 1);
-        PlayLayerAnimation(a->SpriteId, StoneLayer, MoveAnimation(opposite), 0, 0);
-        PlayLayerAnimation(a->SpriteId, GlowLayer, MoveAnimation(opposite), 0, 0);
-        if (IsColourStone(b->Stone) || IsBonusStone(b->Stone))
-            PlayLayerAnimation(b->SpriteId, StoneLayer, StoneTurnAnimation(b->Stone, dir), 0, 0);
-        PlayLayerAnimation(b->SpriteId, GlowLayer, AttributeMoveAnimation(dir), 0, 0);
+        ShowPlayedSwap(a, b, dir, true);
     }
-    UnhoverCell(ai);
-    UnhoverCell(bi);
-    a->Flags |= BlockBusy;
-    b->Flags |= BlockBusy;
-    if (a->SpriteId == NoId || b->SpriteId == NoId) return -1;
-    int32_t result = 0;
-    for (Block* cell : {a, b}) {
-        if (SetLayerImage(cell->SpriteId, StoneLayer, StoneImage(cell->Stone)) != 0) result = -1;
-        if (SetLayerImage(cell->SpriteId, GlowLayer, cell->GlowImageId) != 0) result = -1;
-    }
-    return result;
+    return ShowSwappedCells(a, b, true);
 }
 
 // ---- Cascades, destruction and blasts -----------------------------------------------------------------
@@ -267,54 +259,11 @@ int32_t SpawnBonusGlows() {
 // ---- Settling, falls and refill -----------------------------------------------------------------------
 
 int32_t UpdateClassicCells() {
-    if (!CurrentLevel || !HasBoardCells(CurrentLevel)) return 0;
-    int32_t n = CurrentLevel->Width * CurrentLevel->Height;
-    for (int32_t i = 0; i < n; ++i) {
-        Block* b = &CurrentLevel->Blocks[i];
-        if (!(b->Flags & BlockPlayable) || b->SpriteId == NoId) continue;
-        if ((b->Flags & BlockBusy) && !IsLayerAnimating(b->SpriteId, StoneLayer) &&
-            !IsLayerAnimating(b->SpriteId, GlowLayer)) {
-            SettleCell(b);
-            // An emptied cell holds no glow: its own goes by the timer that carries it.
-            if (b->Flags & BlockEmpty) b->GlowImageId = b->GlowEmiterId = NoId;
-            bool none = (b->Flags & (BlockMarked | BlockEmpty)) || b->Stone < 0;
-            SetLayerImage(b->SpriteId, StoneLayer, none ? NoId : StoneImage(b->Stone));
-            SetLayerImage(b->SpriteId, TileLayer, StoneImage(b->Layer));
-            SetLayerImage(b->SpriteId, GlowLayer, b->GlowImageId);
-        }
-        if (b->Flags & (BlockBusy | BlockMarked | BlockEmpty))
-            StopAllLayerAnimations(b->SpriteId, OverlayLayer);
-    }
-    return 0;
+    return SettleCellSprites(SettledGlow);
 }
 
 int32_t ClassicDropAndRefill() {
-    if (!CurrentLevel || !HasBoardCells(CurrentLevel)) return 0;
-    DropMove moves[32 * 32];
-    int count = std::min(PlanDropAndRefill(CurrentLevel, &BoardRandomSeed, moves, 32 * 32), 32 * 32);
-    for (int i = 0; i < count; ++i) {
-        const DropMove& move = moves[i];
-        Block* c = &CurrentLevel->Blocks[move.Cell];
-        if (move.Source == DropFromCell) {
-            Block* s = CellRecord(move.From);
-            if (s && s->SpriteId != NoId) {
-                SetLayerImage(s->SpriteId, StoneLayer, NoId);
-                SetLayerImage(s->SpriteId, GlowLayer, NoId);
-            }
-        }
-        if (c->SpriteId == NoId) continue;
-        SetLayerImage(c->SpriteId, StoneLayer, StoneImage(c->Stone));
-        SetLayerImage(c->SpriteId, GlowLayer, c->GlowImageId);
-        PlayLayerAnimation(c->SpriteId, StoneLayer, ContentId::StoneFall, move.FallOffset, 0);
-        if (move.Source != DropFromCell)
-            PlayLayerAnimation(c->SpriteId, StoneLayer, ContentId::StoneAppear, move.AppearOffset, 0);
-        else if (c->GlowImageId != NoId)
-            PlayLayerAnimation(c->SpriteId, GlowLayer, ContentId::StoneFall, move.FallOffset, 0);
-        if (move.Landing)
-            PlaySoundDelayed(ContentId::StoneLandingSound, SoundEffects, std::max(0.0f, move.FallOffset + 1),
-                             1);
-    }
-    return 0;
+    return ShowDropAndRefill(ShowFallenGlow);
 }
 
 // ---- No moves -----------------------------------------------------------------------------------------
@@ -346,11 +295,7 @@ int32_t HandleClassicMouse() {
 namespace {
 
 void PickClassicPressedCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
-    Classic.PressedX = x;
-    Classic.PressedY = y;
-    Classic.PressX = mouseX;
-    Classic.PressY = mouseY;
-    Classic.PressTime = FrameTime;
+    RecordPress(x, y, mouseX, mouseY);
     Block* b = BoardCell(CurrentLevel, x, y);
     SelectCell(b && IsClassicSwappable(b) ? CellIndex(x, y) : -1);
 }
@@ -366,14 +311,9 @@ int32_t ClassicPressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
         PickClassicPressedCell(x, y, mouseX, mouseY);
         return 0;
     }
-    int32_t px = Classic.PressedX, py = Classic.PressedY;
-    int dir = -1;
-    if (y == py && x == px - 1) dir = DirLeft;
-    if (y == py && x == px + 1) dir = DirRight;
-    if (x == px && y == py - 1) dir = DirUp;
-    if (x == px && y == py + 1) dir = DirDown;
+    int32_t dir = PressedNeighbourDir(x, y);
     if (dir >= 0) {
-        ClassicTrySwap(px, py, dir);
+        ClassicTrySwap(CellPointer.PressedX, CellPointer.PressedY, dir);
         SelectCell(-1);
         return 0;
     }
@@ -383,18 +323,9 @@ int32_t ClassicPressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
 }
 
 int32_t ClassicReleaseCell(int32_t, int32_t, int32_t mouseX, int32_t mouseY) {
-    if (FrameTime > Classic.PressTime + FlickTime) return 0;
-    int32_t dx = mouseX - Classic.PressX, dy = mouseY - Classic.PressY;
-    int dir = -1;
-    if (std::abs(dx) >= std::abs(dy)) {
-        if (dx > FlickDistance) dir = DirRight;
-        if (-dx > FlickDistance) dir = DirLeft;
-    } else {
-        if (dy > FlickDistance) dir = DirDown;
-        if (-dy > FlickDistance) dir = DirUp;
-    }
+    int32_t dir = FlickDir(mouseX, mouseY);
     if (dir < 0) return 0;
-    ClassicTrySwap(Classic.PressedX, Classic.PressedY, dir);
+    ClassicTrySwap(CellPointer.PressedX, CellPointer.PressedY, dir);
     SelectCell(-1);
     return 0;
 }

@@ -21,11 +21,6 @@ constexpr int32_t InputNormal = 1, InputHammer = 2, InputSwapTool = 3, InputBomb
                   InputBolt = 7, InputColour = 9;
 
 struct StoryBoardState {
-    uint32_t SelectionTimer; // NoId for none
-    int32_t HoveredCell;     // -1 for none
-    int32_t PressedX, PressedY;
-    int32_t PressX, PressY; // the pointer at the press, in back-buffer pixels
-    double PressTime;
     ComboState Combo;
     int32_t JarCounts[8];
     float JarFillRate;
@@ -35,7 +30,6 @@ struct StoryBoardState {
 };
 extern StoryBoardState Story;
 
-constexpr float SwapDestroyDelay = 0.55f;
 constexpr float PopupDelay = 0.8f, ScanPopupDelay = 0.25f;
 
 // The effects the story rules ask for, the effects room's own entries unless a test puts its own in their
@@ -59,7 +53,6 @@ int32_t FinishLeaveStoryBoard(uint32_t timer);
 // The deal of the level in play on BoardRandomSeed. 0, or -1 for a mask without colours.
 int32_t DealRandomStones(int32_t onlyWithStone);
 int32_t PickRandomColor(uint32_t mask);
-int32_t CreateBlockSprites();
 int32_t StartStoryLevel(int32_t restart);
 int32_t BeginStoryPlay(uint32_t timer);
 int32_t ResumeSavedStoryLevel();
@@ -76,13 +69,6 @@ int32_t ResetLevelCounters();
 
 // ---- Rules --------------------------------------------------------------------------------------------
 
-int32_t HoverCell(int32_t cell);
-int32_t UnhoverCell(int32_t cell);
-// -1 for none.
-int32_t SelectCell(int32_t cell);
-// The hover pass of the pointer over the board: every cell hovered or unhovered, the stone under the pointer
-// into pointedX and pointedY (-1 for none). 0, or -1 without a board or for a cell without its sprite.
-int32_t PointBoardCell(int32_t* pointedX, int32_t* pointedY);
 // What a press on the board leaves to the pointer mode: nothing (it was played or ignored), putting the
 // selection away with the tool mode ended, or the swap tool's exchange of the pressed stone with the cell
 // pressed at (PressedX, PressedY).

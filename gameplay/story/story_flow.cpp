@@ -3,7 +3,6 @@
 // order, the keys and the tips the board's content calls for.
 #include "gameplay/story/story.h"
 
-#include "content/board_images.h"
 #include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
@@ -16,8 +15,6 @@
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
 #include "platform/window.h"
-
-#include <cstdio>
 
 StoryBoardState Story = {};
 
@@ -37,10 +34,10 @@ void ToolButtonsTakeInput(bool input) {
 }
 
 void ResetStoryState() {
-    Story.SelectionTimer = NoId;
-    Story.HoveredCell = -1;
-    Story.PressedX = Story.PressedY = -1;
-    Story.PressTime = -1e9;
+    CellPointer.SelectionTimer = NoId;
+    CellPointer.HoveredCell = -1;
+    CellPointer.PressedX = CellPointer.PressedY = -1;
+    CellPointer.PressTime = -1e9;
     Story.Combo = FreshCombo();
     Story.ToolHighlightActive = 0;
 }
@@ -137,7 +134,7 @@ int32_t FinishLeaveStoryBoard(uint32_t) {
     return 0;
 }
 
-// ---- The deal and the cell sprites --------------------------------------------------------------------
+// ---- The deal -----------------------------------------------------------------------------------------
 
 int32_t PickRandomColor(uint32_t mask) {
     return ::PickRandomColor(&BoardRandomSeed, mask);
@@ -146,53 +143,6 @@ int32_t PickRandomColor(uint32_t mask) {
 int32_t DealRandomStones(int32_t onlyWithStone) {
     if (!CurrentLevel) return 0;
     return ::DealRandomStones(CurrentLevel, &BoardRandomSeed, onlyWithStone);
-}
-
-int32_t CreateBlockSprites() {
-    if (!CurrentLevel || CurrentLevel->Width == 0 || CurrentLevel->Height == 0 ||
-        !HasBoardCells(CurrentLevel))
-        return -1;
-    for (int32_t y = 0; y < CurrentLevel->Height; ++y)
-        for (int32_t x = 0; x < CurrentLevel->Width; ++x) {
-            Block* b = BoardCell(CurrentLevel, x, y);
-            bool playable = b->Flags & BlockPlayable, entry = b->Flags & BlockEntry;
-            if (b->SpriteId != NoId || (b->Frame == 0 && !playable)) continue;
-            char name[40];
-            snprintf(name, sizeof name, "BlockSprite_%d_%d", int(x), int(y));
-            Layer layers[5];
-            for (Layer& layer : layers) InitLayerTemplate(&layer);
-            layers[0].Sort = 4000;
-            layers[0].ImageID = StoneImage(b->Frame);
-            uint32_t count = 1;
-            if (entry && !playable) {
-                layers[1].Sort = 3725;
-                layers[1].ImageID = ContentId::EntryCellImage;
-                count = 2;
-            } else if (playable) {
-                layers[1].Sort = 3900;
-                layers[1].ImageID = StoneImage(b->Layer);
-                layers[2].Sort = 3800;
-                bool none = (b->Flags & (BlockMarked | BlockEmpty)) || b->Stone < 0;
-                layers[2].ImageID = none ? NoId : StoneImage(b->Stone);
-                layers[3].Sort = 3700;
-                layers[3].ImageID = AttributeImage(b->Attribute);
-                layers[4].Sort = 3750;
-                count = 5;
-            }
-            Sprite sprite;
-            InitSpriteTemplate(&sprite);
-            sprite.Name = name;
-            sprite.Flags = SpriteVisible;
-            sprite.ParentID = ContentId::BoardRoot;
-            sprite.Transformation.ScaleX = sprite.Transformation.ScaleY = 0.8f;
-            sprite.Transformation.ScaleZ = 1.0f;
-            sprite.Transformation.OffsetX = CellCentreX(x);
-            sprite.Transformation.OffsetY = CellCentreY(y);
-            sprite.LayerCount = count;
-            sprite.Layers = layers;
-            b->SpriteId = CreateSprite(&sprite);
-        }
-    return 0;
 }
 
 // ---- The start sequence -------------------------------------------------------------------------------
@@ -284,22 +234,8 @@ int32_t PauseStoryBoard(int32_t hide) {
     ForEachCellSprite([](Block* b, int32_t, int32_t) { PauseSpriteAnimations(b->SpriteId, 0); });
     if (hide) {
         PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerPauseOut,
-                            Story.PressedY * 0.025f - 0.025f, 0);
-        if (HasBoard()) {
-            int32_t n = CurrentLevel->Width * CurrentLevel->Height;
-            for (int32_t i = 0; i < n; ++i) {
-                Block* b = &CurrentLevel->Blocks[i];
-                b->Flags &= ~BlockHovered;
-                if (b->SpriteId == NoId) continue;
-                PlaySpriteAnimation(b->SpriteId, ContentId::CellPauseOut, (i / CurrentLevel->Width) * 0.025f,
-                                    0);
-                float t[9];
-                if (GetLayerTransform(b->SpriteId, StoneLayer, t) == 0) {
-                    t[0] = t[1] = 1.0f;
-                    SetLayerTransform(b->SpriteId, StoneLayer, t);
-                }
-            }
-        }
+                            CellPointer.PressedY * 0.025f - 0.025f, 0);
+        PlayCellsPauseOut();
         AddRunTimer(HidePausedBoard, 0.5f);
         PlayState = PlayTransition;
     }
@@ -318,7 +254,7 @@ int32_t ResumeStoryBoard(int32_t wasHidden) {
         if (LevelRun.SelectionShown) {
             ShowSprite(ContentId::SelectionMarker, 1);
             PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerResumeIn,
-                                Story.PressedY * 0.025f + 0.025f - 0.5f, 0);
+                                CellPointer.PressedY * 0.025f + 0.025f - 0.5f, 0);
         }
         ForEachCellSprite([](Block* b, int32_t, int32_t y) {
             ShowSprite(b->SpriteId, 1);

@@ -1,5 +1,4 @@
-// The story board's rules as the player meets them: the pointer, hover and selection, the swap, the
-// cascades, destruction with its combo, tiles, attributes and colour goals, settling, falls and refill, and
+// The story board's rules as the player meets them: the press and the flick, the swap, the cascades, destruction with its combo, tiles, attributes and colour goals, settling, falls and refill, and
 // the reshuffle when no move is left. The cells change through gameplay/board; then the cell sprites show it.
 #include "gameplay/story/story.h"
 
@@ -19,43 +18,24 @@
 #include "gameplay/hints/hints.h"
 
 #include <algorithm>
-#include <cmath>
 
 StoryEffectEntries StoryEffects = {ShowScorePopup, ShowTimePopup, ShowHammerBurst};
 
 namespace {
 
-int SetLayerScale(ResourceId sprite, uint32_t layer, float scale) {
-    float t[9];
-    if (GetLayerTransform(sprite, layer, t) != 0) return -1;
-    t[0] = t[1] = scale;
-    return SetLayerTransform(sprite, layer, t);
+// A cell's attribute stays in its cell while the stones move: a settled cell shows its own, a cell that
+// received a stone shows the attribute that fell with it (a new stone brings none).
+ResourceId SettledAttribute(Block* b) {
+    return AttributeImage(b->Attribute);
 }
 
-// Hover in or out: the opposite animation still running on the stone layer is stopped and the new one
-// started as far into itself as the old one had left to run.
-int32_t ShowHover(Block* b, bool in) {
-    ResourceId sprite = b->SpriteId;
-    if (!GetLayer(sprite, StoneLayer) || !GetLayer(sprite, OverlayLayer)) return -1;
-    float scale = in ? 1.2f : 1.0f;
-    SetLayerScale(sprite, StoneLayer, scale);
-    SetLayerScale(sprite, OverlayLayer, scale);
-    ResourceId play = in ? ContentId::StoneHoverIn : ContentId::StoneHoverOut;
-    ResourceId running = in ? ContentId::StoneHoverOut : ContentId::StoneHoverIn;
-    float delay = 0;
-    if (AnimationInstance* old = FindLayerInstance(sprite, StoneLayer, running)) {
-        delay = float(std::min(0.0, FrameTime - old->EndTime));
-        StopLayerAnimation(sprite, StoneLayer, old->Id);
+void ShowFallenAttribute(Block* c, const DropMove& move) {
+    if (move.Source == DropFromCell && c->Attribute) {
+        PlayLayerAnimation(c->SpriteId, AttributeLayer, ContentId::AttributeFall, move.FallOffset, 0);
+        SetLayerImage(c->SpriteId, AttributeLayer, AttributeImage(c->Attribute));
+    } else {
+        SetLayerImage(c->SpriteId, AttributeLayer, NoId);
     }
-    PlayLayerAnimation(sprite, StoneLayer, play, delay, 0);
-    PlayLayerAnimation(sprite, OverlayLayer, play, delay, 0);
-    return 0;
-}
-
-void ShowStone(const Block* b) {
-    if (b->SpriteId == NoId) return;
-    bool none = (b->Flags & (BlockMarked | BlockEmpty)) || b->Stone < 0;
-    SetLayerImage(b->SpriteId, StoneLayer, none ? NoId : StoneImage(b->Stone));
 }
 
 int32_t AwardStonePoints(uint32_t timer) {
@@ -86,25 +66,6 @@ int32_t RefreshTileImage(uint32_t timer) {
 int32_t RefreshAttributeImage(uint32_t timer) {
     Block* b = CellRecord(TimerCell(timer));
     if (b && b->SpriteId != NoId) SetLayerImage(b->SpriteId, AttributeLayer, AttributeImage(b->Attribute));
-    return 0;
-}
-
-int32_t HideSelectionMarker(uint32_t) {
-    if (!LevelRun.SelectionShown) ShowSprite(ContentId::SelectionMarker, 0);
-    return 0;
-}
-
-int32_t ShowSelectionMarker(uint32_t timer) {
-    int32_t cell = TimerCell(timer);
-    LevelRun.SelectionShown = 1;
-    LevelRun.SelectedCell = cell;
-    Story.SelectionTimer = NoId;
-    Block* b = CellRecord(cell);
-    float t[9];
-    if (b && b->SpriteId != NoId && GetSpriteTransform(b->SpriteId, t) == 0)
-        SetSpriteTransform(ContentId::SelectionMarker, t);
-    ShowSprite(ContentId::SelectionMarker, 1);
-    PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerIn, 0, 0);
     return 0;
 }
 
@@ -141,90 +102,7 @@ int32_t ResumeAfterNoMoves(uint32_t) {
 
 } // namespace
 
-// ---- Hover and selection ------------------------------------------------------------------------------
-
-int32_t HoverCell(int32_t cell) {
-    if (PlayState != PlayPlaying) return 0;
-    Block* b = CellRecord(cell);
-    if (!b) return -1;
-    if (SetCellHovered(b, 1) == 1) return 1;
-    Story.HoveredCell = cell;
-    return ShowHover(b, true);
-}
-
-int32_t UnhoverCell(int32_t cell) {
-    if (PlayState != PlayPlaying) return 0;
-    Block* b = CellRecord(cell);
-    if (!b) return -1;
-    if (Story.HoveredCell == cell) Story.HoveredCell = -1;
-    // An unhovered cell starts nothing: a Busy cell is unhovered every frame and must settle.
-    if (SetCellHovered(b, 0) == 1) return 1;
-    return ShowHover(b, false);
-}
-
-int32_t SelectCell(int32_t cell) {
-    if (cell >= 0 && cell == LevelRun.SelectedCell) return 0;
-    if (LevelRun.SelectionShown) {
-        if (Story.SelectionTimer != NoId) RemoveTimer(Story.SelectionTimer);
-        Story.SelectionTimer = NoId;
-        LevelRun.SelectedCell = -1;
-        LevelRun.SelectionShown = 0;
-        Sprite* marker = GetSprite(ContentId::SelectionMarker);
-        float t = 0;
-        if (marker && marker->InstanceCount > 0) {
-            t = float(std::min(0.0, FrameTime - marker->Instances[0].EndTime));
-            StopAllSpriteAnimations(ContentId::SelectionMarker, 0);
-        }
-        PlaySpriteAnimation(ContentId::SelectionMarker, ContentId::SelectionMarkerOut, t, 0);
-        AddTimer(HideSelectionMarker, t + 0.15f);
-        if (!marker) return -1;
-    }
-    if (cell >= 0 && !LevelRun.SelectionShown) {
-        LevelRun.SelectedCell = cell;
-        LevelRun.SelectionShown = 1;
-        PlaySoundDelayed(ContentId::SelectSound, SoundEffects, 0, 0);
-        // Not a game timer: the marker's own pace is not the game's.
-        Story.SelectionTimer = AddRunWordTimer(ShowSelectionMarker, 0.25f, uint32_t(cell));
-        if (!GetSprite(ContentId::SelectionMarker)) return -1;
-    }
-    return 0;
-}
-
-// ---- The pointer --------------------------------------------------------------------------------------
-
-int32_t PointBoardCell(int32_t* pointedX, int32_t* pointedY) {
-    *pointedX = *pointedY = -1;
-    if (!CurrentLevel || !HasBoardCells(CurrentLevel)) return -1;
-    // Hit tests take back-buffer pixels, as the mouse gives them.
-    float mx = float(MouseX), my = float(MouseY);
-    bool hit = false;
-    for (int32_t y = 0; y < CurrentLevel->Height; ++y)
-        for (int32_t x = 0; x < CurrentLevel->Width; ++x) {
-            int32_t i = y * CurrentLevel->Width + x;
-            Block* b = &CurrentLevel->Blocks[i];
-            if (!(b->Flags & BlockPlayable)) continue;
-            if (b->Flags & BlockBusy) {
-                UnhoverCell(i);
-                continue;
-            }
-            if (b->Flags & (BlockMarked | BlockEmpty)) continue;
-            if (hit) {
-                UnhoverCell(i);
-                continue;
-            }
-            int h = HitTestCell(i, mx, my);
-            if (h < 0) return -1;
-            if (h == 0) {
-                UnhoverCell(i);
-                continue;
-            }
-            hit = true;
-            *pointedX = x;
-            *pointedY = y;
-            if (b->Attribute == 0 && (IsColourStone(b->Stone) || IsBonusStone(b->Stone))) HoverCell(i);
-        }
-    return 0;
-}
+// ---- The press and the flick --------------------------------------------------------------------------
 
 namespace {
 
@@ -234,11 +112,7 @@ int32_t PickPressedCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
     Block* b = BoardCell(CurrentLevel, x, y);
     if (LevelRun.InputMode == InputSwapTool && b && IsSwappableCell(b) && b->Stone >= StoneBlack)
         return PressPlayed;
-    Story.PressedX = x;
-    Story.PressedY = y;
-    Story.PressX = mouseX;
-    Story.PressY = mouseY;
-    Story.PressTime = FrameTime;
+    RecordPress(x, y, mouseX, mouseY);
     if (b && IsSwappableCell(b)) {
         SelectCell(CellIndex(x, y));
         return PressPlayed;
@@ -251,17 +125,12 @@ int32_t PickPressedCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
 int32_t PressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
     if (x < 0 || y < 0) return PressPutsAway;
     if (!LevelRun.SelectionShown) return PickPressedCell(x, y, mouseX, mouseY);
-    int32_t px = Story.PressedX, py = Story.PressedY;
     // The swap tool pressed on its own first stone is put away unused.
-    if (x == px && y == py) return PressPutsAway;
+    if (x == CellPointer.PressedX && y == CellPointer.PressedY) return PressPutsAway;
     if (LevelRun.InputMode == InputSwapTool) return PressUsesSwapTool;
-    int dir = -1;
-    if (y == py && x == px - 1) dir = DirLeft;
-    if (y == py && x == px + 1) dir = DirRight;
-    if (x == px && y == py - 1) dir = DirUp;
-    if (x == px && y == py + 1) dir = DirDown;
+    int32_t dir = PressedNeighbourDir(x, y);
     if (dir >= 0) {
-        TrySwap(px, py, dir);
+        TrySwap(CellPointer.PressedX, CellPointer.PressedY, dir);
         SelectCell(-1);
         return PressPlayed;
     }
@@ -270,18 +139,9 @@ int32_t PressCell(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY) {
 
 int32_t ReleaseCell(int32_t, int32_t, int32_t mouseX, int32_t mouseY) {
     if (LevelRun.InputMode == InputSwapTool) return 0;
-    if (FrameTime > Story.PressTime + FlickTime) return 0;
-    int32_t dx = mouseX - Story.PressX, dy = mouseY - Story.PressY;
-    int dir = -1;
-    if (std::abs(dx) >= std::abs(dy)) {
-        if (dx > FlickDistance) dir = DirRight;
-        if (-dx > FlickDistance) dir = DirLeft;
-    } else {
-        if (dy > FlickDistance) dir = DirDown;
-        if (-dy > FlickDistance) dir = DirUp;
-    }
+    int32_t dir = FlickDir(mouseX, mouseY);
     if (dir < 0) return 0;
-    TrySwap(Story.PressedX, Story.PressedY, dir);
+    TrySwap(CellPointer.PressedX, CellPointer.PressedY, dir);
     SelectCell(-1);
     return 0;
 }
@@ -296,30 +156,16 @@ int32_t TrySwap(int32_t x, int32_t y, int32_t dir) {
     if (measured == 0) return 0;
     Block* a = BoardCell(CurrentLevel, test.Ax, test.Ay);
     Block* b = BoardCell(CurrentLevel, test.Bx, test.By);
-    int32_t ai = CellIndex(test.Ax, test.Ay), bi = CellIndex(test.Bx, test.By);
-    int opposite = OppositeDir(dir);
     if (!test.Legal) {
-        TryStartHint(HintNoRun, PopupDelay, ai);
-        PlaySoundDelayed(ContentId::SwapRefusedSound, SoundEffects, 0, 1);
-        PlayLayerAnimation(a->SpriteId, StoneLayer, MoveReturnUpAnimation(dir), 0, 0);
-        PlayLayerAnimation(b->SpriteId, StoneLayer, MoveReturnDownAnimation(opposite), 0, 0);
+        TryStartHint(HintNoRun, PopupDelay, CellIndex(test.Ax, test.Ay));
+        ShowRefusedSwap(a, b, dir, false);
     } else {
         ShowSwapPopups(test);
         MarkSwapRuns(CurrentLevel);
         DestroyMarkedCells(SwapDestroyDelay);
-        PlaySoundDelayed(ContentId::SwapSound, SoundEffects, 0, 1);
-        PlayLayerAnimation(a->SpriteId, StoneLayer, MoveAnimation(opposite), 0, 0);
-        if (IsColourStone(b->Stone) || IsBonusStone(b->Stone))
-            PlayLayerAnimation(b->SpriteId, StoneLayer, StoneTurnAnimation(b->Stone, dir), 0, 0);
+        ShowPlayedSwap(a, b, dir, false);
     }
-    UnhoverCell(ai);
-    UnhoverCell(bi);
-    a->Flags |= BlockBusy;
-    b->Flags |= BlockBusy;
-    if (a->SpriteId == NoId || b->SpriteId == NoId) return -1;
-    SetLayerImage(a->SpriteId, StoneLayer, StoneImage(a->Stone));
-    SetLayerImage(b->SpriteId, StoneLayer, StoneImage(b->Stone));
-    return 0;
+    return ShowSwappedCells(a, b, false);
 }
 
 // ---- Cascades and destruction -------------------------------------------------------------------------
@@ -421,56 +267,14 @@ int32_t DestroyStone(int32_t cell, float delay, int32_t byHammer) {
 
 int32_t UpdateCells() {
     if (!CurrentLevel || !HasBoardCells(CurrentLevel)) return 0;
-    int32_t n = CurrentLevel->Width * CurrentLevel->Height;
-    for (int32_t i = 0; i < n; ++i) {
-        Block* b = &CurrentLevel->Blocks[i];
-        if (!(b->Flags & BlockPlayable) || b->SpriteId == NoId) continue;
-        if ((b->Flags & BlockBusy) && !IsLayerAnimating(b->SpriteId, StoneLayer) &&
-            !IsLayerAnimating(b->SpriteId, AttributeLayer)) {
-            SettleCell(b);
-            ShowStone(b);
-            SetLayerImage(b->SpriteId, TileLayer, StoneImage(b->Layer));
-            SetLayerImage(b->SpriteId, AttributeLayer, AttributeImage(b->Attribute));
-        }
-        if (b->Flags & (BlockBusy | BlockMarked | BlockEmpty))
-            StopAllLayerAnimations(b->SpriteId, OverlayLayer);
-    }
+    SettleCellSprites(SettledAttribute);
     for (int32_t pending : {LevelRun.PendingSpawnCell, LevelRun.PendingAttributeCell})
         if (Block* b = CellRecord(pending)) b->Flags |= BlockBusy;
     return 0;
 }
 
 int32_t DropAndRefill() {
-    if (!CurrentLevel || !HasBoardCells(CurrentLevel)) return 0;
-    DropMove moves[32 * 32];
-    int count = std::min(PlanDropAndRefill(CurrentLevel, &BoardRandomSeed, moves, 32 * 32), 32 * 32);
-    for (int i = 0; i < count; ++i) {
-        const DropMove& move = moves[i];
-        Block* c = &CurrentLevel->Blocks[move.Cell];
-        if (move.Source == DropFromCell) {
-            Block* s = CellRecord(move.From);
-            if (s && s->SpriteId != NoId) {
-                SetLayerImage(s->SpriteId, StoneLayer, NoId);
-                SetLayerImage(s->SpriteId, AttributeLayer, NoId);
-            }
-        }
-        if (c->SpriteId == NoId) continue;
-        SetLayerImage(c->SpriteId, StoneLayer, StoneImage(c->Stone));
-        PlayLayerAnimation(c->SpriteId, StoneLayer, ContentId::StoneFall, move.FallOffset, 0);
-        if (move.Source != DropFromCell) {
-            PlayLayerAnimation(c->SpriteId, StoneLayer, ContentId::StoneAppear, move.AppearOffset, 0);
-            SetLayerImage(c->SpriteId, AttributeLayer, NoId);
-        } else if (c->Attribute) {
-            PlayLayerAnimation(c->SpriteId, AttributeLayer, ContentId::AttributeFall, move.FallOffset, 0);
-            SetLayerImage(c->SpriteId, AttributeLayer, AttributeImage(c->Attribute));
-        } else {
-            SetLayerImage(c->SpriteId, AttributeLayer, NoId);
-        }
-        if (move.Landing)
-            PlaySoundDelayed(ContentId::StoneLandingSound, SoundEffects, std::max(0.0f, move.FallOffset + 1),
-                             1);
-    }
-    return 0;
+    return ShowDropAndRefill(ShowFallenAttribute);
 }
 
 // ---- No moves -----------------------------------------------------------------------------------------

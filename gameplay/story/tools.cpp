@@ -154,7 +154,7 @@ int32_t HandleAimedTool(int tool) {
 // only the tool's aim shows.
 int ChooseTool(int32_t mode) {
     SelectCell(-1);
-    if (Story.HoveredCell >= 0) UnhoverCell(Story.HoveredCell);
+    if (CellPointer.HoveredCell >= 0) UnhoverCell(CellPointer.HoveredCell);
     StopAllHighlights();
     LevelRun.InputMode = mode;
     return 0;
@@ -202,7 +202,7 @@ int32_t HandleBoardMouse() {
             EndToolMode();
             SelectCell(-1);
         } else if (press == PressUsesSwapTool) {
-            UseSwapTool(CellIndex(Story.PressedX, Story.PressedY), CellIndex(pointedX, pointedY));
+            UseSwapTool(CellIndex(CellPointer.PressedX, CellPointer.PressedY), CellIndex(pointedX, pointedY));
         }
     } else if (MouseLeftState == ButtonReleased) {
         ReleaseCell(pointedX, pointedY, MouseX, MouseY);
