@@ -178,7 +178,7 @@ struct HintsRun : StoryBoardFlow {
     }
 };
 
-TEST_F(HintsRun, ANewPlayersFirstChapterShowsEachTipOnceAndAPlayerWithTipsOffSeesNone) {
+TEST_F(HintsRun, ANewPlayersFirstChapterShowsEachTipOnce) {
     WaitForMenu();
     CreateFirstProfile(u"Ann", true);
     ASSERT_EQ(CurrentProfile->ShowTips, 1);
@@ -217,10 +217,18 @@ TEST_F(HintsRun, ANewPlayersFirstChapterShowsEachTipOnceAndAPlayerWithTipsOffSee
         if (tip.Row == 5) {
             EXPECT_GE(tip.Time, tip.Limit / 2) << "step " << tip.Step;
         }
-
-    // A second player, made on the profiles panel: a new profile is shown the tips, and this one turns
-    // them off.
     ASSERT_NO_FATAL_FAILURE(MapToTheMenu());
+}
+
+// A second player, made on the profiles panel: a new profile is shown the tips, and this one turns them off.
+// The two players' chapters are tests of their own, so that they play side by side.
+TEST_F(HintsRun, APlayerWhoTurnsTheTipsOffSeesNoneInTheFirstChapter) {
+    WaitForMenu();
+    CreateFirstProfile(u"Ann", true);
+    ASSERT_TRUE(Press(ContentId::GameTypeBackButton, 5));
+    for (int i = 0; i < 64 * 10 && !(AppScreen == ScreenMainMenu && MenuInputState == MenuTakesInput); ++i)
+        Step();
+    ASSERT_EQ(MenuInputState, MenuTakesInput);
     ASSERT_TRUE(Press(ContentId::ProfilesButton, 5));
     ASSERT_TRUE(Press(ContentId::ProfilesNewButton, 5));
     Settle();
