@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -352,9 +354,11 @@ TEST(Program, EverySettingsFileGivesAStartWithSaneValues) {
         {"read-only", "[Settings]\nWindowed=1\nWidth=640\nHeight=480\nSpeechVolume=250\n",
          "windowed 640x480, language english, volumes 1 1 0.25", "", true},
     };
-    for (const Case& c : cases) {
+    // Each case is a start of its own in a folder of its own; a few run at once, as most of a start is the
+    // program's own work on one processor.
+    auto start = [&](const Case& c, size_t index) {
         SCOPED_TRACE(c.Name);
-        ProgramFolder folder("settings");
+        ProgramFolder folder("settings-" + std::to_string(index));
         folder.CopyContent();
         fs::create_directories(folder.Home / "QORVEX");
         if (c.File == "<folder>") {
@@ -384,7 +388,14 @@ TEST(Program, EverySettingsFileGivesAStartWithSaneValues) {
             EXPECT_EQ(Slurp(folder.Config()), c.File);
         else
             EXPECT_NE(Slurp(folder.Config()).find("Windowed="), std::string::npos);
-    }
+    };
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u); ++w)
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < std::size(cases);) start(cases[i], i);
+        });
+    for (std::thread& worker : workers) worker.join();
 }
 
 // A save killed between its temporary file and the rename leaves that file; the next start removes it and
