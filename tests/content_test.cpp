@@ -583,12 +583,13 @@ double Correlation(const float* a, const float* b, size_t n) {
 
 // Every tune plays long before it repeats (the boards', scenes', map's and menu's loops 90 s or more, the
 // intro as long as its story), in sections that differ, with its highs (2 % of its energy or more above
-// 2 kHz), under -3 dBFS, and joins at its loop point without a step larger than it takes anywhere else.
+// 2 kHz), under -3 dBFS, and joins at its loop point without a step larger than the tune takes within 50 ms
+// either side of it: a loop cut off its point clicks at a quiet seam, far under the tune's loudest step.
 TEST(Sounds, EveryTuneIsLongBrightAndJoinsOnABar) {
     struct Measures {
         int Channels = 0;
         double Seconds = 0, High = 0;
-        float Peak = 0, Largest = 0, Seam = 0;
+        float Peak = 0, Largest = 0, Seam = 0, NearSeam = 0;
         double Likeness[4] = {}; // each quarter's correlation with the first
     };
     auto measured = MeasureSounds(IsMusic, [](const std::string&, const std::vector<float>& s, int channels) {
@@ -597,23 +598,33 @@ TEST(Sounds, EveryTuneIsLongBrightAndJoinsOnABar) {
         if (channels != 2 || s.size() < 8) return m;
         m.Seconds = double(s.size() / 2) / 44100, m.High = EnergyAbove2k(s, 2, 44100);
         for (float x : s) m.Peak = std::max(m.Peak, std::fabs(x));
-        for (size_t i = 2; i < s.size(); ++i) m.Largest = std::max(m.Largest, std::fabs(s[i] - s[i - 2]));
+        const size_t near = 2 * 2205; // 50 ms of both channels
+        for (size_t i = 2; i < s.size(); ++i) {
+            float step = std::fabs(s[i] - s[i - 2]);
+            m.Largest = std::max(m.Largest, step);
+            if (i < near || i >= s.size() - near) m.NearSeam = std::max(m.NearSeam, step);
+        }
         for (int c = 0; c < 2; ++c)
             m.Seam = std::max(m.Seam, std::fabs(s[size_t(c)] - s[s.size() - 2 + size_t(c)]));
         size_t quarter = s.size() / 4 & ~size_t(1);
         for (int q = 1; q < 4; ++q) m.Likeness[q] = Correlation(s.data(), s.data() + q * quarter, quarter);
         return m;
     });
-    printf("Tunes: length, energy above 2 kHz, peak, the step at the seam against the largest step\n");
+    printf("Tunes: length, energy above 2 kHz, peak, the step at the seam against the largest near it and in "
+           "all\n");
     for (const auto& [stem, m] : measured) {
         SCOPED_TRACE(stem);
         ASSERT_EQ(m.Channels, 2);
-        printf("  %-20s %6.1f s  %4.1f %%  peak %5.1f dBFS  seam %.4f of %.4f\n", stem.c_str(), m.Seconds,
-               100 * m.High, 20 * log10(m.Peak), m.Seam, m.Largest);
+        printf("  %-20s %6.1f s  %4.1f %%  peak %5.1f dBFS  seam %.4f of %.4f near it, %.4f in all\n",
+               stem.c_str(), m.Seconds, 100 * m.High, 20 * log10(m.Peak), m.Seam, m.NearSeam, m.Largest);
         EXPECT_GE(m.Seconds, stem == "intro_music" ? 120.0 : 90.0);
         EXPECT_GE(m.High, 0.02);
         EXPECT_LE(m.Peak, 0.708f);
         EXPECT_LE(m.Seam, m.Largest);
+        // The intro is played once: only the loops join.
+        if (stem != "intro_music") {
+            EXPECT_LE(m.Seam, m.NearSeam) << "the loop clicks at its seam";
+        }
         // Sections that differ: no quarter of the tune is a copy of the first.
         for (int q = 1; q < 4; ++q) EXPECT_LT(m.Likeness[q], 0.9) << "quarter " << q;
     }
