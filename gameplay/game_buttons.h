@@ -26,7 +26,3 @@ int OnHelpClose();
 int OnHelpPrevious();
 int OnHelpNext();
 int OnHelpShowTips();
-
-// Until the level types arrive, each plays as this one: the chapter scene with its music and ambience, the
-// menu button and the pause panel, and nothing on the board.
-extern const struct LevelTypeEntry WaitingLevelType;

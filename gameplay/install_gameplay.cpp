@@ -64,11 +64,6 @@ void InstallGameplay() {
     GameEntries.UpdateGame = UpdateGame;
     GameEntries.HandleGameKey = HandleGameKey;
     GameEntries.InsertStoryHighScore = InsertStoryHighScore;
-    // A story board's score passing a line of 100000 gives a life and offers the tip that says so.
-    GiveScoreLife = [] {
-        TryStartHint(HintExtraLife, 0.5f);
-        return AddLife();
-    };
     Screens[ScreenGame] = {HandleGameKey, UpdateGame};
     Hooks.InPlay = [] { return int32_t(AppScreen == ScreenGame && PlayState == PlayPlaying); };
     Hooks.PauseGame = PauseGame;
@@ -79,15 +74,8 @@ void InstallGameplay() {
     for (ButtonBinding& binding : GameBindings)
         for (const GameHandler& handler : GameHandlers)
             if (binding.Button == handler.Button) binding.Handler = handler.Handler;
-    // The level types that have not arrived yet wait in their scenes.
-    for (LevelTypeEntry& entry : LevelTypes) entry = WaitingLevelType;
-    LevelTypes[0] = StoryBoardType;
-    LevelTypes[1] = HiddenObjectType;
-    // The story's results Continue: a scene's panel and a board's each end their own ticks and leave.
-    ResultsContinueHandlers[0] = [] {
-        return LevelType == LevelTypeHiddenScene ? OnSceneResultsContinue() : OnStoryResultsContinue();
-    };
-    LevelTypes[2] = ClassicBoardType;
-    ResultsContinueHandlers[1] = OnClassicResultsContinue;
+    LevelTypes[LevelTypeStoryBoard] = StoryBoardType;
+    LevelTypes[LevelTypeHiddenScene] = HiddenObjectType;
+    LevelTypes[LevelTypeClassicBoard] = ClassicBoardType;
     InsertClassicTotal = InsertClassicHighScore;
 }

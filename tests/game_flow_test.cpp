@@ -4,6 +4,7 @@
 // page every time; Main menu and Yes return to the map; a step whose
 // level is missing stays on the map; and the pause panel over a chapter scene, kept as a picture.
 #include "menu_flow_fixture.h"
+#include "stand_in_level_type.h"
 
 #include "content/ids.h"
 #include "engine/audio/sound.h"
@@ -21,7 +22,7 @@ namespace {
 
 std::vector<std::string> Restarts; // what the stand-in was asked to restart
 
-// The waiting type every type plays as today, with its restart recorded: a restart starts play again.
+// The stand-in's restart, recorded: a restart starts play again.
 int32_t StandInRestart() {
     Restarts.push_back(CurrentLevel ? CurrentLevel->Name : "none");
     PlayState = PlayPlaying;
@@ -32,10 +33,7 @@ struct GameFlow : MenuFlow {
     void EnterBoot() override {
         Restarts.clear();
         MenuFlow::EnterBoot();
-        for (LevelTypeEntry& entry : LevelTypes) {
-            entry = WaitingLevelType;
-            entry.Restart = StandInRestart;
-        }
+        for (LevelTypeEntry& entry : LevelTypes) PlayAsStandIn(entry, StandInRestart);
     }
     // A player at the first story board, on the map with its buttons.
     void ToTheMap(int32_t step = 1) {

@@ -170,9 +170,9 @@ struct SceneFlow : MenuFlow {
         if (GetButton(ContentId::ResultsContinueButton)) {
             Click(ContentId::ResultsContinueButton);
         } else {
-            ASSERT_NE(ResultsContinueHandlers[0], nullptr);
+            ASSERT_NE(LevelTypes[LevelTypeHiddenScene].ResultsContinue, nullptr);
             EnterCriticalSection(&EngineLock);
-            ResultsContinueHandlers[0]();
+            LevelTypes[LevelTypeHiddenScene].ResultsContinue();
             LeaveCriticalSection(&EngineLock);
         }
     }

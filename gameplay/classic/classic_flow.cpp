@@ -562,12 +562,13 @@ int OnClassicFinishedOk() {
     return 0;
 }
 
-const LevelTypeEntry ClassicBoardType = {StartClassicBoard,
-                                         nullptr,
-                                         nullptr,
-                                         LeaveClassicBoard,
-                                         UpdateClassicBoard,
-                                         HandleClassicBoardKey,
-                                         PauseClassicBoard,
-                                         ResumeClassicBoard,
-                                         nullptr};
+const LevelTypeEntry ClassicBoardType = {.Start = StartClassicBoard,
+                                         .Leave = LeaveClassicBoard,
+                                         .Update = UpdateClassicBoard,
+                                         .HandleKey = HandleClassicBoardKey,
+                                         .Pause = PauseClassicBoard,
+                                         .Resume = ResumeClassicBoard,
+                                         .Help = {.Opening = 9, .First = 9, .Last = 11},
+                                         // The finished panel's OK goes before the pause panels' buttons.
+                                         .KeyButton = ContentId::ClassicFinishedOkButton,
+                                         .ResultsContinue = OnClassicResultsContinue};

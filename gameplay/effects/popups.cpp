@@ -153,7 +153,7 @@ int32_t ShowComboPopup(float x, float y, float delay, int32_t comboLevel) {
                                                  ContentId::ComboVoice9};
         ShowSprite(Banners[banner], 1);
         PlaySpriteAnimation(Banners[banner], ContentId::ComboBannerShow, delay, 0);
-        if (LevelType == LevelTypeStoryBoard) PlaySoundDelayed(Voices[banner], SoundSpeech, delay, 1);
+        if (CurrentTypeEntry().SpeaksCombos) PlaySoundDelayed(Voices[banner], SoundSpeech, delay, 1);
     }
     EffectObjects* record = MakeTextPopup(ContentId::GameRoot, x, y, 901, ContentId::ComboPopupFormat,
                                           comboLevel, 16, 0xfff0e880u);

@@ -43,10 +43,9 @@ double NextWaveTime = 0, NextSparkleTime = 0;
 uint32_t LevelGeneration = 0;
 int32_t HelpFromKey = 0;
 LevelTypeEntry LevelTypes[LevelTypeCount] = {};
-int (*ResultsContinueHandlers[2])() = {};
 
 LevelTypeEntry& CurrentTypeEntry() {
-    return LevelTypes[LevelType == LevelTypeHiddenScene ? 1 : LevelType == LevelTypeClassicBoard ? 2 : 0];
+    return LevelTypes[LevelType >= 0 && LevelType < LevelTypeCount ? LevelType : LevelTypeStoryBoard];
 }
 
 void ResetLevelRun() {
@@ -303,21 +302,16 @@ int32_t RefuseStart(int32_t mode) {
     return -1;
 }
 
-void BindContinue(int32_t mode) {
-    if (int (*handler)() = ResultsContinueHandlers[mode == GameModeClassic ? 1 : 0])
+void BindContinue() {
+    if (int (*handler)() = CurrentTypeEntry().ResultsContinue)
         SetButtonHandler(ContentId::ResultsContinueButton, handler);
 }
 
 } // namespace
 
 int32_t SetHelpPagesForLevel() {
-    if (LevelType == LevelTypeHiddenScene) {
-        HelpPage = 7, HelpFirstPage = 0, HelpLastPage = 8;
-    } else if (LevelType == LevelTypeClassicBoard) {
-        HelpPage = 9, HelpFirstPage = 9, HelpLastPage = 11;
-    } else {
-        HelpPage = 0, HelpFirstPage = 0, HelpLastPage = 8;
-    }
+    const HelpPageRange& help = CurrentTypeEntry().Help;
+    HelpPage = help.Opening, HelpFirstPage = help.First, HelpLastPage = help.Last;
     return 0;
 }
 
@@ -325,7 +319,7 @@ int32_t StartGame(int32_t mode) {
     // The level is chosen first: a start without one leaves the front end as it was.
     if (SelectLevel(mode) != 0) return RefuseStart(mode);
     GameMode = mode;
-    BindContinue(mode);
+    BindContinue();
     AppScreen = ScreenGame;
     PlayState = PlayTransition;
     ResetLevelRun();
@@ -342,7 +336,7 @@ int32_t StartGame(int32_t mode) {
 int32_t StartGameUnderSpeech() {
     if (SelectLevel(0) != 0) return RefuseStart(0);
     GameMode = GameModeStory;
-    BindContinue(0);
+    BindContinue();
     ResetLevelRun();
     ShowSprite(ContentId::GameRoot, 1);
     StopEmiter(ContentId::CursorTrail);
@@ -395,8 +389,6 @@ int32_t FreeLevelObjects() {
 }
 
 int32_t RestartLevel() {
-    if (LevelType == LevelTypeClassicBoard)
-        return 0; // a classic board is never restarted from the pause panel
     return CurrentTypeEntry().Restart ? CurrentTypeEntry().Restart() : 0;
 }
 
@@ -409,8 +401,7 @@ int32_t UpdateGame() {
 
 namespace {
 
-// The buttons Enter and Escape press, the first that takes input; a classic board puts its finished
-// panel's OK before them all.
+// The buttons Enter and Escape press, the first that takes input, after the level type's own.
 constexpr ResourceId EnterButtons[] = {ContentId::TipOkButton,          ContentId::RestartYesButton,
                                        ContentId::OptionsOkButton,      ContentId::HelpCloseButton,
                                        ContentId::LeaveGameYesButton,   ContentId::FailedRetryButton,
@@ -426,8 +417,8 @@ bool TakesInput(ResourceId button) {
 }
 
 template <size_t N> int32_t PressFirstTakingInput(const ResourceId (&buttons)[N]) {
-    if (LevelType == LevelTypeClassicBoard && TakesInput(ContentId::ClassicFinishedOkButton))
-        return CallButtonHandler(ContentId::ClassicFinishedOkButton);
+    ResourceId own = CurrentTypeEntry().KeyButton;
+    if (own != NoId && TakesInput(own)) return CallButtonHandler(own);
     for (ResourceId button : buttons)
         if (TakesInput(button)) return CallButtonHandler(button);
     return 0;

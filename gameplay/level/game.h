@@ -96,8 +96,14 @@ constexpr uint32_t AnimationRunTime = 1u << 2;
 
 // ---- The level types ----------------------------------------------------------------------------------
 
-// What each level type does at the shared points of a level's life; a null entry does nothing. Indexed by
-// LevelType: 0 story board, 1 hidden-object scene, 2 classic board.
+// The help's pages of a level type: the page F1 and the pause panel's Help open, and the range Previous and
+// Next keep to.
+struct HelpPageRange {
+    int32_t Opening, First, Last;
+};
+
+// What each level type does at the shared points of a level's life, and what the shared code asks of it; a
+// null entry does nothing. Indexed by LevelType: 0 story board, 1 hidden-object scene, 2 classic board.
 struct LevelTypeEntry {
     int32_t (*Start)();
     int32_t (*StartUnderSpeech)();
@@ -108,14 +114,20 @@ struct LevelTypeEntry {
     int32_t (*Pause)(int32_t hideBoard);
     int32_t (*Resume)(int32_t wasHidden);
     int32_t (*Restart)();
+    HelpPageRange Help;
+    // A panel button of the type's own that Enter and Escape press before the shared ones; NoId for none.
+    ResourceId KeyButton = NoId;
+    // The results panel's Continue, which each start binds.
+    int (*ResultsContinue)();
+    // What the story score crossing a 100000 line gives; null adds the life without a show.
+    int32_t (*ScoreLife)();
+    // The combo banners are spoken as well as shown.
+    bool SpeaksCombos;
 };
 constexpr int32_t LevelTypeCount = 3;
 extern LevelTypeEntry LevelTypes[LevelTypeCount];
 // The entry of the level in play; the story board's for a type that is none of the three.
 LevelTypeEntry& CurrentTypeEntry();
-// The results Continue button's handler by progression (story, classic), which StartGame binds; the
-// level types' results fill them.
-extern int (*ResultsContinueHandlers[2])();
 
 // ---- Timers -------------------------------------------------------------------------------------------
 
@@ -173,8 +185,6 @@ int32_t UpdateLives(int32_t reset);
 int32_t UpdateScore(int32_t reset);
 // The level-number text of a progression at a step, into text (at least 16 units).
 void FormatLevelNumber(int32_t mode, int32_t step, char16_t* text);
-// What UpdateScore does when the story score crosses a 100000 line; null gives the life directly.
-extern int32_t (*GiveScoreLife)();
 
 // ---- Run-time objects, pause and resume ---------------------------------------------------------------
 

@@ -12,8 +12,6 @@
 
 #include <cstdio>
 
-int32_t (*GiveScoreLife)() = nullptr;
-
 namespace {
 
 // The ASCII text into UTF-16, ended by 0.
@@ -115,10 +113,8 @@ int32_t UpdateScore(int32_t reset) {
         TextFormatting{
             .Size = 26, .Color = 0xffd0b070, .X = -200, .Y = -101, .Width = 400, .Height = 200, .Flags = 0});
     if (!reset && GameMode == GameModeStory && ShownScore / 100000 > before / 100000) {
-        if (LevelType == LevelTypeHiddenScene)
-            CurrentProfile->Lives += 1;
-        else if (GiveScoreLife)
-            GiveScoreLife();
+        if (int32_t(*life)() = CurrentTypeEntry().ScoreLife)
+            life();
         else
             CurrentProfile->Lives += 1;
     }

@@ -18,10 +18,18 @@
 
 HiddenObjectState Scene = {{0, 0}, 0, NoId, {0, 1}, HintFillRate, 0, 0, NoId, 0};
 
-const LevelTypeEntry HiddenObjectType = {
-    StartHiddenObjectLevel, StartHiddenObjectUnderSpeech, BeginHiddenObjectAfterSpeech,
-    LeaveHiddenObjectLevel, UpdateHiddenObjectLevel,      HandleHiddenObjectKey,
-    PauseHiddenObjectLevel, ResumeHiddenObjectLevel,      RestartHiddenObjectLevel};
+const LevelTypeEntry HiddenObjectType = {.Start = StartHiddenObjectLevel,
+                                         .StartUnderSpeech = StartHiddenObjectUnderSpeech,
+                                         .BeginAfterSpeech = BeginHiddenObjectAfterSpeech,
+                                         .Leave = LeaveHiddenObjectLevel,
+                                         .Update = UpdateHiddenObjectLevel,
+                                         .HandleKey = HandleHiddenObjectKey,
+                                         .Pause = PauseHiddenObjectLevel,
+                                         .Resume = ResumeHiddenObjectLevel,
+                                         .Restart = RestartHiddenObjectLevel,
+                                         // The story's pages, opened at the scenes' own.
+                                         .Help = {.Opening = 7, .First = 0, .Last = 8},
+                                         .ResultsContinue = OnSceneResultsContinue};
 
 namespace {
 

@@ -84,7 +84,7 @@ int32_t PlayResultsTick(uint32_t timer) {
 }
 
 int32_t ReturnToMapAfterScene(uint32_t) {
-    ReturnToStoryMap(LevelType == LevelTypeHiddenScene ? 2 : 1);
+    ReturnToStoryMap(MapSceneDone);
     return 0;
 }
 

@@ -41,10 +41,10 @@ class ExtraLife : public AudioTest {
         ShownLives = 2;
         GameMode = GameModeStory;
         LevelType = LevelTypeStoryBoard;
-        GiveScoreLife = AddLife;
+        LevelTypes[LevelTypeStoryBoard].ScoreLife = AddLife;
     }
     void TearDown() override {
-        GiveScoreLife = nullptr;
+        LevelTypes[LevelTypeStoryBoard].ScoreLife = nullptr;
         DestroyAllProfiles();
         CurrentProfileId = NoId;
         UpdateCurrentProfile();

@@ -118,7 +118,7 @@ void CreditWin() {
 }
 
 int32_t ReturnToMapAfterResults(uint32_t) {
-    return ReturnToStoryMap(LevelType == LevelTypeHiddenScene ? MapSceneDone : MapBoardDone);
+    return ReturnToStoryMap(MapBoardDone);
 }
 
 int32_t ReturnToMapAfterQuit(uint32_t) {

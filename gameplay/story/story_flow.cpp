@@ -14,6 +14,7 @@
 #include "gameplay/board/deal.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
+#include "gameplay/story/level_end.h"
 #include "platform/window.h"
 
 StoryBoardState Story = {};
@@ -422,9 +423,22 @@ int32_t CheckStoryHints() {
     return 0;
 }
 
-const LevelTypeEntry StoryBoardType = {StartStoryBoard, nullptr,          nullptr,
-                                       LeaveStoryBoard, UpdateStoryBoard, HandleStoryBoardKey,
-                                       PauseStoryBoard, ResumeStoryBoard, RestartStoryLevel};
+const LevelTypeEntry StoryBoardType = {.Start = StartStoryBoard,
+                                       .Leave = LeaveStoryBoard,
+                                       .Update = UpdateStoryBoard,
+                                       .HandleKey = HandleStoryBoardKey,
+                                       .Pause = PauseStoryBoard,
+                                       .Resume = ResumeStoryBoard,
+                                       .Restart = RestartStoryLevel,
+                                       .Help = {.Opening = 0, .First = 0, .Last = 8},
+                                       .ResultsContinue = OnStoryResultsContinue,
+                                       // A life from the score comes with its tip.
+                                       .ScoreLife =
+                                           [] {
+                                               TryStartHint(HintExtraLife, 0.5f);
+                                               return AddLife();
+                                           },
+                                       .SpeaksCombos = true};
 
 namespace {
 

@@ -1,7 +1,7 @@
-// The level type every type plays as until its own arrives: the chapter scene with its music and ambience,
-// the menu button and the pause panel, and an empty board, so that Play on the map leads somewhere and
-// back.
-#include "gameplay/game_buttons.h"
+// A stand-in level type for the flows that test what every type shares: the chapter scene with its music and
+// ambience, the menu button and the pause panel, and an empty board, so that Play on the map leads somewhere
+// and back.
+#include "stand_in_level_type.h"
 
 #include "content/ids.h"
 #include "engine/content/button.h"
@@ -10,6 +10,7 @@
 #include "engine/timer/timer.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
+#include "frontend/screens/menu.h"
 #include "gameplay/level/game.h"
 
 namespace {
@@ -77,6 +78,14 @@ int32_t WaitingResume(int32_t wasHidden) {
 
 } // namespace
 
-const LevelTypeEntry WaitingLevelType = {WaitingStart, WaitingUnderSpeech, WaitingAfterSpeech,
-                                         WaitingLeave, WaitingUpdate,      nullptr,
-                                         WaitingPause, WaitingResume,      nullptr};
+void PlayAsStandIn(LevelTypeEntry& entry, int32_t (*restart)()) {
+    entry.Start = WaitingStart;
+    entry.StartUnderSpeech = WaitingUnderSpeech;
+    entry.BeginAfterSpeech = WaitingAfterSpeech;
+    entry.Leave = WaitingLeave;
+    entry.Update = WaitingUpdate;
+    entry.HandleKey = nullptr;
+    entry.Pause = WaitingPause;
+    entry.Resume = WaitingResume;
+    if (entry.Restart) entry.Restart = restart;
+}
