@@ -11,7 +11,7 @@
 #include "frontend/profiles/profile_fixture.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/level/game.h"
-#include "gameplay/story/content_name_fixture.h"
+#include "gameplay/level/board_fixture.h"
 
 #include <cstring>
 

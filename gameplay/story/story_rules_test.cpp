@@ -14,7 +14,7 @@
 #include "frontend/profiles/profile_fixture.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/board/board_map.h"
-#include "gameplay/story/content_name_fixture.h"
+#include "gameplay/level/board_fixture.h"
 
 #include <ostream>
 #include <string>
@@ -50,34 +50,16 @@ const StoryEffectEntries RecordedEffects = {[](float x, float y, int32_t points,
                                                 return 0;
                                             }};
 
-class StoryRules : public AudioTest {
+class StoryRules : public BoardRoomTest {
   protected:
-    static constexpr double Frame = 1.0 / 64;
     MapBoard board;
     StoryEffectEntries effects = {};
 
     void SetUp() override {
-        AudioTest::SetUp();
-        for (int (*enable)() :
-             {EnableSprites, EnableEmiters, EnableImageRegistry, EnableButtons, EnableProfiles, EnableLevels})
-            ASSERT_EQ(enable(), 0);
-        ASSERT_EQ(InitAnimationNames(), 0);
-        for (ResourceId id : {ContentId::GameRoot, ContentId::BoardRoot}) {
-            Sprite root;
-            InitSpriteTemplate(&root);
-            root.Name = const_cast<char*>(ContentName(id));
-            ASSERT_EQ(CreateSprite(&root), id);
-        }
+        BoardRoomTest::SetUp();
         for (ResourceId id : {ContentId::SwapSound, ContentId::SwapRefusedSound, ContentId::LocksOnBoardSound,
                               ContentId::AnchorsOnBoardSound})
             ASSERT_EQ(MakeOggSound(ContentName(id), OggFiles::ShortMono), id);
-        Profile t;
-        FillProfile(&t, 2);
-        t.Name = const_cast<char*>("Player1");
-        t.ShowTips = 0;
-        CurrentProfileId = CreateProfile(&t);
-        UpdateCurrentProfile();
-        ASSERT_NE(CurrentProfile, nullptr);
         GameMode = GameModeStory;
         LevelType = LevelTypeStoryBoard;
         Calls.clear();
@@ -86,18 +68,7 @@ class StoryRules : public AudioTest {
     }
     void TearDown() override {
         StoryEffects = effects;
-        if (CurrentLevel) ReleaseLevelObjects(CurrentLevel);
-        CurrentLevel = nullptr;
-        PlayState = PlayTransition;
-        DestroyAllProfiles();
-        CurrentProfileId = NoId;
-        UpdateCurrentProfile();
-        EXPECT_EQ(DestroyAllButtons(), 0);
-        EXPECT_EQ(DestroyAllEmiters(), 0);
-        EXPECT_EQ(DestroyAllSprites(), 0);
-        EXPECT_EQ(DestroyAllImages(), 0);
-        EXPECT_EQ(DestroyAllSounds(), 0);
-        AudioTest::TearDown();
+        BoardRoomTest::TearDown();
     }
 
     // The board of the maps in play, its cell sprites made, nothing yet started.
@@ -107,12 +78,6 @@ class StoryRules : public AudioTest {
         ResetLevelRun();
         ASSERT_EQ(CreateBlockSprites(), 0);
         PlayState = PlayPlaying;
-    }
-    void Frames(double seconds) {
-        for (int n = int(seconds / Frame + 0.5); n > 0; --n) {
-            FakeCounterValue += int64_t(Frame * 1e9);
-            Step();
-        }
     }
     // Whether the sound's delayed copy was started after the time (a sound asked for now starts at a later
     // step).
