@@ -3,7 +3,6 @@
 // built as the game builds them from the data package's pictures over the first chapter's scene, written to
 // board-look.png and board-play.png.
 #include "compiler/compile_test_fixture.h"
-#include "content/board_images.h"
 #include "content/ids.h"
 #include "engine/anim/animation.h"
 #include "engine/core/resource_type.h"
@@ -22,6 +21,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
+#include "gameplay/catalog/board_images.h"
 
 #include <gtest/gtest.h>
 

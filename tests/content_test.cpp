@@ -1,7 +1,6 @@
 // The content as the build made it: every id of the table is in its package with its kind, the story and
 // classic boards are what the game deals, the menu font has a glyph for every character the strings show,
 // and the generator writes the same bytes on every run.
-#include "content/board_images.h"
 #include "content/generator/level_author.h"
 #include "content/generator/sounds.h"
 #include "content/ids.h"
@@ -19,6 +18,7 @@
 #include "frontend/profiles/scores.h"
 #include "gameplay/board/board.h"
 #include "gameplay/board/board_map.h"
+#include "gameplay/catalog/board_images.h"
 #include "platform/sound.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,10 @@
 # The floors between the rooms: a file may include only rooms on its own floor or below. Prints each include
 # that points up and exits 1 when there is one.
 #   platform < engine < compiler; shell < profiles < screens < gameplay < program, above the engine and compiler;
-#   inside gameplay: board < cells, level, hints, effects < the level types (story, classic, scene) < gameplay's
-#   own files; gameplay/board knows only the engine; gameplay/level is below the other gameplay rooms; the level
-#   types are siblings and include none of each other; nothing but tests and benchmarks includes the program.
+#   inside gameplay: board < catalog < cells, level, hints, effects < the level types (story, classic, scene) <
+#   gameplay's own files; gameplay/board knows only the engine; gameplay/catalog, which the content generator
+#   reads too, only the board; gameplay/level is below the other gameplay rooms; the level types are siblings
+#   and include none of each other; nothing but tests and benchmarks includes the program.
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}"
 bad=0
@@ -34,15 +35,17 @@ for room in gameplay/*/; do
     room=${room#gameplay/}
     room=${room%/}
     case "$room" in
-    board | cells | level | hints | effects | story | classic | scene) ;;
+    board | catalog | cells | level | hints | effects | story | classic | scene) ;;
     *)
         echo "gameplay/$room is a room without a floor in tools/check-floors.sh"
         bad=1
         ;;
     esac
 done
-check gameplay/board "frontend/|gameplay/(level|cells|hints|effects|$types)/|gameplay/[a-z_]+\.h" \
+check gameplay/board "frontend/|gameplay/(catalog|level|cells|hints|effects|$types)/|gameplay/[a-z_]+\.h" \
     "the board rules include a room above them"
+check gameplay/catalog "frontend/|gameplay/(level|cells|hints|effects|$types)/|gameplay/[a-z_]+\.h" \
+    "what the content and the game share includes a room above it"
 check gameplay/level "gameplay/(cells|hints|effects|$types)/|gameplay/[a-z_]+\.h" \
     "the level in play includes a room above it"
 check gameplay/cells "gameplay/($types)/|gameplay/[a-z_]+\.h" "the board's cells include a level type"

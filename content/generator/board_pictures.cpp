@@ -3,13 +3,13 @@
 // selection marker; the no-moves banner; the boards' animations (the named moves, rotations, returns and
 // shuffles, and the fixed ones of hover, selection, destruction, falls, the deal and the pause) and their
 // sounds. Writes Generated/data_board.inc, which data.inc includes.
-#include "content/board_images.h"
 #include "content/generator/definitions.h"
 #include "content/generator/generator.h"
 #include "content/generator/looks.h"
 #include "content/generator/paint.h"
 #include "content/generator/shared.h"
 #include "content/generator/sounds.h"
+#include "gameplay/catalog/board_images.h"
 
 #include <cmath>
 #include <cstring>

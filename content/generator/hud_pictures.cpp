@@ -9,6 +9,7 @@
 #include "content/generator/paint.h"
 #include "content/generator/shared.h"
 #include "content/generator/sounds.h"
+#include "gameplay/catalog/hud_layout.h"
 
 #include <cmath>
 #include <functional>
@@ -46,16 +47,17 @@ const int JarStone[7] = {3, 4, 1, 5, 2, 6, 0};
 // blue, green. The jars' tip at step 9 points at the second, fourth and sixth, the cyan, gray and blue jars
 // of that board's goals.
 const int ShelfOrder[7] = {5, 2, 3, 4, 1, 6, 0};
-// The tool buttons: the tips' arrows point at them 93.5 apart, in this order left to right.
+// The tool buttons in this order left to right, each where the layout puts it.
 struct ToolButton {
     const char* Name; // the tool's part of the ids: ToolHammerButton, ToolSlotHammer, ToolCountHammer
     const char* Coin; // the bonus stone's picture it shows
     float X;
 };
 const ToolButton ToolButtons[7] = {
-    {"Hammer", "BonusHammer", -251}, {"Swap", "BonusSwap", -157.5f}, {"Bomb", "BonusBomb", -64},
-    {"Fire", "BonusFire", 29.5f},    {"Bolt", "BonusBolt", 123},     {"Shuffle", "BonusShuffle", 216.5f},
-    {"Colour", "BonusColour", 310},
+    {"Hammer", "BonusHammer", ToolButtonX[ToolHammer]}, {"Swap", "BonusSwap", ToolButtonX[ToolSwap]},
+    {"Bomb", "BonusBomb", ToolButtonX[ToolBomb]},       {"Fire", "BonusFire", ToolButtonX[ToolFire]},
+    {"Bolt", "BonusBolt", ToolButtonX[ToolBolt]},       {"Shuffle", "BonusShuffle", ToolButtonX[ToolShuffle]},
+    {"Colour", "BonusColour", ToolButtonX[ToolColour]},
 };
 constexpr float ToolW = 80, ToolH = 66;
 constexpr float BannerW = 360, BannerH = 110;

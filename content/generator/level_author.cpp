@@ -1,11 +1,11 @@
 // The level author: the story boards written from their plans and checked by the board's own rules.
 #include "content/generator/level_author.h"
 
-#include "content/board_images.h"
 #include "content/story_steps.h"
 #include "gameplay/board/board.h"
 #include "gameplay/board/board_check.h"
 #include "gameplay/board/board_map.h"
+#include "gameplay/catalog/board_images.h"
 
 #include <algorithm>
 #include <cmath>

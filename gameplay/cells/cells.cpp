@@ -2,12 +2,12 @@
 // a swap, the settling and the fall shown, and the cell sprites of a paused board.
 #include "gameplay/cells/cells.h"
 
-#include "content/board_images.h"
 #include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/render/screen.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
+#include "gameplay/catalog/board_images.h"
 
 #include <algorithm>
 #include <cmath>

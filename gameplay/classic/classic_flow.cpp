@@ -3,7 +3,6 @@
 // goal with its results and the wrap after the sixtieth board, and the game over when no move is left.
 #include "gameplay/classic/classic.h"
 
-#include "content/classic_captions.h"
 #include "content/ids.h"
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
@@ -21,6 +20,7 @@
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
 #include "gameplay/board/classic_rules.h"
+#include "gameplay/catalog/classic_captions.h"
 #include "gameplay/hints/hints.h"
 #include "gameplay/story/level_end.h"
 #include "gameplay/story/story.h"

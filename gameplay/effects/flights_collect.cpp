@@ -7,6 +7,7 @@
 #include "engine/scene/emiter.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
+#include "gameplay/catalog/hud_layout.h"
 #include "gameplay/hints/hints.h"
 #include "gameplay/level/game.h"
 
@@ -21,14 +22,19 @@ struct CollectFlight {
     ResourceId OverLifeA, OverLifeB;
 };
 
+// A tool's stone flies to its button, a heart to the lives.
+constexpr float ToolFlightY = 416;
 constexpr CollectFlight BonusFlights[8] = {
-    {-250, 416, ContentId::FlyingHammer, ContentId::HammerTrailA, ContentId::HammerTrailB},
-    {122, 416, ContentId::FlyingBolt, ContentId::BoltTrailA, ContentId::BoltTrailB},
-    {-64, 416, ContentId::FlyingBomb, ContentId::BombTrailA, ContentId::BombTrailB},
-    {308, 416, ContentId::FlyingColour, ContentId::ColourTrailA, ContentId::ColourTrailB},
-    {215, 416, ContentId::FlyingShuffle, ContentId::ShuffleTrailA, ContentId::ShuffleTrailB},
-    {29, 416, ContentId::FlyingFire, ContentId::FireTrailA, ContentId::FireTrailB},
-    {-157, 416, ContentId::FlyingSwap, ContentId::SwapTrailA, ContentId::SwapTrailB},
+    {ToolButtonX[ToolHammer], ToolFlightY, ContentId::FlyingHammer, ContentId::HammerTrailA,
+     ContentId::HammerTrailB},
+    {ToolButtonX[ToolBolt], ToolFlightY, ContentId::FlyingBolt, ContentId::BoltTrailA, ContentId::BoltTrailB},
+    {ToolButtonX[ToolBomb], ToolFlightY, ContentId::FlyingBomb, ContentId::BombTrailA, ContentId::BombTrailB},
+    {ToolButtonX[ToolColour], ToolFlightY, ContentId::FlyingColour, ContentId::ColourTrailA,
+     ContentId::ColourTrailB},
+    {ToolButtonX[ToolShuffle], ToolFlightY, ContentId::FlyingShuffle, ContentId::ShuffleTrailA,
+     ContentId::ShuffleTrailB},
+    {ToolButtonX[ToolFire], ToolFlightY, ContentId::FlyingFire, ContentId::FireTrailA, ContentId::FireTrailB},
+    {ToolButtonX[ToolSwap], ToolFlightY, ContentId::FlyingSwap, ContentId::SwapTrailA, ContentId::SwapTrailB},
     {-433, 384, ContentId::FlyingHeart, ContentId::HeartTrailA, ContentId::HeartTrailB},
 };
 

@@ -3,6 +3,7 @@
 #include "gameplay/hints/hint_table.h"
 
 #include "content/ids.h"
+#include "gameplay/catalog/hud_layout.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ constexpr HintRow Pointing(int32_t word, int32_t bit, ResourceId text, float x, 
     return {word, bit, 0, 0, 0, text, 512, boxY, 1, {{x, y, rotation}}};
 }
 // The first tool of a kind has reached its button on the tool bar below the board.
-constexpr HintRow ToolBar(int32_t bit, ResourceId text, float x) {
-    return Pointing(HintStoryWord, bit, text, x, 230, HalfPi);
+constexpr HintRow ToolBar(int32_t bit, ResourceId text, int tool) {
+    return Pointing(HintStoryWord, bit, text, ToolButtonX[tool], 230, HalfPi);
 }
 
 } // namespace
@@ -60,13 +61,13 @@ const HintRow HintTable[HintCount] = {
      3,
      {{356, -154, 0}, {343, 22, 0}, {341, 203, 0}}},
     Plain(HintStoryWord, 20, ContentId::TipGaps, 0, 384),
-    ToolBar(21, ContentId::TipHammerTool, -251),
-    ToolBar(22, ContentId::TipBoltTool, 123),
-    ToolBar(23, ContentId::TipBombTool, -64),
-    ToolBar(24, ContentId::TipColourTool, 310),
-    ToolBar(25, ContentId::TipShuffleTool, 216.5f),
-    ToolBar(26, ContentId::TipFireTool, 29.5f),
-    ToolBar(27, ContentId::TipSwapTool, -157.5f),
+    ToolBar(21, ContentId::TipHammerTool, ToolHammer),
+    ToolBar(22, ContentId::TipBoltTool, ToolBolt),
+    ToolBar(23, ContentId::TipBombTool, ToolBomb),
+    ToolBar(24, ContentId::TipColourTool, ToolColour),
+    ToolBar(25, ContentId::TipShuffleTool, ToolShuffle),
+    ToolBar(26, ContentId::TipFireTool, ToolFire),
+    ToolBar(27, ContentId::TipSwapTool, ToolSwap),
     Plain(HintStoryWord, 28, ContentId::TipLongRun, 1.0f),
     Plain(HintStoryWord, 29, ContentId::TipExtraLife),
     AtCell(30, ContentId::TipChapterItem),

@@ -4,7 +4,6 @@
 #include "gameplay/scene/scene.h"
 
 #include "content/ids.h"
-#include "content/story_captions.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
 #include "engine/content/text_format_image.h"
@@ -18,6 +17,7 @@
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
 #include "frontend/screens/story_map.h"
+#include "gameplay/catalog/story_captions.h"
 
 #include <cstdio>
 

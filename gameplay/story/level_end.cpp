@@ -4,7 +4,6 @@
 #include "gameplay/story/level_end.h"
 
 #include "content/ids.h"
-#include "content/story_captions.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
 #include "engine/content/text_format_image.h"
@@ -19,6 +18,7 @@
 #include "frontend/profiles/scores.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/story_map.h"
+#include "gameplay/catalog/story_captions.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
 #include "gameplay/story/hud.h"

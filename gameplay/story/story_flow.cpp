@@ -12,6 +12,7 @@
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/board/deal.h"
+#include "gameplay/catalog/board_images.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
 #include "gameplay/story/level_end.h"

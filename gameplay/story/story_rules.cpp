@@ -2,7 +2,6 @@
 // the reshuffle when no move is left. The cells change through gameplay/board; then the cell sprites show it.
 #include "gameplay/story/story.h"
 
-#include "content/board_images.h"
 #include "content/ids.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
@@ -14,6 +13,7 @@
 #include "frontend/profiles/profiles.h"
 #include "gameplay/board/deal.h"
 #include "gameplay/board/moves.h"
+#include "gameplay/catalog/board_images.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
 
