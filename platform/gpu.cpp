@@ -527,16 +527,28 @@ void ApplySampler(GpuDevice* device, uint32_t unit) {
     glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
 }
 
-void UploadBuffer(GpuVertexBuffer* buffer) {
-    if (!buffer->Gl) glGenBuffers(1, &buffer->Gl);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->Gl);
-    if (buffer->Orphan) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(buffer->Length), nullptr, GL_STREAM_DRAW);
-        buffer->Orphan = 0;
+// Brings the GL store up to the buffer's bytes, at least its first `needed` bytes. A discarding lock starts a
+// store only as long as what is written and drawn from the start: one of the whole length at every flush
+// was a megabyte allocated, and cleared by the software rasteriser, for each draw of a frame. A draw or a
+// write past the store's end makes it the whole buffer.
+void UploadBuffer(GpuVertexBuffer* buffer, uint32_t needed) {
+    if (!buffer->Gl) {
+        glGenBuffers(1, &buffer->Gl);
+        buffer->StoreBytes = 0;
     }
-    if (buffer->DirtyHi > buffer->DirtyLo)
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->Gl);
+    uint32_t reach = std::max(buffer->DirtyHi > buffer->DirtyLo ? buffer->DirtyHi : 0, needed);
+    if (buffer->Orphan) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(reach), reach ? buffer->Data : nullptr, GL_STREAM_DRAW);
+        buffer->StoreBytes = reach;
+        buffer->Orphan = 0;
+    } else if (reach > buffer->StoreBytes) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(buffer->Length), buffer->Data, GL_STREAM_DRAW);
+        buffer->StoreBytes = buffer->Length;
+    } else if (buffer->DirtyHi > buffer->DirtyLo) {
         glBufferSubData(GL_ARRAY_BUFFER, GLintptr(buffer->DirtyLo),
                         GLsizeiptr(buffer->DirtyHi - buffer->DirtyLo), buffer->Data + buffer->DirtyLo);
+    }
     buffer->DirtyLo = buffer->DirtyHi = 0;
 }
 
@@ -577,7 +589,7 @@ void ApplyAttribs(GpuDevice* device, const GpuFvfLayout& layout) {
 }
 
 // Brings the GL side up to the device's states for a draw. false when the program cannot be made.
-bool PrepareDraw(GpuDevice* device, const GpuFvfLayout& layout) {
+bool PrepareDraw(GpuDevice* device, const GpuFvfLayout& layout, uint32_t end) {
     GpuMakeCurrent(device);
     glBindFramebuffer(GL_FRAMEBUFFER, device->Fbo);
     glBindVertexArray(device->Vao);
@@ -630,8 +642,8 @@ bool PrepareDraw(GpuDevice* device, const GpuFvfLayout& layout) {
     }
     device->SamplerDirty = device->TextureDirty = 0;
     GpuVertexBuffer* buffer = device->Stream;
-    if (buffer->DirtyHi > buffer->DirtyLo || buffer->Orphan || !buffer->Gl) {
-        UploadBuffer(buffer);
+    if (buffer->DirtyHi > buffer->DirtyLo || buffer->Orphan || !buffer->Gl || end > buffer->StoreBytes) {
+        UploadBuffer(buffer, end);
         device->AttribsDirty = true; // a new store: the pointers are set again
     }
     if (device->AttribsDirty || device->AttribBuffer != buffer) ApplyAttribs(device, layout);
@@ -1235,7 +1247,7 @@ int32_t GpuDrawPrimitive(GpuDevice* device, uint32_t type, uint32_t startVertex,
     if (layout.Size > device->StreamStride) return GpuErrInvalidCall;
     // Without a position there is nothing to place.
     if (!device->Gl || !layout.HasPosition) return GpuOk;
-    if (!PrepareDraw(device, layout)) return GpuErrInvalidCall;
+    if (!PrepareDraw(device, layout, uint32_t(end))) return GpuErrInvalidCall;
     glDrawArrays(PrimitiveMode(type), GLint(startVertex), GLsizei(vertices));
     // GL leaves out a line's last pixel; Direct3D draws it unless LASTPIXEL is off. A one-pixel point on each
     // line's end puts it in.

@@ -42,6 +42,7 @@ struct GpuVertexBuffer {
     int IsLocked;
     int Orphan; // the next upload starts a new store (a discarding lock was made)
     uint32_t DirtyLo, DirtyHi;
+    uint32_t StoreBytes; // the size of the GL store, from the start of the buffer
     GpuVertexBuffer* Next;
 };
 

@@ -151,6 +151,31 @@ TEST(Gpu, DiffuseQuadLandsOnDirect3DPixelCentres) {
     EXPECT_EQ(p[16 * 64 + 7], 0xFF000000u);
 }
 
+// A discarding lock of a few vertices starts a store of only those; a later lock without discarding further
+// on, and a draw from there, still finds its vertices.
+TEST(Gpu, VerticesWrittenPastAShortStoreAreDrawn) {
+    Frame f;
+    ASSERT_TRUE(f.device);
+    GpuClear(f.device, 0, nullptr, GpuClearTarget, 0xFF000000, 0, 0);
+    SelectDiffuse(f.device);
+    f.Quad(0, 0, 16, 16, 0xFFFF0000);
+    Vertex40 q[6] = {{32, 32, 0, 1, 0xFF00FF00, 0, 0, 0, 0, 0}, {48, 32, 0, 1, 0xFF00FF00, 0, 0, 0, 0, 0},
+                     {32, 48, 0, 1, 0xFF00FF00, 0, 0, 0, 0, 0}, {48, 32, 0, 1, 0xFF00FF00, 0, 0, 0, 0, 0},
+                     {48, 48, 0, 1, 0xFF00FF00, 0, 0, 0, 0, 0}, {32, 48, 0, 1, 0xFF00FF00, 0, 0, 0, 0, 0}};
+    void* data = nullptr;
+    ASSERT_EQ(GpuLockVertexBuffer(f.vb, 300 * 40, sizeof q, &data, 0), GpuOk);
+    memcpy(data, q, sizeof q);
+    ASSERT_EQ(GpuUnlockVertexBuffer(f.vb), GpuOk);
+    ASSERT_EQ(GpuBeginScene(f.device), GpuOk);
+    ASSERT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 0, 2), GpuOk);   // the first quad again
+    ASSERT_EQ(GpuDrawPrimitive(f.device, GpuTriangleList, 300, 2), GpuOk); // the one written further on
+    ASSERT_EQ(GpuEndScene(f.device), GpuOk);
+    auto p = f.Read();
+    EXPECT_EQ(p[8 * 64 + 8], 0xFFFF0000u);
+    EXPECT_EQ(p[40 * 64 + 40], 0xFF00FF00u);
+    EXPECT_EQ(p[24 * 64 + 24], 0xFF000000u);
+}
+
 TEST(Gpu, DefaultCullingDropsCounterClockwiseTriangles) {
     Frame f;
     ASSERT_TRUE(f.device);
