@@ -78,6 +78,29 @@ int ApplyPass(ResourceId id) {
     return 0;
 }
 
+int PassShowsNothingAtZeroAlpha(const Pass* pass) {
+    if (!pass || !(pass->Flags & PassFixedFunction)) return 0;
+    auto rs = [&](uint32_t state) { return pass->RenderStates[RenderStateSlots[state]]; };
+    auto ts = [&](uint32_t state) { return pass->TextureStageStates[0][StageStateSlots[state]]; };
+    constexpr uint32_t Disable = 1, SelectArg1 = 2, SelectArg2 = 3, Modulate = 4; // texture operations
+    constexpr uint32_t ArgDiffuse = 0, ArgCurrent = 1;                            // (stage 0: the same)
+    constexpr uint32_t One = 2, SrcAlpha = 5, InvSrcAlpha = 6, BothSrcAlpha = 12, Add = 1;
+    auto diffuse = [](uint32_t arg) { return arg == ArgDiffuse || arg == ArgCurrent; };
+    bool blendsByAlpha = rs(GpuRsAlphaBlendEnable) && rs(GpuRsBlendOp) == Add &&
+                         !rs(GpuRsSeparateAlphaBlendEnable) &&
+                         ((rs(GpuRsSrcBlend) == SrcAlpha &&
+                           (rs(GpuRsDestBlend) == One || rs(GpuRsDestBlend) == InvSrcAlpha)) ||
+                          rs(GpuRsSrcBlend) == BothSrcAlpha);
+    uint32_t op = ts(GpuTssAlphaOp);
+    bool alphaIsDiffuse =
+        (op == Modulate && (diffuse(ts(GpuTssAlphaArg1)) || diffuse(ts(GpuTssAlphaArg2)))) ||
+        (op == SelectArg1 && diffuse(ts(GpuTssAlphaArg1))) ||
+        (op == SelectArg2 && diffuse(ts(GpuTssAlphaArg2)));
+    bool stageZeroAlone = ts(GpuTssColorOp) != Disable && ts(GpuTssResultArg) == ArgCurrent &&
+                          pass->TextureStageStates[1][StageStateSlots[GpuTssColorOp]] == Disable;
+    return blendsByAlpha && alphaIsDiffuse && stageZeroAlone ? 1 : 0;
+}
+
 int EnablePasses() {
     if (ResetStateCache() != 0) return -1;
     return RegistryEnable(&PassRegistry);

@@ -50,6 +50,10 @@ int EnablePassRegistry();
 int ResetDeviceState();
 // Moves the device to the Pass's states. 0 or -1.
 int ApplyPass(ResourceId id);
+// 1 when whatever a layer drawn with the Pass at a diffuse alpha of 0 puts down leaves every pixel as it was:
+// its alpha is the diffuse alpha (alone, or times one other argument, by stage 0 alone) and it is blended
+// on by that alpha (SRCALPHA onto INVSRCALPHA or ONE, added); else 0.
+int PassShowsNothingAtZeroAlpha(const Pass* pass);
 
 // The saved image: the 2220-byte record (Name offset 0, Id 4, Flags 8, DXMaterial 12, UserData 80, FVF 96,
 // shader ids 100, render states 112, stage states 524, sampler states 1100, textures 2140), then the Name.

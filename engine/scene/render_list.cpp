@@ -138,8 +138,11 @@ int DrawScene(ResourceId view) {
         const RenderEntry& entry = RenderEntries.Entries[i];
         Matrix4 world;
         uint32_t diffuse, specular;
+        if (GetLayerDiffuse(entry.Sprite, entry.Layer, &diffuse) != 0) continue;
+        // A layer faded out to nothing (a button's other looks, a dim or a glow at rest) would leave every
+        // pixel as it was: it is not sent, nor its Pass made current for it.
+        if ((diffuse >> 24) == 0 && PassShowsNothingAtZeroAlpha(GetPass(entry.Pass))) continue;
         if (ApplyPass(entry.Pass) != 0 || GetLayerWorldMatrix(entry.Sprite, entry.Layer, &world) != 0 ||
-            GetLayerDiffuse(entry.Sprite, entry.Layer, &diffuse) != 0 ||
             GetLayerSpecular(entry.Sprite, entry.Layer, &specular) != 0)
             continue;
         PushImage(entry.Image, &world, diffuse, specular);

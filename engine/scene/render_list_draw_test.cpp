@@ -6,6 +6,7 @@
 #include "engine/scene/sprite_animation.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -117,6 +118,51 @@ TEST_F(SceneDraw, AnimatedFadeBlendsHalfway) {
     ASSERT_EQ(DrawScene(View), 0);
     uint32_t p = Pixel(Frame(), 32, 32);
     EXPECT_TRUE(ColourNear(p | 0xFF000000, 0xFF808080)) << std::hex << p;
+}
+
+// A layer at a diffuse alpha of 0 whose Pass blends by that alpha leaves the frame as it was, so it is not
+// sent; one whose Pass takes its alpha from elsewhere, or blends otherwise, still is.
+TEST_F(SceneDraw, ALayerFadedToNothingIsNotSent) {
+    struct Case {
+        const char* name;
+        uint32_t destBlend, alphaOp, alphaArg1, stage1ColorOp;
+        int showsNothing;
+    } cases[] = {
+        {"over", 6, 2, 0, 1, 1},          // SRCALPHA, INVSRCALPHA; alpha := diffuse
+        {"added", 2, 2, 0, 1, 1},         // SRCALPHA, ONE
+        {"modulated", 6, 4, 2, 1, 1},     // alpha := texture x diffuse
+        {"by the factor", 6, 2, 3, 1, 0}, // alpha := TFACTOR
+        {"onto zero", 1, 2, 0, 1, 0},     // SRCALPHA, ZERO: the target is darkened
+        {"second stage", 6, 2, 0, 4, 0},  // a second stage could change the alpha
+    };
+    ResourceId red = MakeRect("red", 0xFFFF0000, 0, 0, 64, 64);
+    MakeLayered("under", {{red, 10}});
+    ClearTarget(GpuClearTarget, 0xFF000000, 0, 0);
+    ASSERT_EQ(DrawScene(View), 0);
+    const std::vector<uint32_t> alone = Frame();
+    for (const Case& c : cases) {
+        Pass p = *GetPass(FlatPass);
+        p.Name = const_cast<char*>(c.name);
+        p.RenderStates[RenderStateSlots[20]] = c.destBlend;
+        p.TextureStageStates[0][3] = c.alphaOp;
+        p.TextureStageStates[0][4] = c.alphaArg1;
+        p.TextureStageStates[0][5] = 0; // ALPHAARG2 DIFFUSE
+        p.TextureStageStates[1][0] = c.stage1ColorOp;
+        ResourceId pass = CreatePass(&p);
+        EXPECT_EQ(PassShowsNothingAtZeroAlpha(GetPass(pass)), c.showsNothing) << c.name;
+        std::string material = std::string(c.name) + " material", image = std::string(c.name) + " image";
+        ResourceId rect =
+            MakeRect(image.c_str(), 0xFF00FF00, 16, 16, 48, 48, MakeMaterial(material.c_str(), pass));
+        ResourceId over = MakeLayered(c.name, {{rect, 5}});
+        GetSprite(over)->Diffuse[3] = 0;
+        AnimateSprites();
+        ClearTarget(GpuClearTarget, 0xFF000000, 0, 0);
+        GpuResetCallCounts(Direct3DDevice);
+        ASSERT_EQ(DrawScene(View), 0);
+        EXPECT_EQ(Calls(GpuCallDrawPrimitive), c.showsNothing ? 1u : 2u) << c.name;
+        if (c.showsNothing) EXPECT_TRUE(Frame() == alone) << c.name;
+        ASSERT_GE(DestroySprite(over), 0);
+    }
 }
 
 TEST_F(SceneDraw, ClearTurnsTheScissorOffFirst) {
