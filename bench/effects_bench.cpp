@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -71,14 +73,15 @@ struct Busy {
 };
 
 // The process's CPU milliseconds per step over the steps, with drawing on or off; the busy board is kept
-// busy meanwhile.
-double CpuPerStep(int32_t drawing, int steps, Busy* busy) {
+// busy meanwhile. With rate, the steps a wall second go there.
+double CpuPerStep(int32_t drawing, int steps, Busy* busy, std::vector<double>* rate = nullptr) {
     SetFrameDrawing(drawing);
-    double cpu = ProcessCpu();
+    double cpu = ProcessCpu(), wall = WallNow();
     for (int i = 0; i < steps; ++i) {
         if (busy) busy->Keep();
         if (BenchStep() != 0) return -1;
     }
+    if (rate) rate->push_back(steps / (WallNow() - wall));
     return (ProcessCpu() - cpu) * 1000 / steps;
 }
 
@@ -90,8 +93,8 @@ double Median(std::vector<double> values) {
 int RunInside() {
     if (BootIntoMenu() != 0) return 1;
     StepFor(2.0); // the menu has arrived and its effects run
-    std::vector<double> menu;
-    for (int round = 0; round < 5; ++round) menu.push_back(CpuPerStep(1, 120, nullptr));
+    std::vector<double> menu, menuRate, busyRate;
+    for (int round = 0; round < 5; ++round) menu.push_back(CpuPerStep(1, 120, nullptr, &menuRate));
 
     // A player, the map, Play: the first story board.
     if (NewPlayerOnTheMap(1) != 0) return 2;
@@ -109,13 +112,14 @@ int RunInside() {
     }
     std::vector<double> drawn, headless;
     for (int round = 0; round < 5; ++round) {
-        drawn.push_back(CpuPerStep(1, 120, &busy));
+        drawn.push_back(CpuPerStep(1, 120, &busy, &busyRate));
         headless.push_back(CpuPerStep(0, 640, &busy));
     }
     int flights = 0;
     for (uint32_t i = 0; i < AnimationRegistry.Count; ++i)
         flights += (AnimationRegistry.Entries[i].Rec->Flags & AnimationRunTime) != 0;
-    printf("%.3f %.3f %.3f %.4f %d\n", Median(menu), Median(idle), Median(drawn), Median(headless), flights);
+    printf("%.3f %.3f %.3f %.4f %d %.1f %.1f\n", Median(menu), Median(idle), Median(drawn), Median(headless),
+           flights, Median(menuRate), Median(busyRate));
     fflush(stdout);
     SetFrameDrawing(1);
     ShutdownApplication();
@@ -134,9 +138,10 @@ int main(int argc, char** argv) {
                           (folder.Root / "game" / "effects_bench").string() + " --inside 2>/dev/null";
     double started = WallNow();
     FILE* out = popen(command.c_str(), "r");
-    double menu = -1, idle = -1, busy = -1, step = -1;
+    double menu = -1, idle = -1, busy = -1, step = -1, menuRate = 0, busyRate = 0;
     int flights = 0;
-    if (!out || fscanf(out, "%lf %lf %lf %lf %d", &menu, &idle, &busy, &step, &flights) != 5) {
+    if (!out || fscanf(out, "%lf %lf %lf %lf %d %lf %lf", &menu, &idle, &busy, &step, &flights, &menuRate,
+                       &busyRate) != 7) {
         if (out) pclose(out);
         fprintf(stderr, "effects_bench: the run did not reach a busy story board\n");
         return 1;
@@ -144,15 +149,19 @@ int main(int argc, char** argv) {
     pclose(out);
     printf(
         "CPU time of the whole process per presented frame, 1024 x 768, median of 5 rounds of 120 frames:\n");
-    printf("  main menu                 %8.2f ms\n", menu);
+    printf("  main menu                 %8.2f ms  (%.1f frames a second)\n", menu, menuRate);
     printf("  story board, idle         %8.2f ms  (%.2f x the menu)\n", idle, idle / menu);
-    printf("  story board, busy         %8.2f ms  (%.2f x the menu; goal at most 1.5 x)\n", busy,
-           busy / menu);
+    printf(
+        "  story board, busy         %8.2f ms  (%.2f x the menu; goal at most 1.2 x; %.1f frames a second)\n",
+        busy, busy / menu, busyRate);
     printf(
         "  (busy: %d stones in flight to their jars at the end, popups, banners, tile breaks and bursts)\n",
         flights);
     printf("The busy board's step with drawing off, median of 5 rounds of 640 steps:\n");
     printf("  %.3f ms a step\n", step);
-    printf("(%.0f s in all)\n", WallNow() - started);
+    double load[3] = {};
+    if (getloadavg(load, 3) < 1) load[0] = -1;
+    printf("(%.0f s in all, at a load average of %.1f on %ld cores)\n", WallNow() - started, load[0],
+           sysconf(_SC_NPROCESSORS_ONLN));
     return 0;
 }

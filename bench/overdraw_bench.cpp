@@ -45,7 +45,7 @@ double CoveredPixels(const Image* image, const Matrix4& world) {
 }
 
 struct Fill {
-    double Blended = 0, Opaque = 0;
+    double Blended = 0, Opaque = 0, ClearPixels = 0;
     int Entries = 0, Clear = 0, Runs = 0;
 };
 
@@ -75,12 +75,32 @@ Fill MeasureFrame(const char* where, bool list) {
         (blend ? fill.Blended : fill.Opaque) += pixels / screen;
         ++fill.Entries;
         fill.Clear += (diffuse >> 24) == 0;
+        if ((diffuse >> 24) == 0) fill.ClearPixels += pixels / screen;
         fill.Runs += i == 0 || RenderEntries.Entries[i - 1].Pass != e.Pass;
         rows.push_back({pixels, &e, diffuse, blend});
     }
-    printf("  %-20s %5d layers (%d clear, %d runs of one Pass)  %6.2f screens blended  %5.2f opaque\n", where,
-           fill.Entries, fill.Clear, fill.Runs, fill.Blended, fill.Opaque);
+    printf("  %-20s %5d layers (%d clear, %.2f screens; %d runs of one Pass)  %6.2f screens blended  %5.2f "
+           "opaque\n",
+           where, fill.Entries, fill.Clear, fill.ClearPixels, fill.Runs, fill.Blended, fill.Opaque);
     if (list) {
+        std::vector<ResourceId> seen;
+        for (const Row& r : rows) {
+            if ((r.Diffuse >> 24) != 0 || std::find(seen.begin(), seen.end(), r.Entry->Pass) != seen.end())
+                continue;
+            seen.push_back(r.Entry->Pass);
+            const Pass* p = GetPass(r.Entry->Pass);
+            auto rs = [&](uint32_t state) { return p->RenderStates[RenderStateSlots[state]]; };
+            auto ts = [&](uint32_t stage, uint32_t state) {
+                return p->TextureStageStates[stage][StageStateSlots[state]];
+            };
+            printf("    clear pass %s: blend %u src %u dst %u op %u sep %u; stage 0 alpha %u (%u, %u) colour "
+                   "%u, "
+                   "stage 1 alpha %u colour %u\n",
+                   p->Name, rs(GpuRsAlphaBlendEnable), rs(GpuRsSrcBlend), rs(GpuRsDestBlend),
+                   rs(GpuRsBlendOp), rs(GpuRsSeparateAlphaBlendEnable), ts(0, GpuTssAlphaOp),
+                   ts(0, GpuTssAlphaArg1), ts(0, GpuTssAlphaArg2), ts(0, GpuTssColorOp), ts(1, GpuTssAlphaOp),
+                   ts(1, GpuTssColorOp));
+        }
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.Pixels > b.Pixels; });
         for (size_t i = 0; i < rows.size() && i < 14; ++i)
             printf("      %5.2f  %-8s alpha %3u sort %08x  %s/%u (%s)\n", rows[i].Pixels / screen,
