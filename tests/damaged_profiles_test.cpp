@@ -6,6 +6,7 @@
 // level afresh, playable.
 #include "saved_game_flow.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/memory.h"
 #include "engine/core/record_image.h"
 #include "gameplay/board/board_map.h"
@@ -506,8 +507,14 @@ TEST_F(DamagedProfiles, ASaveThatCannotBeWrittenSaysSoOnceAndAgainWhenItWorks) {
         EXPECT_EQ(Slurp(fs::is_directory(ProfilesFile()) ? folder / "profiles.bin.kept" : ProfilesFile()),
                   before);
         EXPECT_FALSE(fs::exists(path + ".tmp"));
+        // The game's writer on the audio thread retries the pending save a second after a failure: it is held
+        // off while the folder is put back, so that the file read next is the one the failure left and not a
+        // retry that landed in between. A tick here waits out a retry already under way.
+        int (*writer)() = WriteProfilesHook.exchange(nullptr);
+        WriteProfilesFileTick();
         c.Undo(folder);
         EXPECT_EQ(Slurp(ProfilesFile()), before);
+        WriteProfilesHook = writer;
         testing::internal::CaptureStderr();
         EXPECT_EQ(WriteProfilesFile(), 0);
         StepFor(1.0);

@@ -15,7 +15,7 @@ double AudioClock = 0;
 double PrevAudioClock = 0;
 SoundCardOptions AudioOutputOptions{SoundOutputDevice, 0};
 int32_t AudioThreadEnabled = 1;
-int (*WriteProfilesHook)() = nullptr;
+std::atomic<int (*)()> WriteProfilesHook{nullptr};
 
 namespace {
 
@@ -95,7 +95,7 @@ void AudioThread(void*) {
         double started;
         if (ReadClock(&started) != 0) started = 0;
         RunAudioTick();
-        if (WriteProfilesHook) WriteProfilesHook();
+        if (int (*write)() = WriteProfilesHook.load()) write();
         // The 40 ms rest is a wait on the stop event, so that shut-down does not wait out a tick's rest.
         if (WaitForEvent(&AudioStopEvent, 40)) return;
         double now = started;

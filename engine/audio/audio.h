@@ -7,6 +7,7 @@
 #include "platform/sound.h"
 #include "platform/system.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,8 +25,8 @@ extern SoundCardOptions AudioOutputOptions;
 // 1: InitAudio starts the audio thread. Tests that drive ticks themselves (RunAudioTick) set it to 0.
 extern int32_t AudioThreadEnabled;
 // Run by the audio thread after each tick, outside the EngineLock: the profiles room installs the writer of
-// a pending profiles file here. Null: nothing.
-extern int (*WriteProfilesHook)();
+// a pending profiles file here. Null: nothing. Atomic, so that another thread may take it away for a while.
+extern std::atomic<int (*)()> WriteProfilesHook;
 
 // Opens the sound card and its primary buffer and starts the audio thread. The window is not needed by our
 // output. 0 or -1.
