@@ -105,24 +105,24 @@ struct HelpPageRange {
 // What each level type does at the shared points of a level's life, and what the shared code asks of it; a
 // null entry does nothing. Indexed by LevelType: 0 story board, 1 hidden-object scene, 2 classic board.
 struct LevelTypeEntry {
-    int32_t (*Start)();
-    int32_t (*StartUnderSpeech)();
-    int32_t (*BeginAfterSpeech)();
-    int32_t (*Leave)();
-    int32_t (*Update)();
-    int32_t (*HandleKey)(uint32_t key, int32_t released); // after the panel keys every type shares
-    int32_t (*Pause)(int32_t hideBoard);
-    int32_t (*Resume)(int32_t wasHidden);
-    int32_t (*Restart)();
-    HelpPageRange Help;
+    int32_t (*Start)() = nullptr;
+    int32_t (*StartUnderSpeech)() = nullptr;
+    int32_t (*BeginAfterSpeech)() = nullptr;
+    int32_t (*Leave)() = nullptr;
+    int32_t (*Update)() = nullptr;
+    int32_t (*HandleKey)(uint32_t key, int32_t released) = nullptr; // after the panel keys every type shares
+    int32_t (*Pause)(int32_t hideBoard) = nullptr;
+    int32_t (*Resume)(int32_t wasHidden) = nullptr;
+    int32_t (*Restart)() = nullptr;
+    HelpPageRange Help = {};
     // A panel button of the type's own that Enter and Escape press before the shared ones; NoId for none.
     ResourceId KeyButton = NoId;
     // The results panel's Continue, which each start binds.
-    int (*ResultsContinue)();
+    int (*ResultsContinue)() = nullptr;
     // What the story score crossing a 100000 line gives; null adds the life without a show.
-    int32_t (*ScoreLife)();
+    int32_t (*ScoreLife)() = nullptr;
     // The combo banners are spoken as well as shown.
-    bool SpeaksCombos;
+    bool SpeaksCombos = false;
 };
 constexpr int32_t LevelTypeCount = 3;
 extern LevelTypeEntry LevelTypes[LevelTypeCount];
