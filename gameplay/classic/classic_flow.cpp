@@ -22,7 +22,7 @@
 #include "gameplay/board/classic_rules.h"
 #include "gameplay/catalog/classic_captions.h"
 #include "gameplay/hints/hints.h"
-#include "gameplay/story/level_end.h"
+#include "gameplay/level/results_panel.h"
 #include "gameplay/story/story.h"
 #include "platform/window.h"
 
@@ -111,12 +111,6 @@ int32_t HideGameOverAndLeave(uint32_t) {
 
 int32_t EnterMenuLater(uint32_t) {
     return EnterMainMenu();
-}
-
-void Widen(const char* text, char16_t* out, size_t size) {
-    size_t i = 0;
-    for (; text[i] && i + 1 < size; ++i) out[i] = char16_t(text[i]);
-    out[i] = 0;
 }
 
 } // namespace
@@ -452,17 +446,13 @@ int32_t ShowClassicResults() {
     // The rows from the top as the story board's panel has them, the total under the panel's rule: the
     // stones, the time, the best combo and the board's points, then the run's total on the last line.
     constexpr int Rows = 5;
-    const ResourceId rows[Rows] = {ContentId::ResultsLine1, ContentId::ResultsLine2, ContentId::ResultsLine3,
-                                   ContentId::ResultsLine4, ContentId::ResultsLine6};
-    const uint32_t layers[Rows] = {0, 1, 2, 3, 5};
+    constexpr ResultsPanelLine rows[Rows] = {{ContentId::ResultsLine1, ContentId::ResultsStonesLabel},
+                                             {ContentId::ResultsLine2, ContentId::ResultsTimeLabel},
+                                             {ContentId::ResultsLine3, ContentId::ResultsBestComboLabel},
+                                             {ContentId::ResultsLine4, ContentId::ResultsLevelScoreLabel},
+                                             {ContentId::ResultsLine6, ContentId::ResultsTotalLabel}};
+    constexpr uint32_t layers[Rows] = {0, 1, 2, 3, 5};
     if (result == 1) {
-        TextFormatting format{22, 0xffffe946u, -258, -258, 512, 512, 5, 0, 0};
-        const ResourceId labels[Rows] = {ContentId::ResultsStonesLabel, ContentId::ResultsTimeLabel,
-                                         ContentId::ResultsBestComboLabel, ContentId::ResultsLevelScoreLabel,
-                                         ContentId::ResultsTotalLabel};
-        for (int i = 0; i < Rows; ++i)
-            if (const char16_t* label = GetText(labels[i]))
-                LayoutText(ContentId::MenuFont, rows[i], label, &format);
         int32_t minutes, seconds;
         ClassicLevelTime(CurrentProfile->ClassicStartTime, CurrentProfile->ClassicEndTime, &minutes,
                          &seconds);
@@ -473,22 +463,13 @@ int32_t ShowClassicResults() {
         snprintf(values[3], sizeof values[3], "%d", int(CurrentProfile->ClassicLevelScore));
         snprintf(values[4], sizeof values[4], "%lld",
                  (long long)(int64_t(CurrentProfile->ClassicScore) + CurrentProfile->ClassicLevelScore));
-        format.Flags = 10;
-        for (int i = 0; i < Rows; ++i) {
-            char16_t wide[24];
-            Widen(values[i], wide, 24);
-            LayoutText(ContentId::MenuFont, rows[i], wide, &format);
-        }
-        int32_t level = std::clamp(CurrentProfile->ClassicLevel, 0, 59);
-        TextFormatting caption{16, 0xffffffffu, -258, -258, 512, 512, 0xd0, 0, 0};
-        if (const char16_t* text = GetText(ClassicCaptionIds[level]))
-            LayoutText(ContentId::MenuFont, ContentId::ResultsCaption, text, &caption);
+        const char* lines[Rows] = {values[0], values[1], values[2], values[3], values[4]};
+        LayOutResultsLines(rows, lines, Rows);
+        LayOutResultsCaption(GetText(ClassicCaptionIds[std::clamp(CurrentProfile->ClassicLevel, 0, 59)]));
     }
     ShowMenuPanel(ResultsMenuPanel);
     // Each row arrives 0.2 s after the one before from half a second on, each with its tick.
-    for (int i = 0; i < Rows; ++i)
-        PlayLayerAnimation(ContentId::ResultsPanel, layers[i], ContentId::ResultsLineIn,
-                           -4.6f + 0.2f * float(i), 0);
+    PlayResultsLinesIn(layers, Rows);
     Classic.ResultsTickTimer = AddTimerWithWord(ResultsTick, 0.5f, Rows);
     CurrentProfile->ClassicScore = AddScore(CurrentProfile->ClassicScore, CurrentProfile->ClassicLevelScore);
     CurrentProfile->ClassicLevelScore = 0;

@@ -18,6 +18,7 @@
 #include "frontend/screens/menu.h"
 #include "frontend/screens/story_map.h"
 #include "gameplay/catalog/story_captions.h"
+#include "gameplay/level/results_panel.h"
 
 #include <cstdio>
 
@@ -26,26 +27,18 @@ namespace {
 constexpr float CelebrationTime = 2.5f, BannerTime = 2.35f;
 constexpr int32_t ResultsTicks = 6;
 
-struct ResultsRow {
-    ResourceId Label, Image;
-};
-constexpr ResultsRow Rows[6] = {
-    {ContentId::ResultsAccuracyLabel, ContentId::ResultsLine1},
-    {ContentId::ResultsTimeLabel, ContentId::ResultsLine2},
-    {ContentId::ResultsBestComboLabel, ContentId::ResultsLine3},
-    {ContentId::ResultsSceneBonusLabel, ContentId::ResultsLine4},
-    {ContentId::ResultsLevelScoreLabel, ContentId::ResultsLine5},
-    {ContentId::ResultsTotalLabel, ContentId::ResultsLine6},
+constexpr ResultsPanelLine Rows[6] = {
+    {ContentId::ResultsLine1, ContentId::ResultsAccuracyLabel},
+    {ContentId::ResultsLine2, ContentId::ResultsTimeLabel},
+    {ContentId::ResultsLine3, ContentId::ResultsBestComboLabel},
+    {ContentId::ResultsLine4, ContentId::ResultsSceneBonusLabel},
+    {ContentId::ResultsLine5, ContentId::ResultsLevelScoreLabel},
+    {ContentId::ResultsLine6, ContentId::ResultsTotalLabel},
 };
 
 // The results' steps look only at the run's generation, not at whether a level is loaded.
 bool ResultsRunIsGone(uint32_t timer) {
     return uint32_t(TimerWord(timer)) != LevelGeneration;
-}
-
-void Widen(const char* text, char16_t* out) {
-    while ((*out++ = char16_t(*text++))) {
-    }
 }
 
 int32_t ShowResultsAfterBanner(uint32_t timer) {
@@ -122,7 +115,7 @@ int32_t ShowHiddenObjectResults() {
     // A line whose image is missing is left out; the panel, its Continue and the story's step still come,
     // so a scene never ends without a way back to the map.
     int32_t result = 1;
-    for (const ResultsRow& row : Rows)
+    for (const ResultsPanelLine& row : Rows)
         if (EmptyTextImage(row.Image) != 0) result = -1;
     EmptyTextImage(ContentId::ResultsCaption);
     int32_t bonus = SceneBonus(p.HintUsed);
@@ -135,38 +128,14 @@ int32_t ShowHiddenObjectResults() {
     snprintf(values[3], 32, "%d", int(bonus));
     snprintf(values[4], 32, "%d", int(p.LevelScore));
     snprintf(values[5], 32, "%d", int(p.StoryScore + p.LevelScore));
-    TextFormatting format{.Size = 22,
-                          .Color = 0xffffe946,
-                          .X = -258,
-                          .Y = -258,
-                          .Width = 512,
-                          .Height = 512,
-                          .Flags = 5,
-                          .Tracking = 0,
-                          .Leading = 0};
-    for (int i = 0; i < 6; ++i) {
-        if (const char16_t* label = GetText(Rows[i].Label)) {
-            format.Flags = 5;
-            LayoutText(ContentId::MenuFont, Rows[i].Image, label, &format);
-        }
-        char16_t value[32];
-        Widen(values[i], value);
-        format.Flags = 10;
-        LayoutText(ContentId::MenuFont, Rows[i].Image, value, &format);
-    }
+    const char* lines[6] = {values[0], values[1], values[2], values[3], values[4], values[5]};
+    LayOutResultsLines(Rows, lines, 6);
     if (p.StoryLevel >= 0 && p.StoryLevel < StoryCaptionCount)
-        if (const char16_t* caption = GetText(StoryCaptionIds[p.StoryLevel])) {
-            TextFormatting captionFormat = format;
-            captionFormat.Size = 16;
-            captionFormat.Color = 0xffffffff;
-            captionFormat.Flags = 0xd0;
-            LayoutText(ContentId::MenuFont, ContentId::ResultsCaption, caption, &captionFormat);
-        }
+        LayOutResultsCaption(GetText(StoryCaptionIds[p.StoryLevel]));
     ShowPanel(ContentId::ResultsPanel);
     ShowButton(ContentId::ResultsContinueButton, -0.9f);
-    for (uint32_t layer = 0; layer < 6; ++layer)
-        PlayLayerAnimation(ContentId::ResultsPanel, layer, ContentId::ResultsLineIn,
-                           -4.6f + 0.2f * float(layer), 0);
+    constexpr uint32_t layers[6] = {0, 1, 2, 3, 4, 5};
+    PlayResultsLinesIn(layers, 6);
     Scene.ResultsTicksLeft = ResultsTicks;
     if (Scene.ResultsTickTimer != NoId) RemoveTimer(Scene.ResultsTickTimer);
     Scene.ResultsTickTimer = AddRunTimer(PlayResultsTick, 0.5f);

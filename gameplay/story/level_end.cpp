@@ -21,6 +21,7 @@
 #include "gameplay/catalog/story_captions.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
+#include "gameplay/level/results_panel.h"
 #include "gameplay/story/hud.h"
 #include "gameplay/story/story.h"
 
@@ -46,13 +47,9 @@ constexpr uint32_t GoalIconLayers = 24, GoalIconFrontLayers = 12;
 
 constexpr PanelButton LevelFailedButtons[] = {{ContentId::FailedRetryButton, -0.9f},
                                               {ContentId::FailedQuitButton, -0.9f}};
-constexpr PanelButton ResultsButtons[] = {{ContentId::ResultsContinueButton, -0.9f}};
 
-// The six lines of the results panel: the text image each is laid out into and its label.
-struct ResultsLine {
-    ResourceId Image, Label;
-};
-constexpr ResultsLine ResultsLines[6] = {
+// The six lines of the results panel.
+constexpr ResultsPanelLine ResultsLines[6] = {
     {ContentId::ResultsLine1, ContentId::ResultsStonesLabel},
     {ContentId::ResultsLine2, ContentId::ResultsTimeLabel},
     {ContentId::ResultsLine3, ContentId::ResultsBestComboLabel},
@@ -60,8 +57,6 @@ constexpr ResultsLine ResultsLines[6] = {
     {ContentId::ResultsLine5, ContentId::ResultsLevelScoreLabel},
     {ContentId::ResultsLine6, ContentId::ResultsTotalLabel},
 };
-constexpr float ResultsLineDelays[6] = {-4.6f, -4.4f, -4.2f, -4.0f, -3.8f, -3.6f};
-
 bool HasTime(float time) {
     return std::isfinite(time) && time > 0;
 }
@@ -70,12 +65,6 @@ void ShowBanner(ResourceId banner, ResourceId animation, ResourceId sound) {
     ShowSprite(banner, 1);
     PlaySpriteAnimation(banner, animation, 0, 0);
     PlaySound(sound, 0, 0, SoundEffects);
-}
-
-// The ASCII text into UTF-16, ended by 0.
-void Widen(const char* text, char16_t* out) {
-    while ((*out++ = char16_t(*text++))) {
-    }
 }
 
 int32_t HideGoalIcon(uint32_t timer) {
@@ -135,7 +124,6 @@ void LeaveForMap(TimerCallback toMap) {
 } // namespace
 
 const MenuPanel LevelFailedMenuPanel = {ContentId::LevelFailedPanel, LevelFailedButtons, 2};
-const MenuPanel ResultsMenuPanel = {ContentId::ResultsPanel, ResultsButtons, 1};
 
 // ---- Arithmetic ---------------------------------------------------------------------------------------
 
@@ -328,7 +316,7 @@ int32_t FinishStoryLevel(uint32_t) {
 int32_t ShowStoryResults() {
     Profile* p = CurrentProfile;
     if (!p) return -1;
-    for (const ResultsLine& line : ResultsLines)
+    for (const ResultsPanelLine& line : ResultsLines)
         if (EmptyTextImage(line.Image) != 0) return -1;
     if (EmptyTextImage(ContentId::ResultsCaption) != 0) return -1;
     float time = CurrentLevel ? CurrentLevel->Time : 0;
@@ -339,42 +327,13 @@ int32_t ShowStoryResults() {
     snprintf(values[3], 32, "%d", int(10 * SecondsLeft));
     snprintf(values[4], 32, "%d", int(p->LevelScore));
     snprintf(values[5], 32, "%lld", (long long)(int64_t(p->StoryScore) + p->LevelScore));
-    TextFormatting format{.Size = 22,
-                          .Color = 0xffffe946,
-                          .X = -258,
-                          .Y = -258,
-                          .Width = 512,
-                          .Height = 512,
-                          .Flags = 5,
-                          .Tracking = 0,
-                          .Leading = 0};
-    for (int i = 0; i < 6; ++i) {
-        format.Flags = 5;
-        if (const char16_t* label = GetText(ResultsLines[i].Label))
-            LayoutText(ContentId::MenuFont, ResultsLines[i].Image, label, &format);
-        char16_t value[32];
-        Widen(values[i], value);
-        format.Flags = 10;
-        LayoutText(ContentId::MenuFont, ResultsLines[i].Image, value, &format);
-    }
+    const char* lines[6] = {values[0], values[1], values[2], values[3], values[4], values[5]};
+    LayOutResultsLines(ResultsLines, lines, 6);
     int32_t step = p->StoryLevel;
-    if (step >= 0 && step < StoryCaptionCount)
-        if (const char16_t* caption = GetText(StoryCaptionIds[step])) {
-            TextFormatting captionFormat{.Size = 16,
-                                         .Color = 0xffffffff,
-                                         .X = -258,
-                                         .Y = -258,
-                                         .Width = 512,
-                                         .Height = 512,
-                                         .Flags = 0xd0,
-                                         .Tracking = 0,
-                                         .Leading = 0};
-            LayoutText(ContentId::MenuFont, ContentId::ResultsCaption, caption, &captionFormat);
-        }
+    if (step >= 0 && step < StoryCaptionCount) LayOutResultsCaption(GetText(StoryCaptionIds[step]));
     ShowMenuPanel(ResultsMenuPanel);
-    for (uint32_t layer = 0; layer < 6; ++layer)
-        PlayLayerAnimation(ContentId::ResultsPanel, layer, ContentId::ResultsLineIn, ResultsLineDelays[layer],
-                           0);
+    constexpr uint32_t layers[6] = {0, 1, 2, 3, 4, 5};
+    PlayResultsLinesIn(layers, 6);
     ResultsTickTimer = AddTimerWithWord(PlayResultsTick, 0.5f, ResultsTicks);
     CreditWin();
     return 1;

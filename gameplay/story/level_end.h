@@ -11,7 +11,7 @@ extern int32_t SecondsLeft;
 // The results tick chain's pending timer; NoId for none.
 extern uint32_t ResultsTickTimer;
 
-extern const MenuPanel LevelFailedMenuPanel, ResultsMenuPanel;
+extern const MenuPanel LevelFailedMenuPanel;
 
 // The end of play on the board: timeOut 1 for a time-out, 0 for a win.
 int32_t EndStoryBoard(int32_t timeOut);
