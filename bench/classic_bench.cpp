@@ -12,8 +12,9 @@
 #include "engine/timer/timer.h"
 #include "gameplay/board/board_map.h"
 #include "gameplay/board/classic_rules.h"
+#include "gameplay/board/deal.h"
+#include "gameplay/cells/cells.h"
 #include "gameplay/classic/classic.h"
-#include "gameplay/story/story.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +51,7 @@ void BM_ClassicStepDuringAChainOfThreeBlasters(benchmark::State& state) {
         board.Board.Flags = LevelClassicBoard;
         CurrentLevel = &board.Board;
         BoardRandomSeed = seed++;
-        DealRandomStones(0);
+        DealRandomStones(CurrentLevel, &BoardRandomSeed, 0);
         CreateBlockSprites();
         ResetLevelRun();
         PlayState = PlayPlaying;

@@ -53,8 +53,6 @@ check gameplay/effects "gameplay/($types)/|gameplay/[a-z_]+\.h" "the effects inc
 check gameplay/hints "gameplay/($types)/|gameplay/[a-z_]+\.h" "the tips include a level type"
 check gameplay/story 'gameplay/(classic|scene)/|gameplay/[a-z_]+\.h' "the story board includes another level type"
 check gameplay/scene 'gameplay/(story|classic)/|gameplay/[a-z_]+\.h' "the scene includes another level type"
-# The classic board still reads the story board's header named here; nothing else of the story.
-check gameplay/classic 'gameplay/(story|scene)/|gameplay/[a-z_]+\.h' "the classic board includes another level type" \
-    'gameplay/story/story\.h'
+check gameplay/classic 'gameplay/(story|scene)/|gameplay/[a-z_]+\.h' "the classic board includes another level type"
 check content "frontend/|gameplay/(level|cells|hints|effects|$types)/" "the content generator includes a room it must not"
 exit $bad

@@ -106,6 +106,20 @@ int32_t SettleCellSprites(ResourceId (*fourthLayerImage)(Block* cell));
 // received a stone.
 int32_t ShowDropAndRefill(void (*showFourthLayer)(Block* cell, const DropMove& move));
 
+// ---- Between moves -------------------------------------------------------------------------------------
+
+// The sprite laid over the cell's sprite at scale 1 and shown.
+void LayOverCell(ResourceId sprite, ResourceId cellSprite);
+// While the game plays: the wave over the stones every few seconds and the sparkle on one of them.
+int32_t UpdateAmbientEffects();
+// The move hint over a move once ten seconds have gone without an action, shown for ten seconds.
+int32_t UpdateIdleHint();
+// An action: the idle time starts again, and a shown move hint fades out.
+int32_t ResetIdleTimer();
+// What a level run's start, resume or leave does to the cells between moves: the sparkle and the move hint
+// hidden, so that nothing of the old board shows over the new one.
+void ResetBoardAmbience();
+
 // ---- Pause --------------------------------------------------------------------------------------------
 
 // The cells of a board that pauses hidden go out row by row, their stones back to their size and none left

@@ -20,10 +20,12 @@
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/menu.h"
 #include "gameplay/board/classic_rules.h"
+#include "gameplay/board/deal.h"
 #include "gameplay/catalog/classic_captions.h"
+#include "gameplay/cells/cells.h"
+#include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
 #include "gameplay/level/results_panel.h"
-#include "gameplay/story/story.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -79,7 +81,7 @@ int32_t BeginClassicPlayTimer(uint32_t timer) {
 int32_t FinishLeaveClassicBoard(uint32_t) {
     BoardCenterY = -14;
     RemoveRunTimeObjects();
-    ResetSpawns();
+    ResetBoardAmbience();
     HideClassicHud();
     ShowSprite(ContentId::SelectionMarker, 0);
     ShowSprite(ContentId::NoMovesBanner, 0);
@@ -119,7 +121,7 @@ int32_t EnterMenuLater(uint32_t) {
 
 int32_t StartClassicBoard() {
     RemoveRunTimeObjects();
-    ResetSpawns();
+    ResetBoardAmbience();
     ResetClassicState();
     SelectCell(-1);
     LevelRun.SelectedCell = -1;
@@ -151,7 +153,7 @@ int32_t DealOrResumeClassicBoard(uint32_t) {
     if (Fresh()) {
         ShowSprite(ContentId::ClassicGoalIcon, 1);
         ShowSprite(ContentId::ClassicDealCover, 0);
-        DealRandomStones(0);
+        DealRandomStones(CurrentLevel, &BoardRandomSeed, 0);
         CreateBlockSprites();
         StartClassicLevel();
     } else {
@@ -292,7 +294,7 @@ int32_t BeginClassicPlay(uint32_t) {
 
 int32_t ResumeSavedClassicLevel() {
     RemoveRunTimeObjects();
-    ResetSpawns();
+    ResetBoardAmbience();
     if (CurrentLevel) StartMusicDelayed(CurrentLevel->Music, 1, 0.0f);
     NextSparkleTime = FrameTime + 2;
     NextWaveTime = FrameTime + 14;
@@ -524,7 +526,7 @@ int OnClassicResultsContinue() {
         LeaveGame();
         return 0;
     }
-    DealRandomStones(0);
+    DealRandomStones(CurrentLevel, &BoardRandomSeed, 0);
     CreateBlockSprites();
     ShowLevelNumber();
     ChangeBackgroundScene(CurrentLevel->Background, CurrentLevel->Mask);

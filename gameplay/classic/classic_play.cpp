@@ -19,7 +19,6 @@
 #include "gameplay/cells/cells.h"
 #include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
-#include "gameplay/story/story.h"
 
 #include <algorithm>
 

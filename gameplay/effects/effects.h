@@ -131,3 +131,10 @@ int32_t SpawnRowBlastEffect(float x, float y, float delay);
 int32_t SpawnColumnBlastEffect(float x, float y, float delay);
 // A stone a blast takes bursts in its colour (0-6; any other makes nothing).
 int32_t SpawnColorBurst(float x, float y, int32_t colour, float delay);
+
+// ---- Goal icons -----------------------------------------------------------------------------------------
+
+// Any goal icon sprite of 24 layers (12 in front, 12 behind), the story's and the classic board's: the
+// flourish plays and hides a shown icon 1 s after the delay; the completion shows a hidden one.
+int32_t AnimateGoalIconSprite(ResourceId icon, float delay);
+int32_t CompleteGoalIconSprite(ResourceId icon, float delay);

@@ -43,7 +43,6 @@ constexpr ResourceId GoalIcons[8] = {
 // Every goal icon ends shown at the end of a level, in this order.
 constexpr int32_t GoalIconOrder[7] = {StoneGreen, StoneMagenta, StoneCyan, StoneRed,
                                       StoneGray,  StoneYellow,  StoneBlue};
-constexpr uint32_t GoalIconLayers = 24, GoalIconFrontLayers = 12;
 
 constexpr PanelButton LevelFailedButtons[] = {{ContentId::FailedRetryButton, -0.9f},
                                               {ContentId::FailedQuitButton, -0.9f}};
@@ -65,23 +64,6 @@ void ShowBanner(ResourceId banner, ResourceId animation, ResourceId sound) {
     ShowSprite(banner, 1);
     PlaySpriteAnimation(banner, animation, 0, 0);
     PlaySound(sound, 0, 0, SoundEffects);
-}
-
-int32_t HideGoalIcon(uint32_t timer) {
-    ShowSprite(ResourceId(TimerWord(timer)), 0);
-    return 0;
-}
-
-int32_t ShowCompletedGoalIcon(uint32_t timer) {
-    ResourceId icon = ResourceId(TimerWord(timer));
-    if (IsSpriteVisible(icon) != 0) return 0;
-    ShowSprite(icon, 1);
-    for (uint32_t layer = 0; layer < GoalIconLayers; ++layer)
-        PlayLayerAnimation(icon, layer,
-                           layer < GoalIconFrontLayers ? ContentId::GoalIconCompleteFront
-                                                       : ContentId::GoalIconCompleteBack,
-                           0, 0);
-    return 0;
 }
 
 ResourceId GoalIcon(int32_t colour) {
@@ -354,25 +336,6 @@ int32_t AnimateGoalIcon(int32_t colour, float delay) {
 
 int32_t CompleteGoalIcon(int32_t colour, float delay) {
     return CompleteGoalIconSprite(GoalIcon(colour), delay);
-}
-
-int32_t AnimateGoalIconSprite(ResourceId icon, float delay) {
-    if (icon == NoId || IsSpriteVisible(icon) != 1 || IsSpriteAnimating(icon) != 0) return 0;
-    PlaySoundDelayed(ContentId::GoalIconFlourishSound, SoundEffects, delay, 0);
-    for (uint32_t layer = 0; layer < GoalIconLayers; ++layer)
-        PlayLayerAnimation(icon, layer,
-                           layer < GoalIconFrontLayers ? ContentId::GoalIconFlourishFront
-                                                       : ContentId::GoalIconFlourishBack,
-                           delay, 0);
-    AddTimerWithWord(HideGoalIcon, delay + 1.0f, icon);
-    return 0;
-}
-
-int32_t CompleteGoalIconSprite(ResourceId icon, float delay) {
-    if (icon == NoId || IsSpriteVisible(icon) != 0) return 0;
-    PlaySoundDelayed(ContentId::GoalIconCompleteSound, SoundEffects, delay, 0);
-    AddTimerWithWord(ShowCompletedGoalIcon, delay, icon);
-    return 0;
 }
 
 // ---- The panels' buttons ------------------------------------------------------------------------------

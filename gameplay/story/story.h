@@ -102,18 +102,15 @@ int32_t ShowReadyBanner(int32_t show);
 int32_t StopJarEmiters();
 int32_t RestartJarEmiters(uint32_t timer);
 
-// Spawns, collection, the ambient effects and the idle move hint.
+// Spawns and collection.
 int32_t SpawnBonusStone();
 int32_t SpawnAttribute();
-int32_t UpdateAmbientEffects();
 int32_t CollectFallenItems();
 // The chapter's item onto the board once its goals are met.
 int32_t SpawnChapterItem();
-int32_t UpdateIdleHint();
-int32_t ResetIdleTimer();
-// What a level run's start, resume or leave (of either board) does to the spawns and the ambient effects:
-// both markers, the move hint and the sparkle hidden and nothing pending, so that a cell of the new run is
-// neither Busy for good nor blocked and nothing of the old board shows over the new one.
+// What a level run's start, resume or leave does to the spawns and the ambient effects: both markers, the
+// move hint and the sparkle hidden and nothing pending, so that a cell of the new run is neither Busy for
+// good nor blocked and nothing of the old board shows over the new one.
 int32_t ResetSpawns();
 
 // ---- Tools --------------------------------------------------------------------------------------------
@@ -158,8 +155,4 @@ int32_t StopLowTimeWarning();
 int32_t PlayLowTimeWarning();
 int32_t AnimateGoalIcon(int32_t colour, float delay);
 int32_t CompleteGoalIcon(int32_t colour, float delay);
-// The same for any goal icon sprite of 24 layers (12 in front, 12 behind), the classic board's too: the
-// flourish plays and hides a shown icon 1 s after the delay; the completion shows a hidden one.
-int32_t AnimateGoalIconSprite(ResourceId icon, float delay);
-int32_t CompleteGoalIconSprite(ResourceId icon, float delay);
 int32_t AddLife();
