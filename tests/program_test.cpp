@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -355,10 +356,12 @@ TEST(Program, EverySettingsFileGivesAStartWithSaneValues) {
          "windowed 640x480, language english, volumes 1 1 0.25", "", true},
     };
     // Each case is a start of its own in a folder of its own; a few run at once, as most of a start is the
-    // program's own work on one processor.
-    auto start = [&](const Case& c, size_t index) {
-        SCOPED_TRACE(c.Name);
-        ProgramFolder folder("settings-" + std::to_string(index));
+    // program's own work on one processor. The folders are all made first: a start forked while another
+    // thread still wrote a copy of the program would hold that copy open, and its own start could not run it.
+    std::vector<std::unique_ptr<ProgramFolder>> folders;
+    for (const Case& c : cases) {
+        folders.push_back(std::make_unique<ProgramFolder>("settings-" + std::to_string(folders.size())));
+        ProgramFolder& folder = *folders.back();
         folder.CopyContent();
         fs::create_directories(folder.Home / "QORVEX");
         if (c.File == "<folder>") {
@@ -368,6 +371,9 @@ TEST(Program, EverySettingsFileGivesAStartWithSaneValues) {
         }
         if (c.ReadOnly) fs::permissions(folder.Config(), fs::perms::owner_read | fs::perms::group_read);
         folder.Environment["QUENDRIL_FRAMES"] = "1";
+    }
+    auto start = [&](const Case& c, ProgramFolder& folder) {
+        SCOPED_TRACE(c.Name);
         Outcome outcome = folder.Run({}, 30);
         EXPECT_EQ(outcome.ExitCode, 0) << outcome.Stderr;
         size_t frame = outcome.Stdout.find("first frame, window ");
@@ -393,7 +399,10 @@ TEST(Program, EverySettingsFileGivesAStartWithSaneValues) {
     std::vector<std::thread> workers;
     for (unsigned w = 0; w < std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u); ++w)
         workers.emplace_back([&] {
-            for (size_t i; (i = next++) < std::size(cases);) start(cases[i], i);
+            for (size_t i; (i = next++) < std::size(cases);) {
+                start(cases[i], *folders[i]);
+                folders[i].reset();
+            }
         });
     for (std::thread& worker : workers) worker.join();
 }
