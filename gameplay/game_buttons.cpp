@@ -63,9 +63,8 @@ int32_t LeaveToMapOrMenu(uint32_t) {
 
 int32_t ShowPausePanel() {
     ShowMenuPanel(PauseMenuPanel);
-    // Restart is only for story boards.
-    bool story = CurrentLevel && (CurrentLevel->Flags & LevelStoryBoard);
-    SetButtonState(ContentId::PauseRestartButton, story ? ButtonNormal : ButtonInactive);
+    SetButtonState(ContentId::PauseRestartButton,
+                   CurrentTypeEntry().RestartsFromPause ? ButtonNormal : ButtonInactive);
     return 0;
 }
 

@@ -8,7 +8,7 @@
 
 extern const MenuPanel RestartConfirmMenuPanel, RestartRefusedMenuPanel, LeaveConfirmMenuPanel, HelpMenuPanel;
 
-// The pause panel, with Restart active on story boards only.
+// The pause panel, with Restart active where the level's type restarts from it.
 int32_t ShowPausePanel();
 
 int OnGameMenu();

@@ -64,6 +64,7 @@ void InstallGameplay() {
     GameEntries.UpdateGame = UpdateGame;
     GameEntries.HandleGameKey = HandleGameKey;
     GameEntries.InsertStoryHighScore = InsertStoryHighScore;
+    GameEntries.ShowPausePanel = ShowPausePanel;
     Screens[ScreenGame] = {HandleGameKey, UpdateGame};
     Hooks.InPlay = [] { return int32_t(AppScreen == ScreenGame && PlayState == PlayPlaying); };
     Hooks.PauseGame = PauseGame;

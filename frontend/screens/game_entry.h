@@ -15,6 +15,7 @@ struct GameEntryTable {
     int32_t (*InsertStoryHighScore)();        // non-zero when the story total placed in its list
     int32_t (*UpdateGame)();                  // the game's per-frame step
     int32_t (*HandleGameKey)(uint32_t key, int32_t released);
+    int32_t (*ShowPausePanel)(); // the pause panel with what the level's type offers on it
 };
 extern GameEntryTable GameEntries;
 

@@ -294,10 +294,10 @@ int OnOptionsBack() {
     StopSound(ContentId::EffectsSample, 0);
     if (AppScreen == ScreenMainMenu) {
         ShowMenuPanel(MainMenuPanel);
+    } else if (GameEntries.ShowPausePanel) {
+        GameEntries.ShowPausePanel();
     } else {
         ShowMenuPanel(PauseMenuPanel);
-        SetButtonState(ContentId::PauseRestartButton,
-                       LevelType == LevelTypeStoryBoard ? ButtonNormal : ButtonInactive); // story boards only
     }
     HideOptionsPanel();
     return 0;

@@ -123,6 +123,8 @@ struct LevelTypeEntry {
     int32_t (*ScoreLife)() = nullptr;
     // The combo banners are spoken as well as shown.
     bool SpeaksCombos = false;
+    // The pause panel's Restart is active (Restart itself restarts any type that has one).
+    bool RestartsFromPause = false;
 };
 constexpr int32_t LevelTypeCount = 3;
 extern LevelTypeEntry LevelTypes[LevelTypeCount];

@@ -439,7 +439,8 @@ const LevelTypeEntry StoryBoardType = {.Start = StartStoryBoard,
                                                TryStartHint(HintExtraLife, 0.5f);
                                                return AddLife();
                                            },
-                                       .SpeaksCombos = true};
+                                       .SpeaksCombos = true,
+                                       .RestartsFromPause = true};
 
 namespace {
 
