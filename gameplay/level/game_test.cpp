@@ -17,6 +17,7 @@
 #include "frontend/screens/game_entry.h"
 #include "frontend/shell/shell.h"
 #include "platform/sound.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -667,6 +668,57 @@ TEST_F(GameTest, TheScoreRollsToItsTargetAndCrossingAHundredThousandGivesOneLife
     Frames(2 * Frame);
     UpdateScore(0);
     EXPECT_EQ(ShownScore, 0);
+}
+
+TEST_F(GameTest, EnterAndEscapePressTheTypesOwnPanelButtonBeforeTheSharedOnes) {
+    // The classic board's finished panel over its results: both OKs take input.
+    for (ResourceId id : {ContentId::ClassicFinishedOkButton, ContentId::ResultsContinueButton}) {
+        Button t;
+        InitButtonTemplate(&t);
+        std::string name = "button " + std::to_string(id);
+        t.Name = name.data();
+        ResourceId* looks[4] = {&t.NormalID, &t.OverID, &t.PushedID, &t.InactiveID};
+        for (int i = 0; i < 4; ++i)
+            *looks[i] = MakeSprite(NoId, 0, NoId, (name + " look " + std::to_string(i)).c_str());
+        ResourceId made = CreateButton(&t);
+        ASSERT_NE(made, NoId);
+        Rekey(ButtonRegistry, made, id);
+    }
+    SetButtonHandler(ContentId::ClassicFinishedOkButton, [] {
+        TypeCalls.push_back("finished OK");
+        return 0;
+    });
+    SetButtonHandler(ContentId::ResultsContinueButton, [] {
+        TypeCalls.push_back("Continue");
+        return 0;
+    });
+    LevelTypes[LevelTypeClassicBoard].KeyButton = ContentId::ClassicFinishedOkButton;
+    const struct {
+        const char* what;
+        int32_t type;
+        uintptr_t key;
+        bool finishedTakesInput;
+        const char* pressed;
+    } cases[] = {
+        {"Enter on the classic board", LevelTypeClassicBoard, VK_RETURN, true, "finished OK"},
+        {"Escape on the classic board", LevelTypeClassicBoard, VK_ESCAPE, true, "finished OK"},
+        {"the finished panel gone", LevelTypeClassicBoard, VK_RETURN, false, "Continue"},
+        {"a story board has no panel of its own", LevelTypeStoryBoard, VK_RETURN, true, "Continue"},
+        {"nor has a scene", LevelTypeHiddenScene, VK_ESCAPE, true, "Continue"},
+    };
+    PlayState = PlayPaused;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypeCalls.clear();
+        LevelType = c.type;
+        SetButtonFlags(ContentId::ResultsContinueButton, ButtonShown | ButtonTakesInput);
+        SetButtonFlags(ContentId::ClassicFinishedOkButton,
+                       c.finishedTakesInput ? ButtonShown | ButtonTakesInput : ButtonShown);
+        HandleGameKey(uint32_t(c.key), 0);
+        EXPECT_EQ(TypeCalls, std::vector<std::string>{c.pressed});
+    }
+    LevelType = -1;
+    PlayState = PlayTransition;
 }
 
 TEST(GameLabels, TheLevelNumberReadsChapterAndLevelWithTheChapter7Shift) {
