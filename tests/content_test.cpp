@@ -628,7 +628,7 @@ TEST(Sounds, EveryTuneIsLongBrightAndJoinsOnABar) {
         // Sections that differ: no quarter of the tune is a copy of the first.
         for (int q = 1; q < 4; ++q) EXPECT_LT(m.Likeness[q], 0.9) << "quarter " << q;
     }
-    EXPECT_EQ(measured.size(), 9u);
+    EXPECT_EQ(measured.size(), 10u);
 }
 
 // A sound's samples as 16-bit PCM in a buffer of the card, at its own rate and channels.

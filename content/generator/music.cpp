@@ -347,8 +347,9 @@ const std::vector<Tune>& Tunes() {
           C({5, 3, 2, 5, 1, 3, 4, 4}, Cello, 0, 0.35), B({3, 4, 0, 5, 3, 4, 0, 0}, Oboe),
           A({0, 5, 3, 4, 0, 3, 4, 0}, Flute)},
          false},
-        // The six chapters, each in a key and a pace of its own: amber E minor, golden G major, grey B minor at a
-        // walk, the forge's C minor with a heavier step, the lake's F major, the deep's A minor.
+        // The seven chapters, each in a key and a pace of its own: amber E minor, golden G major, grey B minor
+        // at a walk, the forge's C minor with a heavier step, the lake's F major, the deep's A minor, the
+        // night's F sharp minor.
         {"chapter_1_music.ogg",
          88,
          40,
@@ -418,6 +419,20 @@ const std::vector<Tune>& Tunes() {
          316,
          {A({0, 5, 3, 4, 0, 5, 6, 4}, EnglishHorn), B({5, 2, 3, 0, 5, 2, 6, 4}, Flute),
           C({3, 6, 2, 5, 3, 6, 4, 4}, Celesta, 2), A({0, 5, 3, 4, 5, 3, 4, 0}, EnglishHorn)}},
+        // The seventh chapter, the night and the story's last: F sharp minor, the slowest tune, sparse over a
+        // halo of a pad; a flute, the celesta's held chords wandering far from home, an ocarina rising,
+        // and the lamplighter's clarinet bringing it home to the tonic.
+        {"chapter_7_music.ogg",
+         72,
+         42,
+         true,
+         Piano,
+         FretlessBass,
+         HaloPad,
+         Celesta,
+         317,
+         {A({0, 5, 3, 4, 0, 5, 1, 4}, Flute, 2, 0.45), C({5, 3, 6, 2, 5, 1, 4, 4}, Celesta, 2, 0.35),
+          B({3, 0, 6, 2, 3, 5, 1, 4}, Ocarina, 2, 0.6), A({0, 5, 3, 4, 2, 5, 4, 0}, Clarinet, 1, 0.5)}},
     };
     return tunes;
 }
