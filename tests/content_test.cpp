@@ -373,10 +373,13 @@ TEST_F(Packages, TheClassicBoardsAreWhatTheClassicGameDeals) {
 
 // The story whole: a level for every step from 0 to 90, a story board at each of the 66 board steps and at
 // step 84, a scene at the other 24, and no item cell on a board from step 84 on, whose chapter has no item.
+// Every level plays the tune of its step's chapter, a sound of the package: the night's scenes stand in the
+// earlier chapters' places, in their scenes and air, yet play the night's own tune.
 TEST_F(Packages, EveryStoryStepHasItsLevel) {
     ASSERT_EQ(EnableLevels(), 0);
     ResourceId package = OpenPackage(PackageFile("data").c_str(), FileRead, 1);
     ASSERT_NE(package, NoId);
+    const uint32_t sound = GroupTypes().at("Sound");
     int boards = 0, scenes = 0;
     for (int step = 0; step <= 90; ++step) {
         std::string name = StoryLevelName(step);
@@ -393,6 +396,9 @@ TEST_F(Packages, EveryStoryStepHasItsLevel) {
             ++scenes;
             EXPECT_TRUE(level->Flags == 2 || level->Flags == 10) << level->Flags;
         }
+        std::string tune = "ChapterMusic" + std::to_string(step / 14 + 1);
+        EXPECT_EQ(level->Music, HashName(tune.c_str())) << "not " << tune;
+        EXPECT_NE(FindPackageGroup(package, level->Music, sound), nullptr) << tune << " is not in data";
         for (uint32_t b = 0; step >= 84 && b < level->BlockCount; ++b) {
             EXPECT_FALSE(level->Blocks[b].Flags & BlockItemSpawn) << "cell " << b;
         }

@@ -13,6 +13,7 @@
 #include "content/generator/scene_levels.h"
 #include "content/generator/shared.h"
 #include "content/generator/sounds.h"
+#include "content/story_steps.h"
 
 #include <cmath>
 #include <cstdio>
@@ -242,7 +243,8 @@ std::string SceneDefinitions(int chapter) {
     std::string text = "\n; Chapter " + n + "'s scene.\n";
     for (int v = 0; v < 3; ++v)
         text += "<Texture> Name = " + std::string(MaskIds[v]) + n + " FileName = \"" +
-                File("chapter_" + n + "_" + VariantNames[v]) + "\" Flags = 25 Pool = 1 MipLevels = 1 </Texture>\n";
+                File("chapter_" + n + "_" + VariantNames[v]) +
+                "\" Flags = 25 Pool = 1 MipLevels = 1 </Texture>\n";
     text += "<Pass>\n    Name = ScenePass" + n + " Flags = 4 FVF = 0x2C4 Texture0 = SceneMaskBoard" + n +
             "\n    <TextureStageStates>\n"
             "        D3DTSS_COLOROP = 4 D3DTSS_COLORARG1 = 2 D3DTSS_COLORARG2 = 0\n"
@@ -343,13 +345,15 @@ std::string LevelDefinitions() {
     text += SpriteDefinition(
         "LivesSprite", 0, -440, -320,
         {{0x00100000, "LivesText", 0, LivesTextDrop}, {0x00100001, "\"LivesHeartImage\""}}, "GameRoot");
-    // Each chapter's music and the air of its chamber.
-    for (int c = 1; c <= 6; ++c) {
+    // Each chapter's music, the night's too, and the air of each chamber.
+    for (int c = 1; c <= 7; ++c) {
         std::string n = std::to_string(c);
         text += "<Sound> Name = \"ChapterMusic" + n +
                 "\" Flags = 2 Type = 1 FileName = \"Generated\\chapter_" + n + "_music.ogg\" </Sound>\n";
-        text += "<Sound> Name = \"ChapterAmbience" + n +
-                "\" Flags = 2 Type = 1 FileName = \"Generated\\chapter_" + n + "_ambience.ogg\" </Sound>\n";
+        if (c <= 6)
+            text += "<Sound> Name = \"ChapterAmbience" + n +
+                    "\" Flags = 2 Type = 1 FileName = \"Generated\\chapter_" + n +
+                    "_ambience.ogg\" </Sound>\n";
     }
     return text;
 }
@@ -359,11 +363,12 @@ int ChapterOfStep(int step) {
     return step < 84 ? step / 14 + 1 : (step - 84) % 6 + 1;
 }
 
-std::string LevelHeader(const std::string& name, int flags, int chapter, int mask) {
-    std::string n = std::to_string(chapter);
+// A story level's header: the scene and air of its chapter's chamber, and the tune of the step's own chapter.
+std::string LevelHeader(const std::string& name, int flags, int step, int mask) {
+    std::string n = std::to_string(ChapterOfStep(step));
     return "<Level> Name = \"" + name + "\" Flags = " + std::to_string(flags) + " Background = Scene" + n +
-           " Mask = " + std::to_string(mask) + " Music = \"ChapterMusic" + n +
-           "\" Ambient = \"ChapterAmbience" + n + "\"";
+           " Mask = " + std::to_string(mask) + " Music = \"ChapterMusic" +
+           std::to_string(StoryChapterOfStep(step)) + "\" Ambient = \"ChapterAmbience" + n + "\"";
 }
 
 // A board of random stones, every cell dealt afresh.
@@ -387,7 +392,6 @@ std::string StepAndClassicLevels() {
     for (int step = 0; step <= 90; ++step) {
         char name[16];
         snprintf(name, sizeof name, "LEVEL_%02d", step);
-        int chapter = ChapterOfStep(step);
         // A scene's Level comes with its atlas and click mask in a fragment of its own.
         if (IsSceneStep(step)) {
             char include[64];
@@ -402,11 +406,11 @@ std::string StepAndClassicLevels() {
                 fprintf(stderr, "content_generator: %s\n", reason);
                 return "";
             }
-            text += LevelHeader(name, 1, chapter, 0) + board + "</Level>\n";
+            text += LevelHeader(name, 1, step, 0) + board + "</Level>\n";
             continue;
         }
         int width = step == 84 ? 5 : 8;
-        text += LevelHeader(name, 1, chapter, 0) + " Width = " + std::to_string(width) +
+        text += LevelHeader(name, 1, step, 0) + " Width = " + std::to_string(width) +
                 " Height = " + std::to_string(width) +
                 " Time = 150.0F Stones = 0x7F ColorsGoal0 = 10 ColorsGoal3 = 10\n" +
                 "    BonusInterval = 20.0F AttribInterval = 30.0F\n" + BoardCells(width, width) +

@@ -807,8 +807,8 @@ std::string SceneLevelText(const SceneLayout& layout) {
             "_mask.bmp\" </Raw>\n";
     text += "<Level> Name = \"" + layout.Name + "\" Flags = " + (layout.Night ? "10" : "2") +
             " Background = Scene" + std::to_string(layout.Step < 84 ? layout.Step / 14 + 1 : layout.Chapter) +
-            " Mask = 2 Music = \"ChapterMusic" + n + "\" Ambient = \"ChapterAmbience" + n +
-            "\" ClickMask = " + Quote(stem + "ClickMask") + "\n";
+            " Mask = 2 Music = \"ChapterMusic" + std::to_string(StoryChapterOfStep(layout.Step)) +
+            "\" Ambient = \"ChapterAmbience" + n + "\" ClickMask = " + Quote(stem + "ClickMask") + "\n";
     // The place itself, behind its things, when it is not the chapter's own chamber.
     if (layout.Place != 0 || layout.Night)
         text += "    <Object> Flags = 0 x = 0.0F y = 0.0F Sort = 0x00E90000 ImageID = " +
