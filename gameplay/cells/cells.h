@@ -1,7 +1,8 @@
 // The board's cells on screen as both boards show them: the cell sprites and their layers, the stone and
-// attribute pictures, where a cell stands and whether the pointer is on it, hover and selection, the press and
-// the flick, showing a swap, the fall and refill, and hiding and showing again the cells of a paused board.
-// What differs between the boards (the fourth layer, their timings) comes in as parameters.
+// attribute pictures, where a cell stands and whether the pointer is on it, hover and selection, the press
+// and the flick, showing a swap, the fall and refill, the waves, sparkles and idle move hint between moves,
+// and hiding and showing again the cells of a paused board. What differs between the boards (the fourth
+// layer, their timings) comes in as parameters.
 #pragma once
 
 #include "engine/content/level.h"

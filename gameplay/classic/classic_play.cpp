@@ -1,7 +1,7 @@
-// The classic board's rules as the player meets them: the pointer, press and flick, the swap that makes
+// The classic board's rules as the player meets them: the press and flick, the swap that makes
 // blasters, the cascades, destruction with its combo and points, the blasts and their chains, the glows that
 // travel with their stones, settling, falls and refill, and the game over when no move is left. The cells
-// change through gameplay/board; then the cell sprites show it.
+// change through gameplay/board; then gameplay/cells shows them.
 #include "gameplay/classic/classic.h"
 
 #include "content/ids.h"

@@ -1,8 +1,8 @@
 // The story board in play: its flow from the deal to the leave (start, resume, pause, restart, the per-frame
-// step and the keys), its rules as the player meets them (hover, selection, press and flick, the swap, the
-// cascades, destruction, settling, falling and refill, the no-moves reshuffle), its HUD, spawns and ambient
-// effects, its tools and its end as the flow calls them. The rules change the cells through gameplay/board,
-// then present.
+// step and the keys), its rules as the player meets them (press and flick, the swap, the cascades,
+// destruction, settling, falling and refill, the no-moves reshuffle), its HUD and spawns, its tools and its
+// end as the flow calls them. The rules change the cells through gameplay/board, then show them through
+// gameplay/cells.
 #pragma once
 
 #include "engine/content/level.h"

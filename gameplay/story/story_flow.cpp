@@ -1,6 +1,6 @@
-// The story board's flow: entering with a fresh deal or the saved board, the cell sprites, the start
-// sequence, pause and resume with the level's clocks, the restart for a life, the per-frame step in its
-// order, the keys and the tips the board's content calls for.
+// The story board's flow: entering with a fresh deal or the saved board, the start sequence, pause and resume
+// with the level's clocks, the restart for a life, the per-frame step in its order, the keys and the tips the
+// board's content calls for.
 #include "gameplay/story/story.h"
 
 #include "content/ids.h"
