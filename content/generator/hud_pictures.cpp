@@ -25,7 +25,7 @@ constexpr float LeftX = -445, LeftY = -20, LeftW = 84, LeftH = 540;
 // The left column's plate runs on past the screen's bottom, a niche for the time tube's foot and for the
 // classic gauge at its bottom.
 constexpr float LeftPlateH = LeftH + 150;
-constexpr float RightX = 447, RightY = 5, RightW = 124, RightH = 620;
+constexpr float RightX = HudRightColumnX, RightY = 5, RightW = 124, RightH = 620;
 constexpr float TrayX = 30, TrayY = 300, TrayW = 700, TrayH = 100;
 // The tray's panel stands a little above its picture's middle, over its shadow.
 constexpr float TrayMiddle = -4;
@@ -33,20 +33,11 @@ constexpr float TrayMiddle = -4;
 // as the time runs out, behind the stone foot that reaches the screen's bottom.
 constexpr float BarTop = -250, BarBottom = 200, BarHeight = BarBottom - BarTop, BarW = 26;
 constexpr float TubeW = 44, FootW = 64, FootH = 190;
-// The jars, in the order of the colours' arrays below. The jars are drawn at this scale so that all seven
-// stand in the column; the HUD's fill arithmetic is in their own units.
-constexpr float JarScale = 0.86f, FirstJarTop = -276, JarGap = 4, JarInnerW = 36, GlassW = 60;
-const int JarHeights[7] = {49, 49, 55, 55, 55, 55, 61};
+// The jars, in the order of the colours' arrays below; their sizes and places are the layout's.
+constexpr float JarInnerW = 36, GlassW = 60;
 const int JarEmptyTexels[7] = {953, 953, 956, 956, 956, 956, 959};
 const float JarLives[7] = {1.9f, 1.9333f, 2.1333f, 2.1f, 2.1f, 2.1333f, 2.333f};
 const char* const JarNames[7] = {"Green", "Magenta", "Cyan", "Red", "Gray", "Yellow", "Blue"};
-// The jars' liquid: the board stones' colours (BoardStones order BLUE, CYAN, GRAY, GREEN, MAGENTA, RED,
-// YELLOW) taken in the jars' order.
-const int JarStone[7] = {3, 4, 1, 5, 2, 6, 0};
-// The jars on the shelf, top to bottom (indices into the arrays above): yellow, cyan, red, gray, magenta,
-// blue, green. The jars' tip at step 9 points at the second, fourth and sixth, the cyan, gray and blue jars
-// of that board's goals.
-const int ShelfOrder[7] = {5, 2, 3, 4, 1, 6, 0};
 // The tool buttons in this order left to right, each where the layout puts it.
 struct ToolButton {
     const char* Name; // the tool's part of the ids: ToolHammerButton, ToolSlotHammer, ToolCountHammer
@@ -61,23 +52,6 @@ const ToolButton ToolButtons[7] = {
 };
 constexpr float ToolW = 80, ToolH = 66;
 constexpr float BannerW = 360, BannerH = 110;
-
-// A jar's glass reaches this far above its fill's middle (lid included) and below it (ledge included).
-float JarAbove(int i) {
-    return (0.625f * JarHeights[i] + 14) * JarScale;
-}
-float JarBelow(int i) {
-    return (0.625f * JarHeights[i] + 10) * JarScale;
-}
-// The middle of a jar's fill on the shelf, the jars stacked from the column's top in the shelf's order.
-float JarY(int i) {
-    float y = FirstJarTop;
-    for (int j : ShelfOrder) {
-        if (j == i) break;
-        y += JarAbove(j) + JarBelow(j) + JarGap;
-    }
-    return y + JarAbove(i);
-}
 
 // The height of a jar's glass picture: its fill's place, the neck and the ledge.
 int GlassHeight(int i) {

@@ -11,6 +11,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
+#include "gameplay/catalog/hud_layout.h"
 #include "gameplay/level/game.h"
 
 #include <cmath>
@@ -205,14 +206,10 @@ ResourceId JarFlightShape(int32_t dx, int32_t absDy, uint32_t (*coin)()) {
 
 namespace {
 
-struct JarTarget {
-    float X, Y;
-    float Rgb[3];
-};
-constexpr JarTarget JarTargets[7] = {
-    {433, 202, {0.529f, 0.231f, 0.113f}}, {447, -156, {0.141f, 0.545f, 1.0f}}, {432, 20, {0.2f, 0.2f, 0.2f}},
-    {447, -314, {0.1f, 1.0f, 0.1f}},      {409, -241, {1.0f, 0.1f, 1.0f}},     {419, -74, {1.0f, 0.05f, 0}},
-    {447, 116, {1.0f, 1.0f, 0.1f}},
+// The sparks' colour of a stone's flight, by the stone's colour.
+constexpr float JarFlightRgb[7][3] = {
+    {0.529f, 0.231f, 0.113f}, {0.141f, 0.545f, 1.0f}, {0.2f, 0.2f, 0.2f}, {0.1f, 1.0f, 0.1f},
+    {1.0f, 0.1f, 1.0f},       {1.0f, 0.05f, 0},       {1.0f, 1.0f, 0.1f},
 };
 
 uint32_t FlightCoin() {
@@ -235,8 +232,8 @@ int32_t ShowJarFlight(uint32_t timer) {
 
 int32_t FlyStoneToJar(float x, float y, int32_t colour, float delay) {
     if (colour < 0 || colour > 6) return 0;
-    const JarTarget& target = JarTargets[colour];
-    float dx = target.X - x, dy = target.Y - y;
+    // The flight ends in the middle of its colour's jar, where the HUD's pictures stand it on the shelf.
+    float dx = HudRightColumnX - x, dy = JarY(JarOfStone(colour)) - y;
     if (!AimFlightBase(ContentId::JarFlightPath, dx, dy)) return -1;
     ResourceId shape = JarFlightShape(RoundToInt(dx), std::abs(RoundToInt(dy)), FlightCoin);
     EffectObjects* record = NewEffectObjects();
@@ -248,7 +245,7 @@ int32_t FlyStoneToJar(float x, float y, int32_t colour, float delay) {
         record->Sprite = MakeRunTimeSprite(ContentId::GameRoot, x, y, &layer, 1, false);
     }
     if (record->Sprite != NoId) {
-        record->EmiterA = CopyEffectEmiter(ContentId::JarFlightSparks, record->ImageA, target.Rgb);
+        record->EmiterA = CopyEffectEmiter(ContentId::JarFlightSparks, record->ImageA, JarFlightRgb[colour]);
         if (Emiter* emiter = GetEmiter(record->EmiterA)) emiter->MainAnimID = record->Path;
     }
     if (record->EmiterA == NoId) {

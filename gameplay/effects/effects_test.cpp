@@ -283,11 +283,11 @@ TEST(JarFlightShape, TakesItsShapeByDxAndDyAndTheCoins) {
 
 TEST_F(EffectsTest, AJarFlightIsAimedAtItsJarShownAfterAFifthAndGoneTwoSecondsLater) {
     ASSERT_EQ(FlyStoneToJar(-100, 0, 3, 0.5f), 0);
-    // The base is aimed at jar 3 at (447, -314).
+    // The base is aimed at the green stone's jar, in the middle of its fill at the foot of the shelf.
     Curve* x = FindCurve(ContentId::JarFlightPath, ChannelOffsetX);
     Curve* y = FindCurve(ContentId::JarFlightPath, ChannelOffsetY);
     EXPECT_FLOAT_EQ(x->Keys[1].Point.Value, 547);
-    EXPECT_FLOAT_EQ(y->Keys[1].Point.Value, -314);
+    EXPECT_NEAR(y->Keys[1].Point.Value, 265, 0.1);
     EXPECT_EQ(CountRunTime(), (RunTimeCount{1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(CountRunTime().OwningTimers, 1);
     const Emiter* flight = nullptr;
