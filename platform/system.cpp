@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -45,6 +46,11 @@ void SetTimeSource(TimeSourceFn source, int64_t frequency) {
 
 void SleepMilliseconds(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void TuneProcessHeap() {
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 }
 
 // ---- Events and threads --------------------------------------------------------------------------------

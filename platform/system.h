@@ -25,6 +25,15 @@ void SetTimeSource(TimeSourceFn source, int64_t frequency = 1000000000);
 
 void SleepMilliseconds(uint32_t milliseconds);
 
+// ---- Process heap --------------------------------------------------------------------------------------
+
+// Large blocks (decoded pictures, the driver's textures) are mapped on their own and given back whole when
+// freed, and free memory at the heap's top goes back to the system: left to itself, the C library raises
+// its mapping threshold after the first large block is freed and serves later pictures from a heap that then
+// stays at its highest, so a hundred levels played in a row grew the program by a third. Called once at
+// start-up.
+void TuneProcessHeap();
+
 // ---- Locks, events, threads ----------------------------------------------------------------------------
 
 // A critical section: re-entrant, so a timer callback may run a main-loop step that takes it again.

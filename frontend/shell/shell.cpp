@@ -271,6 +271,7 @@ bool StartupComplete() {
 }
 
 int InitApplication() {
+    TuneProcessHeap();
     // The content is opened by relative paths from the folder that holds it: beside the program in the build
     // tree, else where it was installed.
     std::string folder = FindContentFolder(LoadMode);
