@@ -126,6 +126,9 @@ void PlaceArrow(ResourceId arrow, float x, float y, float rotation) {
     sprite->Transformation.RotateZ = rotation;
     sprite->Current.Transformation = sprite->Transformation;
     sprite->Layers[0].Current.Transformation = sprite->Layers[0].Transformation;
+    // Written by hand rather than by the animation step, so the kept matrices are told.
+    MarkSpriteLook(sprite);
+    ForgetLayerLook(&sprite->Layers[0]);
 }
 
 // The arrow's tip lies on the piece, and its tail does not: it points at the piece rather than lying over it.

@@ -3,12 +3,23 @@
 
 #include "engine/render/screen.h"
 #include "engine/scene/image.h"
+#include "engine/scene/sprite_animation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 Registry<SpriteKind> SpriteRegistry;
+uint64_t SpriteLookClock = 0;
+
+void MarkSpriteLook(Sprite* sprite) {
+    sprite->LookStamp = ++SpriteLookClock;
+}
+
+void ForgetLayerLook(Layer* layer) {
+    layer->WorldStamp = layer->DiffuseStamp = 0;
+}
 
 namespace {
 
@@ -16,6 +27,11 @@ int CopyInstances(AnimationInstance** slot, const AnimationInstance* source, uin
     *slot = nullptr;
     if (count != 0 && !source) return -1;
     return CopyBlock(slot, source, size_t(count) * sizeof(AnimationInstance));
+}
+
+// Instances that arrive with a record or a layer may end at any time: the drop of finished ones is told.
+void NoteInstanceEnds(const AnimationInstance* instances, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) NoteSpriteInstanceEnd(instances[i].EndTime);
 }
 
 Layer* LayerOf(Sprite* sprite, uint32_t layer) {
@@ -53,11 +69,36 @@ std::vector<Sprite*>& ScratchChain() {
     return chain;
 }
 
+// The newest tick among the chain's sprites.
+uint64_t NewestLook(const std::vector<Sprite*>& chain) {
+    uint64_t newest = 0;
+    for (const Sprite* node : chain) newest = node->LookStamp > newest ? node->LookStamp : newest;
+    return newest;
+}
+
+// The tick of the last change of ScreenTransform that a matrix was asked under; it is a plain global that the
+// window's resize writes, so it is compared rather than told.
+uint64_t ScreenLook() {
+    static Transformation seen{};
+    static uint64_t stamp = 0;
+    if (memcmp(&seen, &ScreenTransform, sizeof seen) != 0) {
+        seen = ScreenTransform;
+        stamp = ++SpriteLookClock;
+    }
+    return stamp;
+}
+
 int LayerMatrix(Sprite* sprite, uint32_t layer, bool cached, Matrix4* out) {
     Layer* entry = LayerOf(sprite, layer);
     if (!entry) return -1;
     std::vector<Sprite*>& chain = ScratchChain();
     if (CollectAncestors(sprite, cached, &chain) != 0) return -1;
+    uint64_t newest = std::max(ScreenLook(), NewestLook(chain));
+    // The products are made in the same order every time, so the kept matrix is the one they would give.
+    if (entry->WorldStamp != 0 && newest <= entry->WorldStamp) {
+        *out = entry->World;
+        return 0;
+    }
     Matrix4 m, step;
     ComposeMatrix(&entry->Current.Transformation, &m);
     for (Sprite* node : chain) {
@@ -66,6 +107,8 @@ int LayerMatrix(Sprite* sprite, uint32_t layer, bool cached, Matrix4* out) {
     }
     ComposeMatrix(&ScreenTransform, &step);
     MatrixMultiply(out, &m, &step);
+    entry->World = *out;
+    entry->WorldStamp = SpriteLookClock;
     return 0;
 }
 
@@ -75,15 +118,22 @@ int SpriteKind::CopyOwned(Sprite* record, const Sprite* source) {
     record->Parent = nullptr;
     record->Instances = nullptr;
     record->Layers = nullptr;
+    MarkSpriteLook(record);
     if (CopyInstances(&record->Instances, source->Instances, source->InstanceCount) != 0) return -1;
     if (source->LayerCount != 0 && !source->Layers) return -1;
     if (CopyBlock(&record->Layers, source->Layers, size_t(source->LayerCount) * sizeof(Layer)) != 0)
         return -1;
-    for (uint32_t i = 0; i < record->LayerCount; ++i) record->Layers[i].Instances = nullptr;
+    for (uint32_t i = 0; i < record->LayerCount; ++i) {
+        record->Layers[i].Instances = nullptr;
+        ForgetLayerLook(&record->Layers[i]);
+    }
     for (uint32_t i = 0; i < record->LayerCount; ++i) {
         const Layer& from = source->Layers[i];
         if (CopyInstances(&record->Layers[i].Instances, from.Instances, from.InstanceCount) != 0) return -1;
     }
+    NoteInstanceEnds(record->Instances, record->InstanceCount);
+    for (uint32_t i = 0; i < record->LayerCount; ++i)
+        NoteInstanceEnds(record->Layers[i].Instances, record->Layers[i].InstanceCount);
     return 0;
 }
 
@@ -156,6 +206,7 @@ int64_t AddLayer(ResourceId id, const Layer* layer) {
     if (!sprite || !layer) return -1;
     // Taken before the array grows: the layer given may be one of this sprite's own.
     Layer added = *layer;
+    ForgetLayerLook(&added);
     // The new layer owns a copy of the instances, so two layers never free one block.
     if (CopyInstances(&added.Instances, layer->Instances, layer->InstanceCount) != 0) return -1;
     if (!MemAlloc(&sprite->Layers, (size_t(sprite->LayerCount) + 1) * sizeof(Layer))) {
@@ -163,6 +214,7 @@ int64_t AddLayer(ResourceId id, const Layer* layer) {
         return -1;
     }
     sprite->Layers[sprite->LayerCount] = added;
+    NoteInstanceEnds(added.Instances, added.InstanceCount);
     return sprite->LayerCount++;
 }
 
@@ -259,6 +311,7 @@ int SetSpriteParent(ResourceId id, ResourceId parent) {
     if (!sprite) return -1;
     sprite->ParentID = parent;
     sprite->Parent = nullptr;
+    MarkSpriteLook(sprite);
     return 0;
 }
 
@@ -312,10 +365,16 @@ uint32_t PackColor(const float* rgba) {
 
 int GetLayerDiffuse(Sprite* sprite, uint32_t layer, uint32_t* out) {
     Layer* entry = LayerOf(sprite, layer);
+    if (!entry || CollectAncestors(sprite, true, &ScratchChain()) != 0) return -1;
+    if (entry->DiffuseStamp != 0 && NewestLook(ScratchChain()) <= entry->DiffuseStamp) {
+        *out = entry->PackedDiffuse;
+        return 0;
+    }
     float c[4];
-    if (!entry || ComputeSpriteColor(sprite, c) != 0) return -1;
+    if (ComputeSpriteColor(sprite, c) != 0) return -1;
     for (int k = 0; k < 4; ++k) c[k] *= entry->Current.Diffuse[k];
-    *out = PackColor(c);
+    *out = entry->PackedDiffuse = PackColor(c);
+    entry->DiffuseStamp = SpriteLookClock;
     return 0;
 }
 

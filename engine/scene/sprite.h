@@ -1,6 +1,7 @@
 // Sprites and layers: the scene graph. A sprite has a transform, two colours and an optional parent, and
 // carries layers that each show one Image; base values are set by definitions and setters, current values
-// are rebuilt from them by the animation step every frame and read by drawing and hit tests.
+// are rebuilt from them by the animation step every frame and read by drawing and hit tests. Whatever else
+// writes current values tells the kept world matrices (MarkSpriteLook, ForgetLayerLook).
 #pragma once
 
 #include "engine/anim/animation.h"
@@ -22,6 +23,8 @@ struct SpriteValues {
     float Diffuse[4]; // r g b a
     float Specular[4];
 };
+// Compared bit for bit to tell a change: no padding.
+static_assert(sizeof(SpriteValues) == 84);
 
 // The current copies a layer's animation rebuilds: 76 bytes.
 struct LayerValues {
@@ -31,6 +34,7 @@ struct LayerValues {
     float Diffuse[4];
     float Specular[4];
 };
+static_assert(sizeof(LayerValues) == 76);
 
 // Held inline in its sprite's array (160 bytes in a saved image).
 struct Layer {
@@ -42,6 +46,13 @@ struct Layer {
     LayerValues Current;
     uint32_t InstanceCount;
     AnimationInstance* Instances; // owned
+    // The world matrix and the packed diffuse last worked out from current values, each with the look clock
+    // when it was (0: none); kept while the layer's current values, its sprite's and ancestors' and the
+    // screen transform stay as they were, so a still layer costs no matrix products.
+    Matrix4 World;
+    uint64_t WorldStamp;
+    uint32_t PackedDiffuse;
+    uint64_t DiffuseStamp;
 };
 
 struct Sprite {
@@ -59,13 +70,23 @@ struct Sprite {
     SpriteValues Current;
     uint32_t InstanceCount;
     AnimationInstance* Instances; // owned
+    uint64_t LookStamp;           // the look clock when Current or the parent last changed
 };
+
+// Counts changes to sprites' current values and parents: each change takes the next tick, and a layer's kept
+// matrix or colour is good while no sprite of its chain has a tick after the one it was made at.
+extern uint64_t SpriteLookClock;
+// The sprite's current values or parent have changed: its layers' and descendants' kept looks are stale.
+void MarkSpriteLook(Sprite* sprite);
+// The layer's own current values have changed: its kept matrix and colour are stale.
+void ForgetLayerLook(Layer* layer);
 
 struct SpriteKind {
     using Record = Sprite;
     static constexpr uint32_t Limit = 1000000;
     static constexpr uint32_t FindThreshold = 3;
-    // Deep-copies the instances, the layers and every layer's instances; the parent cache starts empty.
+    // Deep-copies the instances, the layers and every layer's instances; the parent cache and the kept looks
+    // start empty.
     static int CopyOwned(Sprite* record, const Sprite* source);
     static int FreeOwned(Sprite* record);
 };

@@ -3,10 +3,24 @@
 
 #include "engine/timer/clock.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 uint32_t NextInstanceId = 0;
+
+namespace {
+
+// No running instance of a sprite or a layer ends before this time, so until FrameTime passes it the drop
+// finds nothing and the walk over every sprite is skipped. Lowered by each instance added or resumed (an end
+// is never moved earlier) and set again by each walk; -infinity until the first.
+double RunningEndsFrom = -INFINITY;
+
+} // namespace
+
+void NoteSpriteInstanceEnd(double end) {
+    if (end < RunningEndsFrom) RunningEndsFrom = end;
+}
 
 namespace {
 
@@ -40,6 +54,7 @@ uint32_t Play(InstanceList list, ResourceId animationId, float delay, float dura
     instance.EndTime =
         instance.StartTime + (bits != 0 ? double(duration) : GetAnimationPlayLength(animation));
     if (AppendAnimationInstance(list.items, list.count, &instance) != 0) return NoInstance;
+    NoteSpriteInstanceEnd(instance.EndTime);
     NextInstanceId += 1;
     if (NextInstanceId == NoInstance) NextInstanceId = 0;
     return instance.Id;
@@ -66,6 +81,7 @@ void Resume(AnimationInstance* instance) {
     instance->StartTime += stood;
     instance->EndTime += stood;
     instance->PauseTime = 0;
+    NoteSpriteInstanceEnd(instance->EndTime);
 }
 
 void ForEach(InstanceList list, void (*action)(AnimationInstance*)) {
@@ -274,20 +290,13 @@ int IsLayerAnimating(ResourceId sprite, uint32_t layer) {
 }
 
 int AnimateSprite(Sprite* sprite) {
-    SpriteValues& now = sprite->Current;
+    // The values are rebuilt aside and stored only when they differ, bit for bit, from those held: a still
+    // sprite or layer keeps its world matrix and colour.
+    SpriteValues now;
     memcpy(now.UserData, sprite->UserData, sizeof now.UserData);
     now.Transformation = sprite->Transformation;
     memcpy(now.Diffuse, sprite->Diffuse, sizeof now.Diffuse);
     memcpy(now.Specular, sprite->Specular, sizeof now.Specular);
-    for (uint32_t i = 0; i < sprite->LayerCount; ++i) {
-        Layer& layer = sprite->Layers[i];
-        layer.Current.Sort = layer.Sort;
-        layer.Current.ImageID = layer.ImageID;
-        layer.Current.Transformation = layer.Transformation;
-        memcpy(layer.Current.Diffuse, layer.Diffuse, sizeof layer.Diffuse);
-        memcpy(layer.Current.Specular, layer.Specular, sizeof layer.Specular);
-    }
-
     float t;
     for (uint32_t i = 0; i < sprite->InstanceCount; ++i) {
         const AnimationInstance& instance = sprite->Instances[i];
@@ -296,15 +305,28 @@ int AnimateSprite(Sprite* sprite) {
         if (!animation) continue;
         ApplyChannels(animation, t, &now.Transformation, now.Diffuse, now.Specular, nullptr);
     }
+    if (memcmp(&now, &sprite->Current, sizeof now) != 0) {
+        sprite->Current = now;
+        MarkSpriteLook(sprite);
+    }
     for (uint32_t l = 0; l < sprite->LayerCount; ++l) {
         Layer& layer = sprite->Layers[l];
+        LayerValues values;
+        values.Sort = layer.Sort;
+        values.ImageID = layer.ImageID;
+        values.Transformation = layer.Transformation;
+        memcpy(values.Diffuse, layer.Diffuse, sizeof values.Diffuse);
+        memcpy(values.Specular, layer.Specular, sizeof values.Specular);
         for (uint32_t i = 0; i < layer.InstanceCount; ++i) {
             const AnimationInstance& instance = layer.Instances[i];
             if (!InstanceTime(instance, &t)) continue;
             Animation* animation = GetAnimation(instance.AnimationID);
             if (!animation) continue;
-            ApplyChannels(animation, t, &layer.Current.Transformation, layer.Current.Diffuse,
-                          layer.Current.Specular, &layer.Current);
+            ApplyChannels(animation, t, &values.Transformation, values.Diffuse, values.Specular, &values);
+        }
+        if (memcmp(&values, &layer.Current, sizeof values) != 0) {
+            layer.Current = values;
+            ForgetLayerLook(&layer);
         }
     }
     return 0;
@@ -325,12 +347,14 @@ int AnimateSprites() {
 
 namespace {
 
-int DropFinished(InstanceList list) {
+// Drops the list's finished instances and lowers *endsFrom to the end of each running one kept.
+int DropFinished(InstanceList list, double* endsFrom) {
     for (uint32_t i = 0; i < *list.count;) {
         const AnimationInstance& instance = (*list.items)[i];
         if (instance.PauseTime == 0 && instance.EndTime < FrameTime) {
             if (RemoveAnimationInstanceAt(list.items, list.count, i) != 0) return -1;
         } else {
+            if (instance.PauseTime == 0 && instance.EndTime < *endsFrom) *endsFrom = instance.EndTime;
             ++i;
         }
     }
@@ -340,12 +364,16 @@ int DropFinished(InstanceList list) {
 } // namespace
 
 int DropFinishedSpriteAnimations() {
-    if (!SpriteRegistry.Ready) return 0;
+    if (!SpriteRegistry.Ready || FrameTime <= RunningEndsFrom) return 0;
+    double endsFrom = INFINITY;
     for (uint32_t i = 0; i < SpriteRegistry.Count; ++i) {
         Sprite* sprite = SpriteRegistry.Entries[i].Rec;
-        if (DropFinished(ListOf(sprite)) != 0) return -1;
+        if (sprite->InstanceCount != 0 && DropFinished(ListOf(sprite), &endsFrom) != 0) return -1;
         for (uint32_t l = 0; l < sprite->LayerCount; ++l)
-            if (DropFinished(ListOf(&sprite->Layers[l])) != 0) return -1;
+            if (sprite->Layers[l].InstanceCount != 0 &&
+                DropFinished(ListOf(&sprite->Layers[l]), &endsFrom) != 0)
+                return -1;
     }
+    RunningEndsFrom = endsFrom;
     return 0;
 }

@@ -49,5 +49,9 @@ int AnimateSprite(Sprite* sprite);
 // AnimateSprite on every visible sprite in registry order; hidden ones keep their last values. A sprite with
 // a missing ancestor is skipped and the pass goes on; the result is then -1, else 0.
 int AnimateSprites();
-// Removes every running instance whose end is before FrameTime; paused ones stay. 0, or -1.
+// Removes every running instance whose end is before FrameTime; paused ones stay. 0, or -1. The sprites are
+// walked only once FrameTime has passed the earliest end of a running instance, which is why an instance's
+// end is only ever moved later, and an instance list filled other than by these operations (a sprite's
+// creation) reports its ends to NoteSpriteInstanceEnd.
 int DropFinishedSpriteAnimations();
+void NoteSpriteInstanceEnd(double end);

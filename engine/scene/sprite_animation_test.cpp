@@ -65,6 +65,81 @@ TEST_F(SpriteAnimationTest, EndTimesFromDurationsAndLoops) {
     EXPECT_EQ(PlayLayerAnimation(s, 1, looped, 0, 0), 0xFFFFFFFFu);
 }
 
+// The drop walks the sprites only once the earliest running end has passed, so each way an instance can
+// arrive, or come back from a pause, must be seen: each is listed just before its end and gone just after.
+TEST_F(SpriteAnimationTest, EachInstanceIsDroppedJustAfterItsEndHoweverItArrived) {
+    struct Case {
+        const char* how;
+        // Returns the sprite whose instance ends at `end`; the clock is at 1000 and may be moved on.
+        ResourceId (*arrange)(ResourceId anim, double* end);
+    } cases[] = {
+        {"played after one that ends later",
+         [](ResourceId anim, double* end) {
+             ResourceId s = MakeSprite("A");
+             PlaySpriteAnimation(MakeSprite("Long"), anim, 0, 50);
+             DropFinishedSpriteAnimations();
+             PlaySpriteAnimation(s, anim, 0, 0);
+             *end = 1002;
+             return s;
+         }},
+        {"resumed after a drop passed it by",
+         [](ResourceId anim, double* end) {
+             ResourceId s = MakeSprite("A");
+             PlaySpriteAnimation(MakeSprite("Long"), anim, 0, 50);
+             uint32_t id = PlaySpriteAnimation(s, anim, 0, 0);
+             PauseSpriteAnimation(s, id);
+             FrameTime = 1003;
+             DropFinishedSpriteAnimations();
+             ResumeSpriteAnimation(s, id);
+             *end = 1005;
+             return s;
+         }},
+        {"brought by the sprite's template",
+         [](ResourceId anim, double* end) {
+             PlaySpriteAnimation(MakeSprite("Long"), anim, 0, 50);
+             DropFinishedSpriteAnimations();
+             Sprite t;
+             InitSpriteTemplate(&t);
+             t.Name = const_cast<char*>("A");
+             AnimationInstance instance{7, anim, 0, 1000, 1001};
+             t.InstanceCount = 1;
+             t.Instances = &instance;
+             *end = 1001;
+             return CreateSprite(&t);
+         }},
+        {"brought by an added layer",
+         [](ResourceId anim, double* end) {
+             PlaySpriteAnimation(MakeSprite("Long"), anim, 0, 50);
+             DropFinishedSpriteAnimations();
+             ResourceId s = MakeSprite("A", NoId, SpriteVisible, 0);
+             Layer layer;
+             InitLayerTemplate(&layer);
+             AnimationInstance instance{7, anim, 0, 1000, 1001.5};
+             layer.InstanceCount = 1;
+             layer.Instances = &instance;
+             AddLayer(s, &layer);
+             *end = 1001.5;
+             return s;
+         }},
+    };
+    ResourceId anim = MakeClockAnimation();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        FrameTime = 1000;
+        double end = 0;
+        ResourceId s = c.arrange(anim, &end);
+        ASSERT_EQ(IsSpriteAnimating(s), 1);
+        FrameTime = end;
+        DropFinishedSpriteAnimations();
+        EXPECT_EQ(IsSpriteAnimating(s), 1);
+        FrameTime = end + 0.01;
+        DropFinishedSpriteAnimations();
+        EXPECT_EQ(IsSpriteAnimating(s), 0);
+        ASSERT_EQ(DestroyAllSprites(), 0);
+        ASSERT_EQ(EnableSprites(), 0);
+    }
+}
+
 TEST_F(SpriteAnimationTest, NegativeDelayShowsTheAnimationAlreadyUnderway) {
     ResourceId anim = MakeClockAnimation();
     ResourceId s = MakeSprite("A");

@@ -8,6 +8,7 @@
 #include "engine/timer/clock.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,87 @@ TEST_F(SpriteTest, WorldMatrixOfAThreeLevelTree) {
     EXPECT_NEAR(out.y, 72 * 1.40625, 1e-3);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(world.m[i][j], hit.m[i][j]);
+}
+
+// A layer's world matrix and diffuse are kept between frames: after each change below, and the animation
+// step, they are what a fresh working out gives (and no longer what they were).
+TEST_F(SpriteTest, AKeptWorldMatrixAndColourFollowEveryChangeUnderThem) {
+    struct Case {
+        const char* change;
+        void (*apply)(ResourceId root, ResourceId other, ResourceId child);
+        bool moves, tints;
+    } cases[] = {
+        {"the root's offset",
+         [](ResourceId root, ResourceId, ResourceId) {
+             float t[9] = {1, 1, 1, 0, 0, 0, 30, 0, 0};
+             SetSpriteTransform(root, t);
+         },
+         true, false},
+        {"the layer's own scale",
+         [](ResourceId, ResourceId, ResourceId child) {
+             float t[9] = {3, 1, 1, 0, 0, 0, 0, 0, 0};
+             SetLayerTransform(child, 0, t);
+         },
+         true, false},
+        {"an animation on the root",
+         [](ResourceId root, ResourceId, ResourceId) {
+             PlaySpriteAnimation(root, MakeAnimation("Slide", {{ChannelOffsetY, {{0, 0}, {1, 8}}}}, 1), -0.5f,
+                                 0);
+         },
+         true, false},
+        {"a new parent",
+         [](ResourceId, ResourceId other, ResourceId child) { SetSpriteParent(child, other); }, true, true},
+        {"the screen transform",
+         [](ResourceId, ResourceId, ResourceId) { ScreenTransform = {2, 2, 1, 0, 0, 0, 64, 0, 0}; }, true,
+         false},
+        {"the root's colour",
+         [](ResourceId root, ResourceId, ResourceId) {
+             float half[4] = {0.5f, 0.5f, 0.5f, 1};
+             SetSpriteColor(root, half);
+         },
+         false, true},
+        {"a fade on the layer",
+         [](ResourceId, ResourceId, ResourceId child) {
+             PlayLayerAnimation(child, 0, MakeAnimation("Fade", {{ChannelDiffuseAlpha, {{0, 0.25f}}}}), 0, 1);
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ResourceId root = MakeSprite("Root");
+        ResourceId other = MakeSprite("Other");
+        ResourceId child = MakeSprite("Child", root);
+        float away[9] = {1, 1, 1, 0, 0, 0.5f, -40, 12, 0};
+        ASSERT_EQ(SetSpriteTransform(other, away), 0);
+        float dim[4] = {1, 0.2f, 1, 1};
+        ASSERT_EQ(SetSpriteColor(other, dim), 0);
+        float turn[9] = {1, 1, 1, 0, 0, 0.25f, 5, 7, 0};
+        ASSERT_EQ(SetSpriteTransform(child, turn), 0);
+        AnimateSprites();
+        Sprite* sprite = GetSprite(child);
+        Matrix4 before, kept, hit, fresh;
+        uint32_t diffuseBefore = 0, diffuseKept = 0, diffuseFresh = 0;
+        ASSERT_EQ(GetLayerWorldMatrix(sprite, 0, &before), 0);
+        ASSERT_EQ(GetLayerDiffuse(sprite, 0, &diffuseBefore), 0);
+
+        c.apply(root, other, child);
+        AnimateSprites();
+        ASSERT_EQ(GetLayerWorldMatrix(sprite, 0, &kept), 0);
+        ASSERT_EQ(GetLayerHitMatrix(child, 0, &hit), 0);
+        ASSERT_EQ(GetLayerDiffuse(sprite, 0, &diffuseKept), 0);
+        ForgetLayerLook(&sprite->Layers[0]);
+        ASSERT_EQ(GetLayerWorldMatrix(sprite, 0, &fresh), 0);
+        ForgetLayerLook(&sprite->Layers[0]);
+        ASSERT_EQ(GetLayerDiffuse(sprite, 0, &diffuseFresh), 0);
+        EXPECT_EQ(memcmp(&kept, &fresh, sizeof fresh), 0);
+        EXPECT_EQ(memcmp(&hit, &fresh, sizeof fresh), 0);
+        EXPECT_EQ(memcmp(&before, &fresh, sizeof fresh) != 0, c.moves);
+        EXPECT_EQ(diffuseKept, diffuseFresh);
+        EXPECT_EQ(diffuseBefore != diffuseFresh, c.tints);
+        ASSERT_EQ(DestroyAllSprites(), 0);
+        ASSERT_EQ(EnableSprites(), 0);
+        ScreenTransform = {1, 1, 1, 0, 0, 0, 0, 0, 0};
+    }
 }
 
 TEST_F(SpriteTest, DestroyTakesEveryDescendantWhereverItLies) {
