@@ -6,6 +6,7 @@
 #include "engine/render/pass.h"
 #include "engine/render/screen.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -182,6 +183,31 @@ int PushImage(const Image* image, const Matrix4* world, uint32_t diffuse, uint32
     RenderBatch.StagedBytes += uint32_t(bytes);
     RenderBatch.StagedType = image->Type;
     return 0;
+}
+
+int ImageSamplesTexelCentres(const Image* image, const Matrix4* world, uint32_t width, uint32_t height) {
+    if (!image || !world || !image->Vertices || image->VertexCount < 3 || width == 0 || height == 0) return 0;
+    const float(*m)[4] = world->m;
+    // The device samples a pixel at its integer corner: a texel's centre is reached where u x width less
+    // a half, less the pixel's x, is a whole number, the same one at every vertex (and likewise down). The
+    // content's coordinates are written to six places, so a thousandth of a texel is let through: a linear
+    // filter weighs the neighbour by far less than one step of a colour byte there.
+    constexpr double Slack = 1.0 / 1024;
+    double du = 0, dv = 0, w0 = 0;
+    for (int32_t i = 0; i < image->VertexCount; ++i) {
+        const Vertex& in = image->Vertices[i];
+        float x = in.x * m[0][0] + in.y * m[1][0] + in.z * m[2][0] + m[3][0];
+        float y = in.x * m[0][1] + in.y * m[1][1] + in.z * m[2][1] + m[3][1];
+        float w = in.x * m[0][3] + in.y * m[1][3] + in.z * m[2][3] + m[3][3];
+        double ou = double(in.u) * width - 0.5 - x, ov = double(in.v) * height - 0.5 - y;
+        if (i == 0) {
+            du = std::round(ou);
+            dv = std::round(ov);
+            w0 = w;
+        }
+        if (std::fabs(ou - du) > Slack || std::fabs(ov - dv) > Slack || w != w0) return 0;
+    }
+    return 1;
 }
 
 int FlushBatch() {

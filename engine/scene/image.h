@@ -85,6 +85,10 @@ int SetImageMaterial(ResourceId id, ResourceId material);
 // specular per byte vertex + colour, saturating. Only whole primitives are staged (a trailing part of a
 // primitive is left out). 0, or -1 (an undrawable type, an Image larger than a batch, a failed flush).
 int PushImage(const Image* image, const Matrix4* world, uint32_t diffuse, uint32_t specular);
+// 1 when the Image transformed by world puts every pixel's sample on a texel's centre of a width x height
+// texture (scale 1, whole-pixel placement, the same depth everywhere), so that a linear filter gives each
+// texel as it is; else 0.
+int ImageSamplesTexelCentres(const Image* image, const Matrix4* world, uint32_t width, uint32_t height);
 // Draws what is staged with one DrawPrimitive. 0 or -1; either way nothing stays staged.
 int FlushBatch();
 // 1 when (x, y) lies inside one of the Image's triangles drawn with the matrix, 0 outside, -1 no Image.

@@ -34,6 +34,51 @@ void SortRange(RenderEntry* entries, int64_t first, int64_t last) {
         InsertionSortRenderEntries(entries, first, last);
 }
 
+// A Pass that filters its one texture linearly, without mip levels, from the first texture coordinates.
+bool FiltersLinearly(const Pass* pass) {
+    if (!pass || !(pass->Flags & PassFixedFunction)) return false;
+    const uint32_t* ss = pass->SamplerStates[RowOfSampler(0)];
+    auto ts = [&](uint32_t stage, uint32_t state) {
+        return pass->TextureStageStates[stage][StageStateSlots[state]];
+    };
+    constexpr uint32_t Linear = 2, Disable = 1;
+    return ss[SamplerStateSlots[GpuSampMagFilter]] == Linear &&
+           ss[SamplerStateSlots[GpuSampMinFilter]] == Linear &&
+           ss[SamplerStateSlots[GpuSampMipFilter]] == 0 && ts(0, GpuTssTexCoordIndex) == 0 &&
+           ts(0, GpuTssTextureTransformFlags) == 0 && ts(1, GpuTssColorOp) == Disable;
+}
+
+// Sampler 0's filters: the Pass's own, or point sampling in their place. A change draws what is staged
+// first, and leaves the Pass current: only these two states differ from it, and the frame's end puts them back.
+void SetFilter(const Pass* pass, bool point) {
+    if (!pass) return;
+    const uint32_t* ss = pass->SamplerStates[RowOfSampler(0)];
+    uint32_t mag = point ? 1 : ss[SamplerStateSlots[GpuSampMagFilter]];
+    uint32_t min = point ? 1 : ss[SamplerStateSlots[GpuSampMinFilter]];
+    const uint32_t* cached = SamplerStateCache[RowOfSampler(0)];
+    if (cached[SamplerStateSlots[GpuSampMagFilter]] == mag &&
+        cached[SamplerStateSlots[GpuSampMinFilter]] == min)
+        return;
+    FlushBatch();
+    ResourceId current = CurrentPass;
+    SetSamplerStateCached(0, GpuSampMagFilter, mag);
+    SetSamplerStateCached(0, GpuSampMinFilter, min);
+    CurrentPass = current;
+}
+
+// A layer that samples every texel at its centre (a picture at scale 1 on whole pixels) gives the same
+// pixels filtered linearly or not, and the software rasteriser fills it faster without the filter: the
+// board's columns, tray, shelf and plates are such pictures, while they stand still.
+void ChooseFilter(const RenderEntry& entry, const Matrix4& world) {
+    const Pass* pass = GetPass(entry.Pass);
+    if (!FiltersLinearly(pass)) return;
+    uint32_t width = 0, height = 0;
+    GpuTexture* texture = GpuGetTexture(Direct3DDevice, 0);
+    bool point = texture && GpuGetLevelDesc(texture, 0, &width, &height) == GpuOk &&
+                 ImageSamplesTexelCentres(entry.Image, &world, width, height) == 1;
+    SetFilter(pass, point);
+}
+
 } // namespace
 
 // The smaller side of each partition is sorted by a call and the larger by the next turn of the loop, so the
@@ -145,9 +190,11 @@ int DrawScene(ResourceId view) {
         if (ApplyPass(entry.Pass) != 0 || GetLayerWorldMatrix(entry.Sprite, entry.Layer, &world) != 0 ||
             GetLayerSpecular(entry.Sprite, entry.Layer, &specular) != 0)
             continue;
+        ChooseFilter(entry, world);
         PushImage(entry.Image, &world, diffuse, specular);
     }
     FlushBatch();
+    if (CurrentPass != NoId) SetFilter(GetPass(CurrentPass), false);
     return GpuEndScene(Direct3DDevice) == GpuOk ? 0 : -1;
 }
 

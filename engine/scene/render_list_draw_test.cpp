@@ -2,6 +2,8 @@
 // painting on real pixels, the clear, and hit tests of placed layers.
 #include "engine/scene/render_list.h"
 
+#include "engine/render/texture.h"
+
 #include "engine/scene/scene_draw_fixture.h"
 #include "engine/scene/sprite_animation.h"
 
@@ -163,6 +165,69 @@ TEST_F(SceneDraw, ALayerFadedToNothingIsNotSent) {
         if (c.showsNothing) EXPECT_TRUE(Frame() == alone) << c.name;
         ASSERT_GE(DestroySprite(over), 0);
     }
+}
+
+// A picture filtered linearly whose every pixel samples a texel's centre is drawn as its texels; one placed
+// half a pixel over, or at twice its size, in the same frame and Pass, still blends neighbouring texels; and
+// the Pass's own filters are what the device holds after the frame.
+TEST_F(SceneDraw, APictureOnWholePixelsShowsItsTexelsAndTheOthersStayFiltered) {
+    ASSERT_TRUE(WritePng("render_list_stripes.png", 4, 4,
+                         {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000,
+                          0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF,
+                          0xFF000000, 0xFFFFFFFF}));
+    Texture t;
+    InitTextureTemplate(&t);
+    t.Name = const_cast<char*>("stripes");
+    t.FileName = const_cast<char*>("render_list_stripes.png");
+    t.Pool = GpuPoolManaged;
+    ResourceId texture = CreateTexture(&t);
+    ASSERT_NE(texture, NoId);
+    Pass p = *GetPass(FlatPass);
+    p.Name = const_cast<char*>("stripes pass");
+    p.TextureStageStates[0][0] = 2; // COLOROP SELECTARG1
+    p.TextureStageStates[0][1] = 2; // COLORARG1 TEXTURE
+    p.SamplerStates[RowOfSampler(0)][SamplerStateSlots[GpuSampMagFilter]] = 2;
+    p.SamplerStates[RowOfSampler(0)][SamplerStateSlots[GpuSampMinFilter]] = 2;
+    p.Textures[0] = texture;
+    ResourceId material = MakeMaterial("stripes material", CreatePass(&p));
+    // Four texels across `size` pixels from x; the coordinates moved on by half a texel, as the content
+    // writes them for a picture at scale 1.
+    auto picture = [&](const char* name, float x, float y, float size) {
+        float u0 = 0.125f, u1 = 1.125f;
+        std::vector<Vertex> v = {{x, y, 0, 0xFFFFFFFF, 0, u0, u0, 0},
+                                 {x + size, y, 0, 0xFFFFFFFF, 0, u1, u0, 0},
+                                 {x, y + size, 0, 0xFFFFFFFF, 0, u0, u1, 0},
+                                 {x + size, y, 0, 0xFFFFFFFF, 0, u1, u0, 0},
+                                 {x + size, y + size, 0, 0xFFFFFFFF, 0, u1, u1, 0},
+                                 {x, y + size, 0, 0xFFFFFFFF, 0, u0, u1, 0}};
+        Image image;
+        InitImageTemplate(&image);
+        image.Name = const_cast<char*>(name);
+        image.MaterialID = material;
+        image.VertexCount = int32_t(v.size());
+        image.Vertices = v.data();
+        return CreateImage(&image);
+    };
+    MakeLayered("pictures", {{picture("whole", 8, 8, 4), 3},
+                             {picture("half over", 20.5f, 8, 4), 2},
+                             {picture("twice", 32, 8, 8), 1}});
+    ClearTarget(GpuClearTarget, 0xFF202020, 0, 0);
+    ASSERT_EQ(DrawScene(View), 0);
+    const std::vector<uint32_t> f = Frame();
+    for (uint32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(Pixel(f, 8 + x, 9), x % 2 ? 0xFFFEFEFEu : 0xFF000000u)
+            << x; // white at the layer's alpha of 254
+    // Between texels the filter takes half of each.
+    EXPECT_TRUE(ColourNear(Pixel(f, 22, 9), 0xFF808080)) << std::hex << Pixel(f, 22, 9);
+    bool blended = false;
+    for (uint32_t x = 33; x < 39; ++x)
+        blended |= (Pixel(f, x, 10) & 0xFF) > 8 && (Pixel(f, x, 10) & 0xFF) < 247;
+    EXPECT_TRUE(blended);
+    uint32_t mag = 0, min = 0;
+    ASSERT_EQ(GpuGetSamplerState(Direct3DDevice, 0, GpuSampMagFilter, &mag), GpuOk);
+    ASSERT_EQ(GpuGetSamplerState(Direct3DDevice, 0, GpuSampMinFilter, &min), GpuOk);
+    EXPECT_EQ(mag, 2u);
+    EXPECT_EQ(min, 2u);
 }
 
 TEST_F(SceneDraw, ClearTurnsTheScissorOffFirst) {
