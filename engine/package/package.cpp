@@ -77,21 +77,26 @@ void FreeGroups(Package* package) {
     package->GroupCount = 0;
 }
 
-// The package's stored bytes [offset, offset + count) into a new block; whole-file mode copies from the
-// image. null when they do not lie inside the file or cannot be read.
+// Copies the package's stored bytes [offset, offset + count) into out; whole-file mode copies from the image.
+// 0, or -1 when they do not lie inside the file or cannot be read.
+int ReadStoredRange(const Package* package, uint64_t offset, uint32_t count, uint8_t* out) {
+    if (package->Image) {
+        if (offset + count > package->FileSize) return -1;
+        if (count) memcpy(out, package->Image + offset, count);
+        return 0;
+    }
+    if (package->File < 0) return -1;
+    int64_t size = GetFileSize(package->File);
+    if (size < 0 || offset + count > uint64_t(size)) return -1;
+    return count == 0 || ReadFileAt(package->File, int64_t(offset), out, count) == 0 ? 0 : -1;
+}
+
+// The package's stored bytes [offset, offset + count) into a new block; null when they do not lie inside the
+// file or cannot be read.
 uint8_t* ReadStoredBytes(Package* package, uint32_t offset, uint32_t count) {
     uint8_t* block = nullptr;
-    if (package->Image) {
-        if (uint64_t(offset) + count > package->FileSize) return nullptr;
-        if (!MemAlloc(&block, count)) return nullptr;
-        if (count) memcpy(block, package->Image + offset, count);
-        return block;
-    }
-    if (package->File < 0) return nullptr;
-    int64_t size = GetFileSize(package->File);
-    if (size < 0 || uint64_t(offset) + count > uint64_t(size)) return nullptr;
     if (!MemAlloc(&block, count)) return nullptr;
-    if (count && ReadFileAt(package->File, offset, block, count) != 0) MemFree(&block);
+    if (ReadStoredRange(package, offset, count, block) != 0) MemFree(&block);
     return block;
 }
 
@@ -497,8 +502,17 @@ int64_t ReadGroupRange(ResourceId package, ResourceId id, uint32_t type, void* d
         if (offset < pos + size && offset + length > pos) {
             uint64_t from = offset > pos ? offset - pos : 0;
             uint64_t to = offset + length - pos < size ? offset + length - pos : size;
-            if (ReadItemData(p, item) != 0) return -1;
-            memcpy(out, item->Data + from, size_t(to - from));
+            if (!item->Data && item->Flags == 0) {
+                // A plain item's bytes are the stream's as they lie in the file: the part asked for is read
+                // from there, and nothing of it is kept, so a long stream played through does not come to lie
+                // in memory whole.
+                if (ItemFault(*item, p->Image ? p->FileSize : UINT64_MAX) ||
+                    ReadStoredRange(p, uint64_t(item->FileOffset) + from, uint32_t(to - from), out) != 0)
+                    return -1;
+            } else {
+                if (ReadItemData(p, item) != 0) return -1;
+                memcpy(out, item->Data + from, size_t(to - from));
+            }
             out += to - from;
             copied += to - from;
         }

@@ -151,9 +151,10 @@ int WriteDirectory(Package* package);
 
 // ---- Streams over a group ------------------------------------------------------------------------------
 // A streamed sound's bytes are items 1 and later of its group laid end to end (item 0 is its record).
-// Items read for a stream stay unpacked in their descriptors until the package closes, so each part of a
-// stream is unpacked once. These run on the audio thread without the EngineLock: they touch only the
-// group's descriptors, which must not change while the package stays open.
+// A plain item (no flags, as the sounds' are saved) is read straight from the file for the part asked and
+// kept nowhere; a packed, scrambled or checked one is unpacked once and stays in its descriptor until the
+// package closes. These run on the audio thread without the EngineLock: they touch only the group's
+// descriptors, which must not change while the package stays open.
 
 // Copies the part [offset, offset + length) of the stream that exists into destination; the bytes copied
 // (0 for a group of one item or a range past the end), or -1.

@@ -173,6 +173,23 @@ class PackageTest : public ::testing::Test {
                ".opx";
     }
     ResourceId Create(const std::string& path) { return OpenPackage(path.c_str(), FileCreateAlways, 0); }
+    // A package whose group (7, 18) holds a record and the bytes 1 to 15 as a stream of three items of 5, 7
+    // and 3 bytes with these item flags, and whose group (8, 18) holds a record alone. The bytes.
+    Bytes WriteStreamPackage(const std::string& path, const uint32_t (&flags)[3]) {
+        ResourceId p = Create(path);
+        Bytes record = {0xEE, 0xEE, 0xEE, 0xEE};
+        Bytes stream(15);
+        for (size_t i = 0; i < stream.size(); ++i) stream[i] = uint8_t(i + 1);
+        AppendGroup(p, 7, 18);
+        AppendItem(p, 7, 18, record.data(), 4, 0);
+        AppendItem(p, 7, 18, stream.data(), 5, flags[0]);
+        AppendItem(p, 7, 18, stream.data() + 5, 7, flags[1]);
+        AppendItem(p, 7, 18, stream.data() + 12, 3, flags[2]);
+        AppendGroup(p, 8, 18);
+        AppendItem(p, 8, 18, record.data(), 4, 0);
+        ClosePackage(p);
+        return stream;
+    }
 };
 
 // ---- Format ----------------------------------------------------------------------------------------------
@@ -991,19 +1008,8 @@ TEST_F(PackageTest, GroupsAreReadAheadWithinTheWindowAndWhatIsLeftIsDropped) {
 
 TEST_F(PackageTest, GroupStreamsServeItemsOneOnEndToEnd) {
     std::string path = Path("stream");
-    ResourceId p = Create(path);
-    Bytes record = {0xEE, 0xEE, 0xEE, 0xEE};
-    Bytes stream(15);
-    for (size_t i = 0; i < stream.size(); ++i) stream[i] = uint8_t(i + 1);
-    AppendGroup(p, 7, 18);
-    AppendItem(p, 7, 18, record.data(), 4, 0);
-    AppendItem(p, 7, 18, stream.data(), 5, 0);
-    AppendItem(p, 7, 18, stream.data() + 5, 7, 2);
-    AppendItem(p, 7, 18, stream.data() + 12, 3, 7);
-    AppendGroup(p, 8, 18);
-    AppendItem(p, 8, 18, record.data(), 4, 0);
-    ClosePackage(p);
-    p = OpenPackage(path.c_str(), FileRead, 1);
+    Bytes stream = WriteStreamPackage(path, {0, 2, 7});
+    ResourceId p = OpenPackage(path.c_str(), FileRead, 1);
 
     struct Range {
         uint64_t offset, length;
@@ -1047,6 +1053,30 @@ TEST_F(PackageTest, GroupStreamsServeItemsOneOnEndToEnd) {
     }
     EXPECT_EQ(ReadGroupStream(p, 7, 18, &pos, buffer.data(), 1, 4), 4u);
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), (Bytes{3, 4, 5, 6}));
+}
+
+// A long stream played through must not come to lie in memory whole: a plain item is read from the file for
+// each part and kept nowhere, in either open mode, and a file cut short under an open package fails the read.
+TEST_F(PackageTest, GroupStreamsKeepOnlyWhatMustBeUnpacked) {
+    std::string path = Path("stream-kept");
+    Bytes stream = WriteStreamPackage(path, {0, 2, 0});
+    for (int whole : {1, 0}) {
+        ResourceId p = OpenPackage(path.c_str(), FileRead, whole);
+        ASSERT_NE(p, NoId);
+        Bytes out(15, 0);
+        for (uint64_t at = 0; at < 15; at += 4)
+            ASSERT_EQ(ReadGroupRange(p, 7, 18, out.data() + at, at, 4), at + 4 <= 15 ? 4 : 15 - int64_t(at));
+        EXPECT_EQ(out, stream) << whole;
+        EXPECT_EQ(GetPackageItem(p, 7, 18, 1)->Data, nullptr) << whole;
+        EXPECT_NE(GetPackageItem(p, 7, 18, 2)->Data, nullptr) << whole; // packed: unpacked once
+        EXPECT_EQ(GetPackageItem(p, 7, 18, 3)->Data, nullptr) << whole;
+        if (!whole) {
+            std::filesystem::resize_file(path, 6);
+            EXPECT_EQ(ReadGroupRange(p, 7, 18, out.data(), 0, 4), -1);
+            EXPECT_EQ(ReadGroupRange(p, 7, 18, out.data(), 5, 4), 4); // kept unpacked: still there
+        }
+        ClosePackage(p);
+    }
 }
 
 // ---- Progress load ----------------------------------------------------------------------------------------
