@@ -153,7 +153,7 @@ struct MenuFlow : ::testing::Test {
         if (FromBoot) return BootIntoMenu();
         EnterCriticalSection(&EngineLock);
         for (const char* package : {"common.opx", "cave.opx", "data.opx", "menu.opx"}) {
-            ResourceId id = OpenPackage(package, FileRead, 1);
+            ResourceId id = OpenContentPackage(package);
             ASSERT_NE(id, NoId) << package;
             ASSERT_EQ(LoadGroups(id, nullptr), 0) << package;
         }

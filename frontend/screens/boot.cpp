@@ -36,7 +36,7 @@ double Now() {
 // Opens a package of the boot and loads every group of it; a package that cannot be opened or loaded ends
 // the program. The package stays open: streamed sounds and textures made on first use read from it.
 void LoadPackageOrFail(PackageRole role, int file) {
-    ResourceId package = OpenPackage(PackageFiles[file], FileRead, 1);
+    ResourceId package = OpenContentPackage(PackageFiles[file]);
     if (package == NoId) FailLoadingFile(PackageFiles[file], "the package could not be opened");
     PackageHandles[role] = package;
     // The group that failed is named by the package's reader.
@@ -62,7 +62,7 @@ int StepWithEngineLockFree() {
 // Opens a package of the main loading stage and loads it with the main loop stepping in between: 0, 1 when
 // the player asked to quit meanwhile; a package that is not open ends the program.
 int LoadWithProgressOrFail(PackageRole role, int file) {
-    ResourceId package = OpenPackage(PackageFiles[file], FileRead, 1);
+    ResourceId package = OpenContentPackage(PackageFiles[file]);
     if (package == NoId) FailLoadingFile(PackageFiles[file], "the package could not be opened");
     PackageHandles[role] = package;
     int result = LoadPackageWithProgress(package, StepWithEngineLockFree);

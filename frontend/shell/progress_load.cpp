@@ -1,5 +1,5 @@
-// The boot flow's load of a large package, group by group, with main-loop steps in between so the window
-// stays responsive and the loading picture cycles.
+// The game's packages opened to load from, and the boot flow's load of a large package, group by group, with
+// main-loop steps in between so the window stays responsive and the loading picture cycles.
 #include "content/ids.h"
 #include "frontend/shell/shell.h"
 
@@ -32,6 +32,10 @@ void LetTheAudioThreadIn() {
     last = Clock::now();
 }
 } // namespace
+
+ResourceId OpenContentPackage(const char* path) {
+    return OpenPackage(path, FileRead, 0);
+}
 
 int LoadPackageWithProgress(ResourceId package, int (*step)()) {
     // A quit asked for during the first step counts as much as one during a later step.

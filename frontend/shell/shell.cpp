@@ -138,10 +138,10 @@ void LoadPackages() {
         LoadTextDefinitions();
         return;
     }
-    ResourceId splash = OpenPackage(PackageFiles[5], FileRead, 1);
+    ResourceId splash = OpenContentPackage(PackageFiles[5]);
     if (splash == NoId) FailLoadingFile(PackageFiles[5], "the package could not be opened");
     PackageHandles[PackageSplash] = splash;
-    ResourceId language = OpenPackage(PackageFiles[6], FileRead, 1);
+    ResourceId language = OpenContentPackage(PackageFiles[6]);
     if (language == NoId) FailLoadingFile(PackageFiles[6], "the package could not be opened");
     PackageHandles[PackageLanguage] = language;
     if (LoadGroups(splash, nullptr) == -1)

@@ -127,6 +127,12 @@ int ShutdownApplication();
 // True once start-up reached the window title: the window, device, engine and audio are all in place.
 bool StartupComplete();
 
+// Opens one of the game's packages to load from (OpenPackage's FileRead): the file stays open and an item's
+// bytes are read from it when the item is read, rather than the whole file lying in memory for the whole
+// run, most of it (the pictures made on first use, the streamed sounds) read seldom or never. The package
+// id, or NoId.
+ResourceId OpenContentPackage(const char* path);
+
 // Loads every group of an open package in directory order, skipping those that fail, with a main-loop step
 // first and after every 15 Texture groups, which also moves the loading picture (layer 1 of sprite
 // LoadingPicture) to the next of ProgressImages. 0; 1 when a step reported that the program is to end
