@@ -2,16 +2,19 @@
 // the resident and peak memory at the main menu, on the first story board, and after a hundred levels
 // started and left one after another (story boards, scenes and classic boards in the story's order), each
 // against the peak of a bare SDL and OpenGL program; with what the game holds by kind (the textures made on
-// the device, the sound buffers, the levels and the rest).
+// the device, the sound buffers, the levels, the package bytes in memory and the rest), and how much of it is
+// the heap's, in use and held free.
 #include "bench/game_run.h"
 #include "bench/player_inside.h"
 #include "engine/audio/sound.h"
 #include "engine/content/level.h"
+#include "engine/package/package.h"
 #include "engine/render/texture.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/game_buttons.h"
 #include "gameplay/level/game.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,30 +28,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
-double StatusMb(const char* field) {
-    std::ifstream status("/proc/self/status");
+// A field of a /proc/self file in kB lines, in MB ("VmRSS" of status, "Anonymous" of smaps_rollup).
+double ProcFieldMb(const char* file, const char* field) {
+    std::ifstream in(file);
     std::string line;
     size_t n = strlen(field);
-    while (std::getline(status, line))
+    while (std::getline(in, line))
         if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
             return std::stod(line.substr(n + 1)) / 1024.0;
     return -1;
 }
+double StatusMb(const char* field) {
+    return ProcFieldMb("/proc/self/status", field);
+}
 
-// What the game's own records hold, in MB: the device textures at 4 bytes a pixel, the sound buffers' bytes,
-// the levels' cells.
+// What the game's own records hold, in MB: the device textures with their mip levels, the sound buffers' bytes,
+// the levels' cells, the packages' bytes held in memory (whole files read in and items unpacked and kept).
 struct Kinds {
-    double Textures = 0, Sounds = 0, Levels = 0;
+    double Textures = 0, Sounds = 0, Levels = 0, Packages = 0;
     int TextureCount = 0, SoundCount = 0;
 };
 Kinds HeldByKind() {
     Kinds k;
     for (uint32_t i = 0; i < TextureRegistry.Count; ++i) {
         const Texture* t = TextureRegistry.Entries[i].Rec;
-        uint32_t w = 0, h = 0;
-        if (!t->DeviceTexture || GpuGetLevelDesc(t->DeviceTexture, 0, &w, &h) != 0) continue;
-        k.Textures += double(w) * h * 4;
+        if (!t->DeviceTexture) continue;
+        uint32_t texel = GpuGetTextureFormat(t->DeviceTexture) == GpuFormatA8R8G8B8 ||
+                                 GpuGetTextureFormat(t->DeviceTexture) == GpuFormatX8R8G8B8
+                             ? 4
+                         : GpuGetTextureFormat(t->DeviceTexture) == GpuFormatA8L8 ? 2
+                                                                                  : 1;
+        for (uint32_t level = 0; level < GpuGetLevelCount(t->DeviceTexture); ++level) {
+            uint32_t w = 0, h = 0;
+            if (GpuGetLevelDesc(t->DeviceTexture, level, &w, &h) == 0) k.Textures += double(w) * h * texel;
+        }
         ++k.TextureCount;
     }
     for (uint32_t i = 0; i < SoundRegistry.Count; ++i) {
@@ -61,7 +74,18 @@ Kinds HeldByKind() {
         const Level* l = LevelRegistry.Entries[i].Rec;
         k.Levels += double(sizeof(Level)) + double(l->Width) * l->Height * sizeof(Block);
     }
+    for (uint32_t i = 0; i < PackageRegistry.Count; ++i) {
+        const Package* p = PackageRegistry.Entries[i].Rec;
+        if (p->Image) k.Packages += p->FileSize;
+        for (uint32_t g = 0; g < p->GroupCount; ++g)
+            for (uint32_t j = 0; j < p->Groups[g].ItemCount; ++j) {
+                const PackageItem& item = p->Groups[g].Items[j];
+                if (item.Data) k.Packages += item.UnpackedSize;
+                if (item.Packed) k.Packages += item.StoredSize;
+            }
+    }
     k.Textures /= 1048576.0;
+    k.Packages /= 1048576.0;
     k.Sounds /= 1048576.0;
     k.Levels /= 1048576.0;
     return k;
@@ -73,8 +97,11 @@ void StepFor(double seconds) {
 
 void Report(const char* where) {
     Kinds k = HeldByKind();
-    printf("%s %.1f %.1f %.1f %d %.1f %d %.2f\n", where, StatusMb("VmRSS"), StatusMb("VmHWM"), k.Textures,
-           k.TextureCount, k.Sounds, k.SoundCount, k.Levels);
+    struct mallinfo2 heap = mallinfo2();
+    printf("%s %.1f %.1f %.1f %d %.1f %d %.2f %.1f %.1f %.1f %.1f\n", where, StatusMb("VmRSS"),
+           StatusMb("VmHWM"), k.Textures, k.TextureCount, k.Sounds, k.SoundCount, k.Levels, k.Packages,
+           ProcFieldMb("/proc/self/smaps_rollup", "Anonymous"),
+           double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0);
     fflush(stdout);
 }
 
@@ -149,25 +176,36 @@ int main(int argc, char** argv) {
     printf("Memory of the program, 1024 x 768 headless, against a bare SDL and OpenGL program's peak of %.1f "
            "MB:\n",
            bare);
-    printf("  %-22s %8s %8s %7s  %-18s %-16s %s\n", "where", "resident", "peak", "x bare", "textures",
-           "sounds", "levels");
+    printf("  %-22s %8s %8s %7s  %-18s %-16s %-8s %-8s %-8s\n", "where", "resident", "peak", "x bare",
+           "textures", "sounds", "levels", "packages", "the rest");
     const char* names[] = {"main menu (goal 1.5x)", "a story board (2x)", "after 100 levels"};
+    std::string heaps;
     while (fgets(line, sizeof line, out)) {
         char where[32];
-        double rss, hwm, tex, snd, lev;
+        double rss, hwm, tex, snd, lev, pkg, anon, heapUsed, heapFree;
         int texCount, sndCount, played;
         if (sscanf(line, "played %d", &played) == 1) {
             printf("  (%d of the hundred levels came into play)\n", played);
             continue;
         }
-        if (sscanf(line, "%31s %lf %lf %lf %d %lf %d %lf", where, &rss, &hwm, &tex, &texCount, &snd,
-                   &sndCount, &lev) != 8)
+        if (sscanf(line, "%31s %lf %lf %lf %d %lf %d %lf %lf %lf %lf %lf", where, &rss, &hwm, &tex, &texCount,
+                   &snd, &sndCount, &lev, &pkg, &anon, &heapUsed, &heapFree) != 12)
             continue;
-        printf("  %-22s %5.1f MB %5.1f MB %6.2fx  %5.1f MB in %4d  %5.1f MB in %3d  %.2f MB\n",
-               names[rows < 3 ? rows : 2], rss, hwm, rss / bare, tex, texCount, snd, sndCount, lev);
+        const char* name = names[rows < 3 ? rows : 2];
+        printf("  %-22s %5.1f MB %5.1f MB %6.2fx  %5.1f MB in %4d  %5.1f MB in %3d  %5.2f MB %5.1f MB %5.1f "
+               "MB\n",
+               name, rss, hwm, rss / bare, tex, texCount, snd, sndCount, lev, pkg,
+               rss - tex - snd - lev - pkg);
+        char row[200];
+        snprintf(row, sizeof row,
+                 "  %-22s %5.1f MB not backed by a file, %5.1f MB of the heap in use, %5.1f MB free in it\n",
+                 name, anon, heapUsed, heapFree);
+        heaps += row;
         ++rows;
     }
     pclose(out);
+    printf("Of the resident memory (the textures live in the driver's heap, the sounds in the mixer's):\n%s",
+           heaps.c_str());
     if (rows != 3) {
         fprintf(stderr, "memory_bench: the run did not reach the menu, a board and the hundredth level\n");
         return 1;
