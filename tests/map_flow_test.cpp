@@ -5,6 +5,7 @@
 #include "menu_flow_fixture.h"
 
 #include "engine/content/speech.h"
+#include "engine/render/texture.h"
 #include "frontend/screens/game_entry.h"
 #include "frontend/screens/story_map.h"
 
@@ -51,6 +52,26 @@ TEST_F(MapFlow, StoryLeadsToTheMapWhereANewStoryStartsItsOpeningAndEscapeSkipsIn
     StepFor(0.8);
     EXPECT_EQ(Starts, std::vector<int32_t>{0});
     EXPECT_EQ(AppScreen, ScreenGame);
+}
+
+// The menu's pictures do not wait out their idle time behind the map: two seconds after the map came, what
+// has not been drawn in the second before is let go (the panel that led there, drawn as it faded), and what
+// the map draws stays.
+TEST_F(MapFlow, TheMenusPicturesGoTwoSecondsAfterTheMapCame) {
+    WaitForMenu();
+    const ResourceId panel = HashName("PanelGameTypePictureTexture"), map = HashName("MapPictureTexture");
+    SetFrameDrawing(1);
+    CreateFirstProfile(u"Ann");
+    StepFor(0.1);
+    ASSERT_NE(GetTexture(panel)->DeviceTexture, nullptr);
+    Click(ContentId::StoryButton);
+    ASSERT_EQ(AppScreen, ScreenStoryMap);
+    StepFor(1.3); // the click itself steps a few frames after the map came
+    EXPECT_NE(GetTexture(panel)->DeviceTexture, nullptr); // not at once: the idle time is shortened
+    StepFor(0.6);
+    SetFrameDrawing(0);
+    EXPECT_EQ(GetTexture(panel)->DeviceTexture, nullptr);
+    EXPECT_NE(GetTexture(map)->DeviceTexture, nullptr);
 }
 
 struct MapPictures : MapFlow {

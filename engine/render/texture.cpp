@@ -132,15 +132,36 @@ int SetTextureCached(ResourceId id, uint32_t sampler) {
     return 0;
 }
 
-int ReleaseIdleTextures() {
+namespace {
+
+bool IdleLongEnough(const Texture* texture, double) {
+    return FrameTime >= texture->LastUse + TextureIdleSeconds;
+}
+bool UnusedAfter(const Texture* texture, double time) {
+    return texture->LastUse <= time;
+}
+
+// Releases the idle-release textures that no sampler holds and that unused(texture, time) calls unused.
+void ReleaseUnboundTextures(bool (*unused)(const Texture*, double), double time) {
     for (uint32_t i = 0; i < TextureRegistry.Count; ++i) {
         Texture* texture = TextureRegistry.Entries[i].Rec;
         if (!(texture->Flags & TextureReleaseIdle) || !texture->DeviceTexture) continue;
         // Last use moves only when a binding changes, so a texture shown all along under one Pass looks idle:
         // a texture a sampler holds now is in use.
         if (IsTextureBound(texture->Id)) continue;
-        if (FrameTime >= texture->LastUse + TextureIdleSeconds) ReleaseDeviceTexture(texture);
+        if (unused(texture, time)) ReleaseDeviceTexture(texture);
     }
+}
+
+} // namespace
+
+int ReleaseIdleTextures() {
+    ReleaseUnboundTextures(IdleLongEnough, 0);
+    return 0;
+}
+
+int ReleaseTexturesUnusedAfter(double time) {
+    ReleaseUnboundTextures(UnusedAfter, time);
     return 0;
 }
 

@@ -66,6 +66,9 @@ int CreateDeviceTexture(ResourceId id);
 int SetTextureCached(ResourceId id, uint32_t sampler);
 // Releases idle-release textures unused for 15 s that no sampler holds now. 0.
 int ReleaseIdleTextures();
+// Releases idle-release textures last bound at or before the time that no sampler holds now: those of a
+// screen the player has left, which the next screen has not drawn since. 0.
+int ReleaseTexturesUnusedAfter(double time);
 // Before a device reset: every default-pool GPU texture. 0, or -1 when some reported references left
 // (all are let go all the same).
 int ReleaseDefaultPoolTextures();

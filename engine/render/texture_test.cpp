@@ -92,6 +92,28 @@ TEST_F(Textures, IdleTexturesGoAfterFifteenSecondsUnlessBound) {
     EXPECT_EQ(Calls(GpuCallCreateTexture), 1u);
 }
 
+// A screen left: what was last bound before the new screen was first drawn goes at once, unless a sampler holds it; what
+// the new screen bound stays, and so does a texture that is not released when idle.
+TEST_F(Textures, TexturesUnusedSinceATimeGoUnlessBound) {
+    ResourceId left = Make("left", Red, 1 | TextureReleaseIdle);
+    ResourceId held = Make("held", Green, 1 | TextureReleaseIdle);
+    ResourceId kept = Make("kept", Red, 1);
+    ResourceId drawn = Make("drawn", Green, 1 | TextureReleaseIdle);
+    ASSERT_EQ(SetTextureCached(left, 0), 0);
+    ASSERT_EQ(SetTextureCached(kept, 0), 0);
+    ASSERT_EQ(SetTextureCached(held, 1), 0);
+    FrameTime = 101.0;
+    ASSERT_EQ(SetTextureCached(drawn, 0), 0);
+    ASSERT_EQ(SetTextureCached(NoId, 0), 0);
+    ReleaseTexturesUnusedAfter(100.0);
+    EXPECT_EQ(GetTexture(left)->DeviceTexture, nullptr);
+    EXPECT_NE(GetTexture(held)->DeviceTexture, nullptr);
+    EXPECT_NE(GetTexture(kept)->DeviceTexture, nullptr);
+    EXPECT_NE(GetTexture(drawn)->DeviceTexture, nullptr);
+    ASSERT_EQ(SetTextureCached(left, 0), 0); // made again when drawn again
+    EXPECT_NE(GetTexture(left)->DeviceTexture, nullptr);
+}
+
 TEST_F(Textures, EmbeddedBytesComeFromThePackageWithoutTheFile) {
     EnablePackages();
     std::string file = "embedded_source.png", package = "embedded_texture.opx";

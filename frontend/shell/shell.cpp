@@ -254,6 +254,25 @@ BuildMode BuildFor(int32_t mode) {
     _exit(0);
 }
 
+// The pictures of a screen the player has left wait 15 s for their idle release, and meanwhile the next
+// screen's are made: two seconds after the next screen came, what has not been drawn in the second before is
+// let go (the first second leaves the old screen's fade out its time).
+constexpr double LeftScreenSeconds = 2.0, LeftScreenFade = 1.0;
+int32_t ShownScreen = ScreenNone;
+double ShownSince = 0;
+bool LeftScreenPictures = false;
+
+void ReleaseLeftScreenPictures() {
+    if (AppScreen != ShownScreen) {
+        ShownScreen = AppScreen;
+        ShownSince = FrameTime;
+        LeftScreenPictures = true;
+    } else if (LeftScreenPictures && FrameTime >= ShownSince + LeftScreenSeconds) {
+        ReleaseTexturesUnusedAfter(ShownSince + LeftScreenFade);
+        LeftScreenPictures = false;
+    }
+}
+
 } // namespace
 
 int AllocFormattedString(char** slot, const char* format, const char* argument, size_t size) {
@@ -382,6 +401,7 @@ int StepMainLoop() {
         else
             SleepMilliseconds(50);
     }
+    ReleaseLeftScreenPictures();
     FlushSettings(false);
     return 0;
 }
