@@ -16,8 +16,11 @@
 //   levels_fair --set-whole     the check that the package holds the whole set of levels, in this process
 //   levels_fair --steps=1,2,3   only those boards, without the scenes and classic boards
 //   levels_fair --chapters=5,6  only those chapters' boards (step 84's with the sixth), the same way
+//   levels_fair --pictures=<folder>  every story board drawn as dealt (LEVEL_nn.bmp) and on one sheet
+//                               (boards.png), the seeds not played
 //   LEVELS_CALIBRATE=1          25 minutes on every board's clock, and a line "TOOK <step> <pace> <seconds>
-//                               <moves>" for each seed at each pace (0 casual, 1 slow; -1 s: not won)
+//                               <moves> <played>" for each seed at each pace (0 casual, 1 slow): the
+//                               seconds the clock lost (-1: not won) and the seconds played
 //   LEVELS_FIRST_SEED=<n>       ten other seeds from n on (0 unless set): a board's numbers are chosen to hold
 //                               on more seeds than the ten the table plays
 //
@@ -76,6 +79,13 @@ struct Game {
     int Moves = 0;
 };
 
+// "LEVEL_05" for step 5.
+std::string BoardName(int step) {
+    char name[16];
+    snprintf(name, sizeof name, "LEVEL_%02d", step);
+    return name;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     size_t n = values.size();
@@ -129,6 +139,14 @@ struct LevelsFair : MenuFlow {
             fprintf(stderr,
                     "LEVEL_%02d seed %u: the board did not come into play (screen %d, play state %d)\n", step,
                     seed, int(AppScreen), int(PlayState));
+            return Leave(game);
+        }
+        // For the picture sheet the board is drawn as dealt, once its stones have come down, and left.
+        if (const char* pictures = getenv("LEVELS_PICTURES")) {
+            SetFrameDrawing(1);
+            StepFor(2.0);
+            Capture(fs::path(pictures) / (BoardName(step) + ".bmp"));
+            SetFrameDrawing(0);
             return Leave(game);
         }
         // Calibrating, the board has all the time it needs, so that what each seed takes shows.
@@ -210,6 +228,11 @@ TEST_F(LevelsFair, Board) {
     Click(ContentId::StoryButton);
     StepFor(3.0);
     ASSERT_EQ(AppScreen, ScreenStoryMap);
+    if (getenv("LEVELS_PICTURES")) {
+        PlayOnce(BoardStep, 0, Paces[0]);
+        printf("ROW picture\n");
+        return;
+    }
     std::vector<Game> games[2];
     uint32_t first = getenv("LEVELS_FIRST_SEED") ? uint32_t(atoi(getenv("LEVELS_FIRST_SEED"))) : 0;
     for (int pace = 0; pace < 2; ++pace)
@@ -220,8 +243,8 @@ TEST_F(LevelsFair, Board) {
                     Paces[pace].Name, seed, game.Won ? "won" : "lost", game.Left, game.Moves,
                     Player.ToolsUsed);
             if (Calibrating())
-                printf("TOOK %d %d %.1f %d\n", BoardStep, pace, game.Won ? CalibrationTime - game.Left : -1.0,
-                       game.Moves);
+                printf("TOOK %d %d %.1f %d %.1f\n", BoardStep, pace,
+                       game.Won ? CalibrationTime - game.Left : -1.0, game.Moves, game.Took);
         }
     // The board as the data package holds it.
     char name[16];
@@ -591,6 +614,43 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
     return failed ? 1 : 0;
 }
 
+// Every story board drawn as dealt on the first seed, each a picture LEVEL_nn.bmp in folder, and all of them
+// on one sheet, boards.png; 1 when a board did not draw.
+int DrawPictures(const char* folder) {
+    std::string self = SelfPath();
+    if (self.empty()) return 1;
+    fs::create_directories(folder);
+    setenv("LEVELS_PICTURES", fs::absolute(folder).c_str(), 1);
+    std::vector<int> steps = StoryBoardSteps();
+    std::vector<int> drawn = PlaySideBySide<int>(steps, [&](int step) {
+        std::string said;
+        return RunRowProcess(
+                   self + " --board=" + std::to_string(step), [](const char*) { return true; }, &said)
+                   ? 1
+                   : 0;
+    });
+    std::string files;
+    int missing = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        fs::path picture = fs::path(folder) / (BoardName(steps[i]) + ".bmp");
+        if (!drawn[i] || !fs::exists(picture)) {
+            printf("%s was not drawn\n", BoardName(steps[i]).c_str());
+            ++missing;
+            continue;
+        }
+        files += " '" + picture.string() + "'";
+    }
+    // The sheet: each board's whole screen a third of its size, its name under it, nine a row.
+    std::string sheet = (fs::path(folder) / "boards.png").string();
+    std::string command =
+        "montage -label '%t'" + files +
+        " -geometry 341x256+3+3 -tile 9x -pointsize 14 -background '#202020' -fill white '" + sheet + "'";
+    int made = system(command.c_str());
+    printf("%zu boards drawn, %d missing; the sheet %s%s\n", steps.size() - size_t(missing), missing,
+           sheet.c_str(), made == 0 ? "" : " could not be made");
+    return missing || made != 0 ? 1 : 0;
+}
+
 } // namespace
 } // namespace menu_flow
 
@@ -604,6 +664,7 @@ int main(int argc, char** argv) {
             menu_flow::BoardStep = atoi(argv[i] + 8);
             return menu_flow::RunOneTest(argc, argv, "LevelsFair.Board");
         }
+        if (strncmp(argv[i], "--pictures=", 11) == 0) return menu_flow::DrawPictures(argv[i] + 11);
         if (strcmp(argv[i], "--set-whole") == 0)
             return menu_flow::RunOneTest(argc, argv, "LevelsFair.SetWhole");
         if (strncmp(argv[i], "--steps=", 8) == 0) {

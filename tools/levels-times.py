@@ -3,73 +3,138 @@
 # into the level author's plans (content/generator/level_author.cpp).
 #
 #   cd build/levels-fair
-#   LEVELS_CALIBRATE=1 ./levels_fair --steps=... > cal0.txt
-#   LEVELS_CALIBRATE=1 LEVELS_FIRST_SEED=10 ./levels_fair --steps=... > cal10.txt
-#   tools/levels-times.py cal0.txt cal10.txt
+#   LEVELS_CALIBRATE=1 ./levels_fair --chapters=1,2,3,4,5,6 > calibration.txt
+#   LEVELS_CALIBRATE=1 ./levels_fair --steps=17,23 > again.txt      (boards changed since)
+#   tools/levels-times.py build/levels-fair/calibration.txt build/levels-fair/again.txt [--dry-run]
 #
-# Each calibration line "TOOK <step> 0 <seconds> <moves>" says how long the casual player took to win a board on one
-# seed with 25 minutes on its clock (-1: not won in them). A board's time is chosen so that the share of the
-# time left at the median of the table's ten seeds (0-9) follows the chapter's falling line, but never so
-# short that any of the seeds played would run out. The limit itself changes how a seed plays out, so the
-# table plays each seed anew and the time keeps a margin over the slowest.
+# Each calibration line "TOOK <step> <pace> <seconds> <moves> <played>" says, for one seed at one pace (0 the
+# casual player, 1 the slow one), the seconds the board's clock lost until it was won with 25 minutes on it
+# (-1: not won in them) and the seconds it was played. The play does not depend on the limit, so a limit's
+# outcome on each seed is known from these lines: won when the clock lost less than the limit.
+#
+# A board's limit lies in a window: long enough that the casual player wins 9 of 10 seeds and the slow one 6
+# (in chapter 1 all ten), each with a margin; at most twice the casual player's median seconds played and
+# never over 420 s. Within the window the limit follows the chapter's line of the share of the time left at
+# the casual player's median: falling through the chapter to its hardest board (the third from last), up
+# again on the board after it, and the finale at the chapter's median; each chapter a little below the one
+# before. A board whose window is empty is reported: its goals or its shape must change.
 import re
 import sys
 from collections import defaultdict
 
-# The share of the time left at the median, on a chapter's first board and its last.
-CHAPTER_SHARES = {0: (0.85, 0.55), 1: (0.82, 0.50), 2: (0.80, 0.48), 3: (0.80, 0.46), 4: (0.78, 0.44), 5: (0.76, 0.42),
-                  6: (0.50, 0.50)}
-TABLE_SEEDS = 10
-TABLE_MARGIN = 1.15  # the time over the table's slowest seed but one
-ALL_MARGIN = 1.10    # and over the slowest of all the seeds played: a change of the limit plays each seed anew
-LEAST_SHARE = 0.16  # the bar is a tenth
+MOST_OVER_NEED, MOST_TIME = 2.0, 420
+KEEP_FIRST = 90
+MARGIN = 1.04           # over the seed that must still be won
+CASUAL_WINS, SLOW_WINS, SLOW_WINS_FIRST = 9, 6, 10
+# The line of the share left at the casual median through a chapter: its first board, the board before its
+# hardest, the hardest, the relief after it; the finale is set to the chapter's median.
+CHAPTER_LINE = {0: (0.52, 0.44, 0.38, 0.46), 1: (0.50, 0.42, 0.36, 0.44), 2: (0.48, 0.40, 0.34, 0.42),
+                3: (0.47, 0.39, 0.32, 0.41), 4: (0.46, 0.38, 0.30, 0.40), 5: (0.45, 0.37, 0.28, 0.39)}
 
-taken = defaultdict(list)  # step -> [(seed order, seconds)]
-for path in sys.argv[1:]:
-    first = 10 if 'cal10' in path else 0
-    n = defaultdict(int)
+lost = defaultdict(lambda: ([], []))    # step -> (casual, slow) seconds the clock lost
+played = defaultdict(list)              # step -> casual seconds played
+# A board calibrated again in a later file takes that file's lines alone.
+for path in [a for a in sys.argv[1:] if not a.startswith('--')]:
+    seen = set()
     for line in open(path):
-        m = re.match(r'TOOK (\d+) 0 (-?[\d.]+)', line)
+        m = re.match(r'TOOK (\d+) (\d) (-?[\d.]+) (\d+) ([\d.]+)', line)
         if not m:
             continue
-        step, seconds = int(m.group(1)), float(m.group(2))
-        taken[step].append((first + n[step], seconds if seconds >= 0 else float('inf')))
-        n[step] += 1
+        step, pace, seconds = int(m.group(1)), int(m.group(2)), float(m.group(3))
+        if step not in seen:
+            seen.add(step)
+            lost[step], played[step] = ([], []), []
+        lost[step][pace].append(seconds if seconds >= 0 else float('inf'))
+        if pace == 0:
+            played[step].append(float(m.group(5)))
 
-chapters = defaultdict(list)
-for step in sorted(taken):
-    chapters[step // 14].append(step)
+
+def median(values):
+    v = sorted(values)
+    return (v[(len(v) - 1) // 2] + v[len(v) // 2]) / 2
+
+
+def limits(step):
+    """The least time the casual player's bar allows, the least the slow player's wants, and the most."""
+    casual, slow = sorted(lost[step][0]), sorted(lost[step][1])
+    need = SLOW_WINS_FIRST if step < 14 else SLOW_WINS
+    return (MARGIN * casual[CASUAL_WINS - 1], MARGIN * slow[min(need, len(slow)) - 1],
+            min(MOST_OVER_NEED * median(played[step]), MOST_TIME))
+
+
+def share(step, limit):
+    return 1 - median(lost[step][0]) / limit
+
+
+def slope(values):
+    n = len(values)
+    mx, my = (n - 1) / 2, sum(values) / n
+    return sum((i - mx) * (v - my) for i, v in enumerate(values)) / max(1e-9, sum((i - mx) ** 2 for i in range(n)))
+
 
 times = {}
+chapters = defaultdict(list)
+for step in sorted(lost):
+    if step < 84:
+        chapters[step // 14].append(step)
 for chapter, steps in sorted(chapters.items()):
-    start, end = CHAPTER_SHARES[chapter]
-    least = {}
-    for i, step in enumerate(steps):
-        seeds = sorted(s for _, s in taken[step])
-        table = sorted(s for order, s in taken[step] if order < TABLE_SEEDS)
-        median = (table[len(table) // 2 - 1] + table[len(table) // 2]) / 2
-        slow = max(TABLE_MARGIN * table[len(table) - 2], ALL_MARGIN * seeds[len(seeds) - 1])
-        if slow == float('inf') or median == float('inf'):
-            print(f'step {step}: not won on enough seeds in the calibration time', file=sys.stderr)
-            sys.exit(1)
-        line = start + (end - start) * (i / max(1, len(steps) - 1))
-        need = max(LEAST_SHARE, 1 - median / slow)
-        least[step] = (median, max(line, need))
-    shares = [least[s][1] for s in steps]
-    # A board whose seeds spread widely stands above the line; the chapter's trend still falls with it.
-    if len(shares) > 1 and shares[0] <= shares[-1]:
-        shares[0] = shares[-1] + 0.05
-    for step, share in zip(steps, shares):
-        median = least[step][0]
-        times[step] = 5 * int((median / (1 - share)) / 5 + 0.999)
-        print(f'step {step}: median {median:.1f} s, share {share:.2f}, time {times[step]}')
+    first, before, hard, relief = CHAPTER_LINE[chapter]
+    n = len(steps)
+    line = [first + (before - first) * i / max(1, n - 4) for i in range(n - 3)] + [hard, relief, 0]
+    line[-1] = sorted(line[:-1])[(n - 1) // 2]
+    for i, (step, target) in enumerate(zip(steps, line)):
+        casual, slow, most = limits(step)
+        # The casual player's bar holds whatever the rest; the slow player's as far as the most allows; the
+        # chapter's line within what is left. The first board takes the most, so that the chapter falls from it.
+        least = max(casual, min(slow, most))
+        want = median(lost[step][0]) / (1 - target)
+        limit = max(least, most if i == 0 else min(most, want))
+        times[step] = 5 * int(limit / 5 + 0.999)
+        notes = []
+        if casual > most:
+            notes.append('THE CASUAL PLAYER NEEDS MORE THAN THE MOST')
+        if slow > most:
+            notes.append('the slow player needs %.0f s' % slow)
+        wins = [sum(t < times[step] for t in lost[step][pace]) for pace in (0, 1)]
+        notes.append('wins %d and %d' % tuple(wins))
+        print(f'step {step}: casual median {median(lost[step][0]):.0f} s (played {median(played[step]):.0f}), '
+              f'least {casual:.0f}/{slow:.0f} s, most {most:.0f} s, share wanted {target:.2f}, time {times[step]} '
+              f'(share {share(step, times[step]):.2f}) {"; ".join(notes)}')
+    # A chapter whose share does not fall from its first board to its last: the board of its later half that
+    # leaves the most is given less time, down to what the casual player's bar allows, until it falls.
+    for _ in range(400):
+        shares = [share(s, times[s]) for s in steps]
+        # With a margin, since the table plays each seed anew.
+        if slope(shares) < -0.005 and shares[-1] < shares[0] - 0.02:
+            break
+        later = sorted(range(n // 2, n), key=lambda i: -shares[i])
+        for i in later:
+            casual = limits(steps[i])[0]
+            if times[steps[i]] - 5 >= casual:
+                times[steps[i]] -= 5
+                break
+        else:
+            # Nothing of the later half can give more: the first board is given more time, past the most if
+            # it must.
+            times[steps[0]] += 5
+    shares = [share(s, times[s]) for s in steps]
+    print(f'chapter {chapter + 1}: share from {shares[0]:.2f} to {shares[-1]:.2f}, {100 * slope(shares):+.1f} points a '
+          f'board{"" if slope(shares) < 0 and shares[-1] < shares[0] else ": DOES NOT FALL"}')
+if 84 in lost:
+    casual, slow, most = limits(84)
+    times[84] = 5 * int(max(casual, min(slow, most)) / 5 + 0.999)
+# The first board keeps its minute and a half: the game's first tips are read on it.
+times[1] = KEEP_FIRST
+if '--dry-run' in sys.argv:
+    sys.exit(0)
 
 path = 'content/generator/level_author.cpp'
 text = open(path).read()
 for step, time in times.items():
-    # A later chapter's row on one line, its time last; a first chapter's plan over several, its time on the
-    # line after its goals.
-    text, n = re.subn(r'(\n    \{%d, [^\n]*, )\d+(\},)' % step, r'\g<1>%d\2' % time, text, count=1)
+    # A later chapter's row ends in its goals and time; a first chapter's plan has its time on the line after
+    # its goals.
+    text, n = re.subn(r'(\n    \{%d,\n(?:     "[^\n]*\n)+     [^\n]*, "[^"]*", "[^"]*", )\d+(\},)' % step,
+                      r'\g<1>%d\2' % time, text, count=1)
     if n == 0:
         text, n = re.subn(r'(\n    \{%d,\n(?:.*\n)*?\s+\{[\d, ]+\},\n\s+)\d+' % step, r'\g<1>%d' % time, text,
                           count=1)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -25,8 +26,9 @@ constexpr uint32_t Blue = 1u << StoneBlue, Cyan = 1u << StoneCyan, Gray = 1u << 
 // Chapter 1, "The Amber Gallery": small boards of four colours first, then five; rock and gaps in the bed,
 // glass tiles (their tip comes when the first breaks), amber tiles that take two runs (their tip on sight),
 // the jars' tip at step 9 with goals in the three jars it points at, locks, crust tiles, entry cells, and a
-// last board that brings them together. The times are the fairness check's (make levels): a casual player
-// wins each board with time to spare, and the share of the time left falls through the chapter.
+// last board that brings them together. The times are chosen from the fairness check's calibration
+// (tools/levels-times.py): at most twice what the casual player needs, and the share of the time left
+// falling through each chapter.
 const BoardPlan ChapterOnePlans[] = {
     // The first board: the tip's pointer shows the swap of the red stone at 6,6 down, which lines up the
     // row of red below it.
@@ -42,7 +44,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      nullptr,
      Blue | Green | Red | Yellow,
-     {0, 0, 0, 10, 0, 10, 0},
+     {0, 0, 0, 9, 0, 11, 0},
      90},
     {2,
      "-.....-/"
@@ -55,8 +57,8 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      nullptr,
      Blue | Green | Red | Yellow,
-     {12, 0, 0, 0, 0, 0, 12},
-     75},
+     {11, 0, 0, 0, 0, 0, 13},
+     30},
     // The first board of five colours, on an octagon; rock and gaps wait for their tip at step 6.
     {3,
      "--....--/"
@@ -70,8 +72,8 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      nullptr,
      Blue | Cyan | Green | Red | Yellow,
-     {0, 12, 0, 12, 0, 12, 0},
-     115},
+     {0, 11, 0, 13, 0, 12, 0},
+     55},
     // Glass tiles in the middle: a run over one breaks it, and every tile must break.
     {5,
      "-......-/"
@@ -92,8 +94,8 @@ const BoardPlan ChapterOnePlans[] = {
      "......../"
      "........",
      Blue | Gray | Green | Magenta | Yellow,
-     {0, 0, 0, 0, 12, 0, 12},
-     195},
+     {0, 0, 0, 0, 13, 0, 11},
+     95},
     // Two pairs of gaps the stones drop through, glass over the top and the bottom.
     {6,
      "......../"
@@ -106,16 +108,16 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      nullptr,
      "......../"
-     "..6..6../"
-     "......../"
-     "......../"
-     "......../"
      "......../"
      "..6..6../"
+     "......../"
+     "......../"
+     "..6..6../"
+     "......../"
      "........",
      Cyan | Gray | Green | Red | Yellow,
-     {0, 12, 10, 0, 0, 12, 0},
-     165},
+     {0, 12, 10, 0, 0, 13, 0},
+     95},
     // Amber tiles: each takes two runs, cracking at the first.
     {7,
      "--....--/"
@@ -136,8 +138,8 @@ const BoardPlan ChapterOnePlans[] = {
      "......../"
      "........",
      Blue | Cyan | Magenta | Red | Yellow,
-     {12, 0, 0, 0, 12, 0, 0},
-     185},
+     {13, 0, 0, 0, 11, 0, 0},
+     115},
     // The jars' tip points at the cyan, grey and blue jars: the board's goals.
     {9,
      "--.....--/"
@@ -160,8 +162,8 @@ const BoardPlan ChapterOnePlans[] = {
      "........./"
      ".........",
      Blue | Cyan | Gray | Green | Yellow,
-     {14, 14, 14, 0, 0, 0, 0},
-     155},
+     {13, 15, 14, 0, 0, 0, 0},
+     100},
     // Locks: a locked stone cannot be moved, and a run through it breaks the lock.
     {10,
      "......../"
@@ -189,9 +191,9 @@ const BoardPlan ChapterOnePlans[] = {
      "......../"
      "........",
      Blue | Green | Magenta | Red | Yellow,
-     {0, 0, 0, 12, 0, 12, 0},
-     85},
-    // Crust tiles along the bottom, locks over the gaps, and the first bonus stones.
+     {0, 0, 0, 13, 0, 11, 0},
+     50},
+    // Crust tiles low on the sides, locks over the gaps, and the first bonus stones.
     {11,
      "........./"
      "........./"
@@ -213,13 +215,13 @@ const BoardPlan ChapterOnePlans[] = {
      "........./"
      "........./"
      "........./"
-     "........./"
-     "........./"
      ".99...99./"
-     ".99...99.",
+     ".99...99./"
+     "........./"
+     ".........",
      Cyan | Gray | Magenta | Red | Yellow,
-     {0, 0, 12, 0, 12, 0, 10},
-     365,
+     {0, 0, 12, 0, 13, 0, 10},
+     195,
      // The first bonus stones, two hammers across the middle: their tip and the tool bar's come with them.
      "........./"
      "........./"
@@ -248,13 +250,13 @@ const BoardPlan ChapterOnePlans[] = {
      "......../"
      "......../"
      "...88.../"
-     "......../"
      ".8....8./"
+     "......../"
      "......../"
      "........",
      Blue | Cyan | Green | Red | Yellow,
-     {12, 0, 0, 12, 0, 12, 0},
-     115},
+     {11, 0, 0, 13, 0, 12, 0},
+     90},
     // The chapter's last board: rock, an entry cell, glass, amber and crust, and locks.
     {13,
      "---.E.---/"
@@ -285,44 +287,8 @@ const BoardPlan ChapterOnePlans[] = {
      "........./"
      ".........",
      Blue | Gray | Green | Magenta | Red | Yellow,
-     {0, 0, 15, 0, 15, 15, 0},
-     190},
-};
-
-// Chapters 2 to 6 and the small board of step 84, laid out from a few shapes.
-const char* const Shapes[] = {
-    // 0: the plain bed, its corners cut
-    "-......-/......../......../......../......../......../......../-......-",
-    // 1: an octagon
-    "--....--/-......-/......../......../......../......../-......-/--....--",
-    // 2: a larger octagon
-    "--.....--/-.......-/........./........./........./........./........./-.......-/--.....--",
-    // 3: rock in the middle
-    "......../......../......../...##.../...##.../......../......../........",
-    // 4: two towers and a well between them, fed by entry cells
-    "...--.../...--.../...EE.../......../......../......../......../......../........",
-    // 5: two gaps
-    "........./........./..S...S../..S...S../........./........./........./.........",
-    // 6: a rock at the heart, corners cut
-    "-.......-/........./........./........./....#..../........./........./........./-.......-",
-    // 7: four gaps
-    "......../......../......../.SS..SS./.SS..SS./......../......../........",
-    // 8: corners fed by entry cells
-    "E.......E/........./........./........./........./........./........./.........",
-    // 9: a round bed
-    "---...---/--.....--/-.......-/........./........./........./-.......-/--.....--/---...---",
-    // 10: two columns fed by entry cells between holes
-    "-E-..-E-/-.-..-.-/......../......../......../......../......../........",
-    // 11: an hourglass
-    "........./-.......-/--.....--/---...---/--.....--/-.......-/........./.........",
-    // 12: two towers over a gap the stones fall through
-    "....-..../....-..../....-..../...SSS.../........./........./........./.........",
-    // 13: the whole square
-    "........./........./........./........./........./........./........./........./.........",
-    // 14: a cross
-    "--.....--/--.....--/........./........./........./........./........./--.....--/--.....--",
-    // 15: the small board
-    "-....-/....../....../....../....../-....-",
+     {0, 0, 14, 0, 16, 15, 0},
+     170},
 };
 
 // A motif of the tile, attribute and spawn maps: whether cell (x, y) of a w x h board takes it.
@@ -359,8 +325,9 @@ bool TopRow(int x, int y, int w, int) {
 // where it first lies), and mix them on the later ones, the goals growing through a chapter and from chapter
 // to chapter.
 struct LaterBoard {
-    int Step, Shape;
-    char Tile; // the tile map's digit, or 0
+    int Step;
+    const char* Shape; // the stone map: cells, holes, rock, gaps and entry cells
+    char Tile;         // the tile map's digit, or 0
     Motif TileAt;
     char Attribute; // fixed attributes, the attribute map's letter, or 0
     Motif AttributeAt;
@@ -368,74 +335,602 @@ struct LaterBoard {
     const char* Bonus; // the bonus stones that may appear, one stone map letter each
     char Spawn;        // the attribute spawns, the spawn map's letter, or 0
     Motif SpawnAt;
-    bool Item; // the chapter's item to bring down once the goals are met
-    int Colours, Goals, Goal;
+    bool Item;           // the chapter's item to bring down once the goals are met
+    const char* Colours; // the colours dealt, by the letters B C G N M R Y (N green)
+    const char* Goals;   // each jar's goal, a colour's letter and its stones ("C18 M16")
     float Time;
 };
+// Each board drawn for its place: its own shape (many of them lopsided, or split by rock into parts that
+// entry cells and gaps join), its colours and a goal for each of its jars.
 const LaterBoard LaterBoards[] = {
     // Chapter 2: the bomb, double locks, the chapter's item, the bolt, locks that spawn, crust of two runs.
-    {15, 0, 0, nullptr, 0, nullptr, 0, "xx", 0, nullptr, false, 5, 2, 18, 195},
-    {16, 1, 0, nullptr, 'D', FourPoints, 0, "x", 0, nullptr, false, 5, 2, 19, 185},
-    {17, 3, 0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, 5, 2, 17, 315},
-    {19, 5, 0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, 5, 3, 20, 195},
-    {20, 7, '8', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, 5, 2, 17, 415},
-    {21, 2, '0', Centre, 0, nullptr, 0, "hx", 0, nullptr, false, 5, 3, 18, 260},
-    {23, 4, 0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, 5, 2, 20, 550},
-    {24, 6, '8', FourPoints, 0, nullptr, 0, "xt", 'D', FourPoints, false, 5, 3, 20, 385},
-    {25, 10, '9', Low, 0, nullptr, 0, "hx", 'L', Scatter, true, 5, 3, 17, 285},
-    {26, 9, '0', Centre, 'D', FourPoints, 0, "tx", 0, nullptr, false, 5, 3, 21, 145},
-    {27, 2, '8', Diagonals, 'L', Ring, 0, "hxt", 'D', MiddleRow, true, 5, 3, 16, 880},
+    {15,
+     ".....--/"
+     ".....--/"
+     ".....--/"
+     "......./"
+     "......./"
+     "......./"
+     "......./"
+     ".......",
+     0, nullptr, 0, nullptr, 0, "xx", 0, nullptr, false, "BCMRY", "C18 M16", 90},
+    {16,
+     "......../"
+     "......../"
+     "...--.../"
+     "......../"
+     "......../"
+     "......../"
+     "........",
+     0, nullptr, 'D', FourPoints, 0, "x", 0, nullptr, false, "BGNRY", "G20 R17", 95},
+    {17,
+     "......../"
+     "......../"
+     "......../"
+     "...##.../"
+     "...##.../"
+     "......../"
+     "......../"
+     "........",
+     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, "CGMRY", "G14 M19", 120},
+    {19,
+     "---....../"
+     "--......./"
+     "-......../"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, "BCNMY", "B18 N21 Y16", 90},
+    {20,
+     "......../"
+     "......../"
+     "..#..#../"
+     "......../"
+     "......../"
+     "..#..#../"
+     "......../"
+     "........",
+     '8', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B15 R19", 165},
+    {21,
+     "-........-/"
+     "........../"
+     "........../"
+     "........../"
+     "........../"
+     "........../"
+     "........../"
+     "-........-",
+     '0', Centre, 0, nullptr, 0, "hx", 0, nullptr, false, "CGNRY", "C16 G20 Y18", 225},
+    {23,
+     "......--/"
+     "......--/"
+     "......--/"
+     "......E-/"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "........",
+     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 385},
+    {24,
+     "-.......-/"
+     "........./"
+     "........./"
+     "........./"
+     "....#..../"
+     "........./"
+     "........./"
+     "........./"
+     "-.......-",
+     '6', FourPoints, 0, nullptr, 0, "xt", 'D', FourPoints, false, "BNMRY", "N19 R22 Y17", 160},
+    {25,
+     "-E-..-E-/"
+     "-.-..-.-/"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "........",
+     '9', Centre, 0, nullptr, 0, "hx", 'L', Scatter, true, "CGNMY", "C15 N18 M19", 145},
+    {26,
+     "........./"
+     "........./"
+     "-.......-/"
+     "-.......-/"
+     "--.....--/"
+     "--.....--/"
+     "---...---/"
+     "---...---",
+     '0', Centre, 'D', FourPoints, 0, "tx", 0, nullptr, false, "BCGRY", "B24 G19 Y21", 235},
+    {27,
+     "---....---/"
+     "--......--/"
+     "........../"
+     "........../"
+     "........../"
+     "........../"
+     "........../"
+     "-........-/"
+     "--......--",
+     '6', Diagonals, 'L', Ring, 0, "hxt", 'D', MiddleRow, true, "BGNMRY", "B7 G8 R8", 415},
     // Chapter 3: the fire, anchors, the colour tool, entry cells that open in play.
-    {29, 1, 0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, 5, 2, 20, 240},
-    {30, 0, 0, nullptr, 'A', FourPoints, 0, "h", 0, nullptr, false, 5, 2, 21, 200},
-    {31, 8, '8', Centre, 0, nullptr, 0, "fx", 0, nullptr, true, 5, 3, 15, 395},
-    {33, 3, 0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, 5, 3, 22, 180},
-    {34, 12, 0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, 5, 2, 23, 160},
-    {35, 7, '9', Low, 0, nullptr, 0, "ct", 'A', FourPoints, false, 5, 3, 20, 430},
-    {37, 11, 0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, 5, 3, 22, 185},
-    {38, 5, '8', Centre, 0, nullptr, 0, "xc", 'L', Scatter, false, 5, 3, 22, 205},
-    {39, 14, 0, nullptr, 'D', FourPoints, 0, "ft", 'E', TopRow, false, 5, 3, 26, 155},
-    {40, 6, '0', Diagonals, 0, nullptr, 0, "cx", 'A', MiddleRow, true, 5, 3, 20, 425},
-    {41, 2, '8', Centre, 'A', FourPoints, 0, "fch", 'D', Scatter, true, 5, 3, 21, 565},
+    {29,
+     "-.....-/"
+     "......./"
+     "......./"
+     "......./"
+     "......./"
+     "......./"
+     "......./"
+     "......./"
+     "-.....-",
+     0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, "CGNRY", "N22 R18", 85},
+    {30,
+     "--....../"
+     "-......./"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     ".......-/"
+     "......--",
+     0, nullptr, 'A', FourPoints, 0, "h", 0, nullptr, false, "BCMRY", "B19 Y23", 85},
+    {31,
+     "E-.....-E/"
+     ".-.....-./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     '8', Centre, 0, nullptr, 0, "fx", 0, nullptr, true, "BGNMY", "G14 M17 Y15", 190},
+    {33,
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "...###.../"
+     "........./"
+     "........./"
+     ".........",
+     0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, "BCGNR", "B21 C24 R19", 90},
+    {34,
+     "....-..../"
+     "....-..../"
+     "....-..../"
+     "...SSS.../"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, "CNMRY", "C25 M21", 90},
+    {35,
+     "......../"
+     "......../"
+     "......../"
+     ".SS..SS./"
+     ".SS..SS./"
+     "......../"
+     "......../"
+     "........",
+     '9', Centre, 0, nullptr, 0, "ct", 'L', FourPoints, false, "BGMRY", "G18 M22 R20", 160},
+    {37,
+     "........./"
+     "-.......-/"
+     "--.....--/"
+     "---...---/"
+     "--.....--/"
+     "-.......-/"
+     "........./"
+     ".........",
+     0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, "BCNRY", "B20 N24 Y19", 165},
+    {38,
+     "........./"
+     "........./"
+     "........./"
+     "-----..../"
+     "-----..../"
+     "........./"
+     "........./"
+     ".........",
+     '6', Centre, 0, nullptr, 0, "xc", 'L', Scatter, false, "CGNMR", "C22 G25 M19", 150},
+    {39,
+     "--.....--/"
+     "--.....--/"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "--.....--/"
+     "--.....--",
+     0, nullptr, 'D', FourPoints, 0, "ft", 'E', TopRow, false, "BCGMY", "B28 G23 Y26", 110},
+    {40,
+     "........-/"
+     "........-/"
+     "........-/"
+     "........./"
+     "........./"
+     "..###..../"
+     "........./"
+     "........./"
+     ".........",
+     '0', Diagonals, 0, nullptr, 0, "cx", 'L', MiddleRow, true, "BNMRY", "N8 R10 Y9", 420},
+    {41,
+     "-.......-/"
+     "-.......-/"
+     "........./"
+     "........./"
+     "...#.#.../"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     '8', Centre, 'L', FourPoints, 0, "fch", 'D', Scatter, true, "BCGNMR", "C14 G17 M15", 420},
     // Chapter 4: the shuffle, black stones, the swap tool, stones that turn black, crust of three runs.
-    {43, 0, 0, nullptr, 0, nullptr, 0, "ss", 0, nullptr, false, 5, 2, 22, 245},
-    {44, 1, 0, nullptr, 0, nullptr, 2, "x", 0, nullptr, false, 5, 2, 23, 220},
-    {45, 6, '8', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, 5, 3, 17, 400},
-    {47, 3, 0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, 5, 3, 24, 205},
-    {48, 13, '1', Centre, 0, nullptr, 0, "hh", 0, nullptr, false, 5, 2, 21, 265},
-    {49, 10, 0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, 5, 3, 23, 215},
-    {51, 7, '0', FourPoints, 0, nullptr, 1, "xc", 'L', FourPoints, false, 5, 3, 23, 315},
-    {52, 4, 0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, 5, 3, 28, 180},
-    {53, 11, '8', Low, 0, nullptr, 0, "ws", 'K', Scatter, false, 5, 3, 19, 600},
-    {54, 5, '1', Diagonals, 0, nullptr, 0, "hx", 'A', FourPoints, false, 5, 3, 25, 340},
-    {55, 2, '0', Centre, 'L', Ring, 0, "fcs", 'D', MiddleRow, true, 6, 3, 20, 800},
-    // Chapter 5: the heart, six colours on every board, everything mixed.
-    {57, 0, 0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, 6, 2, 24, 320},
-    {58, 13, '8', Ring, 'D', FourPoints, 0, "x", 0, nullptr, false, 6, 3, 18, 845},
-    {59, 12, 0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, 6, 3, 23, 410},
-    {61, 8, '8', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, 6, 3, 22, 335},
-    {62, 14, 0, nullptr, 'A', MiddleRow, 0, "cs", 'K', Scatter, false, 6, 3, 27, 280},
-    {63, 14, '0', Diagonals, 0, nullptr, 0, "xh", 'L', FourPoints, true, 6, 3, 21, 525},
-    {65, 3, '1', FourPoints, 'D', Ring, 0, "tfv", 0, nullptr, false, 6, 3, 25, 315},
-    {66, 11, 0, nullptr, 0, nullptr, 0, "cw", 'D', Scatter, true, 6, 3, 24, 480},
-    {67, 6, '8', Centre, 'L', MiddleRow, 0, "xs", 'A', FourPoints, false, 6, 4, 24, 380},
-    {68, 10, '0', Centre, 0, nullptr, 0, "hfv", 'E', TopRow, true, 6, 4, 22, 425},
-    {69, 2, '1', Centre, 'D', FourPoints, 0, "xct", 'L', Scatter, true, 6, 4, 20, 755},
-    // Chapter 6: all of it, on larger goals.
-    {71, 1, '8', Centre, 'L', FourPoints, 0, "hx", 0, nullptr, false, 6, 3, 22, 405},
-    {72, 7, 0, nullptr, 0, nullptr, 0, "tf", 'A', Scatter, true, 6, 3, 24, 450},
-    {73, 13, '1', FourPoints, 0, nullptr, 1, "cs", 0, nullptr, false, 6, 3, 24, 405},
-    {75, 4, 0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, 6, 3, 25, 280},
-    {76, 12, '9', Low, 0, nullptr, 0, "hv", 'E', TopRow, false, 6, 4, 23, 240},
-    {77, 0, '8', Diagonals, 'A', FourPoints, 0, "fc", 0, nullptr, true, 6, 4, 21, 485},
-    {79, 14, '1', Centre, 0, nullptr, 0, "xts", 'D', Scatter, false, 6, 4, 25, 280},
-    {80, 11, 0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, 6, 4, 24, 315},
-    {81, 5, '0', Centre, 'D', Ring, 0, "fxv", 'A', MiddleRow, false, 6, 4, 26, 275},
-    {82, 8, '9', Low, 'L', MiddleRow, 0, "ct", 'E', TopRow, true, 6, 4, 24, 300},
-    {83, 2, '1', FourPoints, 'A', FourPoints, 0, "hxcf", 'D', Scatter, true, 6, 4, 22, 945},
+    {43,
+     ".......-/"
+     "......--/"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "........",
+     0, nullptr, 0, nullptr, 0, "ss", 0, nullptr, false, "BCGRY", "C24 R20", 100},
+    {44,
+     "........./"
+     "........./"
+     "........./"
+     "---...---/"
+     "---...---/"
+     "---...---/"
+     "---...---/"
+     ".........",
+     0, nullptr, 0, nullptr, 2, "x", 0, nullptr, false, "BGNMY", "G21 Y25", 105},
+    {45,
+     "-.......-/"
+     "........./"
+     "........./"
+     "........./"
+     "....#..../"
+     "........./"
+     "........./"
+     "........./"
+     "-.......-",
+     '8', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, "CGNMR", "G15 N19 R17", 360},
+    {47,
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "...#..../"
+     "...#..../"
+     "......../"
+     "........",
+     0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, "BCMRY", "B26 C22 M24", 105},
+    {48,
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     '1', Centre, 0, nullptr, 0, "hh", 0, nullptr, false, "BGNRY", "G19 R23", 240},
+    {49,
+     "---..----/"
+     "---..----/"
+     "---EE..../"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, "BCNMY", "B21 N25 Y22", 145},
+    {51,
+     "........../"
+     "........../"
+     "..#....#../"
+     "..#....#../"
+     "........../"
+     "........../"
+     "........../"
+     "..........",
+     '9', FourPoints, 0, nullptr, 1, "xc", 'L', FourPoints, false, "CGNMR", "G21 M25 R23", 130},
+    {52,
+     "...-...../"
+     "...-...../"
+     "...E...../"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, "BGNRY", "G30 N26 R28", 130},
+    {53,
+     "....----/"
+     "....----/"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "----..../"
+     "----....",
+     '8', Centre, 0, nullptr, 0, "ws", 'K', Scatter, false, "BCNMY", "N18 M20 Y16", 150},
+    {54,
+     "........./"
+     "........./"
+     "..S...S../"
+     "..S...S../"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     '1', Diagonals, 0, nullptr, 0, "hx", 'A', FourPoints, false, "BCGMR", "B27 C23 M25", 270},
+    {55,
+     "........./"
+     "........./"
+     "..##.##../"
+     "........./"
+     "........./"
+     "........./"
+     "..##.##../"
+     "........./"
+     ".........",
+     '9', Centre, 'L', Ring, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C10 G13 R11", 295},
+    // Chapter 5: the heart, six colours on every board; boards split by rock, their halves joined by entry
+    // cells and shafts, and glass and crust under locks.
+    {57,
+     ".--...--./"
+     ".--...--./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, "BCGMRY", "B22 G26", 160},
+    {58,
+     "....#..../"
+     "....#..../"
+     "....#..../"
+     "....#..../"
+     "....S..../"
+     "....S..../"
+     "....#..../"
+     "....#..../"
+     "....#....",
+     '6', Ring, 'D', FourPoints, 0, "x", 0, nullptr, false, "BCNMRY", "C12 M14 Y13", 260},
+    {59,
+     "........./"
+     "........./"
+     "........./"
+     "###SSS###/"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, "BGNMRY", "G23 N19 Y25", 290},
+    {61,
+     "E.......E/"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     '8', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, "CGNMRY", "C20 N24 R22", 195},
+    {62,
+     "..--../"
+     "..--../"
+     "....../"
+     "....../"
+     "....../"
+     "....../"
+     "....../"
+     "....../"
+     "......",
+     0, nullptr, 'A', MiddleRow, 0, "cs", 'K', Scatter, false, "BCGNMY", "B25 M29 Y27", 185},
+    {63,
+     "--.....--/"
+     "--.....--/"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "--.....--/"
+     "--.....--",
+     '9', Diagonals, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 365},
+    {65,
+     "........./"
+     "........./"
+     "........./"
+     "###.#.###/"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     '1', FourPoints, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMRY", "G16 M19 R18", 290},
+    {66,
+     "-......../"
+     "-......../"
+     "-......../"
+     "........./"
+     "........./"
+     "........./"
+     "........-/"
+     "........-/"
+     "........-",
+     0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "BCGNRY", "C12 N10 R11", 415},
+    {67,
+     "........../"
+     "........../"
+     ".#.#..#.#./"
+     "........../"
+     "........../"
+     "........../"
+     "........../"
+     "..........",
+     '8', Centre, 'L', Centre, 0, "xs", 'A', FourPoints, false, "CGNMRY", "C13 G15 M15 Y12", 275},
+    {68,
+     "....S..../"
+     "....S..../"
+     "....S..../"
+     "....S..../"
+     "....S..../"
+     "....S..../"
+     "........./"
+     ".........",
+     '0', Centre, 0, nullptr, 0, "hfv", 'E', TopRow, true, "BCGMRY", "B19 G23 M21 R17", 280},
+    {69,
+     "........./"
+     "........./"
+     "..#...#../"
+     "..#...#../"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     '1', Centre, 'D', Centre, 0, "xct", 'L', Scatter, true, "BCGNMR", "B9 C12 N10 R10", 410},
+    // Chapter 6: all of it on larger goals; columns fed by entry cells inside the board, and the item on
+    // boards split by rock.
+    {71,
+     ".......---/"
+     ".......---/"
+     "........../"
+     "........../"
+     "........../"
+     "........../"
+     "---......./"
+     "---.......",
+     '8', Centre, 'L', FourPoints, 0, "hx", 0, nullptr, false, "BCGNMY", "C20 N24 Y22", 330},
+    {72,
+     "...E..E.../"
+     "...-..-.../"
+     "........../"
+     "........../"
+     "........../"
+     "........../"
+     "........../"
+     "..........",
+     0, nullptr, 0, nullptr, 0, "tf", 'A', Scatter, true, "BGNMRY", "B16 M19 R17", 210},
+    {73,
+     "......../"
+     "......../"
+     ".S....S./"
+     ".S....S./"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "........",
+     '1', FourPoints, 0, nullptr, 1, "cs", 0, nullptr, false, "BCGMRY", "G22 M26 Y24", 225},
+    {75,
+     ".-.-.-.-./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........-",
+     0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, "BCNMRY", "B27 N23 R25", 175},
+    {76,
+     ".E.-.E.-./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     '9', Centre, 0, nullptr, 0, "hv", 'E', TopRow, false, "CGNMRY", "C21 G25 N19 Y23", 155},
+    {77,
+     "-......-/"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "-......-",
+     '8', Diagonals, 'L', FourPoints, 0, "fc", 0, nullptr, true, "BCGNRY", "B9 G11 N10 Y8", 735},
+    {79,
+     "-------../"
+     "------.../"
+     "-----..../"
+     "----...../"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     ".........",
+     '1', Centre, 0, nullptr, 0, "xts", 'D', Scatter, false, "BCGMRY", "B23 C27 M25 R21", 250},
+    {80,
+     "......--/"
+     "......--/"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "......../"
+     "........",
+     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G12 N14 M13 Y11", 240},
+    {81,
+     "........../"
+     "........../"
+     "........../"
+     "........../"
+     "....##..../"
+     "....##..../"
+     "........../"
+     "........../"
+     "........../"
+     "..........",
+     '9', Centre, 'D', Ring, 0, "fxv", 'L', MiddleRow, false, "BCGNMR", "B10 C12 G11 R9", 395},
+    {82,
+     "...--..../"
+     "...--..../"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "......#../"
+     "........./"
+     ".........",
+     '9', Centre, 'L', MiddleRow, 0, "ct", 0, nullptr, true, "CGNMRY", "C16 N19 M17 R14", 335},
+    {83,
+     "--.....--/"
+     "-.......-/"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "........./"
+     "-.......-/"
+     "--.....--",
+     '9', FourPoints, 'L', FourPoints, 0, "hxcf", 'D', Scatter, true, "BCGNMY", "B9 G11 M10 Y8", 515},
     // Step 84, reached only through the debug keys: a small board of four colours, no item (the story's
     // last chapter has none).
-    {84, 15, 0, nullptr, 0, nullptr, 0, "h", 0, nullptr, false, 4, 2, 12, 45},
+    {84,
+     "-....-/"
+     "....../"
+     "....../"
+     "....../"
+     "....../"
+     "-....-",
+     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, false, "BGRY", "G11 R13", 35},
 };
 
 // How many cells of a board take an attribute spawn of each kind at most: stones that turn black or open
@@ -443,7 +938,7 @@ const LaterBoard LaterBoards[] = {
 int SpawnCap(char spawn) {
     return spawn == 'K' ? 3 : spawn == 'E' ? 2 : 6;
 }
-constexpr float LaterBonusInterval = 24, LaterAttribInterval = 20;
+constexpr float LaterBonusInterval = 24, LaterAttribInterval = 30;
 
 std::vector<std::string> SplitShape(const char* shape) {
     std::vector<std::string> rows;
@@ -459,15 +954,15 @@ std::vector<std::string> SplitShape(const char* shape) {
     }
 }
 
-// The column the chapter's item comes down: the one nearest the middle whose cell three rows from the bottom
-// is a cell to be dealt with only cells to be dealt below it, and the bottom row dealt for two cells on
+// The column the chapter's item comes down: the one nearest the middle whose cell two rows from the bottom
+// is a cell to be dealt with only a cell to be dealt below it, and the bottom row dealt for two cells on
 // either side, so that runs along the last rows can clear the stones under the item; -1 when there is none.
 int ItemColumn(const std::vector<std::string>& rows, int* itemRow) {
     int h = int(rows.size()), w = int(rows[0].size());
     for (int d = 0; d < w; ++d) {
         int x = w / 2 + (d % 2 ? -(d + 1) / 2 : d / 2);
         if (x < 2 || x >= w - 2) continue;
-        int y = h - 3;
+        int y = h - 2;
         bool clear = true;
         for (int below = y; below < h; ++below) clear = clear && rows[size_t(below)][size_t(x)] == '.';
         for (int side = x - 2; side <= x + 2; ++side)
@@ -481,7 +976,7 @@ int ItemColumn(const std::vector<std::string>& rows, int* itemRow) {
 
 // Lays out one board of the later chapters into its maps.
 void AddLaterPlan(const LaterBoard& b, std::vector<BoardPlan>* plans, std::vector<std::string>* texts) {
-    std::vector<std::string> rows = SplitShape(Shapes[b.Shape]);
+    std::vector<std::string> rows = SplitShape(b.Shape);
     int h = int(rows.size()), w = int(rows[0].size());
     int itemRow = -1, itemX = b.Item ? ItemColumn(rows, &itemRow) : -1;
     std::string stones, attributes, tiles, spawns;
@@ -525,12 +1020,19 @@ void AddLaterPlan(const LaterBoard& b, std::vector<BoardPlan>* plans, std::vecto
         }
         if (y < h - 1) stones += '/', attributes += '/', tiles += '/', spawns += '/';
     }
+    static const char colours[] = "BCGNMRY";
     uint32_t mask = 0;
-    for (int i = 0; __builtin_popcount(mask) < b.Colours; ++i) mask |= 1u << ((b.Step * 3 + i * 5) % 7);
+    for (const char* c = b.Colours; *c; ++c)
+        if (const char* at = strchr(colours, *c)) mask |= 1u << (at - colours);
     BoardPlan plan{b.Step, nullptr, nullptr, nullptr, mask, {}, b.Time};
-    for (int i = 0, given = 0; i < 7 && given < b.Goals; ++i) {
-        int colour = (b.Step + i * 3) % 7;
-        if (mask & (1u << colour) && !plan.Goals[colour]) plan.Goals[colour] = b.Goal, ++given;
+    for (const char* g = b.Goals; *g;) {
+        const char* at = strchr(colours, *g);
+        char* end = nullptr;
+        long goal = strtol(g + 1, &end, 10);
+        // A letter the colours do not know keeps no goal; the board's check refuses a goal of no colour.
+        if (at && *at) plan.Goals[at - colours] = int(goal);
+        g = end && end > g + 1 ? end : g + 1;
+        while (*g == ' ') ++g;
     }
     static const char letters[] = "htxcsfwv";
     for (const char* k = b.Bonus; *k; ++k)
@@ -846,4 +1348,71 @@ std::string BoardBlocksText(const Level* level) {
         out += "\n";
     }
     return out;
+}
+
+std::string PlanShape(const BoardPlan& plan) {
+    std::string shape = plan.Stones ? plan.Stones : "";
+    for (char& c : shape)
+        if (c != '/' && c != '-' && c != '#' && c != 'S' && c != 'E') c = '.';
+    return shape;
+}
+
+namespace {
+
+// The parts of the bed a shape falls into: its cells joined side by side.
+int BedParts(const std::vector<std::string>& rows) {
+    int h = int(rows.size()), w = h ? int(rows[0].size()) : 0, parts = 0;
+    std::vector<bool> seen(size_t(w * h), false);
+    for (int start = 0; start < w * h; ++start) {
+        if (seen[size_t(start)] || rows[size_t(start / w)][size_t(start % w)] != '.') continue;
+        ++parts;
+        std::vector<int> open{start};
+        seen[size_t(start)] = true;
+        while (!open.empty()) {
+            int at = open.back();
+            open.pop_back();
+            int x = at % w, y = at / w;
+            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+            for (int k = 0; k < 4; ++k) {
+                int nx = x + dx[k], ny = y + dy[k];
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[size_t(ny * w + nx)] ||
+                    rows[size_t(ny)][size_t(nx)] != '.')
+                    continue;
+                seen[size_t(ny * w + nx)] = true;
+                open.push_back(ny * w + nx);
+            }
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+ShapeCounts CountShapes(const BoardPlan* plans, size_t count) {
+    ShapeCounts counts;
+    std::vector<std::pair<std::string, int>> uses;
+    for (size_t i = 0; i < count; ++i) {
+        std::string shape = PlanShape(plans[i]);
+        auto at = std::find_if(uses.begin(), uses.end(), [&](const auto& u) { return u.first == shape; });
+        if (at != uses.end()) {
+            ++at->second;
+            continue;
+        }
+        uses.push_back({shape, 1});
+        std::vector<std::string> rows = SplitShape(shape.c_str());
+        int w = int(rows[0].size()), h = int(rows.size());
+        bool mirrored = std::all_of(rows.begin(), rows.end(), [](const std::string& r) {
+            return std::equal(r.begin(), r.end(), r.rbegin());
+        });
+        counts.Lopsided += !mirrored;
+        counts.Islands += BedParts(rows) > 1;
+        bool first = uses.size() == 1;
+        counts.LeastWidth = first ? w : std::min(counts.LeastWidth, w);
+        counts.LeastHeight = first ? h : std::min(counts.LeastHeight, h);
+        counts.MostWidth = std::max(counts.MostWidth, w);
+        counts.MostHeight = std::max(counts.MostHeight, h);
+    }
+    counts.Distinct = int(uses.size());
+    for (const auto& u : uses) counts.MostUses = std::max(counts.MostUses, u.second);
+    return counts;
 }

@@ -55,3 +55,14 @@ int CheckBoardLevel(int step, const Level* level, char* reason, size_t size);
 int WriteBoardPlan(const BoardPlan& plan, std::string* text, char* reason, size_t size);
 // The <Block> children of a laid-out board, one row a line.
 std::string BoardBlocksText(const Level* level);
+
+// The shape of a plan: its stone map with fixed stones read as cells to be dealt, rows split by '/'.
+std::string PlanShape(const BoardPlan& plan);
+// How the shapes of a set of plans differ: how many distinct shapes, the most boards on one shape, how many
+// shapes are lopsided (not the mirror image of themselves) and how many fall into islands (parts of the bed
+// that no side of a cell joins), and the least and most columns and rows.
+struct ShapeCounts {
+    int Distinct = 0, MostUses = 0, Lopsided = 0, Islands = 0;
+    int LeastWidth = 0, MostWidth = 0, LeastHeight = 0, MostHeight = 0;
+};
+ShapeCounts CountShapes(const BoardPlan* plans, size_t count);

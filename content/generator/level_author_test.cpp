@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -240,10 +242,12 @@ TEST(LevelAuthor, TheWrittenBoardNamesEveryCell) {
     std::string text;
     char reason[256] = "";
     ASSERT_EQ(WriteBoardPlan(*first, &text, reason, sizeof reason), 0) << reason;
-    EXPECT_EQ(
-        text.rfind(" Width = 8 Height = 8 Time = 90.0F Stones = 0x69 ColorsGoal3 = 10 ColorsGoal5 = 10\n", 0),
-        0u)
-        << text.substr(0, 120);
+    // The time is the calibration's, written as the definition language's real.
+    char head[128];
+    snprintf(head, sizeof head,
+             " Width = 8 Height = 8 Time = %.1fF Stones = 0x69 ColorsGoal3 = 9 ColorsGoal5 = 11\n",
+             double(first->Time));
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text.substr(0, 120);
     size_t blocks = 0;
     for (size_t at = 0; (at = text.find("<Block>", at)) != std::string::npos; ++at) ++blocks;
     EXPECT_EQ(blocks, 64u);
@@ -254,3 +258,47 @@ TEST(LevelAuthor, TheWrittenBoardNamesEveryCell) {
 }
 
 } // namespace
+
+// The story boards are drawn one by one: many shapes, none on more than three boards, many of them lopsided
+// or in islands, from 6 x 6 to 10 x 10; and on a board with several jars the jars ask for different counts.
+TEST(LevelAuthor, TheStoryBoardsDifferInShapeAndGoals) {
+    size_t count = 0;
+    const BoardPlan* plans = StoryBoardPlans(&count);
+    ShapeCounts shapes = CountShapes(plans, count);
+    EXPECT_GE(shapes.Distinct, 45);
+    EXPECT_LE(shapes.MostUses, 3);
+    EXPECT_GE(shapes.Lopsided + shapes.Islands, 15);
+    EXPECT_GE(shapes.LeastWidth, 6);
+    EXPECT_GE(shapes.LeastHeight, 6);
+    EXPECT_LE(shapes.MostWidth, 10);
+    EXPECT_LE(shapes.MostHeight, 10);
+    for (size_t i = 0; i < count; ++i) {
+        int least = 0, most = 0, jars = 0;
+        for (int goal : plans[i].Goals) {
+            if (!goal) continue;
+            least = jars ? std::min(least, goal) : goal;
+            most = std::max(most, goal);
+            ++jars;
+        }
+        EXPECT_TRUE(jars < 2 || least < most) << StoryLevelName(plans[i].Step) << ": every jar asks " << most;
+    }
+}
+
+// The shapes' counts: a shape met again is not counted twice, fixed stones are cells, and a bed that rock
+// cuts in two is in islands.
+TEST(LevelAuthor, ShapesAreCountedByTheirCells) {
+    const BoardPlan plans[] = {
+        {1, "R.../..../....", nullptr, nullptr, 0, {}, 1},
+        {2, "..../..../....", nullptr, nullptr, 0, {}, 1},
+        {3, "-.../..../....", nullptr, nullptr, 0, {}, 1},
+        {5, "..#../..#../..S..", nullptr, nullptr, 0, {}, 1},
+    };
+    ShapeCounts counts = CountShapes(plans, 4);
+    EXPECT_EQ(counts.Distinct, 3);
+    EXPECT_EQ(counts.MostUses, 2);
+    EXPECT_EQ(counts.Lopsided, 1);
+    EXPECT_EQ(counts.Islands, 1);
+    EXPECT_EQ(counts.LeastWidth, 4);
+    EXPECT_EQ(counts.MostWidth, 5);
+    EXPECT_EQ(counts.MostHeight, 3);
+}
