@@ -2,7 +2,10 @@
 // rather than the best, blasters among them, each on a settled board) plays every classic board on twenty
 // seeds with drawing off, through the whole program, and one table says how each board went. A board without
 // a move ends the whole run, so a board fails when the player reached its goal before the moves ran out on
-// fewer than 19 of the 20 seeds, or when it did not play through.
+// fewer than 19 of the 20 seeds, or when it did not play through. Beside the rows the set's moves are
+// measured: rising board by board within 15 % of the board before, at least 30 from the thirty-first board
+// on, and the finale at least as long as the board before it. The board has no clock, so the slow pace
+// would play every seed the same: one pace plays it.
 //
 //   levels_fair --classic-board=<n>       one board's row ("ROW ..."), n from 0 to 59, in this process
 //   levels_fair --classic-boards=0,1,2    only those boards, without the story boards and scenes
@@ -30,6 +33,11 @@ namespace {
 constexpr int Seeds = 20;
 constexpr int WinsNeeded = 19;
 constexpr int Boards = 60;
+// The moves of the set: rising board by board, within 15 % of the board before, at least 30 after the
+// thirtieth board.
+constexpr double MostMovesChange = 0.15;
+constexpr int LeastLateMoves = 30;
+constexpr bool MovesBarsHold = true;
 // Far past any board's goal at this pace: a game still going then is taken as stuck.
 constexpr double MostSeconds = 1800;
 
@@ -205,6 +213,29 @@ int RunAllClassic(const std::string& self, std::vector<int> boards) {
         printf("%-10s %-6s %-6d %-8d %-6d %-8s %-10d %-14d %s\n", board, row.Size.c_str(), row.Cells,
                row.Colours, row.Goal, wins, row.Moves, row.Worst, pass ? "" : "UNDER ITS BAR");
     }
+    // The curve of the set: each board's moves within a seventh of the board before's, none after the
+    // thirtieth under 30 moves, the finale at least as long as the board before it.
+    int jumps = 0, shortLate = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        if (row.Board >= 30 && row.Moves < LeastLateMoves) ++shortLate;
+        if (i == 0 || rows[i - 1].Board != row.Board - 1 || rows[i - 1].Moves <= 0) continue;
+        double change = double(row.Moves) / rows[i - 1].Moves - 1;
+        if (change > MostMovesChange || change < -MostMovesChange) {
+            printf("board %d: %d moves after %d, %+.0f%%\n", row.Board + 1, row.Moves, rows[i - 1].Moves,
+                   100 * change);
+            ++jumps;
+        }
+    }
+    bool finale = rows.size() < 2 || rows.back().Board != Boards - 1 ||
+                  rows.back().Moves >= rows[rows.size() - 2].Moves;
+    int missed = jumps + shortLate + !finale;
+    printf(
+        "the moves: %d boards more than %.0f%% from the board before, %d after the thirtieth under %d, the "
+        "finale %s the board before%s\n",
+        jumps, 100 * MostMovesChange, shortLate, LeastLateMoves, finale ? "as long as" : "SHORTER THAN",
+        missed ? (MovesBarsHold ? ": UNDER THE BAR" : " (shown, not yet held)") : "");
+    if (MovesBarsHold) failed += missed;
     printf("\n%zu classic boards, %d failing\n", rows.size(), failed);
     return failed ? 1 : 0;
 }

@@ -1,5 +1,6 @@
-// The classic boards: shapes from a plain 8 x 8 to boards with holes, rock and shafts, five to seven
-// colours, the six chapter scenes ten boards each, and goals rising from 30 stones to several hundred. A
+// The classic boards: twenty-two shapes from a plain 8 x 8 to boards of 10 x 9 and 8 x 10, with holes, rock and shafts,
+// five colours, the six chapter scenes ten boards each, and goals rising from about fifty stones to nearly
+// four hundred, each board a little longer to play than the one before. A
 // board is shipped only when a casual player reaches its goal on 19 of 20 deals before the board runs out
 // of moves, since a board without moves ends the whole run.
 #include "content/generator/classic_levels.h"
@@ -37,8 +38,30 @@ const char* const Shapes[] = {
     "....-..../........./........./........./........./........./........./....-....",
     // 9: a wide 10 x 8 with a rock column
     "........../........../........../....##..../....##..../........../........../..........",
-    // 10: plain 9 x 9, the seven-colour boards
+    // 10: plain 9 x 9
     "........./........./........./........./........./........./........./........./.........",
+    // 11: plain 10 x 9
+    "........../........../........../........../........../........../........../........../..........",
+    // 12: a corner cut away at the top left
+    "---....../--......./........./........./........./........./........./.........",
+    // 13: a cross of rock
+    "........./........./........./....#..../...###.../....#..../........./........./.........",
+    // 14: four rock pillars on 10 x 8
+    "........../........../..#....#../........../........../..#....#../........../..........",
+    // 15: a tall 8 x 9, corners cut
+    "-......-/......../......../......../......../......../......../......../-......-",
+    // 16: a round 9 x 9
+    "---...---/--.....--/-.......-/........./........./........./-.......-/--.....--/---...---",
+    // 17: a lantern 10 x 9
+    "--......--/-........-/........../........../........../........../........../-........-/--......--",
+    // 18: three shafts in the top row
+    "..S..S..S/........./........./........./........./........./........./.........",
+    // 19: a tall 8 x 10, corners cut
+    "-......-/......../......../......../......../......../......../......../......../-......-",
+    // 20: a staircase on both sides
+    "......---/.......--/........-/........./........./........./-......../--......./---......",
+    // 21: rock near the corners
+    "......../.#....#./......../......../......../......../.#....#./........",
 };
 
 struct ClassicPlan {
@@ -47,25 +70,23 @@ struct ClassicPlan {
     int Goal;
 };
 
-// Five colours for the first thirty boards; then six on the boards of nine columns or more, and seven on
-// the last board of each of the last three scenes that would have such a shape, laid out as the plain 9 x 9
-// whose many cells leave the most moves, with a lower goal, since more colours leave fewer moves and a board
-// without one ends the run (the wide board with its rock column and the ring of rock keep five). Rock in the middle of a board (the rock pair, the ring) leaves fewer moves too: those boards ask a
-// fifth fewer stones.
+// The boards' shapes in order: the plain shapes first, then the wider, cut and rock-bound ones mixed. Every
+// board deals five colours: a sixth leaves so few runs that a long board runs out of moves (and a board
+// without moves ends the whole run), and asks a fifth fewer stones for as many moves, so the goals would
+// drop where it came in.
+const int BoardShapes[60] = {0,  1,  0,  3,  1, 2,  5,  3,  6,  4,  8,  15, 12, 10, 21, 2, 14, 16, 6,  18,
+                             9,  20, 1,  11, 4, 13, 17, 5,  15, 12, 19, 8,  21, 14, 16, 2, 20, 3,  7,  13,
+                             11, 19, 17, 10, 9, 4,  12, 18, 14, 2,  16, 20, 6,  19, 11, 8, 21, 17, 10, 19};
+// The goals, in stones, from the fairness check's moves: each board about a move longer to play than the one
+// before (eight moves on the first, sixty-one on the finale), so the goals rise through the set, a little
+// less on a board of rock, where fewer runs fall out of a move.
+const int BoardGoals[60] = {49,  53,  59,  59,  75,  85,  79,  79,  109, 109, 109, 115, 115, 139, 124,
+                            134, 146, 146, 163, 163, 148, 184, 184, 193, 193, 193, 215, 193, 217, 222,
+                            242, 242, 242, 242, 242, 264, 276, 221, 246, 258, 310, 310, 312, 325, 288,
+                            319, 323, 329, 296, 331, 336, 355, 381, 395, 407, 367, 367, 398, 409, 414};
+
 ClassicPlan PlanOf(int level) {
-    static const int FirstShapes[10] = {0, 1, 0, 3, 1, 2, 5, 3, 6, 4};
-    int shape = level < 10 ? FirstShapes[level] : (level * 7 + level / 10) % 10;
-    bool wide = shape == 2 || shape == 4 || shape == 6 || shape == 8;
-    int colours = level >= 30 && wide ? 6 : 5;
-    if (level % 10 == 9 && level >= 39 && wide) {
-        colours = 7;
-        shape = 10;
-    }
-    int goal = 30 + level * 6 + (level / 10) * 10;
-    if (shape == 3 || shape == 7) goal = goal * 4 / 5;
-    if (colours == 6) goal = 40 + level * 2;
-    if (colours == 7) goal = 36 + level / 4;
-    return {shape, colours, goal};
+    return {BoardShapes[level], 5, BoardGoals[level]};
 }
 
 std::string ClassicName(int level) {
@@ -118,6 +139,14 @@ bool PlayToGoal(const MapBoard& source, uint32_t seed) {
 }
 
 } // namespace
+
+int ClassicBoardOf(int level, MapBoard* board, char* reason, size_t size) {
+    if (level < 0 || level >= 60) {
+        snprintf(reason, size, "classic board %d: there are boards 0 to 59", level);
+        return -1;
+    }
+    return LayOut(level, board, reason, size);
+}
 
 int ClassicGoalReached(int level, int seeds) {
     if (level < 0 || level >= 60) return -1;
