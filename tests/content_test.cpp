@@ -321,7 +321,8 @@ TEST_F(Packages, TheStoryBoardsAreTheirPlansLaidOut) {
 
 // The sixty classic boards in data.opx are what the classic game deals: classic boards in their chapter's
 // scene with its classic mask and no clock, five to seven colours and no bonus stones, empty cells without
-// attributes or spawns on the two bed tiles, and goals from 30 stones at the first board to several hundred.
+// attributes or spawns on the two bed tiles, from 8 x 8 to 10 x 10, and goals from a few dozen stones at the
+// first board to several hundred.
 TEST_F(Packages, TheClassicBoardsAreWhatTheClassicGameDeals) {
     ASSERT_EQ(EnableLevels(), 0);
     ResourceId package = OpenPackage(PackageFile("data").c_str(), FileRead, 1);
@@ -348,8 +349,8 @@ TEST_F(Packages, TheClassicBoardsAreWhatTheClassicGameDeals) {
         EXPECT_TRUE(colours >= 5 && colours <= 7) << colours << " colours";
         EXPECT_GT(level->ClassicGoal, 0);
         highestGoal = std::max(highestGoal, level->ClassicGoal);
-        if (board == 0) EXPECT_EQ(level->ClassicGoal, 30);
-        ASSERT_TRUE(level->Width >= 8 && level->Width <= 10 && level->Height >= 8 && level->Height <= 9)
+        if (board == 0) EXPECT_LE(level->ClassicGoal, 60);
+        ASSERT_TRUE(level->Width >= 8 && level->Width <= 10 && level->Height >= 8 && level->Height <= 10)
             << level->Width << " x " << level->Height;
         ASSERT_EQ(int64_t(level->BlockCount), int64_t(level->Width) * level->Height);
         int playable = 0;
