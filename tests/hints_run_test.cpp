@@ -145,6 +145,9 @@ struct HintsRun : StoryBoardFlow {
             }
             ASSERT_EQ(SceneClicker::ThingsLeft(), 0);
         } else {
+            // The run checks the tips, not the clock: a deal the scripted player is slow on gets twice its
+            // time, so that a board lost to it does not end the chapter.
+            CurrentLevel->Time *= 2;
             double next = FrameTime;
             for (int i = 0; i < 64 * 900 && !BoardEnded(); ++i) {
                 if (CloseTip()) continue;

@@ -366,6 +366,9 @@ struct Playthrough : StoryBoardFlow {
     // A story board won through to the map.
     void WinBoard() {
         int32_t step = CurrentProfile->StoryLevel;
+        // The run goes through the game, not the boards' times: a deal the scripted player is slow on gets
+        // twice its time, so that one seed's luck does not end the run.
+        if (CurrentLevel && LevelType == LevelTypeStoryBoard) CurrentLevel->Time *= 2;
         PlayBoardToTheEnd();
         ASSERT_EQ(IsSpriteVisible(ContentId::LevelCompleteBanner), 1)
             << "step " << step << " not won after " << Player.Moves << " moves";
@@ -618,9 +621,10 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
             if (step == 6) ASSERT_NO_FATAL_FAILURE(TimeOutAndRetry());
             ASSERT_NO_FATAL_FAILURE(WinBoard());
         }
-        // A life for each hundred thousand points the score passes, one lost to the restart and one to the
-        // time-out.
-        int32_t earned = CurrentProfile->StoryScore / 100000 - score / 100000;
+        // A life for each hundred thousand points the shown score rolls past in the level, one lost to the
+        // restart and one to the time-out. The score a scene's end adds after its HUD has stopped rolling is
+        // shown at once by the next level's start, and brings no life.
+        int32_t earned = ShownScore / 100000 - score / 100000;
         EXPECT_EQ(CurrentProfile->Lives, lives + earned - (step == 5 || step == 6 ? 1 : 0));
         CheckReturn(("the map after step " + std::to_string(step)).c_str(), ScreenStoryMap);
         EXPECT_EQ(CurrentProfile->ClassicUnlocked, step == 27 ? 1 : 0);

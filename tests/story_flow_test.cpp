@@ -57,9 +57,11 @@ TEST_F(StoryFlow, PlayAtStepOneDealsLevelOneWithoutARunAndGivesEveryCellItsSprit
 
 TEST_F(StoryFlow, AScriptedPlayerPlaysAMinuteByClicksAndFlicksAndTheCascadesSettle) {
     IntoTheBoard();
-    // Goals out of reach keep the board in play for the whole minute.
+    // Goals out of reach, and time to spare, keep the board in play for the whole minute: the first board's
+    // own clock runs out sooner.
     for (int32_t& goal : CurrentLevel->ColorsGoal)
         if (goal != 0) goal = 10000;
+    CurrentLevel->Time = 600;
     Player.PlayFor(*this, 60.0);
     EXPECT_GE(Player.Moves, 20);
     EXPECT_GT(Player.Clicks, 0);
