@@ -9,30 +9,38 @@
 #
 # Each calibration line "TOOK <step> <pace> <seconds> <moves> <played>" says, for one seed at one pace (0 the
 # casual player, 1 the slow one), the seconds the board's clock lost until it was won with 25 minutes on it
-# (-1: not won in them) and the seconds it was played. The play does not depend on the limit, so a limit's
-# outcome on each seed is known from these lines: won when the clock lost less than the limit.
+# (-1: not won in them) and the seconds it was played. A limit's outcome on each seed is forecast from these
+# lines: won when the clock lost less than the limit. It is a forecast, not a replay: the effects and what
+# appears in play draw on one random sequence, and the limit changes the effects (the low-time warning, the
+# time bar), so on a board with spawns the table's seeds need not go as the calibration's did. The casual
+# player's wins are counted with a margin for it, and a board the table then finds under its bar is given
+# more time by hand and played again.
 #
-# A board's limit lies in a window: long enough that the casual player wins 9 of 10 seeds and the slow one 6
-# (in chapter 1 all ten), each with a margin; at most twice the casual player's median seconds played and
-# never over 420 s. Within the window the limit follows the chapter's line of the share of the time left at
-# the casual player's median: falling through the chapter to its hardest board (the third from last), up
-# again on the board after it, and the finale at the chapter's median; each chapter a little below the one
-# before. A board whose window is empty is reported: its goals or its shape must change.
+# A board's limit lies in a window: long enough that the casual player wins 9 of 10 seeds with at least a
+# tenth of it left, at most twice the casual player's median seconds played and never over 420 s, and long
+# enough for the slow player to win 6 of 10. Within the window the limit follows its chapter's line of the
+# share of the time left at the casual player's median, and near the line it takes the limit the slow player
+# wins most seeds at. The line falls through the chapter to its hardest board (the third from last), rises on
+# the board after it and ends at the finale under the chapter's median, each chapter a little below the one
+# before. The first board, where the game's first tips are read, starts chapter 1 with 70 % of its time left,
+# over twice what the casual player needs. A board whose window is empty is reported: its plan must change.
 import re
 import sys
 from collections import defaultdict
 
 MOST_OVER_NEED, MOST_TIME = 2.0, 420
-KEEP_FIRST = 90
-MARGIN = 1.04           # over the seed that must still be won
-CASUAL_WINS, SLOW_WINS, SLOW_WINS_FIRST = 9, 6, 10
-# The line of the share left at the casual median through a chapter: its first board, the board before its
-# hardest, the hardest, the relief after it; the finale is set to the chapter's median.
-CHAPTER_LINE = {0: (0.52, 0.44, 0.38, 0.46), 1: (0.50, 0.42, 0.36, 0.44), 2: (0.48, 0.40, 0.34, 0.42),
-                3: (0.47, 0.39, 0.32, 0.41), 4: (0.46, 0.38, 0.30, 0.40), 5: (0.45, 0.37, 0.28, 0.39)}
+MARGIN, MARGIN_SECONDS = 1.02, 1.0  # over the seed that must still be won: the table plays each seed anew
+WARNING = 30  # the seconds before the end the low-time warning sounds
+CASUAL_WINS, SLOW_WINS, LEAST_SHARE = 9, 6, 0.12
+FIRST_SHARE = 0.70
+# The chapters' medians of the share left at the casual median, and the line through a chapter around its
+# median: its first board, the board before its hardest, the hardest, the relief after it, the finale.
+CHAPTER_MEDIAN = [0.50, 0.49, 0.48, 0.47, 0.46, 0.45]
+FIRST, BEFORE, HARD, RELIEF, FINALE = 0.05, -0.01, -0.08, 0.01, -0.02
+NEAR_LINE = 0.025  # how far from the line a limit may lie to give the slow player more wins
 
-lost = defaultdict(lambda: ([], []))    # step -> (casual, slow) seconds the clock lost
-played = defaultdict(list)              # step -> casual seconds played
+lost = defaultdict(lambda: ([], []))  # step -> (casual, slow) seconds the clock lost
+played = defaultdict(list)  # step -> casual seconds played
 # A board calibrated again in a later file takes that file's lines alone.
 for path in [a for a in sys.argv[1:] if not a.startswith('--')]:
     seen = set()
@@ -54,77 +62,96 @@ def median(values):
     return (v[(len(v) - 1) // 2] + v[len(v) // 2]) / 2
 
 
-def limits(step):
-    """The least time the casual player's bar allows, the least the slow player's wants, and the most."""
-    casual, slow = sorted(lost[step][0]), sorted(lost[step][1])
-    need = SLOW_WINS_FIRST if step < 14 else SLOW_WINS
-    return (MARGIN * casual[CASUAL_WINS - 1], MARGIN * slow[min(need, len(slow)) - 1],
-            min(MOST_OVER_NEED * median(played[step]), MOST_TIME))
-
-
 def share(step, limit):
-    return 1 - median(lost[step][0]) / limit
+    """The median share of the limit left at the casual pace (a lost seed leaves nothing)."""
+    return median([max(0.0, limit - t) for t in lost[step][0]]) / limit
+
+
+def wins(step, pace, limit):
+    return sum(t * MARGIN + MARGIN_SECONDS < limit for t in lost[step][pace])
+
+
+def sure_wins(step, limit):
+    """The casual seeds won before the low-time warning starts, 30 s before the end: from the warning on a
+    seed's play need not follow the calibration's, where the clock never runs low."""
+    return sum(t + WARNING + MARGIN_SECONDS < limit for t in lost[step][0])
+
+
+def took(step, limit):
+    """The median seconds the casual player plays the board: a lost seed plays to the end of its limit."""
+    return median([p if t < limit else limit for t, p in zip(lost[step][0], played[step])])
+
+
+def windows(step):
+    """The limits the casual player's bar allows; of them those under the caps; of those the ones the slow
+    player wins often enough at."""
+    casual = [L for L in range(5, 1500) if sure_wins(step, L) >= CASUAL_WINS and share(step, L) >= LEAST_SHARE]
+    capped = [L for L in casual if L <= MOST_TIME and L <= MOST_OVER_NEED * took(step, L)]
+    slow = [L for L in capped if wins(step, 1, L) >= SLOW_WINS]
+    return casual, capped, slow
 
 
 def slope(values):
     n = len(values)
     mx, my = (n - 1) / 2, sum(values) / n
-    return sum((i - mx) * (v - my) for i, v in enumerate(values)) / max(1e-9, sum((i - mx) ** 2 for i in range(n)))
+    return sum((i - mx) * (v - my) for i, v in enumerate(values)) / max(1e-9, sum((i - mx)**2 for i in range(n)))
 
 
-times = {}
+times, missed = {}, []
 chapters = defaultdict(list)
 for step in sorted(lost):
     if step < 84:
         chapters[step // 14].append(step)
 for chapter, steps in sorted(chapters.items()):
-    first, before, hard, relief = CHAPTER_LINE[chapter]
-    n = len(steps)
-    line = [first + (before - first) * i / max(1, n - 4) for i in range(n - 3)] + [hard, relief, 0]
-    line[-1] = sorted(line[:-1])[(n - 1) // 2]
+    n, m = len(steps), CHAPTER_MEDIAN[chapter]
+    line = [m + FIRST + (BEFORE - FIRST) * i / max(1, n - 4) for i in range(n - 3)] + [m + HARD, m + RELIEF, m + FINALE]
     for i, (step, target) in enumerate(zip(steps, line)):
-        casual, slow, most = limits(step)
-        # The casual player's bar holds whatever the rest; the slow player's as far as the most allows; the
-        # chapter's line within what is left. The first board takes the most, so that the chapter falls from it.
-        least = max(casual, min(slow, most))
-        want = median(lost[step][0]) / (1 - target)
-        limit = max(least, most if i == 0 else min(most, want))
-        times[step] = 5 * int(limit / 5 + 0.999)
+        casual, capped, slow = windows(step)
+        if step == 1:
+            want = median(lost[1][0]) / (1 - FIRST_SHARE)
+            times[1] = max(casual[0], round(want))
+            print(f'step 1: {times[1]} s (share {share(1, times[1]):.2f}), the first tips\' board')
+            continue
+        pool = slow or capped or casual[:1]
+        if not pool:
+            print(f'step {step}: THE CASUAL PLAYER DOES NOT WIN 9 OF 10 IN 25 MINUTES')
+            missed.append(step)
+            continue
+        best = min(abs(share(step, L) - target) for L in pool)
+        near = [L for L in pool if abs(share(step, L) - target) <= best + NEAR_LINE]
+        times[step] = max(near, key=lambda L: (wins(step, 1, L), -abs(share(step, L) - target)))
+        L = times[step]
         notes = []
-        if casual > most:
-            notes.append('THE CASUAL PLAYER NEEDS MORE THAN THE MOST')
-        if slow > most:
-            notes.append('the slow player needs %.0f s' % slow)
-        wins = [sum(t < times[step] for t in lost[step][pace]) for pace in (0, 1)]
-        notes.append('wins %d and %d' % tuple(wins))
-        print(f'step {step}: casual median {median(lost[step][0]):.0f} s (played {median(played[step]):.0f}), '
-              f'least {casual:.0f}/{slow:.0f} s, most {most:.0f} s, share wanted {target:.2f}, time {times[step]} '
-              f'(share {share(step, times[step]):.2f}) {"; ".join(notes)}')
-    # A chapter whose share does not fall from its first board to its last: the board of its later half that
-    # leaves the most is given less time, down to what the casual player's bar allows, until it falls.
-    for _ in range(400):
-        shares = [share(s, times[s]) for s in steps]
-        # With a margin, since the table plays each seed anew.
-        if slope(shares) < -0.005 and shares[-1] < shares[0] - 0.02:
+        if not capped:
+            notes.append('THE CASUAL PLAYER NEEDS MORE THAN THE CAPS')
+        elif not slow:
+            notes.append('the slow player needs more than the caps')
+        if notes:
+            missed.append(step)
+        print(f'step {step}: casual median {median(lost[step][0]):.0f} s (played {took(step, L):.0f}), window '
+              f'{pool[0]}-{pool[-1]} s, share wanted {target:.2f}, time {L} (share {share(step, L):.2f}), wins '
+              f'{wins(step, 0, L)} and {wins(step, 1, L)} {"; ".join(notes)}')
+    # A chapter whose share does not fall from its first board to its last (the finale bound to a luck-heavy
+    # deal, say) gives its first board more time, past the caps if it must.
+    for _ in range(600):
+        shares = [share(s, times[s]) for s in steps if s in times]
+        if slope(shares) < -0.008 and shares[-1] < shares[0] - 0.05:
             break
-        later = sorted(range(n // 2, n), key=lambda i: -shares[i])
-        for i in later:
-            casual = limits(steps[i])[0]
-            if times[steps[i]] - 5 >= casual:
-                times[steps[i]] -= 5
-                break
-        else:
-            # Nothing of the later half can give more: the first board is given more time, past the most if
-            # it must.
-            times[steps[0]] += 5
-    shares = [share(s, times[s]) for s in steps]
-    print(f'chapter {chapter + 1}: share from {shares[0]:.2f} to {shares[-1]:.2f}, {100 * slope(shares):+.1f} points a '
-          f'board{"" if slope(shares) < 0 and shares[-1] < shares[0] else ": DOES NOT FALL"}')
+        times[steps[0]] += 1
+    if steps[0] != 1 and times[steps[0]] > max(windows(steps[0])[1] or [0]):
+        print(f'step {steps[0]}: {times[steps[0]]} s, past the caps for its chapter to fall')
+        missed.append(steps[0])
+    shares = [share(s, times[s]) for s in steps if s in times]
+    low = min(range(len(shares)), key=lambda i: shares[i])
+    print(f'chapter {chapter + 1}: median {median(shares):.2f}, from {shares[0]:.2f} to {shares[-1]:.2f}, '
+          f'{100 * slope(shares):+.1f} points a board, hardest {steps[low]} at {shares[low]:.2f}, slow wins '
+          f'{sum(wins(s, 1, times[s]) for s in steps if s in times)} of {10 * len(shares)}')
 if 84 in lost:
-    casual, slow, most = limits(84)
-    times[84] = 5 * int(max(casual, min(slow, most)) / 5 + 0.999)
-# The first board keeps its minute and a half: the game's first tips are read on it.
-times[1] = KEEP_FIRST
+    casual, capped, slow = windows(84)
+    pool = slow or capped or casual[:1]
+    times[84] = pool[-1] if pool else 0
+if missed:
+    print('boards outside the window: ' + ' '.join(map(str, missed)))
 if '--dry-run' in sys.argv:
     sys.exit(0)
 

@@ -27,8 +27,9 @@ constexpr uint32_t Blue = 1u << StoneBlue, Cyan = 1u << StoneCyan, Gray = 1u << 
 // glass tiles (their tip comes when the first breaks), amber tiles that take two runs (their tip on sight),
 // the jars' tip at step 9 with goals in the three jars it points at, locks, crust tiles, entry cells, and a
 // last board that brings them together. The times are chosen from the fairness check's calibration
-// (tools/levels-times.py): at most twice what the casual player needs, and the share of the time left
-// falling through each chapter.
+// (tools/levels-times.py), a few raised by hand where the table found the casual player under its bar: at
+// most twice what the casual player needs where its margin allows, and the share of the time left falling
+// through each chapter.
 const BoardPlan ChapterOnePlans[] = {
     // The first board: the tip's pointer shows the swap of the red stone at 6,6 down, which lines up the
     // row of red below it.
@@ -45,7 +46,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Green | Red | Yellow,
      {0, 0, 0, 9, 0, 11, 0},
-     90},
+     49},
     {2,
      "-.....-/"
      "......./"
@@ -58,7 +59,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Green | Red | Yellow,
      {11, 0, 0, 0, 0, 0, 13},
-     30},
+     51},
     // The first board of five colours, on an octagon; rock and gaps wait for their tip at step 6.
     {3,
      "--....--/"
@@ -73,7 +74,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Cyan | Green | Red | Yellow,
      {0, 11, 0, 13, 0, 12, 0},
-     55},
+     68},
     // Glass tiles in the middle: a run over one breaks it, and every tile must break.
     {5,
      "-......-/"
@@ -95,7 +96,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Gray | Green | Magenta | Yellow,
      {0, 0, 0, 0, 13, 0, 11},
-     95},
+     90},
     // Two pairs of gaps the stones drop through, glass over the top and the bottom.
     {6,
      "......../"
@@ -117,7 +118,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Cyan | Gray | Green | Red | Yellow,
      {0, 12, 10, 0, 0, 13, 0},
-     95},
+     122},
     // Amber tiles: each takes two runs, cracking at the first.
     {7,
      "--....--/"
@@ -139,7 +140,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Magenta | Red | Yellow,
      {13, 0, 0, 0, 11, 0, 0},
-     115},
+     113},
     // The jars' tip points at the cyan, grey and blue jars: the board's goals.
     {9,
      "--.....--/"
@@ -163,7 +164,7 @@ const BoardPlan ChapterOnePlans[] = {
      ".........",
      Blue | Cyan | Gray | Green | Yellow,
      {13, 15, 14, 0, 0, 0, 0},
-     100},
+     121},
     // Locks: a locked stone cannot be moved, and a run through it breaks the lock.
     {10,
      "......../"
@@ -192,7 +193,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Green | Magenta | Red | Yellow,
      {0, 0, 0, 13, 0, 11, 0},
-     50},
+     60},
     // Crust tiles low on the sides, locks over the gaps, and the first bonus stones.
     {11,
      "........./"
@@ -221,7 +222,7 @@ const BoardPlan ChapterOnePlans[] = {
      ".........",
      Cyan | Gray | Magenta | Red | Yellow,
      {0, 0, 12, 0, 13, 0, 10},
-     195,
+     193,
      // The first bonus stones, two hammers across the middle: their tip and the tool bar's come with them.
      "........./"
      "........./"
@@ -256,7 +257,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Green | Red | Yellow,
      {11, 0, 0, 13, 0, 12, 0},
-     90},
+     88},
     // The chapter's last board: rock, an entry cell, glass, amber and crust, and locks.
     {13,
      "---.E.---/"
@@ -288,7 +289,7 @@ const BoardPlan ChapterOnePlans[] = {
      ".........",
      Blue | Gray | Green | Magenta | Red | Yellow,
      {0, 0, 14, 0, 16, 15, 0},
-     170},
+     161},
 };
 
 // A motif of the tile, attribute and spawn maps: whether cell (x, y) of a w x h board takes it.
@@ -353,7 +354,7 @@ const LaterBoard LaterBoards[] = {
      "......./"
      "......./"
      ".......",
-     0, nullptr, 0, nullptr, 0, "xx", 0, nullptr, false, "BCMRY", "C18 M16", 90},
+     0, nullptr, 0, nullptr, 0, "xx", 0, nullptr, false, "BCMRY", "C18 M16", 140},
     {16,
      "......../"
      "......../"
@@ -362,7 +363,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 'D', FourPoints, 0, "x", 0, nullptr, false, "BGNRY", "G20 R17", 95},
+     0, nullptr, 'D', FourPoints, 0, "x", 0, nullptr, false, "BGNRY", "G20 R17", 135},
     {17,
      "......../"
      "......../"
@@ -372,7 +373,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, "CGMRY", "G14 M19", 120},
+     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, "CGMRY", "G14 M19", 146},
     {19,
      "---....../"
      "--......./"
@@ -382,7 +383,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, "BCNMY", "B18 N21 Y16", 90},
+     0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, "BCNMY", "B18 N21 Y16", 91},
     {20,
      "......../"
      "......../"
@@ -392,7 +393,7 @@ const LaterBoard LaterBoards[] = {
      "..#..#../"
      "......../"
      "........",
-     '8', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B15 R19", 165},
+     '8', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B15 R19", 166},
     {21,
      "-........-/"
      "........../"
@@ -402,7 +403,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "-........-",
-     '0', Centre, 0, nullptr, 0, "hx", 0, nullptr, false, "CGNRY", "C16 G20 Y18", 225},
+     '0', Centre, 0, nullptr, 0, "hx", 0, nullptr, false, "CGNRY", "C16 G20 Y18", 256},
     {23,
      "......--/"
      "......--/"
@@ -413,7 +414,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 385},
+     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 420},
     {24,
      "-.......-/"
      "........./"
@@ -424,7 +425,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "-.......-",
-     '6', FourPoints, 0, nullptr, 0, "xt", 'D', FourPoints, false, "BNMRY", "N19 R22 Y17", 160},
+     '6', FourPoints, 0, nullptr, 0, "xt", 'D', FourPoints, false, "BNMRY", "N19 R22 Y17", 185},
     {25,
      "-E-..-E-/"
      "-.-..-.-/"
@@ -434,7 +435,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     '9', Centre, 0, nullptr, 0, "hx", 'L', Scatter, true, "CGNMY", "C15 N18 M19", 145},
+     '9', Centre, 0, nullptr, 0, "hx", 'L', Scatter, true, "CGNMY", "C15 N18 M19", 180},
     {26,
      "........./"
      "........./"
@@ -444,7 +445,7 @@ const LaterBoard LaterBoards[] = {
      "--.....--/"
      "---...---/"
      "---...---",
-     '0', Centre, 'D', FourPoints, 0, "tx", 0, nullptr, false, "BCGRY", "B24 G19 Y21", 235},
+     '0', Centre, 'D', FourPoints, 0, "tx", 0, nullptr, false, "BCGRY", "B24 G19 Y21", 256},
     {27,
      "---....---/"
      "--......--/"
@@ -455,7 +456,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "-........-/"
      "--......--",
-     '6', Diagonals, 'L', Ring, 0, "hxt", 'D', MiddleRow, true, "BGNMRY", "B7 G8 R8", 415},
+     '6', Diagonals, 'L', Ring, 0, "hxt", 'D', MiddleRow, true, "BGNMRY", "B7 G8 R8", 420},
     // Chapter 3: the fire, anchors, the colour tool, entry cells that open in play.
     {29,
      "-.....-/"
@@ -467,7 +468,7 @@ const LaterBoard LaterBoards[] = {
      "......./"
      "......./"
      "-.....-",
-     0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, "CGNRY", "N22 R18", 85},
+     0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, "CGNRY", "N22 R18", 91},
     {30,
      "--....../"
      "-......./"
@@ -477,7 +478,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      ".......-/"
      "......--",
-     0, nullptr, 'A', FourPoints, 0, "h", 0, nullptr, false, "BCMRY", "B19 Y23", 85},
+     0, nullptr, 'A', FourPoints, 0, "h", 0, nullptr, false, "BCMRY", "B19 Y23", 89},
     {31,
      "E-.....-E/"
      ".-.....-./"
@@ -487,7 +488,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '8', Centre, 0, nullptr, 0, "fx", 0, nullptr, true, "BGNMY", "G14 M17 Y15", 190},
+     '8', Centre, 0, nullptr, 0, "fx", 0, nullptr, true, "BGNMY", "G14 M17 Y15", 181},
     {33,
      "........./"
      "........./"
@@ -497,7 +498,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, "BCGNR", "B21 C24 R19", 90},
+     0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, "BCGNR", "B21 C24 R19", 99},
     {34,
      "....-..../"
      "....-..../"
@@ -507,7 +508,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, "CNMRY", "C25 M21", 90},
+     0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, "CNMRY", "C25 M21", 99},
     {35,
      "......../"
      "......../"
@@ -517,7 +518,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     '9', Centre, 0, nullptr, 0, "ct", 'L', FourPoints, false, "BGMRY", "G18 M22 R20", 160},
+     '9', Centre, 0, nullptr, 0, "ct", 'L', FourPoints, false, "BGMRY", "G18 M22 R20", 200},
     {37,
      "........./"
      "-.......-/"
@@ -527,7 +528,7 @@ const LaterBoard LaterBoards[] = {
      "-.......-/"
      "........./"
      ".........",
-     0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, "BCNRY", "B20 N24 Y19", 165},
+     0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, "BCNRY", "B20 N24 Y19", 185},
     {38,
      "........./"
      "........./"
@@ -537,7 +538,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '6', Centre, 0, nullptr, 0, "xc", 'L', Scatter, false, "CGNMR", "C22 G25 M19", 150},
+     '6', Centre, 0, nullptr, 0, "xc", 'L', Scatter, false, "CGNMR", "C22 G25 M19", 175},
     {39,
      "--.....--/"
      "--.....--/"
@@ -548,7 +549,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "--.....--/"
      "--.....--",
-     0, nullptr, 'D', FourPoints, 0, "ft", 'E', TopRow, false, "BCGMY", "B28 G23 Y26", 110},
+     0, nullptr, 'D', FourPoints, 0, "ft", 'E', TopRow, false, "BCGMY", "B28 G23 Y26", 116},
     {40,
      "........-/"
      "........-/"
@@ -559,7 +560,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '0', Diagonals, 0, nullptr, 0, "cx", 'L', MiddleRow, true, "BNMRY", "N8 R10 Y9", 420},
+     '0', Diagonals, 0, nullptr, 0, "cx", 'L', MiddleRow, true, "BNMRY", "N8 R10 Y9", 470},
     {41,
      "-.......-/"
      "-.......-/"
@@ -570,7 +571,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '8', Centre, 'L', FourPoints, 0, "fch", 'D', Scatter, true, "BCGNMR", "C14 G17 M15", 420},
+     '8', Centre, 'L', FourPoints, 0, "fch", 'D', Scatter, true, "BCGNMR", "C14 G17 M15", 480},
     // Chapter 4: the shuffle, black stones, the swap tool, stones that turn black, crust of three runs.
     {43,
      ".......-/"
@@ -582,7 +583,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "ss", 0, nullptr, false, "BCGRY", "C24 R20", 100},
+     0, nullptr, 0, nullptr, 0, "ss", 0, nullptr, false, "BCGRY", "C24 R20", 97},
     {44,
      "........./"
      "........./"
@@ -603,7 +604,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "-.......-",
-     '8', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, "CGNMR", "G15 N19 R17", 360},
+     '8', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, "CGNMR", "G15 N19 R17", 393},
     {47,
      "......../"
      "......../"
@@ -613,7 +614,7 @@ const LaterBoard LaterBoards[] = {
      "...#..../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, "BCMRY", "B26 C22 M24", 105},
+     0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, "BCMRY", "B26 C22 M24", 116},
     {48,
      "........./"
      "........./"
@@ -624,7 +625,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', Centre, 0, nullptr, 0, "hh", 0, nullptr, false, "BGNRY", "G19 R23", 240},
+     '1', Centre, 0, nullptr, 0, "hh", 0, nullptr, false, "BGNRY", "G19 R23", 238},
     {49,
      "---..----/"
      "---..----/"
@@ -634,7 +635,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, "BCNMY", "B21 N25 Y22", 145},
+     0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, "BCNMY", "B21 N25 Y22", 155},
     {51,
      "........../"
      "........../"
@@ -644,7 +645,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '9', FourPoints, 0, nullptr, 1, "xc", 'L', FourPoints, false, "CGNMR", "G21 M25 R23", 130},
+     '9', FourPoints, 0, nullptr, 1, "xc", 'L', FourPoints, false, "CGNMR", "G21 M25 R23", 155},
     {52,
      "...-...../"
      "...-...../"
@@ -654,7 +655,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, "BGNRY", "G30 N26 R28", 130},
+     0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, "BGNRY", "G30 N26 R28", 143},
     {53,
      "....----/"
      "....----/"
@@ -664,7 +665,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "----..../"
      "----....",
-     '8', Centre, 0, nullptr, 0, "ws", 'K', Scatter, false, "BCNMY", "N18 M20 Y16", 150},
+     '8', Centre, 0, nullptr, 0, "ws", 'K', Scatter, false, "BCNMY", "N18 M20 Y16", 175},
     {54,
      "........./"
      "........./"
@@ -674,7 +675,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', Diagonals, 0, nullptr, 0, "hx", 'A', FourPoints, false, "BCGMR", "B27 C23 M25", 270},
+     '1', Diagonals, 0, nullptr, 0, "hx", 'A', FourPoints, false, "BCGMR", "B27 C23 M25", 257},
     {55,
      "........./"
      "........./"
@@ -685,9 +686,9 @@ const LaterBoard LaterBoards[] = {
      "..##.##../"
      "........./"
      ".........",
-     '9', Centre, 'L', Ring, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C10 G13 R11", 295},
-    // Chapter 5: the heart, six colours on every board; boards split by rock, their halves joined by entry
-    // cells and shafts, and glass and crust under locks.
+     '9', Centre, 'L', Ring, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C10 G13 R11", 268},
+    // Chapter 5: the heart, six colours on every board but step 66's; boards split by rock, their halves
+    // joined by entry cells and shafts, and glass and crust under locks.
     {57,
      ".--...--./"
      ".--...--./"
@@ -697,7 +698,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, "BCGMRY", "B22 G26", 160},
+     0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, "BCGMRY", "B22 G26", 173},
     {58,
      "....#..../"
      "....#..../"
@@ -708,7 +709,7 @@ const LaterBoard LaterBoards[] = {
      "....#..../"
      "....#..../"
      "....#....",
-     '6', Ring, 'D', FourPoints, 0, "x", 0, nullptr, false, "BCNMRY", "C12 M14 Y13", 260},
+     '6', Ring, 'D', FourPoints, 0, "x", 0, nullptr, false, "BCNMRY", "C12 M14 Y13", 280},
     {59,
      "........./"
      "........./"
@@ -718,7 +719,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, "BGNMRY", "G23 N19 Y25", 290},
+     0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, "BGNMRY", "G23 N19 Y25", 321},
     {61,
      "E.......E/"
      "........./"
@@ -728,7 +729,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '8', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, "CGNMRY", "C20 N24 R22", 195},
+     '8', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, "CGNMRY", "C20 N24 R22", 215},
     {62,
      "..--../"
      "..--../"
@@ -739,7 +740,7 @@ const LaterBoard LaterBoards[] = {
      "....../"
      "....../"
      "......",
-     0, nullptr, 'A', MiddleRow, 0, "cs", 'K', Scatter, false, "BCGNMY", "B25 M29 Y27", 185},
+     0, nullptr, 'A', MiddleRow, 0, "cs", 'K', Scatter, false, "BCGNMY", "B25 M29 Y27", 184},
     {63,
      "--.....--/"
      "--.....--/"
@@ -750,7 +751,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "--.....--/"
      "--.....--",
-     '9', Diagonals, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 365},
+     '9', Diagonals, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 382},
     {65,
      "........./"
      "........./"
@@ -760,7 +761,10 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', FourPoints, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMRY", "G16 M19 R18", 290},
+     '1', FourPoints, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMRY", "G16 M19 R18", 315},
+    // Five colours on the item boards 66, 77 and 83: the item comes down when the stone under it goes, mostly
+    // on a run along the last row through its column, which six colours left to long luck (one seed in ten
+    // took over 300 moves).
     {66,
      "-......../"
      "-......../"
@@ -771,7 +775,7 @@ const LaterBoard LaterBoards[] = {
      "........-/"
      "........-/"
      "........-",
-     0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "BCGNRY", "C12 N10 R11", 415},
+     0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "CGNRY", "C12 N10 R11", 343},
     {67,
      "........../"
      "........../"
@@ -781,7 +785,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '8', Centre, 'L', Centre, 0, "xs", 'A', FourPoints, false, "CGNMRY", "C13 G15 M15 Y12", 275},
+     '8', Centre, 'L', Centre, 0, "xs", 'A', FourPoints, false, "CGNMRY", "C13 G15 M15 Y12", 300},
     {68,
      "....S..../"
      "....S..../"
@@ -791,7 +795,7 @@ const LaterBoard LaterBoards[] = {
      "....S..../"
      "........./"
      ".........",
-     '0', Centre, 0, nullptr, 0, "hfv", 'E', TopRow, true, "BCGMRY", "B19 G23 M21 R17", 280},
+     '0', Centre, 0, nullptr, 0, "hfv", 'E', TopRow, true, "BCGMRY", "B19 G23 M21 R17", 291},
     {69,
      "........./"
      "........./"
@@ -802,7 +806,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', Centre, 'D', Centre, 0, "xct", 'L', Scatter, true, "BCGNMR", "B9 C12 N10 R10", 410},
+     '1', Centre, 'D', Centre, 0, "xct", 'L', Scatter, true, "BCGNMR", "B9 C12 N10 R10", 407},
     // Chapter 6: all of it on larger goals; columns fed by entry cells inside the board, and the item on
     // boards split by rock.
     {71,
@@ -814,7 +818,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "---......./"
      "---.......",
-     '8', Centre, 'L', FourPoints, 0, "hx", 0, nullptr, false, "BCGNMY", "C20 N24 Y22", 330},
+     '8', Centre, 'L', FourPoints, 0, "hx", 0, nullptr, false, "BCGNMY", "C20 N24 Y22", 202},
     {72,
      "...E..E.../"
      "...-..-.../"
@@ -824,7 +828,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     0, nullptr, 0, nullptr, 0, "tf", 'A', Scatter, true, "BGNMRY", "B16 M19 R17", 210},
+     0, nullptr, 0, nullptr, 0, "tf", 'A', Scatter, true, "BGNMRY", "B16 M19 R17", 240},
     {73,
      "......../"
      "......../"
@@ -845,7 +849,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "........-",
-     0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, "BCNMRY", "B27 N23 R25", 175},
+     0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, "BCNMRY", "B27 N23 R25", 164},
     {76,
      ".E.-.E.-./"
      "........./"
@@ -855,7 +859,8 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '9', Centre, 0, nullptr, 0, "hv", 'E', TopRow, false, "CGNMRY", "C21 G25 N19 Y23", 155},
+     '9', Centre, 0, nullptr, 0, "hv", 'E', TopRow, false, "CGNMRY", "C21 G25 N19 Y23", 166},
+    // Amber under the locks on four points: on the diagonals the last tile, by a cut corner, was luck.
     {77,
      "-......-/"
      "......../"
@@ -865,7 +870,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "-......-",
-     '8', Diagonals, 'L', FourPoints, 0, "fc", 0, nullptr, true, "BCGNRY", "B9 G11 N10 Y8", 735},
+     '8', FourPoints, 'L', FourPoints, 0, "fc", 0, nullptr, true, "BGNRY", "B9 G11 N10 Y8", 290},
     {79,
      "-------../"
      "------.../"
@@ -876,7 +881,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', Centre, 0, nullptr, 0, "xts", 'D', Scatter, false, "BCGMRY", "B23 C27 M25 R21", 250},
+     '1', Centre, 0, nullptr, 0, "xts", 'D', Scatter, false, "BCGMRY", "B23 C27 M25 R21", 252},
     {80,
      "......--/"
      "......--/"
@@ -886,7 +891,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G12 N14 M13 Y11", 240},
+     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G12 N14 M13 Y11", 310},
     {81,
      "........../"
      "........../"
@@ -898,7 +903,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '9', Centre, 'D', Ring, 0, "fxv", 'L', MiddleRow, false, "BCGNMR", "B10 C12 G11 R9", 395},
+     '9', Centre, 'D', Ring, 0, "fxv", 'L', MiddleRow, false, "BCGNMR", "B10 C12 G11 R9", 460},
     {82,
      "...--..../"
      "...--..../"
@@ -909,7 +914,7 @@ const LaterBoard LaterBoards[] = {
      "......#../"
      "........./"
      ".........",
-     '9', Centre, 'L', MiddleRow, 0, "ct", 0, nullptr, true, "CGNMRY", "C16 N19 M17 R14", 335},
+     '9', Centre, 'L', MiddleRow, 0, "ct", 0, nullptr, true, "CGNMRY", "C16 N19 M17 R14", 308},
     {83,
      "--.....--/"
      "-.......-/"
@@ -920,7 +925,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "-.......-/"
      "--.....--",
-     '9', FourPoints, 'L', FourPoints, 0, "hxcf", 'D', Scatter, true, "BCGNMY", "B9 G11 M10 Y8", 515},
+     '9', FourPoints, 'L', FourPoints, 0, "hxcf", 'D', Scatter, true, "BGNMY", "B9 G11 M10 Y8", 330},
     // Step 84, reached only through the debug keys: a small board of four colours, no item (the story's
     // last chapter has none).
     {84,
@@ -930,7 +935,7 @@ const LaterBoard LaterBoards[] = {
      "....../"
      "....../"
      "-....-",
-     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, false, "BGRY", "G11 R13", 35},
+     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, false, "BGRY", "G11 R13", 65},
 };
 
 // How many cells of a board take an attribute spawn of each kind at most: stones that turn black or open
