@@ -147,7 +147,9 @@ const ResourceId IntroEmiters[] = {IntroMotes,     IntroMinerLights, IntroMinerD
 void ExpectNothingOfTheIntro() {
     for (ResourceId sprite : IntroSprites) EXPECT_NE(IsSpriteVisible(sprite), 1) << std::hex << sprite;
     for (ResourceId emiter : IntroEmiters) EXPECT_NE(IsEmiterShown(emiter), 1) << std::hex << emiter;
-    if (Sound* music = GetSound(IntroMusic)) EXPECT_EQ(music->Playing, 0u);
+    if (Sound* music = GetSound(IntroMusic)) {
+        EXPECT_EQ(music->Playing, 0u);
+    }
     for (uint32_t i = 0; i < SpeechRegistry.Count; ++i)
         EXPECT_EQ(SpeechRegistry.Entries[i].Rec->CurrentVoice, -1) << SpeechRegistry.Entries[i].Rec->Name;
     EXPECT_EQ(IsSpriteVisible(NarratorBalloon) == 1 && GetSprite(NarratorBalloon)->Current.Diffuse[3] > 0.01f,
@@ -204,8 +206,10 @@ void FromTheIntroToTheMenu(bool packages) {
     ExpectNothingOfTheIntro();
     EXPECT_EQ(PackageHandles[PackageSplash], NoId);
     EXPECT_EQ(PackageHandles[PackageIntro], NoId);
-    EXPECT_EQ(PackageRegistry.Count, packages ? 5u : 0u);   // data, menu, common, cave and the language's
-    if (packages) EXPECT_EQ(GetSprite(SplashOne), nullptr); // unloaded with its package
+    EXPECT_EQ(PackageRegistry.Count, packages ? 5u : 0u); // data, menu, common, cave and the language's
+    if (packages) {
+        EXPECT_EQ(GetSprite(SplashOne), nullptr); // unloaded with its package
+    }
     EXPECT_EQ(ProfilesLoaded, 1);
     StepFor(1.0);
     EXPECT_FALSE(Ended);

@@ -143,8 +143,9 @@ TEST_F(ContentFrameTest, MenuTextLiesInItsBoxAndReadsOverThePictures) {
             uint32_t p = pixels[size_t(y) * Width + x];
             brightest = std::max(brightest, Brightness(p));
             darkest = std::min(darkest, Brightness(p));
-            if (Brightness(p) > 200)
+            if (Brightness(p) > 200) {
                 EXPECT_GT(p >> 16 & 0xFF, p & 0xFF) << "a glyph of a yellow text is yellow";
+            }
         }
     EXPECT_GT(brightest, 200u);
     EXPECT_LT(darkest, 40u);

@@ -126,7 +126,9 @@ struct BoardContent : Packages {
         Animation* animation = GetAnimation(id);
         float out = NAN;
         EXPECT_NE(animation, nullptr);
-        if (animation) EXPECT_EQ(EvaluateChannel(animation, channel, time, &out), 0) << channel;
+        if (animation) {
+            EXPECT_EQ(EvaluateChannel(animation, channel, time, &out), 0) << channel;
+        }
         return out;
     }
 };
@@ -153,7 +155,9 @@ TEST_F(BoardContent, EveryCellImageAndNamedAnimationIsInTheDataPackage) {
         EXPECT_GE(right, 31.0f);
         EXPECT_LE(top, -31.0f);
         EXPECT_GE(bottom, 31.0f);
-        if (!frame) EXPECT_FLOAT_EQ(right - left, 62.0f);
+        if (!frame) {
+            EXPECT_FLOAT_EQ(right - left, 62.0f);
+        }
     };
     for (int code = 0; code < 64; ++code)
         check(StoneImageIds[code], code, code == 22 || code == 23 || code >= 32);
@@ -177,7 +181,9 @@ TEST_F(BoardContent, EveryCellImageAndNamedAnimationIsInTheDataPackage) {
             ASSERT_GT(curve.KeyCount, 0u);
             float last = curve.Keys[curve.KeyCount - 1].Point.Value;
             if (vanishes) {
-                if (curve.Type <= 1) EXPECT_EQ(last, 0) << "channel " << curve.Type;
+                if (curve.Type <= 1) {
+                    EXPECT_EQ(last, 0) << "channel " << curve.Type;
+                }
                 continue;
             }
             float rest = curve.Type <= 2 || curve.Type == 29 ? 1 : 0;
@@ -275,7 +281,9 @@ TEST_F(Packages, TheStoryBoardsAreTheirPlansLaidOut) {
     ResourceId package = OpenPackage(PackageFile("data").c_str(), FileRead, 1);
     ASSERT_NE(package, NoId);
     for (int step = 1; step < 84; ++step)
-        if (!IsStorySceneStep(step)) EXPECT_NE(FindBoardPlan(step), nullptr) << step;
+        if (!IsStorySceneStep(step)) {
+            EXPECT_NE(FindBoardPlan(step), nullptr) << step;
+        }
     const ResourceId scenes[6] = {ContentId::Scene1, ContentId::Scene2, ContentId::Scene3,
                                   ContentId::Scene4, ContentId::Scene5, ContentId::Scene6};
     size_t count = 0;
@@ -349,7 +357,9 @@ TEST_F(Packages, TheClassicBoardsAreWhatTheClassicGameDeals) {
         EXPECT_TRUE(colours >= 5 && colours <= 7) << colours << " colours";
         EXPECT_GT(level->ClassicGoal, 0);
         highestGoal = std::max(highestGoal, level->ClassicGoal);
-        if (board == 0) EXPECT_LE(level->ClassicGoal, 60);
+        if (board == 0) {
+            EXPECT_LE(level->ClassicGoal, 60);
+        }
         ASSERT_TRUE(level->Width >= 8 && level->Width <= 10 && level->Height >= 8 && level->Height <= 10)
             << level->Width << " x " << level->Height;
         ASSERT_EQ(int64_t(level->BlockCount), int64_t(level->Width) * level->Height);
@@ -693,7 +703,7 @@ TEST(Sounds, TheLoudestMixNeverClips) {
     auto play = [&](const Source& source, uint32_t rate, bool loop) {
         SoundBuffer* buffer = CardBuffer(card, source.Samples, source.Channels, rate);
         ASSERT_NE(buffer, nullptr);
-        PlaySoundBuffer(buffer, loop ? SoundPlayLooping : 0);
+        PlaySoundBuffer(buffer, loop ? uint32_t(SoundPlayLooping) : 0u);
         buffers.push_back(buffer);
     };
     Source line = load(voice);

@@ -337,7 +337,9 @@ struct DamagedProfiles : SavedGameFlow {
         } else {
             EXPECT_NE(BoardStonesText(CurrentLevel),
                       damaged == Kind::StoryBoard ? StoryStones : ClassicStones);
-            if (damaged == Kind::StoryBoard) EXPECT_LT(FrameTime - CurrentProfile->LevelStartTime, 1.0);
+            if (damaged == Kind::StoryBoard) {
+                EXPECT_LT(FrameTime - CurrentProfile->LevelStartTime, 1.0);
+            }
             EXPECT_TRUE(PlayOnce(damaged));
         }
         ASSERT_TRUE(LeaveToMenu());
@@ -370,10 +372,11 @@ TEST_P(DamagedSave, StartsAfreshAndThePlayerAndTheOtherSavedLevelAreKept) {
     EXPECT_NE(said.find("Ann"), std::string::npos) << said;
     EXPECT_TRUE(fs::exists(ProfilesFile().string() + ".bad"));
     // Refused at Play, the line names the step too.
-    if (said.find("cannot be played") != std::string::npos)
+    if (said.find("cannot be played") != std::string::npos) {
         EXPECT_NE(said.find(damage.Level == Kind::ClassicBoard ? "at classic level 9 " : "at story step "),
                   std::string::npos)
             << said;
+    }
     EXPECT_NE(said.find(damage.Level == Kind::ClassicBoard ? "classic" : "story"), std::string::npos) << said;
 }
 

@@ -216,7 +216,7 @@ struct MenuFlow : ::testing::Test {
         }
     }
     void Click(ResourceId id) {
-        float x, y;
+        float x = 0, y = 0;
         ButtonCentre(id, &x, &y);
         MoveTo(x, y);
         Post(WM_LBUTTONDOWN, 1, 0);
@@ -232,7 +232,7 @@ struct MenuFlow : ::testing::Test {
     // The pointer on the button until it lights up under it, then a press; false when it never did. A
     // button that takes input may still wait for the board behind it to fade before it answers.
     bool PressWhenReady(ResourceId button, double seconds) {
-        float x, y;
+        float x = 0, y = 0;
         ButtonCentre(button, &x, &y);
         MoveTo(x, y);
         for (int i = 0; i < int(seconds * 64) && !(TakesInput(button) && HoveredButton == button); ++i)

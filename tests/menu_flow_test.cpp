@@ -435,11 +435,21 @@ TEST_P(MenuKeys, EnterAndEscapeFollowTheirLists) {
     else
         EXPECT_EQ(VisiblePanels(), c.After);
     // What the keys answered, where a panel alone does not tell.
-    if (name == "name entry Enter") EXPECT_EQ(std::u16string(GetProfileName(CurrentProfileId)), u"Kim");
-    if (name == "name entry Escape") EXPECT_EQ(CurrentProfileId, NoId);
-    if (name == "delete Enter") EXPECT_EQ(GetProfile(profile), nullptr);
-    if (name == "delete Escape") EXPECT_NE(GetProfile(profile), nullptr);
-    if (name == "rename Enter") EXPECT_EQ(std::u16string(GetProfileName(profile)), u"Kim");
+    if (name == "name entry Enter") {
+        EXPECT_EQ(std::u16string(GetProfileName(CurrentProfileId)), u"Kim");
+    }
+    if (name == "name entry Escape") {
+        EXPECT_EQ(CurrentProfileId, NoId);
+    }
+    if (name == "delete Enter") {
+        EXPECT_EQ(GetProfile(profile), nullptr);
+    }
+    if (name == "delete Escape") {
+        EXPECT_NE(GetProfile(profile), nullptr);
+    }
+    if (name == "rename Enter") {
+        EXPECT_EQ(std::u16string(GetProfileName(profile)), u"Kim");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPanel, MenuKeys, ::testing::ValuesIn(KeyCases),
@@ -608,8 +618,12 @@ TEST_F(MenuFlow, APictureAndItsClicksFitTheWindowsRealSize) {
         EXPECT_NE(BmpPixel(bmp, x, y), 0u) << x << "," << y;
         int32_t left, top;
         LetterboxedPoint(width, height, 0, 0, &left, &top);
-        if (left > 2) EXPECT_EQ(BmpPixel(bmp, left / 2, height / 2), 0u);
-        if (top > 2) EXPECT_EQ(BmpPixel(bmp, width / 2, top / 2), 0u);
+        if (left > 2) {
+            EXPECT_EQ(BmpPixel(bmp, left / 2, height / 2), 0u);
+        }
+        if (top > 2) {
+            EXPECT_EQ(BmpPixel(bmp, width / 2, top / 2), 0u);
+        }
         // A click at the High scores button's place in the window opens its panel.
         float bx, by;
         ButtonCentre(ContentId::HighScoresButton, &bx, &by);

@@ -193,7 +193,7 @@ struct Playthrough : StoryBoardFlow {
         std::string differences;
         if (a.size() != b.size())
             differences += "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + "; ";
-        char offset[16];
+        char offset[24];
         for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
             if (a[i] != b[i]) {
                 snprintf(offset, sizeof offset, "0x%03zx ", i);
@@ -617,8 +617,12 @@ TEST_F(Playthrough, ANewPlayerPlaysTheGameThrough) {
         } else {
             ASSERT_NO_FATAL_FAILURE(PlayFromTheMap());
             ASSERT_EQ(LevelType, LevelTypeStoryBoard);
-            if (step == 5) ASSERT_NO_FATAL_FAILURE(RestartForALife());
-            if (step == 6) ASSERT_NO_FATAL_FAILURE(TimeOutAndRetry());
+            if (step == 5) {
+                ASSERT_NO_FATAL_FAILURE(RestartForALife());
+            }
+            if (step == 6) {
+                ASSERT_NO_FATAL_FAILURE(TimeOutAndRetry());
+            }
             ASSERT_NO_FATAL_FAILURE(WinBoard());
         }
         // A life for each hundred thousand points the shown score rolls past in the level, one lost to the

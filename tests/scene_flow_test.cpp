@@ -260,7 +260,9 @@ TEST_F(SceneFlow, ASceneLeftByClosingTheProgramResumesWithItsFindsAndItsCharge) 
     EXPECT_NEAR(FrameTime - CurrentProfile->LevelStartTime, played, 0.2);
     // The found thing is not in the picture again.
     for (uint32_t i = 0; i < CurrentLevel->ObjectCount; ++i)
-        if (CurrentLevel->Objects[i].Flags & ObjectFound) EXPECT_EQ(CurrentLevel->Objects[i].SpriteId, NoId);
+        if (CurrentLevel->Objects[i].Flags & ObjectFound) {
+            EXPECT_EQ(CurrentLevel->Objects[i].SpriteId, NoId);
+        }
 }
 
 // Hint and Menu pressed between finds are presses the buttons take, not clicks on the picture: the hits and

@@ -46,7 +46,9 @@ TEST_F(StoryFlow, PlayAtStepOneDealsLevelOneWithoutARunAndGivesEveryCellItsSprit
             ASSERT_NE(sprite, nullptr) << x << "," << y;
             EXPECT_EQ(sprite->Name, "BlockSprite_" + std::to_string(x) + "_" + std::to_string(y));
             EXPECT_EQ(sprite->ParentID, ContentId::BoardRoot);
-            if (playable) EXPECT_EQ(sprite->LayerCount, 5u);
+            if (playable) {
+                EXPECT_EQ(sprite->LayerCount, 5u);
+            }
             EXPECT_FLOAT_EQ(sprite->Transformation.OffsetX, BoardCellCentre(StoryBoardCenterX, w, x));
             EXPECT_FLOAT_EQ(sprite->Transformation.OffsetY, BoardCellCentre(StoryBoardCenterY, h, y));
         }

@@ -52,9 +52,9 @@ struct TextFormatting {
     float Size;                // the wanted text size
     uint32_t Color;            // ARGB, the diffuse of every glyph vertex
     float X, Y, Width, Height; // the box, in virtual-screen pixels
-    uint32_t Flags;            // TextFormatting flags below
-    float Tracking;            // extra advance after every character
-    float Leading;             // extra space between lines
+    uint32_t Flags = 0;        // TextFormatting flags below
+    float Tracking = 0;        // extra advance after every character
+    float Leading = 0;         // extra space between lines
 };
 static_assert(sizeof(TextFormatting) == 36);
 

@@ -520,7 +520,9 @@ TEST_F(ProfilesFile, OneBadRecordCostsThatRecordOnly) {
                       std::string::npos)
                 << d.What << ": " << Said[i];
         }
-        if (!d.Said.empty()) EXPECT_EQ(ReadBytes(Aside()), damaged) << d.What;
+        if (!d.Said.empty()) {
+            EXPECT_EQ(ReadBytes(Aside()), damaged) << d.What;
+        }
         EXPECT_EQ(ReadBytes(path), damaged) << d.What;
     }
 }

@@ -87,6 +87,7 @@ class StoryMapTest : public AudioTest {
                        StandInDeleteSave,
                        StandInHighScore,
                        nullptr,
+                       nullptr,
                        nullptr};
         GameCalls.clear();
         StandInPlaces = 0;
@@ -493,7 +494,9 @@ TEST_F(StoryMapTest, TheNarratorIdlesWithPosesAndGesturesAndChattersWhenLeftAlon
             ++poses, last = GetLayerImage(ContentId::MapNarrator, 0);
         // A gesture starts only while none runs, and only at its time.
         Sprite* figure = GetSprite(ContentId::MapNarrator);
-        if (figure->Layers[0].InstanceCount) EXPECT_LE(figure->Layers[0].InstanceCount, 1u);
+        if (figure->Layers[0].InstanceCount) {
+            EXPECT_LE(figure->Layers[0].InstanceCount, 1u);
+        }
         if (NarratorGestureTime > FrameTime + 8.01) ADD_FAILURE() << "a gesture more than 8 s ahead";
         if (NarratorPoseTime > FrameTime + 3.01) ADD_FAILURE() << "a pose more than 3 s ahead";
     }
@@ -517,10 +520,14 @@ TEST_F(StoryMapTest, TheTrailLightsProgressAndTheReachedEffectTakesTheChapterCol
     EXPECT_EQ(LightAlpha(2), 0);
     UpdateTrailLights(85, 0);
     for (int32_t k = 1; k < 84; ++k)
-        if (LightAlpha(k) >= 0) EXPECT_EQ(LightAlpha(k), 1) << k;
+        if (LightAlpha(k) >= 0) {
+            EXPECT_EQ(LightAlpha(k), 1) << k;
+        }
     UpdateTrailLights(0, 0);
     for (int32_t k = 1; k < 84; ++k)
-        if (LightAlpha(k) >= 0) EXPECT_EQ(LightAlpha(k), 0) << k;
+        if (LightAlpha(k) >= 0) {
+            EXPECT_EQ(LightAlpha(k), 0) << k;
+        }
     // The lights of a chapter: eleven, none at the scenes; the two sprites hold 33 each.
     ResourceId sprite;
     uint32_t layer;

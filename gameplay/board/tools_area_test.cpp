@@ -143,7 +143,9 @@ TEST(ToolArea, EachToolsAreaAndDelays) {
         ASSERT_EQ(c.delays.size(), size_t(count));
         for (int i = 0; i < count; ++i) {
             EXPECT_NEAR(hits[i].Delay, c.delays[size_t(i)], 1e-6) << i;
-            if (i) EXPECT_LT(hits[i - 1].Cell, hits[i].Cell) << "row order";
+            if (i) {
+                EXPECT_LT(hits[i - 1].Cell, hits[i].Cell) << "row order";
+            }
         }
     }
 }
