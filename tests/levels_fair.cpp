@@ -641,9 +641,11 @@ int DrawPictures(const char* folder) {
         files += " '" + picture.string() + "'";
     }
     // The sheet: each board's whole screen a third of its size, its name under it, nine a row.
+    // The labels take the font the game's own text is made from: montage's default font is not installed.
+    const std::string LabelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string sheet = (fs::path(folder) / "boards.png").string();
     std::string command =
-        "montage -label '%t'" + files +
+        "montage -label '%t'" + files + " -font " + LabelFont +
         " -geometry 341x256+3+3 -tile 9x -pointsize 14 -background '#202020' -fill white '" + sheet + "'";
     int made = system(command.c_str());
     printf("%zu boards drawn, %d missing; the sheet %s%s\n", steps.size() - size_t(missing), missing,
