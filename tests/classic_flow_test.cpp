@@ -42,7 +42,7 @@ struct ClassicFlow : MenuFlow {
         PlayState = PlayTransition;
         CurrentLevel = nullptr;
         GameMode = -1;
-        LevelType = -1;
+        LevelType = LevelTypeNone;
         MenuFlow::EnterBoot();
     }
 

@@ -28,7 +28,7 @@ struct EffectsFlow : MenuFlow {
         PlayState = PlayTransition;
         CurrentLevel = nullptr;
         GameMode = -1;
-        LevelType = -1;
+        LevelType = LevelTypeNone;
         MenuFlow::EnterBoot();
     }
     // Drawing is off but for the picture taken: the effects' own work runs the same without it.

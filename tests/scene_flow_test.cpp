@@ -60,7 +60,7 @@ struct SceneFlow : MenuFlow {
         PlayState = PlayTransition;
         CurrentLevel = nullptr;
         GameMode = -1;
-        LevelType = -1;
+        LevelType = LevelTypeNone;
         MenuFlow::EnterBoot();
     }
 

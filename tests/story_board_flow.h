@@ -18,7 +18,7 @@ struct StoryBoardFlow : MenuFlow {
         PlayState = PlayTransition;
         CurrentLevel = nullptr;
         GameMode = -1;
-        LevelType = -1;
+        LevelType = LevelTypeNone;
         MenuFlow::EnterBoot();
     }
 

@@ -108,7 +108,7 @@ TEST_F(StoryEndFlow, AChapterOneBoardWonByTheScriptedPlayerShowsItsResultsAndCon
     StepFor(1.0);
     EXPECT_EQ(AppScreen, ScreenStoryMap);
     EXPECT_EQ(GameMode, -1);
-    EXPECT_EQ(LevelType, -1);
+    EXPECT_EQ(LevelType, LevelTypeNone);
     StepFor(1.2);
     using namespace ContentId;
     EXPECT_TRUE(SpeakingAny({ExcellentEarly1, ExcellentEarly2, ExcellentEarly3, Good1,       Good2, Good3,

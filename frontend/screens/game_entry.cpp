@@ -4,4 +4,5 @@
 GameEntryTable GameEntries = {};
 int32_t GameMode = GameModeStory;
 int32_t LevelType = LevelTypeStoryBoard;
+bool LeftByPauseSaysFirstLine = false;
 int32_t LastLevelResult = 0;

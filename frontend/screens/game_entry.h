@@ -22,8 +22,12 @@ extern GameEntryTable GameEntries;
 // The progression of the level in play or last played.
 extern int32_t GameMode;
 constexpr int32_t GameModeStory = 0, GameModeClassic = 1;
-// The type of the level in play or just left.
+// The type of the level in play or just left; LevelTypeNone once a leave has completed.
 extern int32_t LevelType;
-constexpr int32_t LevelTypeStoryBoard = 0, LevelTypeHiddenScene = 1, LevelTypeClassicBoard = 2;
+constexpr int32_t LevelTypeStoryBoard = 0, LevelTypeHiddenScene = 1, LevelTypeClassicBoard = 2,
+                  LevelTypeNone = -1;
+// Left through the pause panel, the level in play or just left has the narrator say his first line for it
+// every time, his turns starting over, rather than his next one. Written with LevelType from its entry.
+extern bool LeftByPauseSaysFirstLine;
 // The percentage of a won story board's time that was left, rounded.
 extern int32_t LastLevelResult;

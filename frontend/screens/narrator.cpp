@@ -226,7 +226,7 @@ int32_t PlayNarratorComment(int32_t event) {
         UpdateTrailLights(step, 0);
         break;
     case MapLeftByPause:
-        if (LevelType == LevelTypeHiddenScene) {
+        if (LeftByPauseSaysFirstLine) {
             CurrentProfile->NarratorTurns[TurnLeftByPause] = 1;
             Say(LeftByPause[0], 1.0f);
         } else

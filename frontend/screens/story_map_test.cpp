@@ -451,6 +451,7 @@ TEST_F(StoryMapTest, ReturnsSayALineOfTheirTableAndAdvanceItsTurn) {
         player->StoryLevel = c.step;
         LastLevelResult = c.result;
         LevelType = c.levelType;
+        LeftByPauseSaysFirstLine = c.levelType == LevelTypeHiddenScene; // as the scene's entry has it
         for (int32_t& w : player->NarratorTurns) w = 0;
         player->NarratorTurns[6] = (c.step - 1) / 14 + 1; // the chapter line has been said
         player->NarratorTurns[c.turnWord] = c.turnBefore;
@@ -459,6 +460,7 @@ TEST_F(StoryMapTest, ReturnsSayALineOfTheirTableAndAdvanceItsTurn) {
         EXPECT_EQ(player->NarratorTurns[c.turnWord], c.turnAfter);
         EXPECT_EQ(Reloaded().NarratorTurns[c.turnWord], c.turnAfter) << "saved after the comment";
     }
+    LeftByPauseSaysFirstLine = false;
 }
 
 TEST_F(StoryMapTest, ChapterSixsEndStartsThePuzzleAndTheLastSceneStartsTheEnding) {

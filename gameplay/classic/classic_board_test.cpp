@@ -22,7 +22,8 @@ class ClassicBoard : public BoardRoomTest {
     }
     void TearDown() override {
         BoardRoomTest::TearDown();
-        GameMode = LevelType = -1;
+        GameMode = -1;
+        LevelType = LevelTypeNone;
     }
 
     // The board of the maps in play, its cell sprites made.

@@ -44,8 +44,13 @@ uint32_t LevelGeneration = 0;
 int32_t HelpFromKey = 0;
 LevelTypeEntry LevelTypes[LevelTypeCount] = {};
 
+LevelTypeEntry* RunningTypeEntry() {
+    return LevelType >= 0 && LevelType < LevelTypeCount ? &LevelTypes[LevelType] : nullptr;
+}
+
 LevelTypeEntry& CurrentTypeEntry() {
-    return LevelTypes[LevelType >= 0 && LevelType < LevelTypeCount ? LevelType : LevelTypeStoryBoard];
+    LevelTypeEntry* entry = RunningTypeEntry();
+    return entry ? *entry : LevelTypes[LevelTypeStoryBoard];
 }
 
 void ResetLevelRun() {
@@ -118,6 +123,7 @@ void TakeLevelType(const Level* level) {
         LevelType = LevelTypeHiddenScene;
     else if (level->Flags & LevelStoryBoard)
         LevelType = LevelTypeStoryBoard;
+    LeftByPauseSaysFirstLine = CurrentTypeEntry().LeftByPauseSaysFirstLine;
 }
 
 // The time a saved story level was played before it was left: its clocks stand paused in the profile. A
@@ -378,7 +384,7 @@ int32_t CompleteLeaveGame(uint32_t) {
     FreeLevelObjects();
     CurrentLevel = nullptr;
     GameMode = -1;
-    LevelType = -1;
+    LevelType = LevelTypeNone;
     StartEmiter(ContentId::CursorTrail);
     ShowEmiter(ContentId::CursorTrail, 1);
     return 0;
@@ -395,8 +401,8 @@ int32_t RestartLevel() {
 // ---- Dispatch -----------------------------------------------------------------------------------------
 
 int32_t UpdateGame() {
-    if (LevelType < 0 || LevelType >= LevelTypeCount) return 0;
-    return LevelTypes[LevelType].Update ? LevelTypes[LevelType].Update() : 0;
+    LevelTypeEntry* entry = RunningTypeEntry();
+    return entry && entry->Update ? entry->Update() : 0;
 }
 
 namespace {
@@ -427,7 +433,8 @@ template <size_t N> int32_t PressFirstTakingInput(const ResourceId (&buttons)[N]
 } // namespace
 
 int32_t HandleGameKey(uint32_t key, int32_t released) {
-    if (LevelType < 0 || LevelType >= LevelTypeCount) return 0;
+    LevelTypeEntry* entry = RunningTypeEntry();
+    if (!entry) return 0;
     if (PlayState != PlayTransition && !released) {
         if (key == VK_RETURN) return PressFirstTakingInput(EnterButtons);
         if (key == VK_ESCAPE) return PressFirstTakingInput(EscapeButtons);
@@ -439,8 +446,7 @@ int32_t HandleGameKey(uint32_t key, int32_t released) {
             return 0;
         }
     }
-    LevelTypeEntry& entry = LevelTypes[LevelType];
-    return entry.HandleKey ? entry.HandleKey(key, released) : 0;
+    return entry->HandleKey ? entry->HandleKey(key, released) : 0;
 }
 
 // ---- Start-up and shut-down ---------------------------------------------------------------------------

@@ -125,11 +125,17 @@ struct LevelTypeEntry {
     bool SpeaksCombos = false;
     // The pause panel's Restart is active (Restart itself restarts any type that has one).
     bool RestartsFromPause = false;
+    // Left through the pause panel, the narrator says his first line for it every time and starts his turns
+    // over (LeftByPauseSaysFirstLine).
+    bool LeftByPauseSaysFirstLine = false;
 };
 constexpr int32_t LevelTypeCount = 3;
 extern LevelTypeEntry LevelTypes[LevelTypeCount];
 // The entry of the level in play; the story board's for a type that is none of the three.
 LevelTypeEntry& CurrentTypeEntry();
+// The entry of the level in play, or null when no level is running: the last one has been left (LevelType is
+// LevelTypeNone) or its type is none of the three.
+LevelTypeEntry* RunningTypeEntry();
 
 // ---- Timers -------------------------------------------------------------------------------------------
 

@@ -107,7 +107,8 @@ class GameTest : public AudioTest {
         TypeCalls.clear();
         AppScreen = ScreenStoryMap;
         PlayState = PlayTransition;
-        GameMode = LevelType = -1;
+        GameMode = -1;
+        LevelType = LevelTypeNone;
         CurrentLevel = nullptr;
         CurrentMusic = CurrentAmbientSound = CurrentBackgroundScene = NoId;
         PendingMusicTimer = NoId;
@@ -230,7 +231,7 @@ TEST_F(GameTest, AStoryStartTakesAFreshCopyOfTheTemplateAndASecondStartTheSavedO
     Frames(1.0);
     EXPECT_EQ(CurrentLevel, nullptr);
     EXPECT_EQ(GameMode, -1);
-    EXPECT_EQ(LevelType, -1);
+    EXPECT_EQ(LevelType, LevelTypeNone);
     EXPECT_EQ(IsSpriteVisible(ContentId::GameRoot), 0);
 
     CurrentProfile->StorySaved = 7; // a resume leaves the flags as it finds them
@@ -717,7 +718,7 @@ TEST_F(GameTest, EnterAndEscapePressTheTypesOwnPanelButtonBeforeTheSharedOnes) {
         HandleGameKey(uint32_t(c.key), 0);
         EXPECT_EQ(TypeCalls, std::vector<std::string>{c.pressed});
     }
-    LevelType = -1;
+    LevelType = LevelTypeNone;
     PlayState = PlayTransition;
 }
 

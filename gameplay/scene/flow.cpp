@@ -29,7 +29,8 @@ const LevelTypeEntry HiddenObjectType = {.Start = StartHiddenObjectLevel,
                                          .Restart = RestartHiddenObjectLevel,
                                          // The story's pages, opened at the scenes' own.
                                          .Help = {.Opening = 7, .First = 0, .Last = 8},
-                                         .ResultsContinue = OnSceneResultsContinue};
+                                         .ResultsContinue = OnSceneResultsContinue,
+                                         .LeftByPauseSaysFirstLine = true};
 
 namespace {
 

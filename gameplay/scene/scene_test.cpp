@@ -136,7 +136,8 @@ class SceneTest : public ::testing::Test {
         Scene = {{0, 0}, 0, NoId, {0, 1}, HintFillRate, 0, 0, NoId, 0};
         AppScreen = ScreenStoryMap;
         PlayState = PlayTransition;
-        GameMode = LevelType = -1;
+        GameMode = -1;
+        LevelType = LevelTypeNone;
         CurrentLevel = nullptr;
         FrameTime = PrevFrameTime = 1000;
         MouseLeftState = 0;
