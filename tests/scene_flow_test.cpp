@@ -5,14 +5,16 @@
 // follow and Continue returns to the map with the scene's comment; a scene left by closing the program
 // comes back after a new start with its finds and its meter; a completed scene's leave keeps a saved
 // classic board; presses on Hint and Menu between finds count as no clicks on the picture, and Hint with its
-// meter short is refused with a sound. A step whose scene has nothing to find yet is given three things of the test's own, with a
-// clear click mask.
+// meter short is refused with a sound; a find's popup and flight play on behind the pause panel and go with
+// all they made, and a scene left through it gets the narrator's first line. A step whose scene has nothing
+// to find yet is given three things of the test's own, with a clear click mask.
 #include "scene_clicker.h"
 #include "sound_requests.h"
 
 #include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
 #include "engine/content/speech.h"
+#include "engine/scene/emiter.h"
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/timer/timer.h"
@@ -20,6 +22,7 @@
 #include "frontend/screens/story_map.h"
 #include "gameplay/scene/scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace menu_flow {
@@ -313,6 +316,83 @@ TEST_F(SceneFlow, PressesOnHintAndMenuAreNoClicksOnThePicture) {
     StepFor(0.6);
     EXPECT_EQ(CurrentProfile->Hits, 3);
     EXPECT_EQ(CurrentProfile->Misses, 1);
+}
+
+// What a find shows: the popup of its points over the picture, faded in as a whole, and the flight of the
+// thing's picture whose sparks fly to the list, and what each made to show it.
+struct FindShow {
+    ResourceId Popup = NoId, Text = NoId, Flight = NoId, Sparks = NoId, Trail = NoId, Path = NoId;
+};
+FindShow MadeSince(const std::vector<ResourceId>& before) {
+    FindShow made;
+    for (uint32_t i = 0; i < SpriteRegistry.Count; ++i) {
+        const Sprite* sprite = SpriteRegistry.Entries[i].Rec;
+        if (std::find(before.begin(), before.end(), sprite->Id) != before.end() || sprite->LayerCount == 0)
+            continue;
+        if (sprite->ParentID == ContentId::SceneHudRoot)
+            made.Popup = sprite->Id, made.Text = sprite->Layers[0].ImageID;
+        if (sprite->ParentID == ContentId::GameRoot && sprite->LayerCount == 2)
+            made.Flight = sprite->Id, made.Sparks = sprite->Layers[0].ImageID;
+    }
+    for (uint32_t i = 0; i < EmiterRegistry.Count; ++i)
+        if (made.Sparks != NoId && EmiterRegistry.Entries[i].Rec->DestinationImageID == made.Sparks)
+            made.Trail = EmiterRegistry.Entries[i].Key, made.Path = EmiterRegistry.Entries[i].Rec->MainAnimID;
+    return made;
+}
+std::vector<ResourceId> SpriteIds() {
+    std::vector<ResourceId> ids;
+    for (uint32_t i = 0; i < SpriteRegistry.Count; ++i) ids.push_back(SpriteRegistry.Entries[i].Key);
+    return ids;
+}
+
+// A find's popup and flight are the scene's, not the board's game objects: the pause panel holds neither,
+// both play on behind it and are gone on their own time with all they made, as they are when the scene is
+// left in the middle of them; and the narrator greets a scene left through the pause panel with his first
+// line for it.
+TEST_F(SceneFlow, AFindsPopupAndFlightPlayOnBehindThePausePanelAndGoWithAllTheyMade) {
+    ToTheMap(FirstScenePosition);
+    StepFor(3.0);
+    Click(ContentId::MapPlayButton);
+    ASSERT_TRUE(WaitForPlay(60));
+    CurrentProfile->ShowTips = 0;
+    auto gone = [](const FindShow& made) {
+        return !GetSprite(made.Popup) && !GetImage(made.Text) && !GetSprite(made.Flight) &&
+               !GetImage(made.Sparks) && !GetEmiter(made.Trail) && !GetAnimation(made.Path);
+    };
+    for (bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "the scene left meanwhile" : "a pause meanwhile");
+        std::vector<ResourceId> before = SpriteIds();
+        ASSERT_TRUE(ClickNextThing());
+        StepFor(0.3);
+        FindShow made = MadeSince(before);
+        ASSERT_NE(made.Popup, NoId);
+        ASSERT_NE(made.Text, NoId);
+        ASSERT_NE(made.Trail, NoId);
+        EXPECT_NE(made.Path, ContentId::FindFlightPath) << "a path of the flight's own";
+        EXPECT_GT(GetSprite(made.Popup)->Current.Diffuse[3], 0.9f);
+        EXPECT_EQ(IsEmiterShown(made.Trail), 0); // the sparks set off after the thing has swelled
+        Key(VK_ESCAPE);
+        Settle();
+        ASSERT_EQ(IsSpriteVisible(ContentId::PausePanel), 1);
+        EXPECT_EQ(IsSpriteVisible(made.Popup), 1);
+        EXPECT_EQ(GetSprite(made.Popup)->Flags & SpritePausedByGame, 0u);
+        EXPECT_EQ(IsEmiterShown(made.Trail), 1) << "the sparks set off behind the panel";
+        if (leave) {
+            Click(ContentId::PauseMainMenuButton);
+            Settle();
+            Click(ContentId::LeaveGameYesButton);
+        }
+        StepFor(2.2);
+        EXPECT_TRUE(gone(made));
+        if (!leave) {
+            Click(ContentId::PauseResumeButton);
+            StepFor(1.0);
+            ASSERT_EQ(PlayState, PlayPlaying);
+        }
+    }
+    ASSERT_EQ(AppScreen, ScreenStoryMap);
+    EXPECT_TRUE(GetSpeech(ContentId::LeftByPause1)->Timer != NoId ||
+                GetSpeech(ContentId::LeftByPause1)->CurrentVoice >= 0);
 }
 
 TEST_F(SceneFlow, ACompletedScenesLeaveKeepsASavedClassicBoard) {

@@ -23,23 +23,16 @@ constexpr float SweepCellTime = 0.05f, SweepFullRun = 0.45f;
 
 // How long each streak runs, in milliseconds, rides in two of the record's spare words.
 uint32_t& RunA(EffectObjects* record) {
-    return record->Reserved5;
+    return record->Reserved[0];
 }
 uint32_t& RunB(EffectObjects* record) {
     return record->Extra;
 }
 
-// A record taken from the firing timer, or null when its run is gone (it is freed then).
-EffectObjects* TakeSweep(uint32_t timer) {
-    EffectObjects* record = TakeEffectFromTimer(timer);
-    if (record && record->Generation != LevelGeneration) FreeEffectObjects(&record);
-    return record;
-}
-
 // Each streak that has reached the edge stops making sparks (those made fade out); the next step comes when
 // the other one does, and the removal 2 s after the start.
 int32_t SweepEdgeStep(uint32_t timer) {
-    EffectObjects* record = TakeSweep(timer);
+    EffectObjects* record = TakeCurrentEffect(timer);
     if (!record) return 0;
     Emiter* a = GetEmiter(record->EmiterA);
     Emiter* b = GetEmiter(record->EmiterB);
@@ -61,7 +54,7 @@ int32_t SweepEdgeStep(uint32_t timer) {
 }
 
 int32_t ShowSweepStep(uint32_t timer) {
-    EffectObjects* record = TakeSweep(timer);
+    EffectObjects* record = TakeCurrentEffect(timer);
     if (!record) return 0;
     for (ResourceId emiter : {record->EmiterA, record->EmiterB}) {
         StartEmiter(emiter);

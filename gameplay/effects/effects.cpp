@@ -1,5 +1,5 @@
-// The effect record's lifetime, the run-time objects the popups and effects are built from, flight paths and
-// the jar flights, and the burst table.
+// The effect record's lifetime on its clock, the run-time objects the popups and effects are built from,
+// flight paths, the jar flights and the flights along a path, and the burst table.
 #include "gameplay/effects/effects.h"
 
 #include "content/ids.h"
@@ -20,11 +20,12 @@
 
 // ---- The effect record --------------------------------------------------------------------------------
 
-EffectObjects* NewEffectObjects() {
+EffectObjects* NewEffectObjects(EffectClock clock) {
     EffectObjects* record = nullptr;
     if (!MemAlloc(&record, sizeof *record)) return nullptr;
     record->EmiterA = record->Path = record->Sprite = record->ImageA = record->EmiterB = record->ImageB =
         NoId;
+    record->Clock = clock;
     record->Generation = LevelGeneration;
     return record;
 }
@@ -32,8 +33,9 @@ EffectObjects* NewEffectObjects() {
 void FreeEffectObjects(EffectObjects** slot) {
     EffectObjects* record = *slot;
     if (!record) return;
-    // Handles of a run that is gone were destroyed with it, and their names may since belong to others.
-    if (record->Generation == LevelGeneration) {
+    // Handles of a run that is gone were destroyed with it, and their names may since belong to others; a
+    // plain-clock effect's are no run's, and nothing but its record removes them.
+    if (record->Clock == EffectPlainClock || record->Generation == LevelGeneration) {
         for (ResourceId emiter : {record->EmiterA, record->EmiterB})
             if (emiter != NoId) DestroyEmiter(emiter);
         if (record->Path != NoId) DestroyAnimation(record->Path);
@@ -44,8 +46,12 @@ void FreeEffectObjects(EffectObjects** slot) {
     MemFree(slot);
 }
 
+uint32_t AddEffectTimer(EffectClock clock, TimerCallback step, float delay, uintptr_t word) {
+    return clock == EffectPlainClock ? AddTimerWithWord(step, delay, word) : AddGameTimer(step, delay, word);
+}
+
 uint32_t HandEffectToTimer(TimerCallback step, float delay, EffectObjects* record) {
-    uint32_t id = AddGameTimer(step, delay, uintptr_t(record));
+    uint32_t id = AddEffectTimer(EffectClock(record->Clock), step, delay, uintptr_t(record));
     if (Timer* timer = id == NoId ? nullptr : GetTimer(id)) timer->Flags |= TimerOwnsUserBlock;
     return id;
 }
@@ -65,20 +71,22 @@ int32_t RemoveEffectStep(uint32_t timer) {
     return 0;
 }
 
-ResourceId MakeEffectImage() {
+ResourceId MakeEffectImage(EffectClock clock) {
     Image image;
     InitImageTemplate(&image);
     image.Name = const_cast<char*>(MakeDynamicObjectName());
-    image.Flags |= ImageRunTime;
+    if (clock == EffectGameClock) image.Flags |= ImageRunTime;
     return CreateImage(&image);
 }
 
-ResourceId CopyEffectEmiter(ResourceId templateId, ResourceId destination, const float* rgb) {
+ResourceId CopyEffectEmiter(ResourceId templateId, ResourceId destination, const float* rgb,
+                            EffectClock clock) {
     const Emiter* source = GetEmiter(templateId);
     if (!source) return NoId;
     Emiter copy = *source;
     copy.Name = const_cast<char*>(MakeDynamicObjectName());
-    copy.Flags = (source->Flags & ~(EmiterShown | EmiterRunning)) | EmiterGameOwned | EmiterRunTime;
+    copy.Flags = source->Flags & ~(EmiterShown | EmiterRunning | EmiterGameOwned | EmiterRunTime);
+    if (clock == EffectGameClock) copy.Flags |= EmiterGameOwned | EmiterRunTime;
     copy.DestinationImageID = destination;
     if (rgb) {
         copy.Red.Main = rgb[0];
@@ -119,12 +127,13 @@ EffectObjects* TakeCurrentEffect(uint32_t timer) {
     return record;
 }
 
-ResourceId MakeRunTimeSprite(ResourceId parent, float x, float y, Layer* layers, uint32_t count,
-                             bool hidden) {
+ResourceId MakeRunTimeSprite(ResourceId parent, float x, float y, Layer* layers, uint32_t count, bool hidden,
+                             EffectClock clock) {
     Sprite sprite;
     InitSpriteTemplate(&sprite);
     sprite.Name = DynamicName();
-    sprite.Flags = (hidden ? 0u : SpriteVisible) | SpriteGameOwned | SpriteRunTime;
+    sprite.Flags =
+        (hidden ? 0u : SpriteVisible) | (clock == EffectGameClock ? SpriteGameOwned | SpriteRunTime : 0u);
     sprite.ParentID = parent;
     sprite.Transformation.OffsetX = x;
     sprite.Transformation.OffsetY = y;
@@ -185,7 +194,8 @@ ResourceId BuildFlightPath(ResourceId baseId, ResourceId shapeId, const char* na
 bool AimFlightBase(ResourceId base, float dx, float dy) {
     Curve* curveX = FindCurve(base, ChannelOffsetX);
     Curve* curveY = FindCurve(base, ChannelOffsetY);
-    if (!curveX || !curveY || curveX->KeyCount < 2 || curveY->KeyCount < 2) return false;
+    if (!curveX || !curveY || curveX->KeyCount < 2 || curveY->KeyCount < 2 || !curveX->Keys || !curveY->Keys)
+        return false;
     curveX->Keys[1].Point.Value = dx;
     curveY->Keys[1].Point.Value = dy;
     return true;
@@ -253,6 +263,51 @@ int32_t FlyStoneToJar(float x, float y, int32_t colour, float delay) {
         return -1;
     }
     return HandEffectOrFree(ShowJarFlight, delay + 0.2f, &record);
+}
+
+namespace {
+
+// The word holds the flight's sprite in its high half and the animation in its low half.
+int32_t PlayCarriedStep(uint32_t timer) {
+    uint64_t word = uint64_t(TimerWord(timer));
+    PlayLayerAnimation(ResourceId(word >> 32), 1, ResourceId(uint32_t(word)), 0, 0);
+    return 0;
+}
+
+int32_t StartTrailStep(uint32_t timer) {
+    StartAndShowEmiter(TimerResource(timer));
+    return 0;
+}
+
+} // namespace
+
+int32_t FlyAlongPath(const PathFlightKind& kind, float x, float y, ResourceId carried, ResourceId path,
+                     float delay) {
+    ResourceId ownPath = path != kind.Base ? path : NoId;
+    EffectObjects* record = NewEffectObjects(kind.Clock);
+    if (!record) {
+        if (ownPath != NoId) DestroyAnimation(ownPath);
+        return -1;
+    }
+    record->Path = ownPath;
+    record->ImageA = MakeEffectImage(kind.Clock);
+    if (record->ImageA != NoId) {
+        Layer layers[2] = {MakeLayer(kind.TrailSort, record->ImageA), MakeLayer(kind.CarriedSort, carried)};
+        record->Sprite = MakeRunTimeSprite(ContentId::GameRoot, x, y, layers, 2, false, kind.Clock);
+    }
+    if (record->Sprite != NoId)
+        record->EmiterA = CopyEffectEmiter(kind.Trail, record->ImageA, nullptr, kind.Clock);
+    if (Emiter* trail = GetEmiter(record->EmiterA)) trail->MainAnimID = path;
+    if (record->EmiterA == NoId) {
+        FreeEffectObjects(&record);
+        return -1;
+    }
+    // The steps carry the ids they act on; the removal, the last of them, owns the record.
+    ResourceId sprite = record->Sprite, trail = record->EmiterA;
+    if (HandEffectOrFree(RemoveEffectStep, delay + kind.Life, &record) != 0) return -1;
+    AddEffectTimer(kind.Clock, PlayCarriedStep, delay, uintptr_t(sprite) << 32 | kind.CarriedAnimation);
+    AddEffectTimer(kind.Clock, StartTrailStep, delay + kind.TrailAfter, trail);
+    return 0;
 }
 
 // ---- Bursts -------------------------------------------------------------------------------------------

@@ -10,16 +10,26 @@
 
 // ---- The effect record --------------------------------------------------------------------------------
 
-// The handles of one popup or effect: exactly one pending game timer owns it (TimerOwnsUserBlock) and hands
-// it on to the next step's timer; the last step, a failed creation or RemoveRunTimeObjects frees it. 0 or
-// NoId in a word means none.
+// The clock an effect's steps keep, and with it who else may end the effect.
+enum EffectClock : uint32_t {
+    // Game timers: the effect pauses with the game, its sprite is held and hidden with the board, and the
+    // level's run-time objects take it with them.
+    EffectGameClock = 0,
+    // Plain timers: the effect plays on through a pause and past its level run's end, and its own last step
+    // alone removes its objects (the hidden-object scene's find).
+    EffectPlainClock = 1,
+};
+
+// The handles of one popup or effect: exactly one pending timer owns it (TimerOwnsUserBlock) and hands it on
+// to the next step's timer; the last step, a failed creation or, on the game clock, RemoveRunTimeObjects
+// frees it. 0 or NoId in a word means none.
 struct EffectObjects {
     ResourceId EmiterA;
     ResourceId Path; // the flight's path Animation
     ResourceId Sprite;
     ResourceId ImageA;
     ResourceId EmiterB;
-    uint32_t Reserved5;
+    uint32_t Clock; // an EffectClock
     uint32_t Extra; // the tool kind of a bonus flight
     ResourceId ImageB;
     uint32_t Generation; // the level run the effect belongs to: a step of a run that is gone makes nothing
@@ -27,36 +37,65 @@ struct EffectObjects {
 };
 static_assert(sizeof(EffectObjects) == 44);
 
-// A zero-filled record whose handles are all none, of this level run; null when the heap refuses.
-EffectObjects* NewEffectObjects();
+// A zero-filled record whose handles are all none, of this level run, on the clock; null when the heap
+// refuses.
+EffectObjects* NewEffectObjects(EffectClock clock = EffectGameClock);
 // Destroys every object the record names and frees it; the slot is null afterwards.
 void FreeEffectObjects(EffectObjects** record);
-// A game timer that owns the record: its id, or NoId (the record is then still the caller's).
+// A timer of the record's clock that owns the record: its id, or NoId (the record is then still the
+// caller's).
 uint32_t HandEffectToTimer(TimerCallback step, float delay, EffectObjects* record);
+// A timer of the clock carrying a word (the id a step acts on): its id, or NoId.
+uint32_t AddEffectTimer(EffectClock clock, TimerCallback step, float delay, uintptr_t word);
 // The record the firing timer owned, now the caller's: the timer no longer frees it when cancelled. Null
 // when the timer held none.
 EffectObjects* TakeEffectFromTimer(uint32_t timer);
 // The removal step every effect ends with: destroys the objects and frees the record.
 int32_t RemoveEffectStep(uint32_t timer);
 
-// A run-time Image an emitter or a text is drawn into; NoId when it cannot be made.
-ResourceId MakeEffectImage();
-// A whole copy of the template Emiter under a new name, not running and not shown, owned by the game and
-// removed with the level, drawing into the destination; tinted (Main of Red, Green, Blue) when rgb is given.
-// NoId when the template is missing or the copy cannot be made.
-ResourceId CopyEffectEmiter(ResourceId templateId, ResourceId destination, const float* rgb = nullptr);
+// A run-time Image an emitter or a text is drawn into; NoId when it cannot be made. On the plain clock it is
+// no run-time object of the level's: its effect removes it.
+ResourceId MakeEffectImage(EffectClock clock = EffectGameClock);
+// A whole copy of the template Emiter under a new name, not running and not shown, drawing into the
+// destination, tinted (Main of Red, Green, Blue) when rgb is given; on the game clock owned by the game and
+// removed with the level. NoId when the template is missing or the copy cannot be made.
+ResourceId CopyEffectEmiter(ResourceId templateId, ResourceId destination, const float* rgb = nullptr,
+                            EffectClock clock = EffectGameClock);
 // The record handed to the step's timer (the slot is null afterwards), or on failure freed with what it holds:
 // 0 or -1.
 int32_t HandEffectOrFree(TimerCallback step, float delay, EffectObjects** record);
 // The record the firing timer owned, or null when it held none or its run is gone (it is freed then).
 EffectObjects* TakeCurrentEffect(uint32_t timer);
-// An effect's sprite under the parent at (x, y) with its layers (copied), owned by the game and removed with
-// the level; visible unless hidden.
+// An effect's sprite under the parent at (x, y) with its layers (copied), visible unless hidden; on the game
+// clock owned by the game and removed with the level.
 struct Layer;
-ResourceId MakeRunTimeSprite(ResourceId parent, float x, float y, Layer* layers, uint32_t count, bool hidden);
+ResourceId MakeRunTimeSprite(ResourceId parent, float x, float y, Layer* layers, uint32_t count, bool hidden,
+                             EffectClock clock = EffectGameClock);
 void StartAndShowEmiter(ResourceId emiter);
 
 // ---- Popups -------------------------------------------------------------------------------------------
+
+// What a popup's show animation fades: layer 0 (the boards' popups) or the whole sprite (the scene's find).
+enum PopupFade : uint32_t { PopupFadesLayer, PopupFadesSprite };
+
+// One kind of number popup: the number laid out in its format at a size and colour over a shadow, on a
+// sprite under Parent, faded out until Show plays on what fades, and removed by Removal Life seconds after
+// the caller's delay.
+struct TextPopupKind {
+    ResourceId Parent;
+    uint32_t Sort;
+    ResourceId Format;
+    float Size;
+    uint32_t Colour;
+    ResourceId Show;
+    float Life;
+    PopupFade Fade = PopupFadesLayer;
+    EffectClock Clock = EffectGameClock;
+    TimerCallback Removal = RemoveEffectStep;
+};
+// The popup of the kind at (x, y) showing the number: 0, or -1 when the format is missing or a create fails
+// (nothing is left behind).
+int32_t ShowTextPopup(const TextPopupKind& kind, float x, float y, int32_t number, float delay);
 
 int32_t ShowScorePopup(float x, float y, int32_t points, float delay, int32_t displayOnly);
 int32_t ShowTimePopup(float x, float y, int32_t seconds, float delay);
@@ -93,6 +132,24 @@ bool AimFlightBase(ResourceId base, float dx, float dy);
 // fails (nothing is left behind).
 int32_t FlyBonusToInventory(float x, float y, int32_t kind, float delay);
 int32_t FlyChapterItem(float x, float y, int32_t item, float delay);
+
+// A flight that carries an image from where it starts while a trail of particles follows its path: a sprite
+// under the game root whose layer 0 shows the trail and layer 1 the image carried. All its steps are timed
+// from the call: CarriedAnimation plays on the carried layer at the caller's delay, the trail starts
+// TrailAfter seconds later and the flight is removed Life seconds after the delay.
+struct PathFlightKind {
+    ResourceId Trail; // the trail's template Emiter
+    ResourceId Base;  // the base the paths are built from, which outlives every flight
+    uint32_t TrailSort, CarriedSort;
+    ResourceId CarriedAnimation;
+    float TrailAfter, Life;
+    EffectClock Clock = EffectGameClock;
+};
+// A flight of the kind from (x, y) carrying the image along the path, which becomes the flight's to remove
+// unless it is the kind's base. 0, or -1 when the trail's template is missing or a create fails (nothing is
+// left behind, the path included).
+int32_t FlyAlongPath(const PathFlightKind& kind, float x, float y, ResourceId carried, ResourceId path,
+                     float delay);
 
 // ---- Bursts -------------------------------------------------------------------------------------------
 

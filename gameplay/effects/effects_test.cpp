@@ -16,6 +16,7 @@
 #include "gameplay/board/board.h"
 #include "gameplay/level/game.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -469,6 +470,32 @@ TEST_F(EffectsTest, AnEffectThatCannotBeMadeLeavesNothingBehind) {
     MakeEmiterTemplate(ContentId::JarFlightSparks);
     EXPECT_EQ(FlyStoneToJar(0, 0, 1, 0), -1);
     EXPECT_EQ(CountRunTime(), RunTimeCount{});
+    // A flight along a path without its trail's template frees the path it was given, never its base, and
+    // leaves nothing of its own on either clock.
+    auto counts = [] {
+        return std::array{SpriteRegistry.Count, ImageRegistry.Count, EmiterRegistry.Count,
+                          AnimationRegistry.Count};
+    };
+    for (EffectClock clock : {EffectGameClock, EffectPlainClock}) {
+        const PathFlightKind kind = {.Trail = 0x9abc,
+                                     .Base = ContentId::JarFlightPath,
+                                     .TrailSort = 901,
+                                     .CarriedSort = 902,
+                                     .CarriedAnimation = NoId,
+                                     .TrailAfter = 0.8f,
+                                     .Life = 3,
+                                     .Clock = clock};
+        auto before = counts();
+        ResourceId path = BuildFlightPath(ContentId::JarFlightPath, NoId, "a flight's own path");
+        ASSERT_NE(path, NoId);
+        EXPECT_EQ(FlyAlongPath(kind, 0, 0, NoId, path, 0), -1);
+        EXPECT_EQ(GetAnimation(path), nullptr);
+        blocks = LiveBlockCount;
+        EXPECT_EQ(FlyAlongPath(kind, 0, 0, NoId, ContentId::JarFlightPath, 0), -1);
+        EXPECT_NE(GetAnimation(ContentId::JarFlightPath), nullptr);
+        EXPECT_EQ(counts(), before);
+        EXPECT_EQ(LiveBlockCount, blocks) << "the record is freed";
+    }
 }
 
 TEST_F(EffectsTest, LeavingInTheMiddleOfTwentyFlightsAndBurstsFreesEachRecordOnce) {

@@ -53,27 +53,28 @@ int32_t LayOutPopupText(ResourceId image, ResourceId format, int32_t number, flo
     return LayoutText(ContentId::MenuFont, image, line, &face) < 0 ? -1 : 0;
 }
 
-// The popup's record with its text image and a sprite under the parent whose layer 0 shows it, faded out
-// until its animation plays; null (nothing left) when any part fails.
-EffectObjects* MakeTextPopup(ResourceId parent, float x, float y, uint32_t sort, ResourceId format,
-                             int32_t number, float size, uint32_t colour) {
-    EffectObjects* record = NewEffectObjects();
+// The popup's record with its text image and a sprite under the kind's parent whose layer 0 shows it, faded
+// out (the layer or the sprite, as the kind fades) until its animation plays; null (nothing left) when any
+// part fails.
+EffectObjects* MakeTextPopup(const TextPopupKind& kind, float x, float y, int32_t number) {
+    EffectObjects* record = NewEffectObjects(kind.Clock);
     if (!record) return nullptr;
-    record->ImageA = MakeEffectImage();
-    if (record->ImageA == NoId || LayOutPopupText(record->ImageA, format, number, size, colour) != 0) {
+    record->ImageA = MakeEffectImage(kind.Clock);
+    if (record->ImageA == NoId ||
+        LayOutPopupText(record->ImageA, kind.Format, number, kind.Size, kind.Colour) != 0) {
         FreeEffectObjects(&record);
         return nullptr;
     }
     Layer layer;
     InitLayerTemplate(&layer);
-    layer.Sort = sort;
+    layer.Sort = kind.Sort;
     layer.ImageID = record->ImageA;
-    layer.Diffuse[3] = 0;
     Sprite sprite;
     InitSpriteTemplate(&sprite);
+    (kind.Fade == PopupFadesSprite ? sprite.Diffuse : layer.Diffuse)[3] = 0;
     sprite.Name = const_cast<char*>(MakeDynamicObjectName());
-    sprite.Flags = SpriteVisible | SpriteGameOwned | SpriteRunTime;
-    sprite.ParentID = parent;
+    sprite.Flags = SpriteVisible | (kind.Clock == EffectGameClock ? SpriteGameOwned | SpriteRunTime : 0u);
+    sprite.ParentID = kind.Parent;
     sprite.Transformation.OffsetX = x;
     sprite.Transformation.OffsetY = y;
     sprite.LayerCount = 1;
@@ -84,9 +85,7 @@ EffectObjects* MakeTextPopup(ResourceId parent, float x, float y, uint32_t sort,
 }
 
 int32_t Hand(TimerCallback step, float delay, EffectObjects* record) {
-    if (HandEffectToTimer(step, delay, record) != NoId) return 0;
-    FreeEffectObjects(&record);
-    return -1;
+    return HandEffectOrFree(step, delay, &record);
 }
 
 constexpr ResourceId Banners[3] = {ContentId::ComboBanner3, ContentId::ComboBanner6, ContentId::ComboBanner9};
@@ -142,6 +141,16 @@ void RaiseTimeBar(double added) {
 
 } // namespace
 
+int32_t ShowTextPopup(const TextPopupKind& kind, float x, float y, int32_t number, float delay) {
+    EffectObjects* record = MakeTextPopup(kind, x, y, number);
+    if (!record) return -1;
+    if (kind.Fade == PopupFadesSprite)
+        PlaySpriteAnimation(record->Sprite, kind.Show, delay, 0);
+    else
+        PlayLayerAnimation(record->Sprite, 0, kind.Show, delay, 0);
+    return Hand(kind.Removal, delay + kind.Life, record);
+}
+
 int32_t ShowComboPopup(float x, float y, float delay, int32_t comboLevel) {
     ResourceId sound = comboLevel == 1   ? ContentId::ComboSound1
                        : comboLevel == 2 ? ContentId::ComboSound2
@@ -155,11 +164,15 @@ int32_t ShowComboPopup(float x, float y, float delay, int32_t comboLevel) {
         PlaySpriteAnimation(Banners[banner], ContentId::ComboBannerShow, delay, 0);
         if (CurrentTypeEntry().SpeaksCombos) PlaySoundDelayed(Voices[banner], SoundSpeech, delay, 1);
     }
-    EffectObjects* record = MakeTextPopup(ContentId::GameRoot, x, y, 901, ContentId::ComboPopupFormat,
-                                          comboLevel, 16, 0xfff0e880u);
-    if (!record) return -1;
-    PlayLayerAnimation(record->Sprite, 0, ContentId::ComboPopupShow, delay, 0);
-    return Hand(RemoveComboPopup, delay + 1.5f, record);
+    static const TextPopupKind Combo = {.Parent = ContentId::GameRoot,
+                                        .Sort = 901,
+                                        .Format = ContentId::ComboPopupFormat,
+                                        .Size = 16,
+                                        .Colour = 0xfff0e880u,
+                                        .Show = ContentId::ComboPopupShow,
+                                        .Life = 1.5f,
+                                        .Removal = RemoveComboPopup};
+    return ShowTextPopup(Combo, x, y, comboLevel, delay);
 }
 
 int32_t ShowScorePopup(float x, float y, int32_t points, float delay, int32_t displayOnly) {
@@ -170,11 +183,14 @@ int32_t ShowScorePopup(float x, float y, int32_t points, float delay, int32_t di
         int32_t combo = PopupComboLevel ? PopupComboLevel() : 1;
         AddGameTimer(AddPopupPoints, delay, uintptr_t(uint32_t(points) * uint32_t(combo)));
     }
-    EffectObjects* record =
-        MakeTextPopup(ContentId::BoardRoot, x, y, 903, ContentId::ScorePopupFormat, points, 24, 0xfff0e880u);
-    if (!record) return -1;
-    PlayLayerAnimation(record->Sprite, 0, ContentId::ScorePopupShow, delay, 0);
-    return Hand(RemoveEffectStep, delay + 1.2f, record);
+    static const TextPopupKind Score = {.Parent = ContentId::BoardRoot,
+                                        .Sort = 903,
+                                        .Format = ContentId::ScorePopupFormat,
+                                        .Size = 24,
+                                        .Colour = 0xfff0e880u,
+                                        .Show = ContentId::ScorePopupShow,
+                                        .Life = 1.2f};
+    return ShowTextPopup(Score, x, y, points, delay);
 }
 
 int32_t ShowTimePopup(float x, float y, int32_t seconds, float delay) {
@@ -186,8 +202,15 @@ int32_t ShowTimePopup(float x, float y, int32_t seconds, float delay) {
         CurrentProfile->LevelStartTime += added;
         RaiseTimeBar(added);
     }
-    EffectObjects* record =
-        MakeTextPopup(ContentId::BoardRoot, 0, 0, 902, ContentId::TimePopupFormat, seconds, 24, 0xff40f040u);
+    // Its show step plays it and hands it on to the removal.
+    static const TextPopupKind Time = {.Parent = ContentId::BoardRoot,
+                                       .Sort = 902,
+                                       .Format = ContentId::TimePopupFormat,
+                                       .Size = 24,
+                                       .Colour = 0xff40f040u,
+                                       .Show = NoId,
+                                       .Life = 0};
+    EffectObjects* record = MakeTextPopup(Time, 0, 0, seconds);
     if (!record) return -1;
     // The text stands at its place on layer 0; the sparks rise at the time bar's place on layer 1.
     Sprite* sprite = GetSprite(record->Sprite);

@@ -5,29 +5,43 @@
 #include "gameplay/scene/scene.h"
 
 #include "content/ids.h"
-#include "engine/anim/animation.h"
 #include "engine/audio/sound.h"
 #include "engine/content/button.h"
 #include "engine/core/input.h"
-#include "engine/scene/emiter.h"
-#include "engine/scene/font.h"
 #include "engine/scene/image.h"
 #include "engine/scene/raw.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
-#include "engine/scene/strings.h"
 #include "engine/timer/clock.h"
-#include "frontend/profiles/format_text.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/shell/main_window.h"
+#include "gameplay/effects/effects.h"
 #include "gameplay/hints/hints.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr float PopupLife = 2.0f;
-constexpr float FlightObjectStart = 0.8f, FlightArrives = 1.8f, FlightLife = 3.0f;
+// A find's popup and flight are the scene's, not the game's: they play on through a pause, on plain timers.
+const TextPopupKind FindPopup = {.Parent = ContentId::SceneHudRoot,
+                                 .Sort = 803,
+                                 .Format = ContentId::FindPopupFormat,
+                                 .Size = 20,
+                                 .Colour = 0xfff0e880,
+                                 .Show = ContentId::FindPopupShow,
+                                 .Life = 2.0f,
+                                 .Fade = PopupFadesSprite,
+                                 .Clock = EffectPlainClock};
+// The thing swells and fades where it was while its sparks fly to the list.
+const PathFlightKind FindFlight = {.Trail = ContentId::FindFlightSparks,
+                                   .Base = ContentId::FindFlightPath,
+                                   .TrailSort = 901,
+                                   .CarriedSort = 902,
+                                   .CarriedAnimation = ContentId::FindFlightObject,
+                                   .TrailAfter = 0.8f,
+                                   .Life = 3.0f,
+                                   .Clock = EffectPlainClock};
+constexpr float FlightArrives = 1.8f;
 
 struct PressPoint {
     float x, y;
@@ -38,10 +52,6 @@ int32_t HitObject(const Object* object, void* user) {
     return HitTestObjectSprite(object->SpriteId, 0, point->x, point->y);
 }
 
-// Two ids in one timer word.
-uintptr_t Pair(uint32_t a, uint32_t b) {
-    return uintptr_t(a) << 32 | b;
-}
 uint32_t High(uint32_t timer) {
     return uint32_t(uint64_t(TimerWord(timer)) >> 32);
 }
@@ -63,32 +73,6 @@ int32_t StartClickPenalty() {
 int32_t AddPopupPoints(uint32_t timer) {
     if (High(timer) != LevelGeneration || !CurrentProfile) return 0;
     CurrentProfile->LevelScore = AddScore(CurrentProfile->LevelScore, int32_t(Low(timer)));
-    return 0;
-}
-
-int32_t DestroySpriteAndImage(uint32_t timer) {
-    if (GetSprite(High(timer))) DestroySprite(High(timer));
-    if (GetImage(Low(timer))) DestroyImage(Low(timer));
-    return 0;
-}
-
-int32_t DestroyEmiterAndAnimation(uint32_t timer) {
-    if (GetEmiter(High(timer))) DestroyEmiter(High(timer));
-    // The flight's own path only; the straight base it was built from stays for the next flight.
-    ResourceId animation = Low(timer);
-    if (animation != ContentId::FindFlightPath && GetAnimation(animation)) DestroyAnimation(animation);
-    return 0;
-}
-
-int32_t StartFlightObject(uint32_t timer) {
-    PlayLayerAnimation(ResourceId(TimerWord(timer)), 1, ContentId::FindFlightObject, 0, 0);
-    return 0;
-}
-
-int32_t StartFlightTrail(uint32_t timer) {
-    ResourceId emiter = ResourceId(TimerWord(timer));
-    StartEmiter(emiter);
-    ShowEmiter(emiter, 1);
     return 0;
 }
 
@@ -176,55 +160,7 @@ int32_t FindHiddenObject(Object* object) {
 int32_t ShowFindPopup(float x, float y, int32_t points, float delay) {
     int32_t worth = points * Scene.Chain.FindCombo;
     AddRunWordTimer(AddPopupPoints, delay, uint32_t(worth));
-    const char16_t* format = GetText(ContentId::FindPopupFormat);
-    if (!format) return -1;
-    char16_t text[64];
-    FormatArgument argument = FormatNumber(worth);
-    if (FormatText(text, 64, format, &argument, 1) < 0) return -1;
-    Image t;
-    InitImageTemplate(&t);
-    t.Name = const_cast<char*>(MakeDynamicObjectName());
-    ResourceId image = CreateImage(&t);
-    if (image == NoId) return -1;
-    TextFormatting shadow{.Size = 20,
-                          .Color = 0x80000000,
-                          .X = -256,
-                          .Y = -263,
-                          .Width = 512,
-                          .Height = 512,
-                          .Flags = 0x80,
-                          .Tracking = 0,
-                          .Leading = 0};
-    TextFormatting face = shadow;
-    face.Color = 0xfff0e880;
-    face.X = -259;
-    face.Y = -266;
-    if (LayoutText(ContentId::MenuFont, image, text, &shadow) < 0 ||
-        LayoutText(ContentId::MenuFont, image, text, &face) < 0) {
-        DestroyImage(image);
-        return -1;
-    }
-    Layer layer;
-    InitLayerTemplate(&layer);
-    layer.Sort = 803;
-    layer.ImageID = image;
-    Sprite s;
-    InitSpriteTemplate(&s);
-    s.Name = const_cast<char*>(MakeDynamicObjectName());
-    s.ParentID = ContentId::SceneHudRoot;
-    s.Transformation.OffsetX = x;
-    s.Transformation.OffsetY = y;
-    s.Diffuse[3] = 0;
-    s.LayerCount = 1;
-    s.Layers = &layer;
-    ResourceId sprite = CreateSprite(&s);
-    if (sprite == NoId) {
-        DestroyImage(image);
-        return -1;
-    }
-    PlaySpriteAnimation(sprite, ContentId::FindPopupShow, delay, 0);
-    AddTimerWithWord(DestroySpriteAndImage, delay + PopupLife, Pair(sprite, image));
-    return 0;
+    return ShowTextPopup(FindPopup, x, y, worth, delay);
 }
 
 int32_t FlyObjectToList(Object* object, float delay) {
@@ -234,53 +170,11 @@ int32_t FlyObjectToList(Object* object, float delay) {
     float dest[9], src[9];
     if (GetSpriteTransform(slot->ParentID, dest) != 0 || GetSpriteTransform(object->SpriteId, src) != 0)
         return -1;
-    float dx = dest[6] - src[6], dy = dest[7] - src[7];
-    Emiter* trail = GetEmiter(ContentId::FindFlightSparks);
-    if (!trail) return -1;
-    ResourceId flight = SceneFlightPath(ContentId::FindFlightPath, dx, dy);
-    if (flight == NoId) return -1;
-
-    Image t;
-    InitImageTemplate(&t);
-    t.Name = const_cast<char*>(MakeDynamicObjectName());
-    ResourceId particles = CreateImage(&t);
-    Layer layers[2];
-    InitLayerTemplate(&layers[0]);
-    InitLayerTemplate(&layers[1]);
-    layers[0].Sort = 901;
-    layers[0].ImageID = particles;
-    layers[1].Sort = 902;
-    layers[1].ImageID = object->AnimImageID;
-    Sprite s;
-    InitSpriteTemplate(&s);
-    s.Name = const_cast<char*>(MakeDynamicObjectName());
-    s.ParentID = ContentId::GameRoot;
-    s.Transformation.OffsetX = src[6];
-    s.Transformation.OffsetY = src[7];
-    s.LayerCount = 2;
-    s.Layers = layers;
-    ResourceId sprite = particles == NoId ? NoId : CreateSprite(&s);
-    Emiter copy = *trail;
-    copy.Name = const_cast<char*>(MakeDynamicObjectName());
-    copy.Id = NoId;
-    copy.ParticleCount = 0;
-    copy.Particles = nullptr;
-    copy.ParticleRoom = 0;
-    copy.MainAnimID = flight;
-    copy.DestinationImageID = particles;
-    ResourceId emiter = sprite == NoId ? NoId : CreateEmiter(&copy);
-    if (emiter == NoId) {
-        if (sprite != NoId) DestroySprite(sprite);
-        if (particles != NoId) DestroyImage(particles);
-        if (flight != ContentId::FindFlightPath) DestroyAnimation(flight);
+    ResourceId path = SceneFlightPath(FindFlight.Base, dest[6] - src[6], dest[7] - src[7]);
+    if (path == NoId || FlyAlongPath(FindFlight, src[6], src[7], object->AnimImageID, path, delay) != 0)
         return -1;
-    }
     PlaySoundDelayed(ContentId::FindSound, SoundEffects, delay, 0);
-    AddTimerWithWord(StartFlightObject, delay, sprite);
-    AddTimerWithWord(StartFlightTrail, delay + FlightObjectStart, emiter);
     AddRunWordTimer(FlightArrived, delay + FlightArrives, uint32_t(object->SlotIDX));
-    AddTimerWithWord(DestroyEmiterAndAnimation, delay + FlightLife, Pair(emiter, flight));
-    AddTimerWithWord(DestroySpriteAndImage, delay + FlightLife, Pair(sprite, particles));
     // The thing leaves the picture as its flight begins.
     RemoveObjectSprite(object);
     return 0;

@@ -47,21 +47,13 @@ int32_t EndHint(uint32_t timer) {
 } // namespace
 
 ResourceId SceneFlightPath(ResourceId base, float dx, float dy) {
-    if (AimFlightCurve(base, ChannelOffsetX, dx) != 0 || AimFlightCurve(base, ChannelOffsetY, dy) != 0)
-        return NoId;
+    if (!AimFlightBase(base, dx, dy)) return NoId;
     ResourceId shape = std::nearbyint(std::fabs(dx)) > std::nearbyint(std::fabs(dy))
                            ? ContentId::FlightBendWide
                            : ContentId::FlightBendTall;
     // A path that cannot be built leaves the flight on the base's straight move: it still arrives.
     ResourceId path = BuildFlightPath(base, shape, MakeDynamicObjectName());
     return path == NoId ? base : path;
-}
-
-int32_t AimFlightCurve(ResourceId animation, uint32_t channel, float value) {
-    Curve* curve = FindCurve(animation, channel);
-    if (!curve || curve->KeyCount < 2 || !curve->Keys) return -1;
-    curve->Keys[1].Point.Value = value;
-    return 0;
 }
 
 int32_t UpdateHintMeter() {

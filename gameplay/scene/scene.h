@@ -82,8 +82,6 @@ int32_t EndClickPenalty(uint32_t timer);
 // the shape the longer way gives; the aimed base itself when that path cannot be made. NoId when the base
 // lacks its two offset curves.
 ResourceId SceneFlightPath(ResourceId base, float dx, float dy);
-// The second key's value of a channel's curve, written in place; -1 for a curve of fewer keys.
-int32_t AimFlightCurve(ResourceId animation, uint32_t channel, float value);
 int32_t UpdateHintMeter();
 int32_t UseHiddenObjectHint();
 
