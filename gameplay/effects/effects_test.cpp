@@ -197,8 +197,9 @@ TEST_F(EffectsTest, AScorePopupAddsItsPointsTimesTheComboAtItsDelayAndOnlyThen) 
     // No format text here, so no popup shows; the points come all the same, from a timer owning nothing.
     EXPECT_EQ(CountRunTime().OwningTimers, 0);
     for (uint32_t i = 0; i < TimerRegistry.Count; ++i)
-        if (TimerRegistry.Entries[i].Rec->UserWord == 150)
+        if (TimerRegistry.Entries[i].Rec->UserWord == 150) {
             EXPECT_EQ(TimerRegistry.Entries[i].Rec->Flags & TimerOwnsUserBlock, 0u);
+        }
     Frames(0.4);
     EXPECT_EQ(profile.LevelScore, 0);
     Frames(0.2);

@@ -253,7 +253,9 @@ class SceneTest : public ::testing::Test {
         ASSERT_EQ(StartGame(GameModeStory), 0);
         ASSERT_EQ(LevelType, LevelTypeHiddenScene);
         Frames(0.8);
-        if (untilPlaying) ASSERT_EQ(PlayState, PlayPlaying);
+        if (untilPlaying) {
+            ASSERT_EQ(PlayState, PlayPlaying);
+        }
     }
     Level* Copy() { return GetLevel(HashLevelName("Player1_STORY")); }
     std::vector<int32_t> Active(uint32_t slot) {
