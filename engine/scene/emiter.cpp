@@ -10,6 +10,7 @@
 #include <cmath>
 
 Registry<EmiterKind> EmiterRegistry;
+int32_t EmiterQuadsWanted = 1;
 
 EmiterProperty Emiter::*const EmiterProperties[EmiterPropertyCount] = {
     &Emiter::PositionX, &Emiter::PositionY,      &Emiter::Number,      &Emiter::Life,      &Emiter::Angle,
@@ -69,6 +70,13 @@ void Turn(float* v, float angle) {
 void FreeParticles(Emiter* emiter) {
     MemFree(&emiter->Particles);
     emiter->ParticleCount = emiter->ParticleRoom = 0;
+}
+
+// Writes the quads a skipped frame left unwritten, before the particles they come from are freed.
+void CatchUpQuads(Emiter* emiter) {
+    if (emiter->QuadsBehind && (emiter->Flags & EmiterShown) && emiter->ParticleCount != 0)
+        BuildParticleQuads(emiter->Id, emiter->DestinationImageID);
+    emiter->QuadsBehind = 0;
 }
 
 // Room for at least `needed` particles, never more than `limit`. The block grows by doubling, so a steady
@@ -169,12 +177,13 @@ void ScaleOverLife(const OverLifeCurves& curves, float age, Particle* p) {
 
 int EmiterKind::CopyOwned(Emiter* record, const Emiter* source) {
     (void)source;
-    record->ParticleCount = record->ParticleRoom = 0;
+    record->ParticleCount = record->ParticleRoom = record->QuadsBehind = 0;
     record->Particles = nullptr;
     return 0;
 }
 
 int EmiterKind::FreeOwned(Emiter* record) {
+    CatchUpQuads(record);
     FreeParticles(record);
     return 0;
 }
@@ -231,6 +240,7 @@ int ShowEmiter(ResourceId id, int show) {
         return 0;
     }
     e->Flags &= ~EmiterShown;
+    e->QuadsBehind = 0;
     EmptyDestination(e);
     return 0;
 }
@@ -238,6 +248,7 @@ int ShowEmiter(ResourceId id, int show) {
 int StartEmiter(ResourceId id) {
     Emiter* e = GetEmiter(id);
     if (!e) return -1;
+    CatchUpQuads(e);
     e->Flags |= EmiterRunning;
     e->PauseTime = 0;
     e->StartTime = FrameTime;
@@ -248,6 +259,7 @@ int StartEmiter(ResourceId id) {
 int StopEmiter(ResourceId id) {
     Emiter* e = GetEmiter(id);
     if (!e) return -1;
+    CatchUpQuads(e);
     e->Flags &= ~EmiterRunning;
     e->StartTime = e->PauseTime = 0;
     FreeParticles(e);
@@ -396,10 +408,15 @@ int UpdateEmiters() {
         if (!(e->Flags & EmiterShown)) continue;
         // A running emitter whose particles have all died shows none, not the last ones frozen in place; a
         // stopped one keeps its last quads until it is hidden.
-        if ((e->Flags & EmiterRunning) && e->ParticleCount == 0)
+        if ((e->Flags & EmiterRunning) && e->ParticleCount == 0) {
             EmptyDestination(e);
-        else if (BuildParticleQuads(e->Id, e->DestinationImageID) != 0)
-            result = -1;
+            e->QuadsBehind = 0;
+        } else if (!EmiterQuadsWanted) {
+            e->QuadsBehind = 1;
+        } else {
+            e->QuadsBehind = 0;
+            if (BuildParticleQuads(e->Id, e->DestinationImageID) != 0) result = -1;
+        }
     }
     return result;
 }

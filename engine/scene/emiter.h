@@ -75,6 +75,8 @@ struct Emiter {
     uint32_t ParticleCount;
     Particle* Particles;   // owned
     uint32_t ParticleRoom; // particles the block holds; not in a saved image
+    // The destination lags the particles: quads were not wanted when they last moved. Not in a saved image.
+    uint32_t QuadsBehind;
 };
 
 constexpr uint32_t EmiterPropertyCount = 17;
@@ -125,6 +127,11 @@ int ResumeEmiter(ResourceId id);
 // its quads (a running one with no particle left empties its destination). A failure of one emitter does not
 // stop the others: 0, or -1 when any step of any emitter failed.
 int UpdateEmiters();
+// 1 (the default): UpdateEmiters writes the quads. 0 for a frame nobody draws (the shell's headless steps):
+// the particles move the same, the destinations keep their last quads, and each emitter left behind writes
+// its quads again at the next frame that wants them, or before StopEmiter or its destruction frees the
+// particles, so what is drawn afterwards is what drawing every frame would have shown.
+extern int32_t EmiterQuadsWanted;
 // Keeps the particles still alive at FrameTime, in order. 0 or -1.
 int DropDeadParticles(Emiter* emiter);
 // Spawns this frame's share of particles, born evenly over the frame, never more than the destination can

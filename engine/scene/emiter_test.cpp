@@ -432,6 +432,55 @@ TEST_F(EmiterTest, PauseShiftsEveryBirthAndHideEmptiesTheDestination) {
         EXPECT_EQ(op(0x77777777), -1);
 }
 
+// Frames whose quads nobody wants (a headless run) leave the destination as it was; whatever comes next, a
+// wanted frame, a stop, a restart or the emitter's end, leaves it as drawing every frame would have.
+TEST_F(EmiterTest, QuadsSkippedForUndrawnFramesCatchUpBeforeTheyAreSeen) {
+    using Ending = void (*)(ResourceId);
+    struct Case {
+        const char* name;
+        Ending end;
+    };
+    const Case cases[] = {
+        {"a wanted frame", [](ResourceId) { Step(); }},
+        {"stop", [](ResourceId id) { EXPECT_EQ(StopEmiter(id), 0); }},
+        {"restart", [](ResourceId id) { EXPECT_EQ(StartEmiter(id), 0); }},
+        {"destroy", [](ResourceId id) { EXPECT_EQ(DestroyEmiter(id), 0); }},
+    };
+    auto run = [this](Ending end, int32_t wanted, int32_t* verticesWhileSkipped) {
+        RandomSeed = 12345;
+        PrevFrameTime = FrameTime = 1000;
+        Image* trail = GetImage(HashName("trail"));
+        MemFree(&trail->Vertices);
+        trail->VertexCount = 0;
+        Emiter t = Template("skipping");
+        t.Number = {64, 0};
+        t.Velocity = {40, 10};
+        t.Spin = {2, 1};
+        t.Size = {3, 2};
+        ResourceId id = Start(t);
+        Step(10);
+        EmiterQuadsWanted = wanted;
+        Step(20);
+        *verticesWhileSkipped = trail->VertexCount;
+        EmiterQuadsWanted = 1;
+        end(id);
+        std::vector<Vertex> quads(trail->Vertices, trail->Vertices + trail->VertexCount);
+        if (GetEmiter(id)) DestroyEmiter(id);
+        return quads;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t drawnCount = 0, skippedCount = 0;
+        std::vector<Vertex> drawn = run(c.end, 1, &drawnCount);
+        std::vector<Vertex> skipped = run(c.end, 0, &skippedCount);
+        EXPECT_EQ(drawnCount, 30 * 6);
+        EXPECT_EQ(skippedCount, 10 * 6); // the undrawn frames wrote nothing
+        ASSERT_EQ(drawn.size(), skipped.size());
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(memcmp(drawn.data(), skipped.data(), drawn.size() * sizeof(Vertex)), 0);
+    }
+}
+
 // ---- The record image ------------------------------------------------------------------------------------
 
 TEST_F(EmiterTest, TheSavedImageKeepsItsOffsetsAndLoadsWithoutParticles) {

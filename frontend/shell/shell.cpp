@@ -388,8 +388,10 @@ int StepMainLoop() {
     }
     UpdateAppScreen();
     LeaveCriticalSection(&EngineLock);
-    UpdateFrame();
     if (FrameLimit > 0 && PresentedFrames + 1 >= FrameLimit) CaptureFramePath = ScreenshotPath;
+    // Particle quads of a frame nothing draws would only be written over by the next.
+    EmiterQuadsWanted = FrameDrawing || CaptureFramePath ? 1 : 0;
+    UpdateFrame();
     if (!FrameDrawing && !CaptureFramePath) {
         CountFrame();
     } else {
