@@ -5,7 +5,9 @@
 // board rests, at most one every 1.5 s), as game seconds per wall second. A run copies this program beside
 // the game's content (the program reads its content beside itself), boots to the menu there with the intro skipped, then times rounds of steps each way; the figures
 // are the medians of the rounds. The presents do not wait for a display's refresh, so drawing on shows what
-// drawing costs; on a display it stops at the refresh rate.
+// drawing costs; on a display it stops at the refresh rate. For a profiler, `--play-inside story|classic N`
+// run from a copy of the program in a copy of build/game plays N minutes one after another with drawing off
+// throughout, so that the profile holds the play and not the boards' arrivals.
 #include "bench/boot_inside.h"
 #include "bench/game_run.h"
 
@@ -68,6 +70,7 @@ double ThreadSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
+bool DrawingOffThroughout = false; // for a profiler, which should see the play, not the boards' arrivals
 double MinuteOfPlay(int32_t mode, int* moves, double* perCpuSecond) {
     Profile player;
     InitProfileTemplate(&player);
@@ -116,7 +119,7 @@ double MinuteOfPlay(int32_t mode, int* moves, double* perCpuSecond) {
     }
     std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - wall;
     *perCpuSecond = (FrameTime - begin) / (ThreadSeconds() - cpu);
-    SetFrameDrawing(1);
+    SetFrameDrawing(DrawingOffThroughout ? 0 : 1);
     return (FrameTime - begin) / seconds.count();
 }
 
@@ -143,10 +146,30 @@ int RunInside() {
     return 0;
 }
 
+// Only minutes of play, for a profiler: story or classic, that many minutes one after another.
+int PlayInside(const char* board, int minutes) {
+    if (BootIntoMenu() != 0) return 1;
+    for (int i = 0; i < 128; ++i) BenchStep();
+    DrawingOffThroughout = true;
+    SetFrameDrawing(0);
+    int32_t mode = strcmp(board, "classic") == 0 ? GameModeClassic : GameModeStory;
+    for (int i = 0; i < minutes; ++i) {
+        int moves = 0;
+        double perCpu = 0, perWall = MinuteOfPlay(mode, &moves, &perCpu);
+        printf("%.1f %.1f %d\n", perWall, perCpu, moves);
+        if (GameEntries.LeaveGame) GameEntries.LeaveGame();
+        for (int j = 0; j < 64 * 2; ++j) BenchStep();
+        DestroyProfile(CurrentProfileId);
+    }
+    ShutdownApplication();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--inside") == 0) return RunInside();
+    if (argc == 4 && strcmp(argv[1], "--play-inside") == 0) return PlayInside(argv[2], atoi(argv[3]));
     GameFolder folder("main-loop-bench");
     fs::copy_file("/proc/self/exe", folder.Root / "game" / "main_loop_bench");
     std::string command = "cd " + folder.Root.string() +
