@@ -3,7 +3,7 @@
 // started and left one after another (story boards, scenes and classic boards in the story's order), each
 // against the peak of a bare SDL and OpenGL program; with what the game holds by kind (the textures made on
 // the device, the sound buffers, the levels, the package bytes in memory and the rest), and how much of it is
-// the heap's, in use and held free.
+// the heap's, in use and held free; and what the first play of a sound costs, decoded on the main thread.
 #include "bench/game_run.h"
 #include "bench/player_inside.h"
 #include "engine/audio/sound.h"
@@ -19,10 +19,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -105,6 +108,40 @@ void Report(const char* where) {
     fflush(stdout);
 }
 
+// What a sound's first play costs the main thread, where it is decoded whole into its buffer: every sound that
+// does not stream, its buffer given back first, made again from its package item as a first play makes it.
+// The effects are decoded once and kept; the voiced lines are given back when idle, so each play after a
+// pause decodes again. One line for each: how many, the median and the worst in ms, and the worst's length.
+void TimeFirstPlays() {
+    EngineLockHold hold;
+    for (uint32_t idle : {0u, uint32_t(SoundReleaseIdle)}) {
+        std::vector<double> times;
+        double worst = 0, worstSeconds = 0;
+        std::string worstName = "-";
+        for (uint32_t i = 0; i < SoundRegistry.Count; ++i) {
+            Sound* sound = SoundRegistry.Entries[i].Rec;
+            if ((sound->Flags & SoundMayStream) || (sound->Flags & SoundReleaseIdle) != idle) continue;
+            StopSound(sound->Id, 0);
+            if (ReleaseIdleSound(sound) != 0) continue;
+            auto start = std::chrono::steady_clock::now();
+            int made = CreateSoundBuffer(sound->Id);
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (made != 0) continue;
+            times.push_back(ms);
+            if (ms > worst) {
+                worst = ms;
+                worstSeconds = sound->Duration;
+                worstName = sound->Name;
+            }
+        }
+        if (times.empty()) continue;
+        std::sort(times.begin(), times.end());
+        printf("decode %s %zu %.2f %.2f %.2f %s\n", idle ? "lines" : "effects", times.size(),
+               times[times.size() / 2], worst, worstSeconds, worstName.c_str());
+    }
+}
+
 // From the map: the player's step, Play, and a few seconds of the level as it is shown.
 bool PlayStep(int32_t step) {
     for (int i = 0; i < 64 * 10 && AppScreen != ScreenStoryMap; ++i) BenchStep();
@@ -139,8 +176,15 @@ int RunInside() {
     }
     printf("played %d\n", played);
     Report("hundred");
+    TimeFirstPlays();
     ShutdownApplication();
     return 0;
+}
+
+std::string Fixed(double value) {
+    char text[32];
+    snprintf(text, sizeof text, "%.2f", value);
+    return text;
 }
 
 // The peak resident memory of a program run headless to its end, in MB.
@@ -179,11 +223,23 @@ int main(int argc, char** argv) {
     printf("  %-22s %8s %8s %7s  %-18s %-16s %-8s %-8s %-8s\n", "where", "resident", "peak", "x bare",
            "textures", "sounds", "levels", "packages", "the rest");
     const char* names[] = {"main menu (goal 1.5x)", "a story board (2x)", "after 100 levels"};
-    std::string heaps;
+    std::string heaps, firstPlays;
     while (fgets(line, sizeof line, out)) {
         char where[32];
         double rss, hwm, tex, snd, lev, pkg, anon, heapUsed, heapFree;
         int texCount, sndCount, played;
+        char kind[16], sound[128];
+        size_t decoded;
+        double median, worst, seconds;
+        if (sscanf(line, "decode %15s %zu %lf %lf %lf %127s", kind, &decoded, &median, &worst, &seconds,
+                   sound) == 6) {
+            firstPlays += "  " +
+                          std::string(strcmp(kind, "lines") == 0 ? "voiced lines, given back idle"
+                                                                 : "effects, kept once made") +
+                          ": " + std::to_string(decoded) + " sounds, median " + Fixed(median) +
+                          " ms, worst " + Fixed(worst) + " ms (" + sound + ", " + Fixed(seconds) + " s)\n";
+            continue;
+        }
         if (sscanf(line, "played %d", &played) == 1) {
             printf("  (%d of the hundred levels came into play)\n", played);
             continue;
@@ -206,6 +262,8 @@ int main(int argc, char** argv) {
     pclose(out);
     printf("Of the resident memory (the textures live in the driver's heap, the sounds in the mixer's):\n%s",
            heaps.c_str());
+    printf("The first play of a sound that does not stream, decoded whole on the main thread:\n%s",
+           firstPlays.c_str());
     if (rows != 3) {
         fprintf(stderr, "memory_bench: the run did not reach the menu, a board and the hundredth level\n");
         return 1;

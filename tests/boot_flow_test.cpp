@@ -213,6 +213,16 @@ void FromTheIntroToTheMenu(bool packages) {
     EXPECT_EQ(ProfilesLoaded, 1);
     StepFor(1.0);
     EXPECT_FALSE(Ended);
+    if (!packages) return;
+    // What the menu does not play is not decoded: the map's loops and the board's effects wait for their
+    // first play, while the menu's tune streams.
+    for (ResourceId waiting : {MapRiverLoop, LevelCompleteSound}) {
+        ASSERT_NE(GetSound(waiting), nullptr);
+        EXPECT_EQ(GetSound(waiting)->Buffer, nullptr) << std::hex << waiting;
+    }
+    ASSERT_NE(GetSound(MenuMusic), nullptr);
+    EXPECT_NE(GetSound(MenuMusic)->Buffer, nullptr);
+    EXPECT_EQ(GetSound(MenuMusic)->Playing, 1u);
 }
 
 void EndProgram() {

@@ -133,7 +133,7 @@ int ServiceSoundBuffers() {
         } else if ((sound->Flags & SoundReleaseIdle) && !sound->Paused &&
                    sound->LastSeenPlaying + SoundIdleSeconds <= AudioClock) {
             // A paused sound keeps its buffer, which holds the position its resume continues from.
-            if (ReleaseSoundBuffer(sound->Buffer) == 0) sound->Buffer = nullptr;
+            ReleaseIdleSound(sound);
         }
     }
     for (uint32_t i = 0; i < SoundRegistry.Count; ++i) {

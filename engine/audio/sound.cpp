@@ -408,6 +408,16 @@ int CreateSoundBuffer(ResourceId id) {
     return 0;
 }
 
+int ReleaseIdleSound(Sound* sound) {
+    EngineLockHold hold;
+    if (sound->Buffer) {
+        if (ReleaseSoundBuffer(sound->Buffer) != 0) return -1;
+        sound->Buffer = nullptr;
+    }
+    if (ReadsFromPackage(sound)) CloseDecoder(sound);
+    return 0;
+}
+
 // ---- Playing -------------------------------------------------------------------------------------------
 
 int32_t SoundAttenuation(float gain) {

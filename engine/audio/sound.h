@@ -133,6 +133,10 @@ int32_t SoundAttenuation(float gain);
 int RefreshSoundVolumes(int32_t passes);
 
 int CreateSoundBuffer(ResourceId id);
+// What a sound not heard for a while gives back: its buffer and, read from a package, its decoder, which a
+// stream keeps open with its tables and pages of some hundred kilobytes; the next play opens both again. 0,
+// or -1 when the buffer cannot be released.
+int ReleaseIdleSound(Sound* sound);
 int FillSoundBuffer(Sound* sound, uint32_t bytes);
 int DecodeSound(Sound* sound, uint32_t bytes, uint8_t* destination);
 int OpenSoundDecoder(Sound* sound);

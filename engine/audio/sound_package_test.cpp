@@ -187,6 +187,31 @@ TEST_F(SoundPackageTest, StreamCallbacksSeekTellAndRead) {
     EXPECT_EQ(CloseSoundStream(streamed), 0);
 }
 
+// A packaged stream not heard for ten seconds gives back its ring and its decoder with its tables; asked
+// again, it opens both anew and plays from its start, every time.
+TEST_F(SoundPackageTest, AnIdleStreamGivesBackItsRingAndDecoderAndPlaysAgain) {
+    ResourceId embedded, streamed;
+    size_t fileBytes = 0;
+    BuildAndLoad(&embedded, &streamed, &fileBytes);
+    Sound* sound = GetSound(streamed);
+    sound->Flags |= SoundReleaseIdle;
+    std::vector<int16_t> music = DecodeOggFile(OggFiles::Noisy);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(PlaySound(streamed, 0, 0, SoundMusic), 0) << round;
+        EXPECT_EQ(sound->Streaming, 1u);
+        // Past the first ring, so the refills read the package through the decoder opened again.
+        std::vector<int16_t> out = Play(176400 / 2);
+        ASSERT_EQ(FirstDifference(out.data(), music.data(), out.size()), -1) << round;
+        ASSERT_EQ(StopSound(streamed, 0), 0);
+        Wait(9.5);
+        EXPECT_NE(sound->Buffer, nullptr) << round;
+        Wait(1.0);
+        EXPECT_EQ(sound->Buffer, nullptr) << round;
+        EXPECT_EQ(sound->Decoder, nullptr) << round;
+        EXPECT_EQ(sound->DecoderOpen, 0u) << round;
+    }
+}
+
 // The fuzzers of Sound images and of packaged Ogg bytes start from what the engine and the encoder write: the
 // image of sounds as they load, and the fixture's Ogg files behind a byte that sets the stream's item size.
 TEST_F(AudioTest, WritesTheFuzzSeeds) {

@@ -483,7 +483,11 @@ void EmbedTextureFiles() {
 }
 
 void EmbedSoundFiles() {
-    for (uint32_t i = 0; i < SoundRegistry.Count; ++i) SoundRegistry.Entries[i].Rec->Flags |= SoundInPackage;
+    for (uint32_t i = 0; i < SoundRegistry.Count; ++i) {
+        Sound* sound = SoundRegistry.Entries[i].Rec;
+        sound->Flags |= SoundInPackage | SoundNoBuffer;
+        if (sound->Flags & SoundMayStream) sound->Flags |= SoundReleaseIdle;
+    }
 }
 
 int RunApplication(int argc, const char* const* argv) {

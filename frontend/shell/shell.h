@@ -158,6 +158,9 @@ extern uint32_t ProgressImageIndex;
 // 0, or -1 when the block cannot be had or the text does not fit.
 int AllocFormattedString(char** slot, const char* format, const char* argument, size_t size);
 
-// Every Texture but KeptOnDisk is to be carried in the package; every Sound too.
+// Every Texture but KeptOnDisk is to be carried in the package; every Sound too, decoded on its first play
+// and kept (a few effects are heard on any one screen, and a screen's effects are decoded once), and a stream's
+// ring and decoder given back 10 s after it was last heard (each chapter's tune and air plays on its own
+// boards only).
 void EmbedTextureFiles();
 void EmbedSoundFiles();
