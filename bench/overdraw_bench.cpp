@@ -1,6 +1,8 @@
 // How much of the screen each frame fills, in one run of the real program on the built packages (1024 x 768,
-// the offscreen driver): the pixels the drawn layers cover, as screens' worth, blended and opaque, on the
-// main menu, the idle story board and the busy one, and the layers that fill the most.
+// the offscreen driver, presents not paced): the pixels the drawn layers cover, as screens' worth, blended
+// and opaque, on the main menu, the idle story board and the busy one, and the layers that fill the most;
+// then what drawing costs on the main menu and the busy board: the whole process's CPU per frame with every
+// layer and with the layers of the Passes that fill the most left out in turn.
 #include "bench/game_run.h"
 #include "bench/player_inside.h"
 #include "engine/render/pass.h"
@@ -16,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -46,8 +50,18 @@ double CoveredPixels(const Image* image, const Matrix4& world) {
 
 struct Fill {
     double Blended = 0, Opaque = 0, ClearPixels = 0;
-    int Entries = 0, Clear = 0, Runs = 0;
+    int Entries = 0, Clear = 0, Runs = 0, FullColour = 0;
+    uint32_t MostAlpha = 0; // the highest alpha a blended layer's vertex is drawn with
 };
+
+// The alpha a layer's vertices are drawn with at most: the vertex's times the layer's, byte by byte, >> 8,
+// as the batch writes them (255 x 255 gives 254).
+uint32_t MostDrawnAlpha(const Image* image, uint32_t diffuse) {
+    uint32_t most = 0;
+    for (int32_t v = 0; v < image->VertexCount; ++v)
+        most = std::max(most, ModulateBytes(image->Vertices[v].Diffuse, diffuse) >> 24);
+    return most;
+}
 
 // One frame's render list measured; the largest layers printed when asked.
 Fill MeasureFrame(const char* where, bool list) {
@@ -62,6 +76,7 @@ Fill MeasureFrame(const char* where, bool list) {
     };
     std::vector<Row> rows;
     const double screen = double(BackBufferWidth) * BackBufferHeight;
+    auto image_ok = [](const Image* image) { return image && image->Vertices && image->VertexCount > 0; };
     for (uint32_t i = 0; i < RenderEntries.Count; ++i) {
         const RenderEntry& e = RenderEntries.Entries[i];
         Matrix4 world;
@@ -74,6 +89,10 @@ Fill MeasureFrame(const char* where, bool list) {
         double pixels = CoveredPixels(e.Image, world);
         (blend ? fill.Blended : fill.Opaque) += pixels / screen;
         ++fill.Entries;
+        if (blend && image_ok(e.Image)) {
+            fill.FullColour += (diffuse >> 24) == 255;
+            fill.MostAlpha = std::max(fill.MostAlpha, MostDrawnAlpha(e.Image, diffuse));
+        }
         fill.Clear += (diffuse >> 24) == 0;
         if ((diffuse >> 24) == 0) fill.ClearPixels += pixels / screen;
         fill.Runs += i == 0 || RenderEntries.Entries[i - 1].Pass != e.Pass;
@@ -82,6 +101,9 @@ Fill MeasureFrame(const char* where, bool list) {
     printf("  %-20s %5d layers (%d clear, %.2f screens; %d runs of one Pass)  %6.2f screens blended  %5.2f "
            "opaque\n",
            where, fill.Entries, fill.Clear, fill.ClearPixels, fill.Runs, fill.Blended, fill.Opaque);
+    printf("  %-20s %5d blended layers at full colour; the most alpha a blended layer is drawn with: %u of "
+           "255%s\n",
+           "", fill.FullColour, fill.MostAlpha, fill.MostAlpha < 255 ? " (none hides what is under it)" : "");
     if (list) {
         std::vector<ResourceId> seen;
         for (const Row& r : rows) {
@@ -111,10 +133,105 @@ Fill MeasureFrame(const char* where, bool list) {
     return fill;
 }
 
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Every half second of game time on the story board: five stones leave for their jars, a score and a combo
+// popup, a tile break and a cell burst start.
+void KeepBusy(int step) {
+    if (step % 32 != 0) return;
+    const Block& b = CurrentLevel->Blocks[(step / 32 * 7) % (CurrentLevel->Width * CurrentLevel->Height)];
+    const Sprite* s = GetSprite(b.SpriteId);
+    float x = s ? s->Transformation.OffsetX : 0, y = s ? s->Transformation.OffsetY : 0;
+    for (int k = 0; k < 5; ++k) FlyStoneToJar(x, y, k, 0.05f * k);
+    ShowScorePopup(x, y, 50, 0, 1);
+    ShowComboPopup(x + 30, y, 0, 4);
+    ShowTileBreak(x, y, 0, ContentId::TileBreakGlass, ContentId::TileGlass);
+    SpawnCellBurst(ContentId::LockBurst, x, y, 0.1f);
+}
+
+ResourceId LeftOutPass = NoId; // every layer when NoId
+int LeaveOut(const RenderEntry* entry) {
+    return LeftOutPass == NoId || entry->Pass == LeftOutPass;
+}
+
+int Steps = 0;
+double CpuPerFrame(int frames, bool busy) {
+    double cpu = ProcessCpu();
+    for (int i = 0; i < frames; ++i) {
+        if (busy) KeepBusy(Steps);
+        ++Steps;
+        BenchStep();
+    }
+    return (ProcessCpu() - cpu) * 1000 / frames;
+}
+
+// The CPU a frame's layers cost, all of them and those of each of the Passes that fill the most, by rounds
+// of frames drawn whole and with them left out, one after the other, so that a change in the machine's load
+// weighs on both alike.
+void Weigh(const char* where, bool busy) {
+    BuildRenderList();
+    SortRenderList();
+    struct Share {
+        ResourceId Pass;
+        double Pixels;
+    };
+    std::vector<Share> passes;
+    for (uint32_t i = 0; i < RenderEntries.Count; ++i) {
+        const RenderEntry& e = RenderEntries.Entries[i];
+        Matrix4 world;
+        uint32_t diffuse = 0;
+        if (GetLayerWorldMatrix(e.Sprite, e.Layer, &world) != 0 ||
+            GetLayerDiffuse(e.Sprite, e.Layer, &diffuse) != 0 || (diffuse >> 24) == 0)
+            continue;
+        double pixels = CoveredPixels(e.Image, world) / (double(BackBufferWidth) * BackBufferHeight);
+        auto at =
+            std::find_if(passes.begin(), passes.end(), [&](const Share& p) { return p.Pass == e.Pass; });
+        if (at == passes.end())
+            passes.push_back({e.Pass, pixels});
+        else
+            at->Pixels += pixels;
+    }
+    std::sort(passes.begin(), passes.end(),
+              [](const Share& a, const Share& b) { return a.Pixels > b.Pixels; });
+    if (passes.size() > 6) passes.resize(6);
+    passes.insert(passes.begin(), Share{NoId, 0});
+    printf("  %s, CPU ms a frame (median of 8 rounds of 16 frames each way):\n", where);
+    for (const Share& p : passes) {
+        std::vector<double> whole, without;
+        LeftOutPass = p.Pass;
+        for (int round = 0; round < 8; ++round) {
+            LeaveOutEntryHook = nullptr;
+            whole.push_back(CpuPerFrame(16, busy));
+            LeaveOutEntryHook = LeaveOut;
+            without.push_back(CpuPerFrame(16, busy));
+        }
+        LeaveOutEntryHook = nullptr;
+        const Pass* pass = GetPass(p.Pass);
+        if (p.Pass == NoId)
+            printf("    %-32s %6.2f   (the frame drawn whole %.2f, without a layer %.2f)\n", "every layer",
+                   Median(whole) - Median(without), Median(whole), Median(without));
+        else
+            printf("    %-32s %6.2f   %.2f screens\n", pass && pass->Name ? pass->Name : "?",
+                   Median(whole) - Median(without), p.Pixels);
+        fflush(stdout);
+    }
+    LeaveOutEntryHook = nullptr;
+}
+
 int RunInside(bool list) {
     if (BootIntoMenu() != 0) return 1;
     BenchStepFor(3.0);
     MeasureFrame("main menu", list);
+    Weigh("main menu", false);
 
     if (NewPlayerOnTheMap(1, 0) != 0) return 2;
     MeasureFrame("story map", list);
@@ -124,20 +241,13 @@ int RunInside(bool list) {
     BenchStepFor(3.0);
     MeasureFrame("story board, idle", list);
     for (int i = 0; i < 3 * 64; ++i) {
-        if (i % 32 == 0) {
-            const Block& b =
-                CurrentLevel->Blocks[(i / 32 * 7) % (CurrentLevel->Width * CurrentLevel->Height)];
-            const Sprite* s = GetSprite(b.SpriteId);
-            float x = s ? s->Transformation.OffsetX : 0, y = s ? s->Transformation.OffsetY : 0;
-            for (int k = 0; k < 5; ++k) FlyStoneToJar(x, y, k, 0.05f * k);
-            ShowScorePopup(x, y, 50, 0, 1);
-            ShowComboPopup(x + 30, y, 0, 4);
-            ShowTileBreak(x, y, 0, ContentId::TileBreakGlass, ContentId::TileGlass);
-            SpawnCellBurst(ContentId::LockBurst, x, y, 0.1f);
-        }
+        KeepBusy(Steps++);
         BenchStep();
     }
     MeasureFrame("story board, busy", list);
+    printf("What drawing costs:\n");
+    fflush(stdout);
+    Weigh("story board, busy", true);
     ShutdownApplication();
     return 0;
 }
@@ -151,7 +261,7 @@ int main(int argc, char** argv) {
     fs::copy_file("/proc/self/exe", folder.Root / "game" / "overdraw_bench");
     std::string command = "cd " + folder.Root.string() +
                           " && XDG_DATA_HOME=" + (folder.Root / "home").string() +
-                          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                          " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUENDRIL_PRESENT_IMMEDIATE=1 " +
                           (folder.Root / "game" / "overdraw_bench").string() + " --inside" +
                           (list ? " list" : "") + " 2>/dev/null";
     printf("The screen's pixels each frame's layers cover, in screens of 1024 x 768:\n");

@@ -11,6 +11,7 @@
 #include <utility>
 
 RenderList RenderEntries = {};
+int (*LeaveOutEntryHook)(const RenderEntry* entry) = nullptr;
 
 namespace {
 
@@ -181,6 +182,7 @@ int DrawScene(ResourceId view) {
     const uint32_t count = RenderEntries.Count;
     for (uint32_t i = 0; i < count; ++i) {
         const RenderEntry& entry = RenderEntries.Entries[i];
+        if (LeaveOutEntryHook && LeaveOutEntryHook(&entry)) continue;
         Matrix4 world;
         uint32_t diffuse, specular;
         if (GetLayerDiffuse(entry.Sprite, entry.Layer, &diffuse) != 0) continue;

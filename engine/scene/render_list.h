@@ -29,6 +29,10 @@ struct RenderList {
 extern RenderList RenderEntries;
 constexpr uint32_t RenderListReserve = 5000;
 
+// Benchmarks set it to leave layers out of a frame and so weigh what drawing them costs: an entry it gives 1
+// for is not drawn. Null in the game.
+extern int (*LeaveOutEntryHook)(const RenderEntry* entry);
+
 // Walks the Sprite registry in id order and lists every layer of a sprite that is not hidden (a sprite with
 // a missing ancestor is listed, and skipped when drawn) whose current Sort is not 0xFFFFFFFF and whose
 // current Image, that Image's Material and the Material's Pass0 exist. 0, or -1 when no memory is left.
