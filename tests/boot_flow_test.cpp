@@ -6,6 +6,7 @@
 #include "engine/audio/sound.h"
 #include "engine/content/speech.h"
 #include "engine/package/package.h"
+#include "engine/render/texture.h"
 #include "engine/scene/emiter.h"
 #include "engine/scene/sprite.h"
 #include "engine/timer/clock.h"
@@ -171,6 +172,13 @@ double ThroughTheSplashScreens(bool pressKeys) {
     }
     EXPECT_TRUE(StepUntil([] { return IsSpriteVisible(SplashTwo) == 1; }, 3.0));
     EXPECT_EQ(IsSpriteVisible(SplashOne), 0);
+    // One frame drawn makes the second splash's picture on the device.
+    Texture* splashPicture = GetTexture(HashName("SplashTwoPictureTexture"));
+    EXPECT_NE(splashPicture, nullptr);
+    SetFrameDrawing(1);
+    Step();
+    SetFrameDrawing(0);
+    EXPECT_TRUE(splashPicture && splashPicture->DeviceTexture);
     if (pressKeys) {
         for (uintptr_t key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) Key(key);
         Click(512, 384);
@@ -181,6 +189,8 @@ double ThroughTheSplashScreens(bool pressKeys) {
     EXPECT_LE(Seconds(), 6.0 + 8 * StepNanoseconds / 1e9);
     EXPECT_EQ(IntroRunning, 1);
     EXPECT_EQ(IsSpriteVisible(SplashTwo), 0);
+    // Let go as the intro came, before the intro's own pictures are made beside it.
+    EXPECT_TRUE(splashPicture && !splashPicture->DeviceTexture);
     return Seconds();
 }
 

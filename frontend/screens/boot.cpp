@@ -5,6 +5,7 @@
 #include "content/ids.h"
 #include "engine/content/label.h"
 #include "engine/package/package.h"
+#include "engine/render/texture.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_animation.h"
 #include "engine/timer/clock.h"
@@ -148,6 +149,11 @@ int32_t FadeOutSecondSplash(uint32_t) {
 
 int32_t EndSplashScreens(uint32_t) {
     ShowSprite(ContentId::SplashTwo, 0);
+    // Neither splash is shown again, and nothing is shown yet: their pictures, a screen's worth each, are let
+    // go now, not two seconds into the intro beside the intro's own as those are made. The samplers let go of
+    // the last one drawn first, or it would pass for a picture still on the screen.
+    for (uint32_t sampler = 0; sampler < 8; ++sampler) SetTextureCached(NoId, sampler);
+    ReleaseTexturesUnusedAfter(FrameTime);
     FinishBoot();
     return 0;
 }
