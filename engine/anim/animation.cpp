@@ -103,27 +103,56 @@ uint32_t BitsOf(float value) {
 
 // The bisection's u depends on nothing but a segment's four time components and the whole millisecond
 // aimed at, so it is kept for those: the particles of an emitter ask for the same few hundred milliseconds
-// of the same segments frame after frame. Each thread keeps its own table (the audio thread evaluates sound
-// curves); an entry is used only when all five inputs are equal, so the value is the one halving gives.
-struct BezierSolve {
-    uint32_t Times[4];
-    long long Target;
-    float U, W;
-    bool Set;
-};
-constexpr uint32_t BezierSolveCount = 2048;
+// of the same segments frame after frame, and a sprite's play asks for the next few milliseconds of its
+// segment each frame. A block keeps the u of 256 consecutive milliseconds of one segment, each unsolved
+// until asked for; a set holds two blocks, the one used last kept when another is needed. Each thread keeps
+// its own blocks (the audio thread evaluates sound curves); a block is used only when its segment's times
+// are equal to the ones asked for, so the value is the one halving gives.
+constexpr uint32_t SolveBlockShift = 8;
+constexpr uint32_t SolveBlockLength = 1u << SolveBlockShift;
+constexpr uint32_t SolveSetCount = 64;
 
-// The entry those inputs would take, or null when the table cannot be had (then nothing is kept).
-BezierSolve* BezierSolveFor(const uint32_t (&times)[4], long long target) {
-    // Made on a thread's first Bezier, so the renderer's threads, which evaluate none, hold no table.
-    thread_local std::unique_ptr<BezierSolve[]> solves;
-    if (!solves) solves.reset(new (std::nothrow) BezierSolve[BezierSolveCount]());
-    if (!solves) return nullptr;
-    uint64_t h = uint64_t(target) * 0x9E3779B97F4A7C15ull;
+struct SolveBlock {
+    uint32_t Times[4];
+    long long Block; // the aimed millisecond shifted down by SolveBlockShift
+    bool Set;
+    float U[SolveBlockLength]; // NaN while unsolved; w is 1 - u as the halving makes it
+};
+
+struct SolveSet {
+    SolveBlock Ways[2];
+    uint32_t LastUsed;
+};
+
+// The slot of the millisecond in the block kept for those times, the block taken over (all unsolved) when
+// it was not kept; null when the blocks cannot be had (then nothing is kept).
+float* SolveSlotFor(const uint32_t (&times)[4], long long target) {
+    // Made on a thread's first Bezier, so the renderer's threads, which evaluate none, hold no blocks.
+    thread_local std::unique_ptr<SolveSet[]> sets;
+    if (!sets) sets.reset(new (std::nothrow) SolveSet[SolveSetCount]());
+    if (!sets) return nullptr;
+    const long long block = target >> SolveBlockShift;
+    uint64_t h = uint64_t(block) * 0x9E3779B97F4A7C15ull;
     h ^= (uint64_t(times[0]) << 32 | times[2]) * 0xC2B2AE3D27D4EB4Full;
     h ^= (uint64_t(times[1]) << 32 | times[3]) * 0x165667B19E3779F9ull;
     h ^= h >> 29;
-    return &solves[h & (BezierSolveCount - 1)];
+    SolveSet& set = sets[h & (SolveSetCount - 1)];
+    const size_t slot = size_t(target - (block << SolveBlockShift));
+    for (uint32_t way = 0; way < 2; ++way) {
+        SolveBlock& kept = set.Ways[way];
+        if (kept.Set && kept.Block == block && memcmp(kept.Times, times, sizeof times) == 0) {
+            set.LastUsed = way;
+            return &kept.U[slot];
+        }
+    }
+    const uint32_t way = set.Ways[0].Set ? (set.Ways[1].Set ? 1 - set.LastUsed : 1) : 0;
+    SolveBlock& taken = set.Ways[way];
+    memcpy(taken.Times, times, sizeof times);
+    taken.Block = block;
+    taken.Set = true;
+    for (float& u : taken.U) u = NAN;
+    set.LastUsed = way;
+    return &taken.U[slot];
 }
 
 // Inverts the time component by bisection on whole milliseconds, then takes the value at the same u. The
@@ -135,11 +164,11 @@ float EvaluateBezier(const CurveKey& prev, const CurveKey& next, float time) {
     const long long target = std::llrint(double(time) * 1000.0);
     const uint32_t times[4] = {BitsOf(prev.Point.Time), BitsOf(prev.Tangent2.Time), BitsOf(next.Point.Time),
                                BitsOf(next.Tangent1.Time)};
-    BezierSolve* solve = BezierSolveFor(times, target);
+    float* solved = SolveSlotFor(times, target);
     const double c0v = double(prev.Point.Value) + prev.Tangent2.Value;
     const double c1v = double(next.Point.Value) + next.Tangent1.Value;
-    if (solve && solve->Set && solve->Target == target && memcmp(solve->Times, times, sizeof times) == 0)
-        return float(BezierAt(prev.Point.Value, c0v, c1v, next.Point.Value, solve->U, solve->W));
+    if (solved && !std::isnan(*solved))
+        return float(BezierAt(prev.Point.Value, c0v, c1v, next.Point.Value, *solved, 1.0f - *solved));
     float lo = 0.0f, hi = 1.0f, u = 0.5f, w = 0.5f;
     for (int step = 0; step < 64; ++step) {
         float mid = (lo + hi) * 0.5f;
@@ -155,7 +184,7 @@ float EvaluateBezier(const CurveKey& prev, const CurveKey& next, float time) {
         else
             lo = u;
     }
-    if (solve) *solve = BezierSolve{{times[0], times[1], times[2], times[3]}, target, u, w, true};
+    if (solved) *solved = u;
     return float(BezierAt(prev.Point.Value, c0v, c1v, next.Point.Value, u, w));
 }
 

@@ -168,6 +168,43 @@ TEST_F(AnimationTest, BezierValuesDoNotDependOnWhatWasEvaluatedBefore) {
             << "channel " << channels[k / Steps] << " step " << k % Steps;
 }
 
+// More segments asked for in turn than the solutions kept on a thread, over negative and positive times and
+// across whole-second spans, so that kept solutions are given up and taken again, and a few long segments
+// asked for at the same millisecond of many stretches of 256 ms: every value is still the one a fresh thread
+// gives.
+TEST_F(AnimationTest, BezierValuesStayTheSameWhenMoreSegmentsAreAskedForThanAreKept) {
+    constexpr int Segments = 300, Times = 40;
+    std::vector<AnimationBuilder> builders(Segments);
+    std::vector<Animation*> animations;
+    for (int i = 0; i < Segments; ++i) {
+        float start = float(i % 7) - 3.0f, length = 0.5f + float(i % 5);
+        if (i % 100 == 0) start = -51.2f, length = 102.4f;
+        float lead = length * (0.05f + 0.003f * float(i));
+        builders[size_t(i)].Add(ChannelOffsetX, {Key(start, 0, 2, {}, {lead, 1}),
+                                                 Key(start + length, 2, 1, {-lead * 0.5f, 0}, {})});
+        animations.push_back(builders[size_t(i)].Build());
+    }
+    auto at = [&](int segment, int step) {
+        const CurveKey* keys = animations[size_t(segment)]->Curves[0].Keys;
+        float t0 = keys[0].Point.Time, t1 = keys[1].Point.Time;
+        float value = -99;
+        EvaluateChannel(animations[size_t(segment)], ChannelOffsetX, t0 + (t1 - t0) * float(step) / Times,
+                        &value);
+        return value;
+    };
+    std::vector<float> warm(size_t(Segments) * Times), alone(warm.size());
+    for (int round = 0; round < 2; ++round)
+        for (int step = 0; step < Times; ++step)
+            for (int i = 0; i < Segments; ++i) warm[size_t(i * Times + step)] = at(i, step);
+    for (int i = 0; i < Segments; ++i)
+        std::thread([&, i] {
+            for (int step = 0; step < Times; ++step) alone[size_t(i * Times + step)] = at(i, step);
+        }).join();
+    for (size_t k = 0; k < warm.size(); ++k)
+        ASSERT_EQ(memcmp(&warm[k], &alone[k], sizeof(float)), 0)
+            << "segment " << k / Times << " step " << k % Times;
+}
+
 // Tangents that fold the time back, or that are not numbers, end the bisection instead of hanging.
 TEST_F(AnimationTest, BezierThatNeverMeetsItsTimeTerminates) {
     AnimationBuilder b;
