@@ -4,6 +4,7 @@
 #include "engine/timer/clock.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -289,28 +290,82 @@ int IsLayerAnimating(ResourceId sprite, uint32_t layer) {
     return entry->InstanceCount != 0 ? 1 : 0;
 }
 
+namespace {
+
+// A sprite's base values lie in its record in the order of its current copies, and so do a layer's: a part
+// that plays nothing has its current values equal to them, compared and copied in place.
+static_assert(offsetof(Sprite, Transformation) - offsetof(Sprite, UserData) ==
+                  offsetof(SpriteValues, Transformation) &&
+              offsetof(Sprite, Diffuse) - offsetof(Sprite, UserData) == offsetof(SpriteValues, Diffuse) &&
+              offsetof(Sprite, Specular) - offsetof(Sprite, UserData) == offsetof(SpriteValues, Specular) &&
+              offsetof(Sprite, Specular) + sizeof(Sprite::Specular) - offsetof(Sprite, UserData) ==
+                  sizeof(SpriteValues));
+static_assert(offsetof(Layer, Sort) == offsetof(LayerValues, Sort) &&
+              offsetof(Layer, ImageID) == offsetof(LayerValues, ImageID) &&
+              offsetof(Layer, Transformation) == offsetof(LayerValues, Transformation) &&
+              offsetof(Layer, Diffuse) == offsetof(LayerValues, Diffuse) &&
+              offsetof(Layer, Specular) == offsetof(LayerValues, Specular) &&
+              offsetof(Layer, Specular) + sizeof(Layer::Specular) == sizeof(LayerValues));
+
+// Bit for bit, as memcmp tells, without its call: the copies are a few dozen bytes and most are equal.
+template <size_t Size> bool SameBytes(const void* a, const void* b) {
+    static_assert(Size % 4 == 0);
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    uint64_t differ = 0;
+#pragma GCC unroll 16
+    for (size_t i = 0; i + 8 <= Size; i += 8) {
+        uint64_t p, q;
+        memcpy(&p, x + i, 8);
+        memcpy(&q, y + i, 8);
+        differ |= p ^ q;
+    }
+    if constexpr (Size % 8 != 0) {
+        uint32_t p, q;
+        memcpy(&p, x + Size - 4, 4);
+        memcpy(&q, y + Size - 4, 4);
+        differ |= p ^ q;
+    }
+    return differ == 0;
+}
+
+// The current values taken from the base ones; true when they changed.
+template <typename Values> bool TakeBase(const void* base, Values* current) {
+    if (SameBytes<sizeof(Values)>(base, current)) return false;
+    memcpy(current, base, sizeof(Values));
+    return true;
+}
+
+} // namespace
+
 int AnimateSprite(Sprite* sprite) {
     // The values are rebuilt aside and stored only when they differ, bit for bit, from those held: a still
     // sprite or layer keeps its world matrix and colour.
-    SpriteValues now;
-    memcpy(now.UserData, sprite->UserData, sizeof now.UserData);
-    now.Transformation = sprite->Transformation;
-    memcpy(now.Diffuse, sprite->Diffuse, sizeof now.Diffuse);
-    memcpy(now.Specular, sprite->Specular, sizeof now.Specular);
+    const auto* spriteBase = reinterpret_cast<const unsigned char*>(sprite) + offsetof(Sprite, UserData);
     float t;
-    for (uint32_t i = 0; i < sprite->InstanceCount; ++i) {
-        const AnimationInstance& instance = sprite->Instances[i];
-        if (!InstanceTime(instance, &t)) continue;
-        Animation* animation = GetAnimation(instance.AnimationID);
-        if (!animation) continue;
-        ApplyChannels(animation, t, &now.Transformation, now.Diffuse, now.Specular, nullptr);
-    }
-    if (memcmp(&now, &sprite->Current, sizeof now) != 0) {
-        sprite->Current = now;
-        MarkSpriteLook(sprite);
+    if (sprite->InstanceCount == 0) {
+        if (TakeBase(spriteBase, &sprite->Current)) MarkSpriteLook(sprite);
+    } else {
+        SpriteValues now;
+        memcpy(&now, spriteBase, sizeof now);
+        for (uint32_t i = 0; i < sprite->InstanceCount; ++i) {
+            const AnimationInstance& instance = sprite->Instances[i];
+            if (!InstanceTime(instance, &t)) continue;
+            Animation* animation = GetAnimation(instance.AnimationID);
+            if (!animation) continue;
+            ApplyChannels(animation, t, &now.Transformation, now.Diffuse, now.Specular, nullptr);
+        }
+        if (!SameBytes<sizeof now>(&now, &sprite->Current)) {
+            sprite->Current = now;
+            MarkSpriteLook(sprite);
+        }
     }
     for (uint32_t l = 0; l < sprite->LayerCount; ++l) {
         Layer& layer = sprite->Layers[l];
+        if (layer.InstanceCount == 0) {
+            if (TakeBase(&layer, &layer.Current)) ForgetLayerLook(&layer);
+            continue;
+        }
         LayerValues values;
         values.Sort = layer.Sort;
         values.ImageID = layer.ImageID;
@@ -324,7 +379,7 @@ int AnimateSprite(Sprite* sprite) {
             if (!animation) continue;
             ApplyChannels(animation, t, &values.Transformation, values.Diffuse, values.Specular, &values);
         }
-        if (memcmp(&values, &layer.Current, sizeof values) != 0) {
+        if (!SameBytes<sizeof values>(&values, &layer.Current)) {
             layer.Current = values;
             ForgetLayerLook(&layer);
         }
