@@ -60,7 +60,13 @@ float Multiplicative(const PropertyCurves& c, const EmiterProperty& p, uint32_t 
 // A 2-D vector turned about Z as the row-vector rotation matrix turns it: x' = x cos - y sin,
 // y' = x sin + y cos; z is kept and w becomes 1.
 void Turn(float* v, float angle) {
-    float c = std::cos(angle), s = std::sin(angle);
+    // A turn by zero (every frame of a particle that does not spin) needs no sine: the cosine of a zero is 1
+    // and its sine is that zero, sign and all, so the products are the ones the calls would give.
+    float c = 1.0f, s = angle;
+    if (angle != 0.0f) {
+        c = std::cos(angle);
+        s = std::sin(angle);
+    }
     float x = v[0], y = v[1];
     v[0] = x * c - y * s;
     v[1] = x * s + y * c;
