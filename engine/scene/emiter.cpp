@@ -8,6 +8,7 @@
 #include "engine/timer/clock.h"
 
 #include <cmath>
+#include <numbers>
 
 Registry<EmiterKind> EmiterRegistry;
 int32_t EmiterQuadsWanted = 1;
@@ -57,13 +58,23 @@ float Multiplicative(const PropertyCurves& c, const EmiterProperty& p, uint32_t 
     return p.Main * m + p.Variation * v * Draw();
 }
 
-// A 2-D vector turned about Z as the row-vector rotation matrix turns it: x' = x cos - y sin,
-// y' = x sin + y cos; z is kept and w becomes 1.
-void Turn(float* v, float angle) {
-    // A turn by zero (every frame of a particle that does not spin) needs no sine: the cosine of a zero is 1
-    // and its sine is that zero, sign and all, so the products are the ones the calls would give.
-    float c = 1.0f, s = angle;
-    if (angle != 0.0f) {
+} // namespace
+
+void TurnParticleVector(float* v, float angle) {
+    float c, s;
+    const double a = angle;
+    if (angle == 0.0f) {
+        // A turn by zero (every frame of a particle that does not spin): the cosine of a zero is 1 and its
+        // sine is that zero, sign and all.
+        c = 1.0f;
+        s = angle;
+    } else if (v[0] == 0.0f && v[1] == 0.0f && a > 0.0 && a <= 2 * std::numbers::pi) {
+        // A vector of no length (the wander of an emitter that does not wander, turned every frame) stays
+        // zero: only the zeros' signs follow the turn, and they are the products' with the cosine and the
+        // sine, whose signs on 0 to 2 pi are the quadrant's (no float angle lies on a quadrant's edge).
+        c = a > std::numbers::pi / 2 && a < 3 * std::numbers::pi / 2 ? -1.0f : 1.0f;
+        s = a > std::numbers::pi ? -1.0f : 1.0f;
+    } else {
         c = std::cos(angle);
         s = std::sin(angle);
     }
@@ -72,6 +83,8 @@ void Turn(float* v, float angle) {
     v[1] = x * s + y * c;
     v[3] = 1.0f;
 }
+
+namespace {
 
 void FreeParticles(Emiter* emiter) {
     MemFree(&emiter->Particles);
@@ -359,9 +372,9 @@ int AdvanceParticles(Emiter* emiter) {
         p->WanderTimer += dt;
         if (!(v.RandomTime > p->WanderTimer)) {
             p->WanderTimer = 0.0f;
-            Turn(p->Spawn.RandomVelocity, TwoPi * Draw());
+            TurnParticleVector(p->Spawn.RandomVelocity, TwoPi * Draw());
         }
-        Turn(p->Spawn.Velocity, v.AngVelocity * dt);
+        TurnParticleVector(p->Spawn.Velocity, v.AngVelocity * dt);
         const float rgba[4] = {v.Red, v.Green, v.Blue, v.Alpha};
         p->Color = PackColor(rgba);
         p->Size = v.Size;

@@ -140,6 +140,9 @@ int SpawnParticles(Emiter* emiter);
 // Scales, moves, turns and colours every particle. Without its over-life Animation an emitter advances with
 // neutral scaling and the result is -1. 0 or -1.
 int AdvanceParticles(Emiter* emiter);
+// A particle's 2-D vector (its velocity or its wander, x y z w) turned about Z as the row-vector rotation
+// matrix turns it: x' = x cos - y sin, y' = x sin + y cos; z is kept and w becomes 1.
+void TurnParticleVector(float* v, float angle);
 // Writes one copy of the source Image's vertices per particle into the destination Image, at most
 // EmiterParticleLimit particles. 0 or -1 (a missing emitter or Image).
 int BuildParticleQuads(ResourceId emiter, ResourceId image);

@@ -236,6 +236,31 @@ TEST_F(EmiterTest, OverLifeScalesColourAndSizeByAge) {
     EXPECT_EQ(trail->Vertices[0].Diffuse, 0x007FFE00u); // the white source vertex tinted, (255 x c) >> 8
 }
 
+// The turn gives, bit for bit, the rotation with the library's cosine and sine, for the vectors of no length
+// it turns without them (zeros of either sign) as for others: at every angle a draw gives and at every float
+// near the edges of the quadrants.
+TEST(ParticleTurn, IsTheRotationBitForBit) {
+    std::vector<float> angles = {0.0f, -0.0f, -1.0f, 7.0f, 1e6f, NAN, INFINITY};
+    for (uint32_t k = 0; k <= 65535; ++k) angles.push_back(6.283185307179586f * (float(k) / 65535.0f));
+    for (double edge : {Pi / 2.0, double(Pi), 3.0 * Pi / 2.0, 2.0 * Pi}) {
+        float near = float(edge);
+        for (int i = 0; i < 1000; ++i) near = std::nextafter(near, 0.0f);
+        for (int i = 0; i < 2000; ++i, near = std::nextafter(near, 10.0f)) angles.push_back(near);
+    }
+    const float vectors[][2] = {{0.0f, 0.0f},  {-0.0f, 0.0f},  {0.0f, -0.0f}, {-0.0f, -0.0f},
+                                {3.0f, -0.0f}, {-0.0f, -2.5f}, {1e-30f, 4.0f}};
+    for (const auto& vector : vectors)
+        for (float angle : angles) {
+            float turned[4] = {vector[0], vector[1], 9.0f, 0.0f};
+            TurnParticleVector(turned, angle);
+            float c = std::cos(angle), s = std::sin(angle);
+            const float expected[4] = {vector[0] * c - vector[1] * s, vector[0] * s + vector[1] * c, 9.0f,
+                                       1.0f};
+            ASSERT_EQ(memcmp(turned, expected, sizeof turned), 0)
+                << "(" << vector[0] << ", " << vector[1] << ") by " << angle;
+        }
+}
+
 TEST_F(EmiterTest, QuadsAreTurnedScaledPlacedAndTinted) {
     Emiter t = Template("quad");
     ResourceId id = CreateEmiter(&t);
