@@ -358,7 +358,10 @@ uint32_t PackColor(const float* rgba) {
         float scaled = value * 255.0f;
         if (!(scaled > 0.0f)) return 0; // negative and NaN
         if (scaled >= 255.0f) return 255;
-        return uint32_t(std::nearbyint(scaled));
+        // Adding 2^23 leaves a sum whose last place is 1, so the addition rounds to a whole number as
+        // nearbyint does in the current rounding mode, and taking 2^23 away again is exact: the same byte
+        // without a call for each of the four (every particle's colour, every frame).
+        return uint32_t((scaled + 8388608.0f) - 8388608.0f);
     };
     return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
 }

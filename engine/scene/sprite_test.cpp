@@ -63,6 +63,15 @@ TEST(PackColorTest, RoundsAndClampsEachComponent) {
     }
     float rgba[4] = {0.2f, 0.4f, 0.6f, 0.8f};
     EXPECT_EQ(PackColor(rgba), 0xCC336699u);
+    // Every float near each byte's halfway mark rounds as nearbyint rounds (halves to even).
+    for (uint32_t k = 0; k < 255; ++k) {
+        float value = (float(k) + 0.5f) / 255.0f;
+        for (int i = 0; i < 300; ++i) value = std::nextafter(value, 0.0f);
+        for (int i = 0; i < 600; ++i, value = std::nextafter(value, 1.0f)) {
+            float component[4] = {0, 0, value, 0};
+            ASSERT_EQ(PackColor(component), uint32_t(std::nearbyint(value * 255.0f))) << value;
+        }
+    }
 }
 
 TEST_F(SpriteTest, LayerColoursMultiplyDiffuseUpTheTreeAndSpecularOnlyOwn) {
