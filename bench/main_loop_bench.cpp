@@ -63,15 +63,16 @@ bool CellPixel(int x, int y, intptr_t* point) {
 // A minute of a board with drawing off, a swap pressed whenever the board rests and 1.5 s have passed
 // since the last, by a player who has turned the tips off (a tip holds the board until it is closed); game
 // seconds per wall second, or 0 when the board did not come into play, and per second of the main thread's
-// own processor time (which a loaded machine does not stretch). The first story board, or the first classic
-// board.
+// own processor time (which a loaded machine does not stretch), and the game seconds the board was in play
+// (the first boards are won within the minute, and their results panel holds the rest of it). The first story
+// board, or the first classic board.
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 bool DrawingOffThroughout = false; // for a profiler, which should see the play, not the boards' arrivals
-double MinuteOfPlay(int32_t mode, int* moves, double* perCpuSecond) {
+double MinuteOfPlay(int32_t mode, int* moves, double* perCpuSecond, double* inPlay) {
     Profile player;
     InitProfileTemplate(&player);
     player.Name = const_cast<char*>(mode == GameModeStory ? "Bench" : "Classic");
@@ -95,7 +96,9 @@ double MinuteOfPlay(int32_t mode, int* moves, double* perCpuSecond) {
     double begin = FrameTime, next = FrameTime;
     auto wall = std::chrono::steady_clock::now();
     double cpu = ThreadSeconds();
+    *inPlay = 0;
     while (FrameTime < begin + 60) {
+        if (PlayState == PlayPlaying) *inPlay += 1.0 / 64;
         if (!pending.empty()) {
             uint32_t message = pending.size() % 2 == 0 ? WM_LBUTTONDOWN : WM_LBUTTONUP;
             PostMessage(MainWindow, WM_MOUSEMOVE, 0, pending.front());
@@ -134,13 +137,13 @@ int RunInside() {
     }
     SetFrameDrawing(1);
     int moves = 0, classicMoves = 0;
-    double perCpu = 0, classicPerCpu = 0;
-    double story = MinuteOfPlay(GameModeStory, &moves, &perCpu);
+    double perCpu = 0, classicPerCpu = 0, inPlay = 0, classicInPlay = 0;
+    double story = MinuteOfPlay(GameModeStory, &moves, &perCpu, &inPlay);
     if (GameEntries.LeaveGame) GameEntries.LeaveGame();
     for (int i = 0; i < 64 * 2; ++i) BenchStep();
-    double classic = MinuteOfPlay(GameModeClassic, &classicMoves, &classicPerCpu);
-    printf("%.1f %.1f %.1f %.1f %d %.1f %.1f %d\n", Median(drawn), Median(headless), story, perCpu, moves,
-           classic, classicPerCpu, classicMoves);
+    double classic = MinuteOfPlay(GameModeClassic, &classicMoves, &classicPerCpu, &classicInPlay);
+    printf("%.1f %.1f %.1f %.1f %d %.1f %.1f %.1f %d %.1f\n", Median(drawn), Median(headless), story, perCpu,
+           moves, inPlay, classic, classicPerCpu, classicMoves, classicInPlay);
     fflush(stdout);
     ShutdownApplication();
     return 0;
@@ -155,8 +158,8 @@ int PlayInside(const char* board, int minutes) {
     int32_t mode = strcmp(board, "classic") == 0 ? GameModeClassic : GameModeStory;
     for (int i = 0; i < minutes; ++i) {
         int moves = 0;
-        double perCpu = 0, perWall = MinuteOfPlay(mode, &moves, &perCpu);
-        printf("%.1f %.1f %d\n", perWall, perCpu, moves);
+        double perCpu = 0, inPlay = 0, perWall = MinuteOfPlay(mode, &moves, &perCpu, &inPlay);
+        printf("%.1f %.1f %d %.1f\n", perWall, perCpu, moves, inPlay);
         if (GameEntries.LeaveGame) GameEntries.LeaveGame();
         for (int j = 0; j < 64 * 2; ++j) BenchStep();
         DestroyProfile(CurrentProfileId);
@@ -178,9 +181,10 @@ int main(int argc, char** argv) {
                           (folder.Root / "game" / "main_loop_bench").string() + " --inside 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
     double drawn = -1, headless = -1, story = -1, perCpu = -1, classic = -1, classicPerCpu = -1;
+    double inPlay = 0, classicInPlay = 0;
     int moves = 0, classicMoves = 0;
-    if (!out || fscanf(out, "%lf %lf %lf %lf %d %lf %lf %d", &drawn, &headless, &story, &perCpu, &moves,
-                       &classic, &classicPerCpu, &classicMoves) != 8) {
+    if (!out || fscanf(out, "%lf %lf %lf %lf %d %lf %lf %lf %d %lf", &drawn, &headless, &story, &perCpu,
+                       &moves, &inPlay, &classic, &classicPerCpu, &classicMoves, &classicInPlay) != 10) {
         if (out) pclose(out);
         fprintf(stderr, "main_loop_bench: the boot did not reach the main menu\n");
         return 1;
@@ -195,7 +199,9 @@ int main(int argc, char** argv) {
            "messages, in game seconds per wall second (goal: 500) and per second of the main thread's "
            "processor\n"
            "time:\n");
-    printf("  story board LEVEL_01    %6.0f  %6.0f  (%d swaps)\n", story, perCpu, moves);
-    printf("  classic board 1         %6.0f  %6.0f  (%d swaps)\n", classic, classicPerCpu, classicMoves);
+    printf("  story board LEVEL_01    %6.0f  %6.0f  (%d swaps, %.1f s of the minute in play)\n", story,
+           perCpu, moves, inPlay);
+    printf("  classic board 1         %6.0f  %6.0f  (%d swaps, %.1f s of the minute in play)\n", classic,
+           classicPerCpu, classicMoves, classicInPlay);
     return story > 0 && classic > 0 ? 0 : 1;
 }
