@@ -1,13 +1,30 @@
 // The fairness check of the story boards (`make levels`): two scripted players play every story board on ten
 // seeds each with drawing off, through the whole program, and one table says how each board went. Both move
 // only on a settled board and make any legal move rather than the best, using the tools they collect as they
-// come: a casual player at a move at most every 1.5 s, and a slow one at a move every 3 to 3.5 s. A board
-// fails when the casual player won it on fewer than 9 of the 10 seeds with time left, or when the median
-// time left is under a tenth of its limit; a chapter fails when its share of the time left does not fall
-// from its first board to its last, in its trend and from end to end. The curve's bars (the slow player's
-// wins, the time against what the casual player needs, the spread of the seeds' moves, the shape of each
-// chapter's curve) are measured and shown beside them. A board that does not play through fails whatever
-// its chapter, one under its bar only in the chapters whose numbers come from this check (TunedChapters).
+// come: a casual player at a move at most every 1.5 s, and a slow one at a move every 3 to 3.5 s. The slow
+// player takes about 1.9 times the casual player's seconds for the same moves, so a limit the slow player can
+// win in leaves the casual player about half of it; the bars are set from that.
+//
+// The bars, each failing the check:
+// - every board: the casual player wins 9 of its 10 seeds, with a median of at least a tenth of the time
+//   left; the slow player wins 6 of 10, and 95 % of the seeds over chapter 1;
+// - no limit over 420 s, and none over the larger of twice the casual player's median seconds played and
+//   the least limit the slow player wins its bar in (6 seeds; in chapter 1 every seed it won), rounded up
+//   to the step the times are set in: past twice the casual need it is the slow player that sets a limit,
+//   never a margin;
+// - on 90 % of the boards the slowest won seed of the casual player takes at most 3 times the moves of the
+//   fastest;
+// - the curve of the casual player's median share of the time left: chapter 1's first board at 60-75 %;
+//   each chapter's median at or below the chapter before's (within a point); one hardest board in each
+//   chapter (its lowest share), not its first, with an easier board after it; each finale at or below its
+//   chapter's median.
+// The table also shows the share on each chapter's hardest board and chapter 6's median, and whether a
+// chapter's share falls from its first board to its last: they are set by the slow player's floor (the least
+// limit it wins in), which keeps the shares near half, above the 15-25 % and 20-35 % a press at the casual
+// pace alone would give, and lets a chapter's first board sit no higher than its last; they do not fail the
+// check. A board that does not play
+// through fails whatever its chapter, one under its bar only in the chapters whose numbers come from this
+// check (TunedChapters).
 //
 //   levels_fair                 every story board, several at once (LEVELS_JOBS, 6 unless set); the table,
 //                               then the scenes' and the classic boards' (levels_fair_scenes.cpp,
@@ -21,6 +38,7 @@
 //   LEVELS_CALIBRATE=1          25 minutes on every board's clock, and a line "TOOK <step> <pace> <seconds>
 //                               <moves> <played>" for each seed at each pace (0 casual, 1 slow): the
 //                               seconds the clock lost (-1: not won) and the seconds played
+//   LEVELS_LIMIT=<seconds>      every board played with that limit, as the table plays it (with --board=)
 //   LEVELS_FIRST_SEED=<n>       ten other seeds from n on (0 unless set): a board's numbers are chosen to hold
 //                               on more seeds than the ten the table plays
 //
@@ -37,6 +55,7 @@
 #include "gameplay/story/story.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -55,7 +74,7 @@ struct Pace {
 constexpr Pace Paces[2] = {{"casual", 1.5, 1.5}, {"slow", 3.0, 3.5}};
 constexpr double CasualPause = Paces[0].Least;
 // The bar a board must clear.
-constexpr int WinsNeeded = 9;
+constexpr int WinsNeeded = 9, SlowWinsNeeded = 6;
 constexpr double LeastMedianShare = 0.1;
 // The chapters whose boards have their times and goals from this check; a later chapter's board is shown
 // against the bar but does not fail it until its numbers are set the same way.
@@ -70,12 +89,18 @@ bool Calibrating() {
     const char* on = getenv("LEVELS_CALIBRATE");
     return on && *on == '1';
 }
+// LEVELS_LIMIT=<seconds>: the board played with that limit in place of its own, to try a limit as the table
+// would play it (the seeds go otherwise at another limit, so a calibration only forecasts it); 0 unless set.
+double TrialLimit() {
+    const char* limit = getenv("LEVELS_LIMIT");
+    return limit ? atof(limit) : 0;
+}
 
-// How one seed went: won with time left, the seconds left (0 when lost), the seconds it was played and the
-// moves made.
+// How one seed went: won with time left, the seconds left (0 when lost), the seconds it was played, the
+// seconds the clock lost until the win and the moves made.
 struct Game {
     bool Won = false;
-    double Left = 0, Took = 0;
+    double Left = 0, Took = 0, Lost = 0;
     int Moves = 0;
 };
 
@@ -151,6 +176,7 @@ struct LevelsFair : MenuFlow {
         }
         // Calibrating, the board has all the time it needs, so that what each seed takes shows.
         if (Calibrating()) CurrentLevel->Time = CalibrationTime;
+        if (TrialLimit() > 0) CurrentLevel->Time = float(TrialLimit());
         // The level's end writes the whole seconds left when it takes the board as won.
         SecondsLeft = -1;
         double nextMove = FrameTime, began = FrameTime;
@@ -161,6 +187,7 @@ struct LevelsFair : MenuFlow {
             if (SecondsLeft >= 0) {
                 game.Won = TimeLeft() > 0;
                 game.Left = std::max(0.0, TimeLeft());
+                game.Lost = FrameTime - CurrentProfile->LevelStartTime;
                 return Leave(game);
             }
             // The board may leave play for a while (a reshuffle when no move is left); only the time ends it.
@@ -262,7 +289,8 @@ TEST_F(LevelsFair, Board) {
         tiles += (level->Blocks[i].Flags & BlockPlayable) && level->Blocks[i].Layer > 25;
     if (tiles) goals += ",tiles" + std::to_string(tiles);
     printf("ROW %d %dx%d %d %s %.0f", BoardStep, level->Width, level->Height,
-           __builtin_popcount(level->Stones & 0x7F), goals.c_str(), double(level->Time));
+           __builtin_popcount(level->Stones & 0x7F), goals.c_str(),
+           TrialLimit() > 0 ? TrialLimit() : double(level->Time));
     // Each pace: the wins, the median seconds left, the median seconds played, the median moves and the
     // fewest and most moves of a won seed.
     for (const std::vector<Game>& played : games) {
@@ -279,7 +307,14 @@ TEST_F(LevelsFair, Board) {
         }
         printf(" %d %.1f %.1f %.1f %d %d", wins, Median(left), Median(took), Median(moves), fewest, most);
     }
-    printf("\n");
+    // The least limits the slow player wins in: its sixth won seed's seconds and its last won seed's (-1 when
+    // it won fewer), read from what the clock lost on each.
+    std::vector<double> slowLost;
+    for (const Game& g : games[1])
+        if (g.Won) slowLost.push_back(g.Lost);
+    std::sort(slowLost.begin(), slowLost.end());
+    printf(" %.1f %.1f\n", slowLost.size() >= 6 ? slowLost[5] : -1.0,
+           slowLost.empty() ? -1.0 : slowLost.back());
     fflush(stdout);
 }
 
@@ -408,6 +443,8 @@ struct Row {
     int Colours = 0;
     double Limit = 0;
     PaceRow Pace[2];
+    // The seconds the slow player's sixth and last won seeds took (-1 when it won fewer).
+    double SlowSixth = -1, SlowLast = -1;
     bool Played = false;
 };
 
@@ -422,6 +459,7 @@ Row PlayBoard(const std::string& self, int step) {
             std::istringstream in(text);
             in >> row.Step >> row.Size >> row.Colours >> row.Goals >> row.Limit;
             for (PaceRow& p : row.Pace) in >> p.Wins >> p.Left >> p.Took >> p.Moves >> p.Fewest >> p.Most;
+            in >> row.SlowSixth >> row.SlowLast;
             return !in.fail();
         },
         &said);
@@ -438,28 +476,41 @@ Row PlayBoard(const std::string& self, int step) {
     return row;
 }
 
-// The curve the boards are held to. At either pace a board is won often enough; its time is at most twice
-// what the casual player needs and never over seven minutes; at the casual pace the share of the time left
-// falls through each chapter and from chapter to chapter, each chapter with one harder board and relief
-// after it, and the seeds' moves spread little.
-constexpr double SlowWinsLeast = 0.6, SlowWinsFirstChapter = 0.95;
+// The curve the boards are held to (the header comment says why these figures).
+constexpr double SlowWinsFirstChapter = 0.95;
 constexpr double MostTimeOverNeed = 2.0, MostTime = 420;
+// The times of the boards are whole multiples of this many seconds.
+constexpr double TimeStep = 5;
 constexpr double FirstShareLeast = 0.60, FirstShareMost = 0.75;
-constexpr double LastChapterLeast = 0.20, LastChapterMost = 0.35;
-constexpr double HardLeast = 0.15, HardMost = 0.25;
+constexpr double MedianTolerance = 0.01;
 constexpr double MostSpread = 3, SpreadBoardsShare = 0.9;
-// Whether the curve's bars fail the check; until the boards are laid out for them they are measured and
-// shown only.
-constexpr bool CurveBarsHold = false;
+// Whether the spread fails the check; until the boards are laid out for it, it is measured and shown only.
+constexpr bool SpreadHeld = false;
+// Shown beside the curve, not held: what a press at the casual pace alone would give the hardest boards and
+// the last chapter, kept out of reach by the slow player's floor.
+constexpr double HardLeast = 0.15, HardMost = 0.25;
+constexpr double LastChapterLeast = 0.20, LastChapterMost = 0.35;
 
-// The board's bars of the curve it misses, as one text; empty when it meets them all.
+bool FirstChapter(int step) {
+    return step < 14;
+}
+
+// The longest limit a board may have: twice the casual player's median seconds played, or the least limit
+// the slow player wins its bar in when that is longer, rounded up to the times' step.
+double MostLimit(const Row& row) {
+    double slow = FirstChapter(row.Step) ? row.SlowLast : row.SlowSixth;
+    double most = std::max(MostTimeOverNeed * row.Pace[0].Took, slow);
+    return std::ceil(most / TimeStep - 1e-9) * TimeStep;
+}
+
+// The board's bars it misses, as one text; empty when it meets them all. The spread and the first chapter's
+// slow wins are held over the set and the chapter, not board by board.
 std::string MissedBars(const Row& row) {
     std::string missed;
     auto miss = [&](const char* why) { missed += (missed.empty() ? "" : ", ") + std::string(why); };
-    if (row.Pace[1].Wins < SlowWinsLeast * Seeds) miss("slow wins");
-    if (row.Limit > MostTimeOverNeed * row.Pace[0].Took) miss("time over 2x need");
+    if (row.Pace[1].Wins < SlowWinsNeeded) miss("slow wins");
+    if (row.Limit > MostLimit(row) + 1e-6) miss("time over its need");
     if (row.Limit > MostTime) miss("time over 420 s");
-    if (row.Pace[0].Spread() > MostSpread) miss("spread");
     return missed;
 }
 
@@ -481,26 +532,31 @@ std::vector<double> CasualShares(const std::vector<const Row*>& boards) {
     return share;
 }
 
-// A chapter's curve at the casual pace, its boards in step order: the bars it misses, as one text.
-std::string ChapterCurve(int chapter, const std::vector<const Row*>& boards, double* median, int* hard) {
+// A chapter's curve at the casual pace, its boards in step order: the bars it misses, as one text, and what
+// it shows beside them (the figures the slow player's floor sets).
+std::string ChapterCurve(int chapter, const std::vector<const Row*>& boards, double before, double* median,
+                         int* hard, std::string* shown) {
     std::vector<double> share = CasualShares(boards);
     *median = Median(share);
     std::string missed;
     auto miss = [&](const std::string& why) { missed += (missed.empty() ? "" : "; ") + why; };
+    auto show = [&](const std::string& what) { *shown += (shown->empty() ? "" : "; ") + what; };
     size_t n = share.size();
-    if (n < 3) return "";
+    if (*median > before + MedianTolerance) miss("over the chapter before");
+    bool falls = n < 2 || (Slope(share) < 0 && share.back() < share.front());
+    if (!falls) show("the time left does not fall over it");
+    if (n < 3) return missed;
     size_t low = size_t(std::min_element(share.begin(), share.end()) - share.begin());
     *hard = boards[low]->Step;
-    if (share[low] < HardLeast || share[low] > HardMost) miss("its hardest board is not at 15-25 %");
-    int hardOnes = 0;
-    for (double s : share) hardOnes += s <= HardMost;
-    if (hardOnes > 1) miss("more than one board at 25 % or under");
+    if (low == 0) miss("its hardest board is its first");
+    if (std::count(share.begin(), share.end(), share[low]) > 1) miss("more than one hardest board");
     if (low + 1 >= n || share[low + 1] <= share[low]) miss("no relief after its hardest board");
     if (share[n - 1] > *median + 1e-9) miss("its finale is over the chapter's median");
     if (chapter == 0 && (share[0] < FirstShareLeast || share[0] > FirstShareMost))
         miss("its first board is not at 60-75 %");
+    if (share[low] < HardLeast || share[low] > HardMost) show("hardest not at 15-25 %: the slow floor's");
     if (chapter == 5 && (*median < LastChapterLeast || *median > LastChapterMost))
-        miss("its median is not at 20-35 %");
+        show("median not at 20-35 %: the slow floor's");
     return missed;
 }
 
@@ -515,24 +571,32 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
     printf(
         "The story boards played at two paces, %d seeds each: a casual player (a move at most every %.1f "
         "s) and a slow one\n(a move every %.1f to %.1f s), each only on a settled board and any legal move "
-        "rather than the best.\nA board passes when the casual player wins it on %d seeds with time left "
-        "and the median time left is at least a tenth of its limit.\nThe curve's bars: the slow player "
-        "wins %.0f%% of seeds (%.0f%% over chapter 1); the time at most %.1fx the casual player's median "
-        "and %.0f s;\nthe slowest won seed's moves at most %.0fx the fastest's on %.0f%% of boards; the "
-        "share left falls through each chapter, chapter 1 starting at\n60-75%%, chapter 6 at 20-35%%, one "
-        "board a chapter at 15-25%% with relief after it and the finale at or under the chapter's median.\n"
+        "rather than the best.\nEvery board: the casual player wins %d seeds with a median of a tenth of the "
+        "time left, the slow player %d (%.0f%% of\nchapter 1's seeds); its time no more than %.0f s, nor "
+        "more than %.1fx the casual player's median seconds played or, when\nlonger, the least time the "
+        "slow player wins those seeds in (its last won seed's in chapter 1), rounded up to %.0f s.\nOver the "
+        "set: the slowest won seed's moves at most %.0fx the fastest's on %.0f%% of boards (casual pace). "
+        "The casual\nplayer's share of the time left: chapter 1's first board at 60-75%%; each chapter's "
+        "median at or under the one\nbefore (within a point); one hardest board a chapter (not its first) "
+        "and an easier one after it; the finale at or\nunder the chapter's median. The hardest boards' "
+        "shares, chapter 6's median and whether a chapter falls from its first\nboard to its last are where "
+        "the slow player's floor sets them (near half, above the 15-25%% and 20-35%% a press at\nthe casual "
+        "pace alone would give): shown, not failing.\n"
         "Each pace's columns: wins, median left (share), median seconds played, median moves, slowest won "
-        "seed's moves over the fastest's.\n\n",
-        Seeds, CasualPause, Paces[1].Least, Paces[1].Most, WinsNeeded, 100 * SlowWinsLeast,
-        100 * SlowWinsFirstChapter, MostTimeOverNeed, MostTime, MostSpread, 100 * SpreadBoardsShare);
-    printf("%-10s %-6s %-3s %-26s %-5s | %-5s %-5s %-6s %-5s %-6s | %-5s %-5s %-6s %-5s %-6s | %s\n", "step",
-           "size", "col", "goals", "time", "wins", "left", "played", "moves", "spread", "wins", "left",
-           "played", "moves", "spread", "");
-    int failed = 0, curveMissed = 0, spreadBoards = 0, played = 0, slowWinsFirst = 0, slowSeedsFirst = 0;
+        "seed's moves over the fastest's;\n'most' is the longest time the board may have.\n\n",
+        Seeds, CasualPause, Paces[1].Least, Paces[1].Most, WinsNeeded, SlowWinsNeeded,
+        100 * SlowWinsFirstChapter, MostTime, MostTimeOverNeed, TimeStep, MostSpread,
+        100 * SpreadBoardsShare);
+    printf("%-10s %-6s %-3s %-26s %-5s %-5s | %-5s %-5s %-6s %-5s %-6s | %-5s %-5s %-6s %-5s %-6s | %s\n",
+           "step", "size", "col", "goals", "time", "most", "wins", "left", "played", "moves", "spread",
+           "wins", "left", "played", "moves", "spread", "");
+    int failed = 0, spreadBoards = 0, played = 0, slowWinsFirst = 0, slowSeedsFirst = 0;
     std::map<int, std::vector<const Row*>> chapters;
     for (const Row& row : rows) {
         const PaceRow& casual = row.Pace[0];
         bool pass = row.Played && casual.Wins >= WinsNeeded && casual.Left >= LeastMedianShare * row.Limit;
+        std::string missed = row.Played ? MissedBars(row) : "";
+        pass = pass && missed.empty();
         bool binding = !row.Played || TunedChapterOf(row.Step) < TunedChapters;
         failed += !pass && binding;
         char step[24];
@@ -544,23 +608,22 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
         ++played;
         // Step 84's small board stands outside the chapters' curve.
         if (row.Step < 84) chapters[row.Step / 14].push_back(&row);
-        if (row.Step < 14) slowWinsFirst += row.Pace[1].Wins, slowSeedsFirst += Seeds;
-        spreadBoards += casual.Spread() <= MostSpread;
-        std::string missed = MissedBars(row);
-        // The spread is held over the whole set, not board by board.
-        bool curve = missed.empty() || missed == "spread";
-        curveMissed += !curve;
-        printf("%-10s %-6s %-3d %-26s %-5.0f", step, row.Size.c_str(), row.Colours, row.Goals.c_str(),
-               row.Limit);
+        if (FirstChapter(row.Step)) slowWinsFirst += row.Pace[1].Wins, slowSeedsFirst += Seeds;
+        bool spread = casual.Spread() <= MostSpread;
+        spreadBoards += spread;
+        printf("%-10s %-6s %-3d %-26s %-5.0f %-5.0f", step, row.Size.c_str(), row.Colours, row.Goals.c_str(),
+               row.Limit, MostLimit(row));
         for (const PaceRow& p : row.Pace) {
-            char wins[16], spread[16];
+            char wins[16], spreadText[16];
             snprintf(wins, sizeof wins, "%d/%d", p.Wins, Seeds);
-            snprintf(spread, sizeof spread, "%.1f", p.Spread());
+            snprintf(spreadText, sizeof spreadText, "%.1f", p.Spread());
             printf(" | %-5s %-5s %-6.0f %-5.0f %-6s", wins, Percent(p.Share(row.Limit)).c_str(), p.Took,
-                   p.Moves, spread);
+                   p.Moves, spreadText);
         }
-        std::string note = !pass ? (binding ? "UNDER ITS BAR" : "under its bar, not yet tuned") : "";
-        if (!missed.empty()) note += (note.empty() ? "" : "; ") + missed;
+        std::string note;
+        if (!pass) note = binding ? "UNDER ITS BAR" : "under its bar, not yet tuned";
+        if (!missed.empty()) note += ": " + missed;
+        if (!spread) note += (note.empty() ? "" : "; ") + std::string("spread");
         printf(" | %s\n", note.c_str());
     }
     printf("\nThe curve per chapter (median share of the time left, and of the seeds won):\n");
@@ -571,9 +634,8 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
     for (const auto& [chapter, boards] : chapters) {
         double median = 0;
         int hard = 0;
-        std::string missed = ChapterCurve(chapter, boards, &median, &hard);
-        if (median >= before)
-            missed += (missed.empty() ? "" : "; ") + std::string("no lower than the chapter before");
+        std::string shown;
+        std::string missed = ChapterCurve(chapter, boards, before, &median, &hard, &shown);
         before = median;
         int casualWins = 0, slowWins = 0;
         std::vector<double> slow;
@@ -587,30 +649,27 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
         snprintf(hardText, sizeof hardText, "%d (%s)", hard,
                  hardest ? Percent(hardest->Pace[0].Share(hardest->Limit)).c_str() : "-");
         int seeds = int(boards.size()) * Seeds;
+        std::string note =
+            missed.empty() ? shown : "UNDER ITS BAR: " + missed + (shown.empty() ? "" : "; ") + shown;
         printf("%-8d %-7s %-7s %-7s %-12s %-8s %-8s %-8s %s\n", chapter + 1,
                Percent(boards.front()->Pace[0].Share(boards.front()->Limit)).c_str(), Percent(median).c_str(),
                Percent(boards.back()->Pace[0].Share(boards.back()->Limit)).c_str(), hardText,
                Percent(double(casualWins) / seeds).c_str(), Percent(Median(slow)).c_str(),
-               Percent(double(slowWins) / seeds).c_str(), missed.c_str());
-        curveMissed += !missed.empty();
-        // Held now: the share left falls over the chapter, in its trend and from its first board to its last.
-        std::vector<double> share = CasualShares(boards);
-        bool falls = share.size() < 2 || (Slope(share) < 0 && share.back() < share.front());
-        if (!falls) printf("  chapter %d: THE TIME LEFT DOES NOT FALL\n", chapter + 1);
-        failed += !falls;
+               Percent(double(slowWins) / seeds).c_str(), note.c_str());
+        failed += !missed.empty();
     }
     bool spreadHolds = played && spreadBoards >= SpreadBoardsShare * played;
     bool slowFirstHolds = !slowSeedsFirst || slowWinsFirst >= SlowWinsFirstChapter * slowSeedsFirst;
-    curveMissed += !spreadHolds + !slowFirstHolds;
     printf("\n%d of %d boards with their slowest won seed at most %.0fx the fastest's moves%s\n",
            spreadBoards, played, MostSpread, spreadHolds ? "" : ": UNDER THE BAR");
     if (slowSeedsFirst)
         printf("the slow player wins %d of %d seeds in chapter 1%s\n", slowWinsFirst, slowSeedsFirst,
                slowFirstHolds ? "" : ": UNDER THE BAR");
-    printf(
-        "\n%zu boards, %d failing (chapters 1 to %d are held to the bar); %d of the curve's bars missed%s\n",
-        rows.size(), failed, TunedChapters, curveMissed, CurveBarsHold ? "" : " (shown, not yet held)");
-    if (CurveBarsHold) failed += curveMissed;
+    // Only the whole set's spread counts: a few boards alone say nothing of it.
+    bool wholeSet = steps.size() == StoryBoardSteps().size();
+    failed += !slowFirstHolds + (wholeSet && SpreadHeld && !spreadHolds);
+    printf("\n%zu boards, %d failing (chapters 1 to %d are held to the bar)%s\n", rows.size(), failed,
+           TunedChapters, SpreadHeld ? "" : "; the spread shown, not yet held");
     return failed ? 1 : 0;
 }
 

@@ -12,32 +12,29 @@
 # (-1: not won in them) and the seconds it was played. A limit's outcome on each seed is forecast from these
 # lines: won when the clock lost less than the limit. It is a forecast, not a replay: the effects and what
 # appears in play draw on one random sequence, and the limit changes the effects (the low-time warning, the
-# time bar), so on a board with spawns the table's seeds need not go as the calibration's did. The casual
-# player's wins are counted with a margin for it, and a board the table then finds under its bar is given
-# more time by hand and played again.
+# time bar), so on a board with spawns a seed that ends in the last 30 s need not go as the calibration's
+# did. A board the table then finds under its bar is tried at the limits near its own as the table plays
+# them (LEVELS_LIMIT=<seconds> ./levels_fair --board=<step>, whose row says how each pace went) and timed
+# again by hand.
 #
-# A board's limit lies in a window: long enough that the casual player wins 9 of 10 seeds with at least a
-# tenth of it left, at most twice the casual player's median seconds played and never over 420 s, and long
-# enough for the slow player to win 6 of 10. Within the window the limit follows its chapter's line of the
-# share of the time left at the casual player's median, and near the line it takes the limit the slow player
-# wins most seeds at. The line falls through the chapter to its hardest board (the third from last), rises on
-# the board after it and ends at the finale under the chapter's median, each chapter a little below the one
-# before. The first board, where the game's first tips are read, starts chapter 1 with 70 % of its time left,
-# over twice what the casual player needs. A board whose window is empty is reported: its plan must change.
+# A board's limit, a whole multiple of 5 s, lies in a window: the casual player wins 9 of 10 seeds (before
+# the low-time warning where that fits) with at least a tenth of it left, the slow player 6 of 10, and it is
+# at most 420 s and at most the larger of twice the casual player's median seconds played and the least limit
+# the slow player wins those seeds in (in chapter 1 every seed it wins at that limit), rounded up. Within
+# the window the limits of a chapter are chosen together, from the last chapter back, for its curve of the
+# share of the time left at the casual player's median: one hardest board (not the first, nor the last), an
+# easier board after it, the finale at or under the chapter's median, each chapter's median at or under the
+# one before, chapter 1's first board at 60-75 % and 95 % of chapter 1's seeds won by the slow player; then
+# the lowest median. A board whose window is empty is reported: its plan must change.
+import math
 import re
 import sys
 from collections import defaultdict
 
-MOST_OVER_NEED, MOST_TIME = 2.0, 420
-MARGIN, MARGIN_SECONDS = 1.02, 1.0  # over the seed that must still be won: the table plays each seed anew
+STEP, MOST_OVER_NEED, MOST_TIME = 5, 2.0, 420
 WARNING = 30  # the seconds before the end the low-time warning sounds
-CASUAL_WINS, SLOW_WINS, LEAST_SHARE = 9, 6, 0.12
-FIRST_SHARE = 0.70
-# The chapters' medians of the share left at the casual median, and the line through a chapter around its
-# median: its first board, the board before its hardest, the hardest, the relief after it, the finale.
-CHAPTER_MEDIAN = [0.50, 0.49, 0.48, 0.47, 0.46, 0.45]
-FIRST, BEFORE, HARD, RELIEF, FINALE = 0.05, -0.01, -0.08, 0.01, -0.02
-NEAR_LINE = 0.025  # how far from the line a limit may lie to give the slow player more wins
+CASUAL_WINS, SLOW_WINS, LEAST_SHARE = 9, 6, 0.10
+FIRST_SHARE = (0.60, 0.75)  # chapter 1's first board, where the game's first tips are read
 
 lost = defaultdict(lambda: ([], []))  # step -> (casual, slow) seconds the clock lost
 played = defaultdict(list)  # step -> casual seconds played
@@ -68,13 +65,7 @@ def share(step, limit):
 
 
 def wins(step, pace, limit):
-    return sum(t * MARGIN + MARGIN_SECONDS < limit for t in lost[step][pace])
-
-
-def sure_wins(step, limit):
-    """The casual seeds won before the low-time warning starts, 30 s before the end: from the warning on a
-    seed's play need not follow the calibration's, where the clock never runs low."""
-    return sum(t + WARNING + MARGIN_SECONDS < limit for t in lost[step][0])
+    return sum(t < limit for t in lost[step][pace])
 
 
 def took(step, limit):
@@ -82,13 +73,36 @@ def took(step, limit):
     return median([p if t < limit else limit for t, p in zip(lost[step][0], played[step])])
 
 
-def windows(step):
-    """The limits the casual player's bar allows; of them those under the caps; of those the ones the slow
-    player wins often enough at."""
-    casual = [L for L in range(5, 1500) if sure_wins(step, L) >= CASUAL_WINS and share(step, L) >= LEAST_SHARE]
-    capped = [L for L in casual if L <= MOST_TIME and L <= MOST_OVER_NEED * took(step, L)]
-    slow = [L for L in capped if wins(step, 1, L) >= SLOW_WINS]
-    return casual, capped, slow
+def slow_need(step, k):
+    """The seconds the slow player's k-th fastest won seed took; inf when fewer won."""
+    s = sorted(lost[step][1])
+    return s[k - 1] if k <= len(s) else float('inf')
+
+
+def up(seconds):
+    return math.ceil(seconds / STEP - 1e-9) * STEP
+
+
+def window(step):
+    """The limits a board may have, and what limited it when there are none. A limit is won by the casual
+    player on 9 seeds (before the low-time warning where any limit allows that) and by the slow one on 6,
+    and is no longer than the larger of twice the casual need and the least limit for the slow player's
+    wins: in chapter 1 every seed it wins, elsewhere its sixth."""
+    def fits(L, sure):
+        casual = sum(t + (WARNING if sure else 0) < L for t in lost[step][0])
+        slow = [t for t in lost[step][1] if t < L]
+        if casual < CASUAL_WINS or len(slow) < SLOW_WINS or share(step, L) < LEAST_SHARE:
+            return False
+        need = max(slow) if step < 14 else sorted(slow)[SLOW_WINS - 1]
+        return L <= up(max(MOST_OVER_NEED * took(step, L), need))
+    grid = range(STEP, MOST_TIME + 1, STEP)
+    pool = [L for L in grid if fits(L, True)] or [L for L in grid if fits(L, False)]
+    why = ''
+    if not pool:
+        casual = sorted(lost[step][0])[CASUAL_WINS - 1]
+        why = (f'the casual player needs {casual:.0f} s for 9 wins, the slow player {slow_need(step, 6):.0f} s '
+               f'for 6, twice the casual median is {2 * median(lost[step][0]):.0f} s')
+    return pool, why
 
 
 def slope(values):
@@ -97,59 +111,82 @@ def slope(values):
     return sum((i - mx) * (v - my) for i, v in enumerate(values)) / max(1e-9, sum((i - mx)**2 for i in range(n)))
 
 
+def faults(chapter, shares, after, slow_wins):
+    """How far a chapter's shares are from its bars (0 when it meets them all, with a little to spare)."""
+    n, m = len(shares), median(shares)
+    low = min(range(n), key=lambda i: shares[i])
+    rest = sorted(shares)
+    out = max(0, after - 0.005 - m)
+    out += max(0, shares[-1] - m + 0.01) + max(0, rest[0] + 0.015 - rest[1])
+    out += 1 if low == 0 or low == n - 1 else max(0, shares[low] + 0.025 - shares[low + 1])
+    if chapter == 0:
+        out += max(0, FIRST_SHARE[0] + 0.01 - shares[0]) + max(0, shares[0] - FIRST_SHARE[1] + 0.01)
+        out += max(0, 106 - slow_wins) * 0.1
+    return out
+
+
 times, missed = {}, []
 chapters = defaultdict(list)
 for step in sorted(lost):
     if step < 84:
         chapters[step // 14].append(step)
-for chapter, steps in sorted(chapters.items()):
-    n, m = len(steps), CHAPTER_MEDIAN[chapter]
-    line = [m + FIRST + (BEFORE - FIRST) * i / max(1, n - 4) for i in range(n - 3)] + [m + HARD, m + RELIEF, m + FINALE]
-    for i, (step, target) in enumerate(zip(steps, line)):
-        casual, capped, slow = windows(step)
-        if step == 1:
-            want = median(lost[1][0]) / (1 - FIRST_SHARE)
-            times[1] = max(casual[0], round(want))
-            print(f'step 1: {times[1]} s (share {share(1, times[1]):.2f}), the first tips\' board')
-            continue
-        pool = slow or capped or casual[:1]
+# From the last chapter back, so that each chapter's median can stay as low as its boards let it while the
+# chapter after it stays at or under it.
+after = 0.0
+for chapter, steps in sorted(chapters.items(), reverse=True):
+    pools = {}
+    for step in steps:
+        pool, why = window(step)
         if not pool:
-            print(f'step {step}: THE CASUAL PLAYER DOES NOT WIN 9 OF 10 IN 25 MINUTES')
+            print(f'step {step}: NO LIMIT FITS: {why}')
             missed.append(step)
             continue
-        best = min(abs(share(step, L) - target) for L in pool)
-        near = [L for L in pool if abs(share(step, L) - target) <= best + NEAR_LINE]
-        times[step] = max(near, key=lambda L: (wins(step, 1, L), -abs(share(step, L) - target)))
-        L = times[step]
-        notes = []
-        if not capped:
-            notes.append('THE CASUAL PLAYER NEEDS MORE THAN THE CAPS')
-        elif not slow:
-            notes.append('the slow player needs more than the caps')
-        if notes:
-            missed.append(step)
-        print(f'step {step}: casual median {median(lost[step][0]):.0f} s (played {took(step, L):.0f}), window '
-              f'{pool[0]}-{pool[-1]} s, share wanted {target:.2f}, time {L} (share {share(step, L):.2f}), wins '
-              f'{wins(step, 0, L)} and {wins(step, 1, L)} {"; ".join(notes)}')
-    # A chapter whose share does not fall from its first board to its last (the finale bound to a luck-heavy
-    # deal, say) gives its first board more time, past the caps if it must.
-    for _ in range(600):
-        shares = [share(s, times[s]) for s in steps if s in times]
-        if slope(shares) < -0.008 and shares[-1] < shares[0] - 0.05:
-            break
-        times[steps[0]] += 1
-    if steps[0] != 1 and times[steps[0]] > max(windows(steps[0])[1] or [0]):
-        print(f'step {steps[0]}: {times[steps[0]]} s, past the caps for its chapter to fall')
-        missed.append(steps[0])
-    shares = [share(s, times[s]) for s in steps if s in times]
-    low = min(range(len(shares)), key=lambda i: shares[i])
+        pools[step] = pool
+    steps = [s for s in steps if s in pools]
+    n = len(steps)
+    if n < 3:
+        continue
+    # The bars first, then the lowest median: each board in turn takes the limit of its window that does
+    # best, until none changes.
+    def cost(choice):
+        shares = [share(s, L) for s, L in zip(steps, choice)]
+        wins_slow = sum(wins(s, 1, L) for s, L in zip(steps, choice))
+        return 100 * faults(chapter, shares, after, wins_slow) + median(shares) + 0.001 * sum(shares)
+    best = None
+    for start in range(3):
+        choice = [pools[s][0] if start == 0 else pools[s][-1] if start == 1 else pools[s][len(pools[s]) // 2]
+                  for s in steps]
+        for _ in range(20):
+            changed = False
+            for i, s in enumerate(steps):
+                here = cost(choice)
+                for L in pools[s]:
+                    trial = choice[:i] + [L] + choice[i + 1:]
+                    if cost(trial) < here - 1e-9:
+                        choice, here, changed = trial, cost(trial), True
+            if not changed:
+                break
+        if best is None or cost(choice) < cost(best):
+            best = choice
+    for s, L in zip(steps, best):
+        times[s] = L
+    shares = [share(s, times[s]) for s in steps]
+    wins_slow = sum(wins(s, 1, times[s]) for s in steps)
+    left = faults(chapter, shares, after, wins_slow)
+    after = median(shares)
+    low = min(range(n), key=lambda i: shares[i])
+    for s in steps:
+        L = times[s]
+        print(f'step {s}: casual median {median(lost[s][0]):.0f} s (played {took(s, L):.0f}), window '
+              f'{pools[s][0]}-{pools[s][-1]} s, time {L} (share {share(s, L):.2f}), wins {wins(s, 0, L)} and '
+              f'{wins(s, 1, L)}')
     print(f'chapter {chapter + 1}: median {median(shares):.2f}, from {shares[0]:.2f} to {shares[-1]:.2f}, '
           f'{100 * slope(shares):+.1f} points a board, hardest {steps[low]} at {shares[low]:.2f}, slow wins '
-          f'{sum(wins(s, 1, times[s]) for s in steps if s in times)} of {10 * len(shares)}')
+          f'{wins_slow} of {10 * n}{"" if left == 0 else f"; OFF ITS BARS BY {left:.3f}"}')
 if 84 in lost:
-    casual, capped, slow = windows(84)
-    pool = slow or capped or casual[:1]
-    times[84] = pool[-1] if pool else 0
+    pool, why = window(84)
+    if pool:
+        times[84] = pool[-1]
 if missed:
     print('boards outside the window: ' + ' '.join(map(str, missed)))
 if '--dry-run' in sys.argv:
@@ -158,9 +195,9 @@ if '--dry-run' in sys.argv:
 path = 'content/generator/level_author.cpp'
 text = open(path).read()
 for step, time in times.items():
-    # A later chapter's row ends in its goals and time; a first chapter's plan has its time on the line after
-    # its goals.
-    text, n = re.subn(r'(\n    \{%d,\n(?:     "[^\n]*\n)+     [^\n]*, "[^"]*", "[^"]*", )\d+(\},)' % step,
+    # A later chapter's row ends in its goals and time (and whether its item comes a row up); a first
+    # chapter's plan has its time on the line after its goals.
+    text, n = re.subn(r'(\n    \{%d,\n(?:     "[^\n]*\n)+     [^\n]*, "[^"]*", "[^"]*", )\d+((?:, true)?\},)' % step,
                       r'\g<1>%d\2' % time, text, count=1)
     if n == 0:
         text, n = re.subn(r'(\n    \{%d,\n(?:.*\n)*?\s+\{[\d, ]+\},\n\s+)\d+' % step, r'\g<1>%d' % time, text,

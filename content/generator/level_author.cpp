@@ -27,9 +27,10 @@ constexpr uint32_t Blue = 1u << StoneBlue, Cyan = 1u << StoneCyan, Gray = 1u << 
 // glass tiles (their tip comes when the first breaks), amber tiles that take two runs (their tip on sight),
 // the jars' tip at step 9 with goals in the three jars it points at, locks, crust tiles, entry cells, and a
 // last board that brings them together. The times are chosen from the fairness check's calibration
-// (tools/levels-times.py), a few raised by hand where the table found the casual player under its bar: at
-// most twice what the casual player needs where its margin allows, and the share of the time left falling
-// through each chapter.
+// (tools/levels-times.py) and tried as the table plays them: at most twice what the casual player needs, or
+// what the slow player needs to win its seeds when that is more, and no margin; chapter 1's slow player
+// wins 95 % of its seeds. The first board's small green goal and long red one give the slow player a long
+// last seed, so that its time leaves the casual player 60-75 %.
 const BoardPlan ChapterOnePlans[] = {
     // The first board: the tip's pointer shows the swap of the red stone at 6,6 down, which lines up the
     // row of red below it.
@@ -45,8 +46,8 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      nullptr,
      Blue | Green | Red | Yellow,
-     {0, 0, 0, 9, 0, 11, 0},
-     49},
+     {0, 0, 0, 7, 0, 19, 0},
+     45},
     {2,
      "-.....-/"
      "......./"
@@ -58,8 +59,8 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      nullptr,
      Blue | Green | Red | Yellow,
-     {11, 0, 0, 0, 0, 0, 13},
-     51},
+     {25, 0, 0, 0, 0, 0, 27},
+     55},
     // The first board of five colours, on an octagon; rock and gaps wait for their tip at step 6.
     {3,
      "--....--/"
@@ -74,7 +75,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Cyan | Green | Red | Yellow,
      {0, 11, 0, 13, 0, 12, 0},
-     68},
+     70},
     // Glass tiles in the middle: a run over one breaks it, and every tile must break.
     {5,
      "-......-/"
@@ -88,14 +89,14 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      "......../"
      "......../"
-     "..6666../"
-     "..6666../"
+     "......../"
      "..6666../"
      "..6666../"
      "......../"
+     "......../"
      "........",
      Blue | Gray | Green | Magenta | Yellow,
-     {0, 0, 0, 0, 13, 0, 11},
+     {0, 0, 0, 0, 19, 0, 17},
      90},
     // Two pairs of gaps the stones drop through, glass over the top and the bottom.
     {6,
@@ -117,8 +118,8 @@ const BoardPlan ChapterOnePlans[] = {
      "......../"
      "........",
      Cyan | Gray | Green | Red | Yellow,
-     {0, 12, 10, 0, 0, 13, 0},
-     122},
+     {0, 17, 15, 0, 0, 18, 0},
+     170},
     // Amber tiles: each takes two runs, cracking at the first.
     {7,
      "--....--/"
@@ -140,7 +141,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Magenta | Red | Yellow,
      {13, 0, 0, 0, 11, 0, 0},
-     113},
+     125},
     // The jars' tip points at the cyan, grey and blue jars: the board's goals.
     {9,
      "--.....--/"
@@ -163,8 +164,8 @@ const BoardPlan ChapterOnePlans[] = {
      "........./"
      ".........",
      Blue | Cyan | Gray | Green | Yellow,
-     {13, 15, 14, 0, 0, 0, 0},
-     121},
+     {17, 19, 18, 0, 0, 0, 0},
+     250},
     // Locks: a locked stone cannot be moved, and a run through it breaks the lock.
     {10,
      "......../"
@@ -193,8 +194,8 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Green | Magenta | Red | Yellow,
      {0, 0, 0, 13, 0, 11, 0},
-     60},
-    // Crust tiles low on the sides, locks over the gaps, and the first bonus stones.
+     55},
+    // Crust tiles low in the bed, locks over the gaps, and the first bonus stones.
     {11,
      "........./"
      "........./"
@@ -216,13 +217,13 @@ const BoardPlan ChapterOnePlans[] = {
      "........./"
      "........./"
      "........./"
-     ".99...99./"
-     ".99...99./"
+     "...999.../"
+     "...999.../"
      "........./"
      ".........",
      Cyan | Gray | Magenta | Red | Yellow,
-     {0, 0, 12, 0, 13, 0, 10},
-     193,
+     {0, 0, 16, 0, 17, 0, 14},
+     135,
      // The first bonus stones, two hammers across the middle: their tip and the tool bar's come with them.
      "........./"
      "........./"
@@ -251,13 +252,13 @@ const BoardPlan ChapterOnePlans[] = {
      "......../"
      "......../"
      "...88.../"
-     ".8....8./"
+     "......../"
      "......../"
      "......../"
      "........",
      Blue | Cyan | Green | Red | Yellow,
-     {11, 0, 0, 13, 0, 12, 0},
-     88},
+     {13, 0, 0, 15, 0, 14, 0},
+     80},
     // The chapter's last board: rock, an entry cell, glass, amber and crust, and locks.
     {13,
      "---.E.---/"
@@ -288,8 +289,8 @@ const BoardPlan ChapterOnePlans[] = {
      "........./"
      ".........",
      Blue | Gray | Green | Magenta | Red | Yellow,
-     {0, 0, 14, 0, 16, 15, 0},
-     161},
+     {0, 0, 13, 0, 15, 14, 0},
+     190},
 };
 
 // A motif of the tile, attribute and spawn maps: whether cell (x, y) of a w x h board takes it.
@@ -340,6 +341,9 @@ struct LaterBoard {
     const char* Colours; // the colours dealt, by the letters B C G N M R Y (N green)
     const char* Goals;   // each jar's goal, a colour's letter and its stones ("C18 M16")
     float Time;
+    // The item dealt a row above the bottom, to be brought down by a run along the last row; otherwise it
+    // comes to the last row and is collected as it arrives, once the jars are full.
+    bool ItemAbove = false;
 };
 // Each board drawn for its place: its own shape (many of them lopsided, or split by rock into parts that
 // entry cells and gaps join), its colours and a goal for each of its jars.
@@ -354,7 +358,7 @@ const LaterBoard LaterBoards[] = {
      "......./"
      "......./"
      ".......",
-     0, nullptr, 0, nullptr, 0, "xx", 0, nullptr, false, "BCMRY", "C18 M16", 140},
+     0, nullptr, 0, nullptr, 0, "xx", 0, nullptr, false, "BCMRY", "C18 M16", 85},
     {16,
      "......../"
      "......../"
@@ -363,7 +367,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 'D', FourPoints, 0, "x", 0, nullptr, false, "BGNRY", "G20 R17", 135},
+     0, nullptr, 'D', FourPoints, 0, "x", 0, nullptr, false, "BGNRY", "G20 R17", 85},
     {17,
      "......../"
      "......../"
@@ -373,7 +377,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, "CGMRY", "G14 M19", 146},
+     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, "CGMRY", "G18 M22", 135, true},
     {19,
      "---....../"
      "--......./"
@@ -383,7 +387,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, "BCNMY", "B18 N21 Y16", 91},
+     0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, "BCNMY", "B18 N21 Y16", 85},
     {20,
      "......../"
      "......../"
@@ -393,7 +397,7 @@ const LaterBoard LaterBoards[] = {
      "..#..#../"
      "......../"
      "........",
-     '8', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B15 R19", 166},
+     '9', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B20 R24", 120},
     {21,
      "-........-/"
      "........../"
@@ -403,7 +407,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "-........-",
-     '0', Centre, 0, nullptr, 0, "hx", 0, nullptr, false, "CGNRY", "C16 G20 Y18", 256},
+     '0', FourPoints, 0, nullptr, 0, "hx", 0, nullptr, false, "CGNRY", "C20 G24 Y22", 115},
     {23,
      "......--/"
      "......--/"
@@ -414,7 +418,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 420},
+     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 90},
     {24,
      "-.......-/"
      "........./"
@@ -425,7 +429,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "-.......-",
-     '6', FourPoints, 0, nullptr, 0, "xt", 'D', FourPoints, false, "BNMRY", "N19 R22 Y17", 185},
+     '6', Centre, 0, nullptr, 0, "xt", 'D', MiddleRow, false, "BNMRY", "N23 R26 Y21", 155},
     {25,
      "-E-..-E-/"
      "-.-..-.-/"
@@ -435,7 +439,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     '9', Centre, 0, nullptr, 0, "hx", 'L', Scatter, true, "CGNMY", "C15 N18 M19", 180},
+     '9', Centre, 0, nullptr, 0, "hx", 'L', Scatter, true, "CGNMY", "C15 N18 M19", 125},
     {26,
      "........./"
      "........./"
@@ -445,7 +449,7 @@ const LaterBoard LaterBoards[] = {
      "--.....--/"
      "---...---/"
      "---...---",
-     '0', Centre, 'D', FourPoints, 0, "tx", 0, nullptr, false, "BCGRY", "B24 G19 Y21", 256},
+     '9', Centre, 'D', FourPoints, 0, "tx", 0, nullptr, false, "BCGRY", "B20 G17 Y18", 120},
     {27,
      "---....---/"
      "--......--/"
@@ -456,7 +460,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "-........-/"
      "--......--",
-     '6', Diagonals, 'L', Ring, 0, "hxt", 'D', MiddleRow, true, "BGNMRY", "B7 G8 R8", 420},
+     '6', Centre, 'L', FourPoints, 0, "hxt", 0, nullptr, true, "BGNMRY", "B7 G8 R8", 180},
     // Chapter 3: the fire, anchors, the colour tool, entry cells that open in play.
     {29,
      "-.....-/"
@@ -468,7 +472,7 @@ const LaterBoard LaterBoards[] = {
      "......./"
      "......./"
      "-.....-",
-     0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, "CGNRY", "N22 R18", 91},
+     0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, "CGNRY", "N22 R18", 75},
     {30,
      "--....../"
      "-......./"
@@ -478,7 +482,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      ".......-/"
      "......--",
-     0, nullptr, 'A', FourPoints, 0, "h", 0, nullptr, false, "BCMRY", "B19 Y23", 89},
+     0, nullptr, 'A', FourPoints, 0, "h", 0, nullptr, false, "BCMRY", "B19 Y23", 90},
     {31,
      "E-.....-E/"
      ".-.....-./"
@@ -488,7 +492,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '8', Centre, 0, nullptr, 0, "fx", 0, nullptr, true, "BGNMY", "G14 M17 Y15", 181},
+     '8', Centre, 0, nullptr, 0, "fx", 0, nullptr, true, "BGNMY", "G18 M21 Y19", 145},
     {33,
      "........./"
      "........./"
@@ -498,7 +502,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, "BCGNR", "B21 C24 R19", 99},
+     0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, "BCGNR", "B21 C24 R19", 105},
     {34,
      "....-..../"
      "....-..../"
@@ -508,7 +512,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, "CNMRY", "C25 M21", 99},
+     0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, "CNMRY", "C25 M21", 100},
     {35,
      "......../"
      "......../"
@@ -518,7 +522,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     '9', Centre, 0, nullptr, 0, "ct", 'L', FourPoints, false, "BGMRY", "G18 M22 R20", 200},
+     '9', Centre, 0, nullptr, 0, "ct", 'L', TopRow, false, "BGMRY", "G18 M22 R20", 165},
     {37,
      "........./"
      "-.......-/"
@@ -528,7 +532,7 @@ const LaterBoard LaterBoards[] = {
      "-.......-/"
      "........./"
      ".........",
-     0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, "BCNRY", "B20 N24 Y19", 185},
+     0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, "BCNRY", "B20 N24 Y19", 95},
     {38,
      "........./"
      "........./"
@@ -538,7 +542,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '6', Centre, 0, nullptr, 0, "xc", 'L', Scatter, false, "CGNMR", "C22 G25 M19", 175},
+     '6', Centre, 0, nullptr, 0, "xt", 'L', TopRow, false, "CGNMR", "C28 G31 M25", 150},
     {39,
      "--.....--/"
      "--.....--/"
@@ -549,7 +553,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "--.....--/"
      "--.....--",
-     0, nullptr, 'D', FourPoints, 0, "ft", 'E', TopRow, false, "BCGMY", "B28 G23 Y26", 116},
+     0, nullptr, 'D', FourPoints, 0, "ft", 'E', TopRow, false, "BCGMY", "B28 G23 Y26", 110},
     {40,
      "........-/"
      "........-/"
@@ -560,7 +564,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '0', Diagonals, 0, nullptr, 0, "cx", 'L', MiddleRow, true, "BNMRY", "N8 R10 Y9", 470},
+     '0', TopRow, 0, nullptr, 0, "tx", 'L', MiddleRow, true, "BNMRY", "N20 R22 Y21", 130},
     {41,
      "-.......-/"
      "-.......-/"
@@ -571,7 +575,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '8', Centre, 'L', FourPoints, 0, "fch", 'D', Scatter, true, "BCGNMR", "C14 G17 M15", 480},
+     '6', FourPoints, 'L', MiddleRow, 0, "fth", 'D', TopRow, true, "BCGNMR", "C14 G17 M15", 155},
     // Chapter 4: the shuffle, black stones, the swap tool, stones that turn black, crust of three runs.
     {43,
      ".......-/"
@@ -583,7 +587,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "ss", 0, nullptr, false, "BCGRY", "C24 R20", 97},
+     0, nullptr, 0, nullptr, 0, "ss", 0, nullptr, false, "BCGRY", "C24 R20", 85},
     {44,
      "........./"
      "........./"
@@ -604,7 +608,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "-.......-",
-     '8', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, "CGNMR", "G15 N19 R17", 393},
+     '9', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, "CGNMR", "G19 N23 R21", 115},
     {47,
      "......../"
      "......../"
@@ -614,7 +618,7 @@ const LaterBoard LaterBoards[] = {
      "...#..../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, "BCMRY", "B26 C22 M24", 116},
+     0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, "BCMRY", "B26 C22 M24", 115},
     {48,
      "........./"
      "........./"
@@ -625,7 +629,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', Centre, 0, nullptr, 0, "hh", 0, nullptr, false, "BGNRY", "G19 R23", 238},
+     '1', TopRow, 0, nullptr, 0, "hh", 0, nullptr, false, "BGNRY", "G30 R34", 110},
     {49,
      "---..----/"
      "---..----/"
@@ -635,7 +639,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, "BCNMY", "B21 N25 Y22", 155},
+     0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, "BCNMY", "B21 N25 Y22", 150, true},
     {51,
      "........../"
      "........../"
@@ -645,7 +649,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '9', FourPoints, 0, nullptr, 1, "xc", 'L', FourPoints, false, "CGNMR", "G21 M25 R23", 155},
+     '9', FourPoints, 0, nullptr, 1, "xc", 'L', TopRow, false, "CGNMR", "G21 M25 R23", 110},
     {52,
      "...-...../"
      "...-...../"
@@ -655,7 +659,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, "BGNRY", "G30 N26 R28", 143},
+     0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, "BGNRY", "G30 N26 R28", 130},
     {53,
      "....----/"
      "....----/"
@@ -665,7 +669,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "----..../"
      "----....",
-     '8', Centre, 0, nullptr, 0, "ws", 'K', Scatter, false, "BCNMY", "N18 M20 Y16", 175},
+     '8', TopRow, 0, nullptr, 0, "ws", 'K', Scatter, false, "BCNMY", "N22 M24 Y20", 120},
     {54,
      "........./"
      "........./"
@@ -675,7 +679,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', Diagonals, 0, nullptr, 0, "hx", 'A', FourPoints, false, "BCGMR", "B27 C23 M25", 257},
+     '0', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B22 C19 M21", 150},
     {55,
      "........./"
      "........./"
@@ -686,7 +690,7 @@ const LaterBoard LaterBoards[] = {
      "..##.##../"
      "........./"
      ".........",
-     '9', Centre, 'L', Ring, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C10 G13 R11", 268},
+     '9', Centre, 'L', FourPoints, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C14 G17 R15", 160},
     // Chapter 5: the heart, six colours on every board but step 66's; boards split by rock, their halves
     // joined by entry cells and shafts, and glass and crust under locks.
     {57,
@@ -698,7 +702,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, "BCGMRY", "B22 G26", 173},
+     0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, "BCGMRY", "B22 G26", 135},
     {58,
      "....#..../"
      "....#..../"
@@ -709,7 +713,7 @@ const LaterBoard LaterBoards[] = {
      "....#..../"
      "....#..../"
      "....#....",
-     '6', Ring, 'D', FourPoints, 0, "x", 0, nullptr, false, "BCNMRY", "C12 M14 Y13", 280},
+     '6', Ring, 'D', FourPoints, 0, "x", 0, nullptr, false, "BCNMRY", "C12 M14 Y13", 370},
     {59,
      "........./"
      "........./"
@@ -719,7 +723,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, "BGNMRY", "G23 N19 Y25", 321},
+     0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, "BGNMRY", "G23 N19 Y25", 210, true},
     {61,
      "E.......E/"
      "........./"
@@ -729,7 +733,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '8', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, "CGNMRY", "C20 N24 R22", 215},
+     '9', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, "CGNMRY", "C20 N24 R22", 160},
     {62,
      "..--../"
      "..--../"
@@ -740,7 +744,7 @@ const LaterBoard LaterBoards[] = {
      "....../"
      "....../"
      "......",
-     0, nullptr, 'A', MiddleRow, 0, "cs", 'K', Scatter, false, "BCGNMY", "B25 M29 Y27", 184},
+     0, nullptr, 'A', MiddleRow, 0, "cs", 'K', Scatter, false, "BCGNMY", "B25 M29 Y27", 185},
     {63,
      "--.....--/"
      "--.....--/"
@@ -751,7 +755,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "--.....--/"
      "--.....--",
-     '9', Diagonals, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 382},
+     '9', Centre, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 145},
     {65,
      "........./"
      "........./"
@@ -761,10 +765,8 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', FourPoints, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMRY", "G16 M19 R18", 315},
-    // Five colours on the item boards 66, 77 and 83: the item comes down when the stone under it goes, mostly
-    // on a run along the last row through its column, which six colours left to long luck (one seed in ten
-    // took over 300 moves).
+     '1', FourPoints, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMRY", "G16 M19 R18", 345},
+    // Five colours on the item boards 66, 77 and 83, where six left the goals to long luck.
     {66,
      "-......../"
      "-......../"
@@ -775,7 +777,7 @@ const LaterBoard LaterBoards[] = {
      "........-/"
      "........-/"
      "........-",
-     0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "CGNRY", "C12 N10 R11", 343},
+     0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "CGNRY", "C18 N16 R17", 85},
     {67,
      "........../"
      "........../"
@@ -785,7 +787,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '8', Centre, 'L', Centre, 0, "xs", 'A', FourPoints, false, "CGNMRY", "C13 G15 M15 Y12", 300},
+     '6', Centre, 'L', Centre, 0, "xs", 'A', TopRow, false, "CGNMRY", "C13 G15 M15 Y12", 225},
     {68,
      "....S..../"
      "....S..../"
@@ -795,7 +797,7 @@ const LaterBoard LaterBoards[] = {
      "....S..../"
      "........./"
      ".........",
-     '0', Centre, 0, nullptr, 0, "hfv", 'E', TopRow, true, "BCGMRY", "B19 G23 M21 R17", 291},
+     '9', Centre, 0, nullptr, 0, "hfv", 'E', TopRow, true, "BCGMRY", "B19 G23 M21 R17", 190},
     {69,
      "........./"
      "........./"
@@ -806,7 +808,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', Centre, 'D', Centre, 0, "xct", 'L', Scatter, true, "BCGNMR", "B9 C12 N10 R10", 407},
+     '0', Centre, 'D', MiddleRow, 0, "xct", 'L', Scatter, true, "BCGNMR", "B9 C12 N10 R10", 185},
     // Chapter 6: all of it on larger goals; columns fed by entry cells inside the board, and the item on
     // boards split by rock.
     {71,
@@ -818,7 +820,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "---......./"
      "---.......",
-     '8', Centre, 'L', FourPoints, 0, "hx", 0, nullptr, false, "BCGNMY", "C20 N24 Y22", 202},
+     '6', Centre, 'L', FourPoints, 0, "hx", 0, nullptr, false, "BCGNMY", "C20 N24 Y22", 160},
     {72,
      "...E..E.../"
      "...-..-.../"
@@ -828,7 +830,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     0, nullptr, 0, nullptr, 0, "tf", 'A', Scatter, true, "BGNMRY", "B16 M19 R17", 240},
+     0, nullptr, 0, nullptr, 0, "tf", 'A', Scatter, true, "BGNMRY", "B16 M19 R17", 140},
     {73,
      "......../"
      "......../"
@@ -839,7 +841,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     '1', FourPoints, 0, nullptr, 1, "cs", 0, nullptr, false, "BCGMRY", "G22 M26 Y24", 225},
+     '1', FourPoints, 0, nullptr, 1, "cs", 0, nullptr, false, "BCGMRY", "G22 M26 Y24", 230},
     {75,
      ".-.-.-.-./"
      "........./"
@@ -849,7 +851,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "........-",
-     0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, "BCNMRY", "B27 N23 R25", 164},
+     0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, "BCNMRY", "B27 N23 R25", 165},
     {76,
      ".E.-.E.-./"
      "........./"
@@ -859,8 +861,9 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '9', Centre, 0, nullptr, 0, "hv", 'E', TopRow, false, "CGNMRY", "C21 G25 N19 Y23", 166},
-    // Amber under the locks on four points: on the diagonals the last tile, by a cut corner, was luck.
+     '9', Centre, 0, nullptr, 0, "hv", 'E', TopRow, false, "CGNMRY", "C21 G25 N19 Y23", 175},
+    // Glass on four points and the locks off them: a locked stone on a tile, which moves cannot reach, held
+    // one seed in ten for a hundred moves.
     {77,
      "-......-/"
      "......../"
@@ -870,7 +873,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "-......-",
-     '8', FourPoints, 'L', FourPoints, 0, "fc", 0, nullptr, true, "BGNRY", "B9 G11 N10 Y8", 290},
+     '6', FourPoints, 'L', MiddleRow, 0, "ft", 0, nullptr, true, "BGNRY", "B14 G16 N15 Y13", 90},
     {79,
      "-------../"
      "------.../"
@@ -881,7 +884,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', Centre, 0, nullptr, 0, "xts", 'D', Scatter, false, "BCGMRY", "B23 C27 M25 R21", 252},
+     '1', Centre, 0, nullptr, 0, "xts", 'D', Scatter, false, "BCGMRY", "B23 C27 M25 R21", 220},
     {80,
      "......--/"
      "......--/"
@@ -891,7 +894,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G12 N14 M13 Y11", 310},
+     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G18 N20 M19 Y17", 145},
     {81,
      "........../"
      "........../"
@@ -903,7 +906,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '9', Centre, 'D', Ring, 0, "fxv", 'L', MiddleRow, false, "BCGNMR", "B10 C12 G11 R9", 460},
+     '9', Centre, 'D', FourPoints, 0, "fxv", 'L', TopRow, false, "BCGNMR", "B10 C12 G11 R9", 305},
     {82,
      "...--..../"
      "...--..../"
@@ -914,7 +917,7 @@ const LaterBoard LaterBoards[] = {
      "......#../"
      "........./"
      ".........",
-     '9', Centre, 'L', MiddleRow, 0, "ct", 0, nullptr, true, "CGNMRY", "C16 N19 M17 R14", 308},
+     '9', Centre, 'L', MiddleRow, 0, "ct", 0, nullptr, true, "CGNMRY", "C16 N19 M17 R14", 130},
     {83,
      "--.....--/"
      "-.......-/"
@@ -925,7 +928,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "-.......-/"
      "--.....--",
-     '9', FourPoints, 'L', FourPoints, 0, "hxcf", 'D', Scatter, true, "BGNMY", "B9 G11 M10 Y8", 330},
+     '9', FourPoints, 'L', MiddleRow, 0, "hxtf", 'D', TopRow, true, "BGNMY", "B18 G20 M19 Y17", 125},
     // Step 84, reached only through the debug keys: a small board of four colours, no item (the story's
     // last chapter has none).
     {84,
@@ -935,7 +938,7 @@ const LaterBoard LaterBoards[] = {
      "....../"
      "....../"
      "-....-",
-     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, false, "BGRY", "G11 R13", 65},
+     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, false, "BGRY", "G18 R20", 65},
 };
 
 // How many cells of a board take an attribute spawn of each kind at most: stones that turn black or open
@@ -959,15 +962,17 @@ std::vector<std::string> SplitShape(const char* shape) {
     }
 }
 
-// The column the chapter's item comes down: the one nearest the middle whose cell two rows from the bottom
-// is a cell to be dealt with only a cell to be dealt below it, and the bottom row dealt for two cells on
-// either side, so that runs along the last rows can clear the stones under the item; -1 when there is none.
-int ItemColumn(const std::vector<std::string>& rows, int* itemRow) {
+// The column the chapter's item comes down: the one nearest the middle whose item cell (on the last row, or
+// the row above it) is a cell to be dealt with only a cell to be dealt below it, and the bottom row dealt for
+// two cells on either side, so that runs along the last rows can clear the stones under the item; -1 when
+// there is none. The item comes a row above the bottom only where a board asks it to be brought down: a
+// player who moves at random takes anything from a move to a hundred to make the run under it.
+int ItemColumn(const std::vector<std::string>& rows, bool above, int* itemRow) {
     int h = int(rows.size()), w = int(rows[0].size());
     for (int d = 0; d < w; ++d) {
         int x = w / 2 + (d % 2 ? -(d + 1) / 2 : d / 2);
         if (x < 2 || x >= w - 2) continue;
-        int y = h - 2;
+        int y = above ? h - 2 : h - 1;
         bool clear = true;
         for (int below = y; below < h; ++below) clear = clear && rows[size_t(below)][size_t(x)] == '.';
         for (int side = x - 2; side <= x + 2; ++side)
@@ -983,7 +988,7 @@ int ItemColumn(const std::vector<std::string>& rows, int* itemRow) {
 void AddLaterPlan(const LaterBoard& b, std::vector<BoardPlan>* plans, std::vector<std::string>* texts) {
     std::vector<std::string> rows = SplitShape(b.Shape);
     int h = int(rows.size()), w = int(rows[0].size());
-    int itemRow = -1, itemX = b.Item ? ItemColumn(rows, &itemRow) : -1;
+    int itemRow = -1, itemX = b.Item ? ItemColumn(rows, b.ItemAbove, &itemRow) : -1;
     std::string stones, attributes, tiles, spawns;
     int spawned = 0, bonusCells = 0;
     int bonuses = int(strlen(b.Bonus));

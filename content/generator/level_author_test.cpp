@@ -242,11 +242,11 @@ TEST(LevelAuthor, TheWrittenBoardNamesEveryCell) {
     std::string text;
     char reason[256] = "";
     ASSERT_EQ(WriteBoardPlan(*first, &text, reason, sizeof reason), 0) << reason;
-    // The time is the calibration's, written as the definition language's real.
+    // The time and goals are the calibration's, the time written as the definition language's real.
     char head[128];
     snprintf(head, sizeof head,
-             " Width = 8 Height = 8 Time = %.1fF Stones = 0x69 ColorsGoal3 = 9 ColorsGoal5 = 11\n",
-             double(first->Time));
+             " Width = 8 Height = 8 Time = %.1fF Stones = 0x69 ColorsGoal3 = %d ColorsGoal5 = %d\n",
+             double(first->Time), first->Goals[3], first->Goals[5]);
     EXPECT_EQ(text.rfind(head, 0), 0u) << text.substr(0, 120);
     size_t blocks = 0;
     for (size_t at = 0; (at = text.find("<Block>", at)) != std::string::npos; ++at) ++blocks;
