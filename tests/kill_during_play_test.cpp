@@ -22,6 +22,7 @@
 #include <random>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -40,6 +41,15 @@ constexpr const char* SeedVariable = "QUENDRIL_KILL_SEED";
 constexpr const char* GoesOnVariable = "QUENDRIL_KILL_GOES_ON";
 // A part reports on this descriptor: the player the part of play it is in, the check its findings.
 constexpr int ReportFd = 3;
+// A kill comes at a moment of the wall clock, which no run gives again. The player counts the steps of its
+// run in this file of its home, so that a failed trial can say at which step the kill came; set, the step
+// variable has the player kill itself at that step of its run, and a trial can be run again as it was.
+constexpr const char* StepsFile = "player-steps";
+constexpr const char* KillStepVariable = "QUENDRIL_KILL_STEP";
+// "kind:seed:step" or "kind:seed:first-last" (kind 0 story board, 1 scene, 2 classic board): in place of
+// the random kills, one trial for each step named, each from the players' file the trials start from, its
+// player playing with the seed and killed at that step of its run.
+constexpr const char* ReplayVariable = "QUENDRIL_KILL_REPLAY";
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QUENDRIL_SLOW_BUILD 1
@@ -99,6 +109,32 @@ void Report(char phase) {
     Report(std::string(1, phase));
 }
 
+// The player's steps since it reported its start, shared with the trials through the steps file; the step
+// the player kills itself at, or -1.
+uint64_t* StepsShared = nullptr;
+int64_t KillAtStep = -1;
+bool CountingSteps = false;
+
+void MapStepsFile(const fs::path& home) {
+    int fd = open((home / StepsFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    if (ftruncate(fd, sizeof(uint64_t)) == 0) {
+        void* map = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) StepsShared = static_cast<uint64_t*>(map);
+    }
+    close(fd);
+}
+
+void CountStep(MenuFlow&) {
+    if (!CountingSteps || !StepsShared) return;
+    uint64_t step = ++*StepsShared;
+    if (KillAtStep < 0) return;
+    // The audio thread writes the players' file when its wall clock says; a run killed at its step writes
+    // what the step saved before the step ends, so that the file the kill leaves is the same every time.
+    WriteProfilesFile();
+    if (int64_t(step) >= KillAtStep) raise(SIGKILL);
+}
+
 // ---- The trials' parts, in their own processes -----------------------------------------------------------
 
 struct KillTrialPart : SavedGameFlow {
@@ -110,6 +146,9 @@ struct KillTrialPart : SavedGameFlow {
         KeepHome = true;
         Kind = SavedKind(atoi(getenv(KindVariable)));
         Seed = uint32_t(strtoul(getenv(SeedVariable), nullptr, 10));
+        MapStepsFile(Home);
+        if (const char* step = getenv(KillStepVariable)) KillAtStep = strtoll(step, nullptr, 10);
+        AfterStep = CountStep;
     }
 
     // A player named Ann with tips off and the classic game open.
@@ -153,8 +192,12 @@ struct KillTrialPart : SavedGameFlow {
     std::string WhereItStands() {
         std::string text = "screen " + std::to_string(AppScreen) + ", play state " +
                            std::to_string(PlayState) + ", game time " + std::to_string(FrameTime);
+        if (AppScreen == ScreenStoryMap)
+            text += ", map state " + std::to_string(MapState) + ", cut scene step " +
+                    std::to_string(CutSceneStep);
         if (CurrentProfile)
-            text += ", story step " + std::to_string(CurrentProfile->StoryLevel) + ", classic board " +
+            text += ", story step " + std::to_string(CurrentProfile->StoryLevel) +
+                    (CurrentProfile->StorySaved ? " saved" : " not saved") + ", classic board " +
                     std::to_string(CurrentProfile->ClassicLevel) + " with " +
                     std::to_string(CurrentProfile->ClassicPoints) + " points";
         if (CurrentLevel && LevelHasBoard(CurrentLevel->Flags))
@@ -171,11 +214,13 @@ struct KillTrialPart : SavedGameFlow {
               Named{ContentId::RestartRefusedPanel, "no restart"}})
             if (IsSpriteVisible(panel.Id) == 1) text += std::string(" ") + panel.Name;
         text += "; buttons taking input:";
-        for (Named button : {Named{ContentId::InGameMenuButton, "menu"},
-                             Named{ContentId::PauseMainMenuButton, "pause's main menu"},
-                             Named{ContentId::LeaveGameYesButton, "leave's yes"},
-                             Named{ContentId::ResultsContinueButton, "results' continue"},
-                             Named{ContentId::FailedQuitButton, "failed's quit"}})
+        for (Named button :
+             {Named{ContentId::InGameMenuButton, "menu"},
+              Named{ContentId::PauseMainMenuButton, "pause's main menu"},
+              Named{ContentId::LeaveGameYesButton, "leave's yes"},
+              Named{ContentId::ResultsContinueButton, "results' continue"},
+              Named{ContentId::FailedQuitButton, "failed's quit"},
+              Named{ContentId::MapPlayButton, "map's play"}, Named{ContentId::SkipButton, "skip"}})
             if (TakesInput(button.Id)) text += std::string(" ") + button.Name;
         text += HoveredButton == NoId ? "; the pointer over no button" : "; the pointer over a button";
         return text;
@@ -207,6 +252,8 @@ struct KillTrialPart : SavedGameFlow {
             Report(PhaseStuck);
             for (;;) pause();
         }
+        if (StepsShared) *StepsShared = 0;
+        CountingSteps = true;
         Report(PhaseStarted);
         auto stuck = [this](const char* where) {
             printf("the player could not go on %s: %s\n", where, WhereItStands().c_str());
@@ -260,7 +307,7 @@ struct KillTrialPart : SavedGameFlow {
         for (uint32_t i = 0; saved && saved->Objects && i < saved->ObjectCount; ++i)
             things += SceneClicker::StillToFind(saved->Objects[i]);
         Seeds(Seed + 5000);
-        ASSERT_TRUE(Enter(Kind));
+        ASSERT_TRUE(Enter(Kind)) << "the level could not be entered: " << WhereItStands();
         EXPECT_EQ(CheckSavedLevel(CurrentLevel, classic ? GameModeClassic : GameModeStory, 0.0), nullptr);
         if (saved) {
             EXPECT_EQ(classic ? CurrentProfile->ClassicFresh : CurrentProfile->StoryFresh, 0);
@@ -314,25 +361,29 @@ using Clock = std::chrono::steady_clock;
 
 struct Part {
     pid_t Pid = -1;
-    int Reports = -1; // the read end of its reports
-    std::string Said; // what it reported so far
-    size_t LogAt = 0; // where its output begins in the chain's log
+    int Reports = -1;       // the read end of its reports
+    std::string Said;       // what it reported so far
+    size_t LogAt = 0;       // where its output begins in the chain's log
+    uint32_t PlaysSeed = 0; // the seed of the player's run, of a first player or a check that goes on
 };
 
 // This program again as a part of the trials, its output added to log, its reports on a pipe.
 Part StartPart(const char* role, const fs::path& home, SavedKind kind, uint32_t seed, bool goesOn,
-               const fs::path& log) {
+               const fs::path& log, int64_t killStep = -1) {
     Part part;
+    part.PlaysSeed = std::string(role) == "play" ? seed : seed + 1;
     part.LogAt = fs::exists(log) ? size_t(fs::file_size(log)) : 0;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return part;
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e)
+        if (strncmp(*e, KillStepVariable, strlen(KillStepVariable)) != 0) env.emplace_back(*e);
     env.push_back(std::string(RoleVariable) + "=" + role);
     env.push_back(std::string(HomeVariable) + "=" + home.string());
     env.push_back(std::string(KindVariable) + "=" + std::to_string(int(kind)));
     env.push_back(std::string(SeedVariable) + "=" + std::to_string(seed));
     env.push_back(std::string(GoesOnVariable) + "=" + (goesOn ? "1" : "0"));
+    if (killStep >= 0) env.push_back(std::string(KillStepVariable) + "=" + std::to_string(killStep));
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -393,8 +444,25 @@ struct TrialResult {
     bool OtherKind = false; // the level it found was not of the chain's kind
     double GameSeconds = 0;
     double PlayedFor = 0, CheckedFor = 0; // wall seconds: the player's until the kill, the check's run
+    uint32_t PlayerSeed = 0;              // the seed the player played with
+    uint64_t KillStep = 0;                // the step of the player's run the kill came at
     std::string Fault;                    // what went wrong, with the parts' output
 };
+
+// What a chain runs: its trials, and their kills at random moments, or at a step of a player of one seed.
+struct ChainPlan {
+    SavedKind Kind = SavedKind::StoryBoard;
+    std::vector<int> Trials;
+    int64_t KillStep = -1;
+    uint32_t Seed = 0;
+};
+
+uint64_t StepsReached(const fs::path& home) {
+    uint64_t steps = 0;
+    std::string bytes = Slurp(home / StepsFile);
+    if (bytes.size() >= sizeof steps) memcpy(&steps, bytes.data(), sizeof steps);
+    return steps;
+}
 
 std::string LogFrom(const fs::path& log, size_t at) {
     std::string text = Slurp(log);
@@ -408,8 +476,9 @@ bool Started(const std::string& said) {
 
 // One chain of trials of a kind: a player killed, the program started again to check and finish what it
 // found and then to play on, killed in turn.
-void RunChain(int chain, SavedKind kind, const std::vector<int>& trials, const fs::path& root,
-              std::vector<TrialResult>* results) {
+void RunChain(int chain, const ChainPlan& plan, const fs::path& root, std::vector<TrialResult>* results) {
+    SavedKind kind = plan.Kind;
+    const std::vector<int>& trials = plan.Trials;
     fs::path home = root / ("chain-" + std::to_string(chain));
     fs::create_directories(home / "QORVEX");
     fs::copy_file(root / "QORVEX" / "profiles.bin", home / "QORVEX" / "profiles.bin");
@@ -423,13 +492,13 @@ void RunChain(int chain, SavedKind kind, const std::vector<int>& trials, const f
     for (size_t n = 0; n < trials.size(); ++n) {
         TrialResult& result = (*results)[trials[n]];
         result.Kind = kind;
-        uint32_t seed = uint32_t(1000 + trials[n]);
+        uint32_t seed = plan.KillStep >= 0 ? plan.Seed : uint32_t(1000 + trials[n]);
         auto deadline = [](int seconds) { return Clock::now() + std::chrono::seconds(seconds); };
         // The player: the program that checked the last kill, or a first one.
         if (player.Pid < 0 || !ReadUntil(&player, deadline(120), Started) ||
             player.Said.find(PhaseStuck) != std::string::npos) {
             if (player.Pid >= 0) EndPart(&player, true);
-            player = StartPart("play", home, kind, seed, false, log);
+            player = StartPart("play", home, kind, seed, false, log, plan.KillStep);
             if (!ReadUntil(&player, deadline(120), Started) ||
                 player.Said.find(PhaseStuck) != std::string::npos) {
                 EndPart(&player, true);
@@ -441,6 +510,8 @@ void RunChain(int chain, SavedKind kind, const std::vector<int>& trials, const f
         auto started = Clock::now();
         auto killAt = started + std::chrono::microseconds(int64_t(
                                     std::uniform_real_distribution<double>(0.0, window)(random) * 1e6));
+        // A player killing itself at its step is waited for; one that came to its run's end first is idle.
+        if (plan.KillStep >= 0) killAt = deadline(120);
         bool done = ReadUntil(&player, killAt, [from](const std::string& said) {
             return said.find(PhaseDone, from) != std::string::npos;
         });
@@ -450,6 +521,8 @@ void RunChain(int chain, SavedKind kind, const std::vector<int>& trials, const f
             window = 1.2 * runs / ++ran;
         }
         int status = EndPart(&player, true);
+        result.PlayerSeed = player.PlaysSeed;
+        result.KillStep = StepsReached(home);
         result.Phase = player.Said.empty() ? 0 : player.Said.back();
         if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
             result.Fault = "the player ended before the kill\n" + LogFrom(log, player.LogAt);
@@ -488,8 +561,15 @@ void RunChain(int chain, SavedKind kind, const std::vector<int>& trials, const f
                                     "cannot be played", "is missing", "Failure"})
             if (said.find(refusal) != std::string::npos)
                 result.Fault = std::string("the start again said \"") + refusal + "\"";
-        if (!result.Fault.empty())
-            result.Fault += ", after a kill " + std::string(PhaseName(result.Phase)) + "\n" + said;
+        if (!result.Fault.empty()) {
+            char moment[200];
+            snprintf(moment, sizeof moment,
+                     " at step %llu of the run of a player of seed %u, %.3f s after its start (again: "
+                     "%s=%d:%u:%llu)",
+                     (unsigned long long)result.KillStep, result.PlayerSeed, result.PlayedFor, ReplayVariable,
+                     int(kind), result.PlayerSeed, (unsigned long long)result.KillStep);
+            result.Fault += ", after a kill " + std::string(PhaseName(result.Phase)) + moment + "\n" + said;
+        }
         check.Said.erase(0, check.Said.find('\n', line) + 1);
         if (goesOn && result.Fault.empty()) {
             player = check;
@@ -522,21 +602,39 @@ TEST(KillDuringPlay, EveryStartAfterAKillLoadsTheProfileAndTheLevelIsFinished) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(root / "setup.log");
     ASSERT_TRUE(fs::exists(root / "QORVEX" / "profiles.bin"));
 
+    int chainCount = ChainCount(), trialCount = Trials;
+    std::vector<ChainPlan> plans;
+    if (const char* replay = getenv(ReplayVariable)) {
+        int kind = -1;
+        unsigned seed = 0;
+        long long first = -1, last = -1;
+        int fields = sscanf(replay, "%d:%u:%lld-%lld", &kind, &seed, &first, &last);
+        if (fields == 3) last = first;
+        ASSERT_TRUE(fields >= 3 && kind >= 0 && kind <= 2 && first >= 0 && last >= first)
+            << ReplayVariable << " is kind:seed:step or kind:seed:first-last, not " << replay;
+        trialCount = int(last - first + 1);
+        for (long long step = first; step <= last; ++step)
+            plans.push_back({SavedKind(kind), {int(step - first)}, step, uint32_t(seed)});
+    } else {
+        for (int c = 0; c < chainCount; ++c) {
+            plans.push_back({SavedKind(c % 3), {}});
+            for (int t = c; t < Trials; t += chainCount) plans.back().Trials.push_back(t);
+        }
+    }
+
     auto start = Clock::now();
-    std::vector<TrialResult> results(Trials);
+    std::vector<TrialResult> results(static_cast<size_t>(trialCount));
     std::vector<std::thread> chains;
-    int chainCount = ChainCount();
-    for (int c = 0; c < chainCount; ++c)
-        chains.emplace_back([&, c] {
-            std::vector<int> trials;
-            for (int t = c; t < Trials; t += chainCount) trials.push_back(t);
-            RunChain(c, SavedKind(c % 3), trials, root, &results);
+    std::atomic<size_t> nextPlan = 0;
+    for (int c = 0; c < std::min(chainCount, int(plans.size())); ++c)
+        chains.emplace_back([&] {
+            for (size_t p; (p = nextPlan++) < plans.size();) RunChain(int(p), plans[p], root, &results);
         });
     for (std::thread& chain : chains) chain.join();
     double wall = std::chrono::duration<double>(Clock::now() - start).count();
 
     int faults = 0;
-    for (int trial = 0; trial < Trials; ++trial)
+    for (int trial = 0; trial < trialCount; ++trial)
         if (!results[trial].Fault.empty()) {
             ++faults;
             ADD_FAILURE() << "trial " << trial << " (" << KindName(results[trial].Kind)
@@ -544,8 +642,8 @@ TEST(KillDuringPlay, EveryStartAfterAKillLoadsTheProfileAndTheLevelIsFinished) {
         }
     // The figures, to the output and to a file beside the test that a run which passed can show.
     std::string figures;
-    Say(&figures, "%d kills during play, %d chains at once, %.0f s wall; every start after a kill:\n", Trials,
-        chainCount, wall);
+    Say(&figures, "%d kills during play, %d chains at once, %.0f s wall; every start after a kill:\n",
+        trialCount, int(chains.size()), wall);
     Say(&figures, "  %-14s %6s %8s %6s %9s %6s %6s %7s %14s %15s %15s\n", "level", "kills", "resumed",
         "fresh", "finished", "won", "faults", "other", "median game s", "median play s", "median check s");
     auto median = [](std::vector<double> values) {
@@ -580,7 +678,7 @@ TEST(KillDuringPlay, EveryStartAfterAKillLoadsTheProfileAndTheLevelIsFinished) {
     for (auto [phase, count] : phases) Say(&figures, " %s %d;", PhaseName(phase), count);
     Say(&figures, "\n");
     fputs(figures.c_str(), stdout);
-    WriteBytes(FiguresFile, figures);
+    if (!getenv(ReplayVariable)) WriteBytes(FiguresFile, figures);
     EXPECT_EQ(faults, 0);
     if (faults == 0) fs::remove_all(root);
 }
