@@ -264,7 +264,7 @@ struct KillTrialPart : SavedGameFlow {
         bool ended = false;
         for (int round = 0; round < 2 && !ended; ++round) {
             Report(PhaseEntering);
-            if (!Enter(Kind)) stuck("into the level");
+            if (!EnterOrSeeItEnd(Kind)) stuck("into the level");
             Report(PhasePlaying);
             for (uint32_t go = random() % 4; go > 0 && InPlay(); --go) PlayOnce(KindInPlay());
             // A level resumed near its end may end in those few goes; there is no pause panel to leave by.
@@ -307,29 +307,39 @@ struct KillTrialPart : SavedGameFlow {
         for (uint32_t i = 0; saved && saved->Objects && i < saved->ObjectCount; ++i)
             things += SceneClicker::StillToFind(saved->Objects[i]);
         Seeds(Seed + 5000);
-        ASSERT_TRUE(Enter(Kind)) << "the level could not be entered: " << WhereItStands();
-        EXPECT_EQ(CheckSavedLevel(CurrentLevel, classic ? GameModeClassic : GameModeStory, 0.0), nullptr);
-        if (saved) {
-            EXPECT_EQ(classic ? CurrentProfile->ClassicFresh : CurrentProfile->StoryFresh, 0);
-            if (!stones.empty()) {
-                EXPECT_EQ(BoardStonesText(CurrentLevel), stones);
-            }
-            if (!LevelHasBoard(CurrentLevel->Flags)) {
-                EXPECT_EQ(ThingsLeft(), things);
-            }
-        }
+        int32_t step = CurrentProfile->StoryLevel, classicLevel = CurrentProfile->ClassicLevel;
+        bool savedBoard = saved && LevelHasBoard(saved->Flags);
+        ASSERT_TRUE(EnterOrSeeItEnd(Kind)) << "the level could not be entered: " << WhereItStands();
         SavedKind inPlay = KindInPlay();
         double start = FrameTime;
-        int32_t step = CurrentProfile->StoryLevel;
-        // A story board ends by its own clock, won or not, however the scripted player's luck runs: it is
-        // given its time left and the banner's. The classic board and the scene keep no clock, and are
-        // given far more than any takes at this pace; one still going then is stuck.
-        double limit = inPlay == SavedKind::StoryBoard ? std::max(0.0, StoryTimeLeft()) + 60 : 1800;
         bool won = false;
-        ASSERT_TRUE(PlayToTheEnd(limit, &won))
-            << KindName(inPlay) << (saved ? " resumed" : " started afresh") << " at story step " << step
-            << ", not finished after " << Player.Moves << " moves in " << FrameTime - start
-            << " s: " << WhereItStands();
+        if (InPlay()) {
+            EXPECT_EQ(CheckSavedLevel(CurrentLevel, classic ? GameModeClassic : GameModeStory, 0.0), nullptr);
+            if (saved) {
+                EXPECT_EQ(classic ? CurrentProfile->ClassicFresh : CurrentProfile->StoryFresh, 0);
+                if (!stones.empty()) {
+                    EXPECT_EQ(BoardStonesText(CurrentLevel), stones);
+                }
+                if (!LevelHasBoard(CurrentLevel->Flags)) {
+                    EXPECT_EQ(ThingsLeft(), things);
+                }
+            }
+            // A story board ends by its own clock, won or not, however the scripted player's luck runs: it
+            // is given its time left and the banner's. The classic board and the scene keep no clock, and
+            // are given far more than any takes at this pace; one still going then is stuck.
+            double limit = inPlay == SavedKind::StoryBoard ? std::max(0.0, StoryTimeLeft()) + 60 : 1800;
+            ASSERT_TRUE(PlayToTheEnd(limit, &won))
+                << KindName(inPlay) << (saved ? " resumed" : " started afresh") << " at story step " << step
+                << ", not finished after " << Player.Moves << " moves in " << FrameTime - start
+                << " s: " << WhereItStands();
+        } else {
+            // Only a saved level can be at its end when it starts: a scene's has nothing left to find.
+            ASSERT_NE(saved, nullptr) << "a fresh level ended as it started: " << WhereItStands();
+            if (!savedBoard) {
+                EXPECT_EQ(things, 0);
+            }
+            won = CurrentProfile->StoryLevel > step || CurrentProfile->ClassicLevel != classicLevel;
+        }
         char line[96];
         snprintf(line, sizeof line, "%c %d %d %d %.1f\n", CheckLine, saved ? 1 : 0, won ? 1 : 0, int(inPlay),
                  FrameTime - start);
@@ -354,6 +364,73 @@ TEST_F(KillTrialPart, Run) {
     }
     if (role == "check") Check();
 }
+
+// ---- A level saved at its end -----------------------------------------------------------------------------
+
+// A kill can leave a level saved at its very end: a scene left while its last find still flew, a board left
+// while its stones settled after its time ran out. Started again over it, the level ends on its first step of
+// play, and the player is taken on by its end as by any other.
+struct AtItsEndCase {
+    const char* Name;
+    SavedKind Kind;
+    int32_t Step;
+    void (*ToItsEnd)(); // on the paused level, before it is left
+    bool Won;           // its end is the results, else the level-failed panel
+};
+
+const AtItsEndCase AtItsEndCases[] = {
+    {"SceneWithEveryThingFound", SavedKind::Scene, FirstScenePosition,
+     [] {
+         for (uint32_t i = 0; i < CurrentLevel->ObjectCount; ++i)
+             CurrentLevel->Objects[i].Flags |= ObjectFound;
+     },
+     true},
+    {"BoardOutOfTime", SavedKind::StoryBoard, 1,
+     [] { CurrentProfile->LevelStartTime = CurrentProfile->PauseStartTime - CurrentLevel->Time - 1; }, false},
+};
+
+void PrintTo(const AtItsEndCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+struct LevelSavedAtItsEnd : SavedGameFlow, ::testing::WithParamInterface<AtItsEndCase> {};
+
+TEST_P(LevelSavedAtItsEnd, StartsAgainIntoItsEndAndGoesOnToTheMap) {
+    const AtItsEndCase& c = GetParam();
+    WaitForMenu();
+    CreateFirstProfile(u"Ann");
+    ASSERT_NE(CurrentProfile, nullptr);
+    CurrentProfile->StoryLevel = c.Step;
+    CurrentProfile->Lives = 3;
+    ASSERT_TRUE(Enter(c.Kind));
+    Click(ContentId::InGameMenuButton);
+    Settle();
+    ASSERT_EQ(PlayState, PlayPaused);
+    c.ToItsEnd();
+    Click(ContentId::PauseMainMenuButton);
+    Settle();
+    Click(ContentId::LeaveGameYesButton);
+    for (int i = 0; i < 64 * 5 && AppScreen == ScreenGame; ++i) Step();
+    ASSERT_EQ(AppScreen, ScreenStoryMap);
+    ASSERT_EQ(CurrentProfile->StorySaved, 1);
+
+    RestartProgram();
+    ASSERT_TRUE(WaitForMenuInput());
+    ASSERT_EQ(CurrentProfile->StorySaved, 1);
+    ASSERT_TRUE(EnterOrSeeItEnd(c.Kind)) << "screen " << AppScreen << ", play state " << PlayState;
+    EXPECT_FALSE(InPlay());
+    EXPECT_EQ(CurrentProfile->StorySaved, 0);
+    ResourceId end = c.Won ? ContentId::ResultsContinueButton : ContentId::FailedQuitButton;
+    EXPECT_TRUE(TakesInput(end));
+    EXPECT_EQ(CurrentProfile->StoryLevel, c.Won ? c.Step + 1 : c.Step);
+    EXPECT_EQ(CurrentProfile->Lives, c.Won ? 3 : 2);
+    ASSERT_TRUE(PressWhenReady(end, 5));
+    for (int i = 0; i < 64 * 5 && AppScreen != ScreenStoryMap; ++i) Step();
+    EXPECT_EQ(AppScreen, ScreenStoryMap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LevelSavedAtItsEnd, ::testing::ValuesIn(AtItsEndCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- The trials --------------------------------------------------------------------------------------------
 
@@ -686,7 +763,7 @@ TEST(KillDuringPlay, EveryStartAfterAKillLoadsTheProfileAndTheLevelIsFinished) {
 } // namespace
 } // namespace menu_flow
 
-// The trials' parts are this program run again; a test run lists and runs only the trials.
+// The trials' parts are this program run again; a test run leaves them out.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     std::string filter = GTEST_FLAG_GET(filter);

@@ -78,7 +78,22 @@ struct SavedGameFlow : StoryBoardFlow {
 
     // From the main menu with a current player: Play, then Story and the map's Play, or Classic; true once
     // the level is in play.
-    bool Enter(SavedKind kind) {
+    bool Enter(SavedKind kind) { return StartFromMenu(kind) && WaitForPlay(); }
+    // The end of a level shows: its results, the level-failed panel or the game-over banner.
+    static bool LevelEndShows() {
+        return AppScreen == ScreenGame &&
+               (TakesInput(ContentId::ResultsContinueButton) || TakesInput(ContentId::FailedQuitButton) ||
+                IsSpriteVisible(ContentId::GameOverBanner) == 1);
+    }
+    // Enter, where a level resumed at its end counts too: a scene left with every thing found, a board left
+    // out of time or with its goals met, ends on its first step of play and is never seen in play.
+    bool EnterOrSeeItEnd(SavedKind kind) {
+        if (!StartFromMenu(kind)) return false;
+        for (int i = 0; i < 64 * 15 && !InPlay() && !LevelEndShows(); ++i) Step();
+        return InPlay() || LevelEndShows();
+    }
+    // The clicks from the main menu to the level's start; false when the map did not come.
+    bool StartFromMenu(SavedKind kind) {
         Click(ContentId::PlayButton);
         Settle();
         if (kind == SavedKind::ClassicBoard) {
@@ -90,7 +105,7 @@ struct SavedGameFlow : StoryBoardFlow {
             Click(ContentId::MapPlayButton);
         }
         Player.Classic = kind == SavedKind::ClassicBoard;
-        return WaitForPlay();
+        return true;
     }
     // The pause panel's Main menu and Yes: the level is saved and left for the menu, a story level by way
     // of the map; true back on the menu.
@@ -132,7 +147,7 @@ struct SavedGameFlow : StoryBoardFlow {
 
     // The kind of the level in play.
     static SavedKind KindInPlay() {
-        return LevelType == LevelTypeClassicBoard ? SavedKind::ClassicBoard
+        return LevelType == LevelTypeClassicBoard  ? SavedKind::ClassicBoard
                : LevelType == LevelTypeHiddenScene ? SavedKind::Scene
                                                    : SavedKind::StoryBoard;
     }
