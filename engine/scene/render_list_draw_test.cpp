@@ -162,7 +162,9 @@ TEST_F(SceneDraw, ALayerFadedToNothingIsNotSent) {
         GpuResetCallCounts(Direct3DDevice);
         ASSERT_EQ(DrawScene(View), 0);
         EXPECT_EQ(Calls(GpuCallDrawPrimitive), c.showsNothing ? 1u : 2u) << c.name;
-        if (c.showsNothing) EXPECT_TRUE(Frame() == alone) << c.name;
+        if (c.showsNothing) {
+            EXPECT_TRUE(Frame() == alone) << c.name;
+        }
         ASSERT_GE(DestroySprite(over), 0);
     }
 }
