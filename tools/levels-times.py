@@ -6,6 +6,8 @@
 #   LEVELS_CALIBRATE=1 ./levels_fair --chapters=1,2,3,4,5,6 > calibration.txt
 #   LEVELS_CALIBRATE=1 ./levels_fair --steps=17,23 > again.txt      (boards changed since)
 #   tools/levels-times.py build/levels-fair/calibration.txt build/levels-fair/again.txt [--dry-run]
+#   for L in 120 125 130; do echo "$L $(LEVELS_LIMIT=$L ./levels_fair --board=24 | grep ^ROW)"; done >> trials
+#   tools/levels-times.py --trials=build/levels-fair/trials [--dry-run]     (the limits as the table plays them)
 #
 # Each calibration line "TOOK <step> <pace> <seconds> <moves> <played>" says, for one seed at one pace (0 the
 # casual player, 1 the slow one), the seconds the board's clock lost until it was won with 25 minutes on it
@@ -13,9 +15,9 @@
 # lines: won when the clock lost less than the limit. It is a forecast, not a replay: the effects and what
 # appears in play draw on one random sequence, and the limit changes the effects (the low-time warning, the
 # time bar), so on a board with spawns a seed that ends in the last 30 s need not go as the calibration's
-# did. A board the table then finds under its bar is tried at the limits near its own as the table plays
-# them (LEVELS_LIMIT=<seconds> ./levels_fair --board=<step>, whose row says how each pace went) and timed
-# again by hand.
+# did. So each board is then tried at the limits near its forecast as the table plays them (LEVELS_LIMIT,
+# one trial line per board and limit, every board of a chapter in the file), and --trials chooses from what
+# they found.
 #
 # A board's limit, a whole multiple of 5 s, lies in a window: the casual player wins 9 of 10 seeds (before
 # the low-time warning where that fits) with at least a tenth of it left, the slow player 6 of 10, and it is
@@ -34,6 +36,7 @@ from collections import defaultdict
 STEP, MOST_OVER_NEED, MOST_TIME = 5, 2.0, 420
 WARNING = 30  # the seconds before the end the low-time warning sounds
 CASUAL_WINS, SLOW_WINS, LEAST_SHARE = 9, 6, 0.10
+SLOW_FIRST_CHAPTER = 0.95  # of chapter 1's seeds the slow player wins
 FIRST_SHARE = (0.60, 0.75)  # chapter 1's first board, where the game's first tips are read
 
 lost = defaultdict(lambda: ([], []))  # step -> (casual, slow) seconds the clock lost
@@ -121,46 +124,75 @@ def faults(chapter, shares, after, slow_wins):
     out += 1 if low == 0 or low == n - 1 else max(0, shares[low] + 0.025 - shares[low + 1])
     if chapter == 0:
         out += max(0, FIRST_SHARE[0] + 0.01 - shares[0]) + max(0, shares[0] - FIRST_SHARE[1] + 0.01)
-        out += max(0, 106 - slow_wins) * 0.1
+        out += max(0, math.ceil(SLOW_FIRST_CHAPTER * 10 * n) - slow_wins) * 0.1
     return out
 
 
+def trial_options(path):
+    """Each trial line "<limit> <row>", the row a board's as levels_fair --board prints it after "ROW " with
+    LEVELS_LIMIT at that limit: the limits that meet a board's bars as the table plays them, each with its
+    share, the slow player's wins and whether the casual seeds' moves spread within three times."""
+    found = defaultdict(dict)
+    for line in open(path):
+        f = line.split()
+        if len(f) < 21 or f[1] != 'ROW':
+            continue
+        step, limit = int(f[2]), float(f[6])
+        casual, slow = [float(x) for x in f[7:13]], [float(x) for x in f[13:19]]
+        sixth, last = float(f[19]), float(f[20])
+        most = up(max(MOST_OVER_NEED * casual[2], last if step < 14 else sixth))
+        if (casual[0] >= CASUAL_WINS and casual[1] >= LEAST_SHARE * limit and slow[0] >= SLOW_WINS and
+                limit <= most and limit <= MOST_TIME):
+            found[step][int(limit)] = (casual[1] / limit, int(slow[0]), casual[4] and casual[5] <= 3 * casual[4])
+    return found
+
+
+def forecast_options(step):
+    pool, why = window(step)
+    if not pool:
+        print(f'step {step}: NO LIMIT FITS: {why}')
+    return {L: (share(step, L), wins(step, 1, L), True) for L in pool}
+
+
+trials = [a for a in sys.argv[1:] if a.startswith('--trials=')]
+if trials:
+    found = trial_options(trials[0][len('--trials='):])
+    boards = sorted(found)
+    options = lambda step: found[step]
+else:
+    boards = sorted(lost)
+    options = forecast_options
+
 times, missed = {}, []
 chapters = defaultdict(list)
-for step in sorted(lost):
+for step in boards:
     if step < 84:
         chapters[step // 14].append(step)
 # From the last chapter back, so that each chapter's median can stay as low as its boards let it while the
 # chapter after it stays at or under it.
 after = 0.0
 for chapter, steps in sorted(chapters.items(), reverse=True):
-    pools = {}
-    for step in steps:
-        pool, why = window(step)
-        if not pool:
-            print(f'step {step}: NO LIMIT FITS: {why}')
-            missed.append(step)
-            continue
-        pools[step] = pool
-    steps = [s for s in steps if s in pools]
+    pools = {s: options(s) for s in steps}
+    missed += [s for s in steps if not pools[s]]
+    steps = [s for s in steps if pools[s]]
     n = len(steps)
     if n < 3:
         continue
-    # The bars first, then the lowest median: each board in turn takes the limit of its window that does
-    # best, until none changes.
+    # The bars first, then the seeds' spread, then the lowest median: each board in turn takes the limit of
+    # its window that does best, until none changes.
     def cost(choice):
-        shares = [share(s, L) for s, L in zip(steps, choice)]
-        wins_slow = sum(wins(s, 1, L) for s, L in zip(steps, choice))
-        return 100 * faults(chapter, shares, after, wins_slow) + median(shares) + 0.001 * sum(shares)
+        shares = [pools[s][L][0] for s, L in zip(steps, choice)]
+        wins_slow = sum(pools[s][L][1] for s, L in zip(steps, choice))
+        spread = sum(not pools[s][L][2] for s, L in zip(steps, choice))
+        return 100 * faults(chapter, shares, after, wins_slow) + 0.2 * spread + median(shares) + 0.001 * sum(shares)
     best = None
     for start in range(3):
-        choice = [pools[s][0] if start == 0 else pools[s][-1] if start == 1 else pools[s][len(pools[s]) // 2]
-                  for s in steps]
-        for _ in range(20):
+        choice = [sorted(pools[s])[0 if start == 0 else -1 if start == 1 else len(pools[s]) // 2] for s in steps]
+        for _ in range(30):
             changed = False
             for i, s in enumerate(steps):
                 here = cost(choice)
-                for L in pools[s]:
+                for L in sorted(pools[s]):
                     trial = choice[:i] + [L] + choice[i + 1:]
                     if cost(trial) < here - 1e-9:
                         choice, here, changed = trial, cost(trial), True
@@ -170,23 +202,20 @@ for chapter, steps in sorted(chapters.items(), reverse=True):
             best = choice
     for s, L in zip(steps, best):
         times[s] = L
-    shares = [share(s, times[s]) for s in steps]
-    wins_slow = sum(wins(s, 1, times[s]) for s in steps)
+    shares = [pools[s][times[s]][0] for s in steps]
+    wins_slow = sum(pools[s][times[s]][1] for s in steps)
     left = faults(chapter, shares, after, wins_slow)
     after = median(shares)
     low = min(range(n), key=lambda i: shares[i])
     for s in steps:
         L = times[s]
-        print(f'step {s}: casual median {median(lost[s][0]):.0f} s (played {took(s, L):.0f}), window '
-              f'{pools[s][0]}-{pools[s][-1]} s, time {L} (share {share(s, L):.2f}), wins {wins(s, 0, L)} and '
-              f'{wins(s, 1, L)}')
+        print(f'step {s}: window {min(pools[s])}-{max(pools[s])} s, time {L} (share {pools[s][L][0]:.2f}), slow '
+              f'wins {pools[s][L][1]}{"" if pools[s][L][2] else ", the seeds spread"}')
     print(f'chapter {chapter + 1}: median {median(shares):.2f}, from {shares[0]:.2f} to {shares[-1]:.2f}, '
           f'{100 * slope(shares):+.1f} points a board, hardest {steps[low]} at {shares[low]:.2f}, slow wins '
           f'{wins_slow} of {10 * n}{"" if left == 0 else f"; OFF ITS BARS BY {left:.3f}"}')
-if 84 in lost:
-    pool, why = window(84)
-    if pool:
-        times[84] = pool[-1]
+if 84 in boards and options(84):
+    times[84] = max(options(84))
 if missed:
     print('boards outside the window: ' + ' '.join(map(str, missed)))
 if '--dry-run' in sys.argv:

@@ -387,7 +387,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, "BCNMY", "B18 N21 Y16", 85},
+     0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, "BCNMY", "B18 N21 Y16", 90},
     {20,
      "......../"
      "......../"
@@ -397,7 +397,7 @@ const LaterBoard LaterBoards[] = {
      "..#..#../"
      "......../"
      "........",
-     '9', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B20 R24", 120},
+     '9', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B20 R24", 115},
     {21,
      "-........-/"
      "........../"
@@ -418,7 +418,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 90},
+     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 85},
     {24,
      "-.......-/"
      "........./"
@@ -429,7 +429,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "-.......-",
-     '6', Centre, 0, nullptr, 0, "xt", 'D', MiddleRow, false, "BNMRY", "N23 R26 Y21", 155},
+     '6', Centre, 0, nullptr, 0, "xt", 'D', TopRow, false, "BNMRY", "N23 R26 Y21", 135},
     {25,
      "-E-..-E-/"
      "-.-..-.-/"
@@ -608,7 +608,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "-.......-",
-     '9', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, "CGNMR", "G19 N23 R21", 115},
+     '9', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, "CGNMR", "G19 N23 R21", 155},
     {47,
      "......../"
      "......../"
@@ -618,7 +618,7 @@ const LaterBoard LaterBoards[] = {
      "...#..../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, "BCMRY", "B26 C22 M24", 115},
+     0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, "BCMRY", "B26 C22 M24", 95},
     {48,
      "........./"
      "........./"
@@ -639,7 +639,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, "BCNMY", "B21 N25 Y22", 150, true},
+     0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, "BCNMY", "B21 N25 Y22", 140, true},
     {51,
      "........../"
      "........../"
@@ -679,7 +679,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '0', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B22 C19 M21", 150},
+     '0', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B26 C23 M25", 145},
     {55,
      "........./"
      "........./"
@@ -808,7 +808,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '0', Centre, 'D', MiddleRow, 0, "xct", 'L', Scatter, true, "BCGNMR", "B9 C12 N10 R10", 185},
+     '0', Centre, 'D', MiddleRow, 0, "xct", 'L', Scatter, true, "BCGNMR", "B9 C12 N10 R10", 220},
     // Chapter 6: all of it on larger goals; columns fed by entry cells inside the board, and the item on
     // boards split by rock.
     {71,
