@@ -484,8 +484,8 @@ constexpr double TimeStep = 5;
 constexpr double FirstShareLeast = 0.60, FirstShareMost = 0.75;
 constexpr double MedianTolerance = 0.01;
 constexpr double MostSpread = 3, SpreadBoardsShare = 0.9;
-// Whether the spread fails the check; until the boards are laid out for it, it is measured and shown only.
-constexpr bool SpreadHeld = false;
+// Whether the spread fails the check (over the whole set only); false would show it only.
+constexpr bool SpreadHeld = true;
 // Shown beside the curve, not held: what a press at the casual pace alone would give the hardest boards and
 // the last chapter, kept out of reach by the slow player's floor.
 constexpr double HardLeast = 0.15, HardMost = 0.25;

@@ -713,7 +713,7 @@ const LaterBoard LaterBoards[] = {
      "....#..../"
      "....#..../"
      "....#....",
-     '6', Ring, 'D', FourPoints, 0, "x", 0, nullptr, false, "BCNMRY", "C12 M14 Y13", 370},
+     '6', TopRow, 'D', FourPoints, 0, "x", 0, nullptr, false, "BCNMRY", "C12 M14 Y13", 95},
     {59,
      "........./"
      "........./"
@@ -894,7 +894,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G18 N20 M19 Y17", 145},
+     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G18 N20 M19 Y17", 130},
     {81,
      "........../"
      "........../"
@@ -906,7 +906,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '9', Centre, 'D', FourPoints, 0, "fxv", 'L', TopRow, false, "BCGNMR", "B10 C12 G11 R9", 305},
+     '9', TopRow, 'D', FourPoints, 0, "fxv", 'L', TopRow, false, "BCGNMR", "B10 C12 G11 R9", 105},
     {82,
      "...--..../"
      "...--..../"
