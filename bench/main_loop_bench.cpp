@@ -15,6 +15,7 @@
 #include "engine/scene/sprite.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
+#include "frontend/screens/menu.h"
 #include "gameplay/board/board.h"
 #include "gameplay/board/deal.h"
 #include "gameplay/board/moves.h"
@@ -85,6 +86,12 @@ double MinuteOfPlay(int32_t mode, int* moves, double* perCpuSecond, double* inPl
     UpdateCurrentProfile();
     if (!CurrentProfile) return 0;
     BoardRandomSeed = 20261224;
+    // The menu is left first, as the game always does before a board (the classic game 0.75 s before its
+    // start): a menu left standing keeps its buttons taking input, and the board's clicks would press them.
+    EnterCriticalSection(&EngineLock);
+    LeaveMainMenuToGame();
+    LeaveCriticalSection(&EngineLock);
+    for (int i = 0; i < 48; ++i) BenchStep();
     EnterCriticalSection(&EngineLock);
     int32_t started = StartGame(mode);
     LeaveCriticalSection(&EngineLock);

@@ -2,7 +2,8 @@
 // level's type: Play on the map leads into the chapter's scene; the pause panel and its confirmations, the
 // options and the help pages answer window messages, and F1 opens each level type's help at its own first
 // page every time; Main menu and Yes return to the map; a step whose
-// level is missing stays on the map; and the pause panel over a chapter scene, kept as a picture.
+// level is missing stays on the map; the pause panel over a chapter scene, kept as a picture; and no button
+// of the menu or the options taking input in play, whichever way the options panel was opened and left.
 #include "menu_flow_fixture.h"
 #include "stand_in_level_type.h"
 
@@ -415,6 +416,91 @@ TEST_F(GamePictures, TheClassicHelpPages) {
     ASSERT_EQ(LevelType, 2);
     CaptureHelpPages(9, 11);
 }
+
+// The options panel, opened and left on the menu or from the pause panel, and then a board in play: every
+// way there leaves the menu's and the options' buttons without input, and a click in play where Options or
+// its OK sits neither opens the panel nor rewrites the settings or the display mode.
+struct Press {
+    uint32_t Key;      // pressed when not 0
+    ResourceId Button; // clicked when not NoId
+};
+struct OptionsPath {
+    const char* Name;
+    std::vector<Press> OnTheMenu; // from the menu taking input, before the profile is made
+    bool Classic;                 // the classic game's first board, else the first story board from the map
+    std::vector<Press> InPlay;    // once the board is in play; they end with play going on
+};
+void PrintTo(const OptionsPath& path, std::ostream* out) {
+    *out << path.Name;
+}
+using namespace ContentId;
+const OptionsPath OptionsPaths[] = {
+    {"MenuMapBoard", {}, false, {}},
+    {"MenuOptionsOkThenStory", {{0, OptionsButton}, {0, OptionsOkButton}}, false, {}},
+    {"MenuOptionsBackThenStory", {{0, OptionsButton}, {0, OptionsBackButton}}, false, {}},
+    {"MenuOptionsEnterThenStory", {{0, OptionsButton}, {VK_RETURN, NoId}}, false, {}},
+    {"MenuOptionsEscapeThenStory", {{0, OptionsButton}, {VK_ESCAPE, NoId}}, false, {}},
+    {"MenuOptionsOkThenClassic", {{0, OptionsButton}, {0, OptionsOkButton}}, true, {}},
+    {"PauseOptionsOkResume",
+     {},
+     false,
+     {{0, InGameMenuButton}, {0, PauseOptionsButton}, {0, OptionsOkButton}, {0, PauseResumeButton}}},
+    {"PauseOptionsBackResume",
+     {},
+     false,
+     {{0, InGameMenuButton}, {0, PauseOptionsButton}, {0, OptionsBackButton}, {0, PauseResumeButton}}},
+    {"EscapeOptionsEscapeEscape",
+     {},
+     false,
+     {{VK_ESCAPE, NoId}, {0, PauseOptionsButton}, {VK_ESCAPE, NoId}, {VK_ESCAPE, NoId}}},
+    {"EscapeOptionsEnterEscape",
+     {},
+     true,
+     {{VK_ESCAPE, NoId}, {0, PauseOptionsButton}, {VK_RETURN, NoId}, {VK_ESCAPE, NoId}}},
+};
+
+struct OptionsThenPlay : GameFlow, ::testing::WithParamInterface<OptionsPath> {
+    void Do(const Press& press) {
+        if (press.Key) Key(press.Key);
+        if (press.Button != NoId) Click(press.Button);
+        Settle();
+    }
+};
+
+TEST_P(OptionsThenPlay, LeavesNoMenuOrOptionsButtonTakingInputInPlay) {
+    const OptionsPath& path = GetParam();
+    WaitForMenu();
+    for (const Press& press : path.OnTheMenu) Do(press);
+    ASSERT_EQ(VisiblePanels(), std::vector<ResourceId>{MainPanel});
+    if (path.Classic) {
+        ToAClassicBoard();
+    } else {
+        IntoTheLevel();
+    }
+    ASSERT_EQ(AppScreen, ScreenGame);
+    ASSERT_EQ(PlayState, PlayPlaying);
+    for (const Press& press : path.InPlay) Do(press);
+    ASSERT_EQ(PlayState, PlayPlaying);
+    ASSERT_EQ(ShownPanels(), std::vector<ResourceId>{});
+
+    for (const MenuPanel* panel : {&MainMenuPanel, &GameTypeMenuPanel, &OptionsMenuPanel})
+        for (uint32_t i = 0; i < panel->ButtonCount; ++i)
+            EXPECT_FALSE(TakesInput(panel->Buttons[i].Button)) << panel->Buttons[i].Button;
+    const fs::path config = Home / "QORVEX" / "config.ini";
+    const std::string settings = Slurp(config);
+    // Were they live, these three would open the panel, untick the window box and write full screen.
+    for (ResourceId spot : {OptionsButton, WindowedBox, OptionsOkButton}) {
+        Click(spot);
+        Settle();
+        EXPECT_EQ(IsSpriteVisible(OptionsPanel), 0) << spot;
+    }
+    EXPECT_EQ(WindowedMode, 1);
+    EXPECT_EQ(Slurp(config), settings);
+    EXPECT_EQ(PlayState, PlayPlaying);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionsWays, OptionsThenPlay, ::testing::ValuesIn(OptionsPaths),
+                         [](const ::testing::TestParamInfo<OptionsPath>& info) { return info.param.Name; });
 
 } // namespace
 } // namespace menu_flow
