@@ -301,14 +301,6 @@ bool Centre(int x, int y, int w, int h) {
 bool Diagonals(int x, int y, int w, int h) {
     return (x == y || x == w - 1 - y) && y > 0 && y < h - 1;
 }
-// The lower rows in checkers, off the last row and the sides, where few moves reach.
-bool Low(int x, int y, int w, int h) {
-    return y >= h - 3 && y <= h - 2 && x > 0 && x < w - 1 && (x + y) % 2 == 0;
-}
-bool Ring(int x, int y, int w, int h) {
-    return (x == 1 || x == w - 2 || y == 1 || y == h - 2) && x >= 1 && y >= 1 && x <= w - 2 && y <= h - 2 &&
-           (x + y) % 2 == 0;
-}
 bool FourPoints(int x, int y, int w, int h) {
     return (x == 2 || x == w - 3) && (y == 2 || y == h - 3);
 }
