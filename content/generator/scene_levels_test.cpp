@@ -209,7 +209,9 @@ TEST(SceneLevelsCheck, ManyKindsEachInFewScenesAndMoreThingsLater) {
         int things = 0;
         for (const ScenePiece& p : layout.Pieces)
             if (p.Find) ++things, scenesOf[int(p.Kind)].insert(step);
-        if (step < 14) EXPECT_EQ(things, 15) << layout.Name;
+        if (step < 14) {
+            EXPECT_EQ(things, 15) << layout.Name;
+        }
         if (step >= 85) {
             EXPECT_GE(things, 20) << layout.Name;
             EXPECT_LE(things, 25) << layout.Name;
