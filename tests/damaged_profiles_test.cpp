@@ -509,12 +509,13 @@ TEST_F(DamagedProfiles, ASaveThatCannotBeWrittenSaysSoOnceAndAgainWhenItWorks) {
         // The files as they were.
         EXPECT_EQ(Slurp(fs::is_directory(ProfilesFile()) ? folder / "profiles.bin.kept" : ProfilesFile()),
                   before);
-        EXPECT_FALSE(fs::exists(path + ".tmp"));
         // The game's writer on the audio thread retries the pending save a second after a failure: it is held
         // off while the folder is put back, so that the file read next is the one the failure left and not a
         // retry that landed in between. A tick here waits out a retry already under way.
         int (*writer)() = WriteProfilesHook.exchange(nullptr);
         WriteProfilesFileTick();
+        // No temporary file is left behind. Only now: a retry under way has its own for a moment.
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
         c.Undo(folder);
         EXPECT_EQ(Slurp(ProfilesFile()), before);
         WriteProfilesHook = writer;
