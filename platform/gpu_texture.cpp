@@ -253,8 +253,9 @@ void UploadTopLevel(GpuTexture* texture, const ImagePixels& image, uint32_t form
     texture->Device->TextureDirty |= 1;
 }
 
-// D3DX's words for "the size or format of the file".
-constexpr uint32_t FromFile = 0xFFFFFFFD, DefaultNonPow2 = 0xFFFFFFFE, Default = 0xFFFFFFFF;
+// D3DX's words for "the size or format of the file"; the word between them, the default without rounding to
+// a power of two, keeps the file's size as they do.
+constexpr uint32_t FromFile = 0xFFFFFFFD, Default = 0xFFFFFFFF;
 
 // The format the device keeps for a colour format a loader is asked for: each converts to the nearest of
 // the five it holds, by the channels it has. Depth, stencil and buffer formats are no colour: 0.

@@ -379,8 +379,11 @@ TEST(Program, EverySettingsFileGivesAStartWithSaneValues) {
         size_t frame = outcome.Stdout.find("first frame, window ");
         ASSERT_NE(frame, std::string::npos) << outcome.Stdout;
         EXPECT_NE(outcome.Stdout.find(c.Shown, frame), std::string::npos) << outcome.Stdout;
-        if (c.Said[0]) EXPECT_NE(outcome.Stderr.find(c.Said), std::string::npos) << outcome.Stderr;
-        if (!c.Said[0]) EXPECT_EQ(outcome.Stderr, "");
+        if (c.Said[0]) {
+            EXPECT_NE(outcome.Stderr.find(c.Said), std::string::npos) << outcome.Stderr;
+        } else {
+            EXPECT_EQ(outcome.Stderr, "");
+        }
         fs::path aside = folder.Config().string() + ".bad";
         if (c.File == "<folder>") {
             EXPECT_TRUE(fs::is_directory(aside / "inside"));

@@ -116,7 +116,9 @@ TEST_F(HighScoreInsert, ANameThatCannotMoveOrABadTableLeavesTheListsAsTheyWere) 
         std::vector<std::u16string> names;
         for (ResourceId id : ScoreNameIds) names.push_back(GetText(id) ? GetText(id) : u"-");
         EXPECT_EQ(InsertHighScore(0, 5500, u"NEW"), 0);
-        if (table) EXPECT_EQ(std::vector<uint8_t>(table->Bytes, table->Bytes + ScoreTableSize), before);
+        if (table) {
+            EXPECT_EQ(std::vector<uint8_t>(table->Bytes, table->Bytes + ScoreTableSize), before);
+        }
         for (uint32_t i = 0; i < ScoreEntryCount; ++i)
             EXPECT_EQ(GetText(ScoreNameIds[i]) ? GetText(ScoreNameIds[i]) : u"-", names[i]) << i;
         if (table) table->ByteCount = ScoreTableSize;
