@@ -24,11 +24,14 @@
 # at most 420 s and at most the larger of twice the casual player's median seconds played and the least limit
 # the slow player wins those seeds in (in chapter 1 every seed it wins at that limit), rounded up. Within
 # the window the limits of a chapter are chosen together, from the last chapter back, for its curve of the
-# share of the time left at the casual player's median: one hardest board (not the first, nor the last), an
+# share of the time left at the casual player's median: a share that falls over the chapter (its least
+# squares line down, its last board under its first), one hardest board (not the first, nor the last), an
 # easier board after it, the finale at or under the chapter's median, each chapter's median at or under the
 # one before, chapter 1's first board at 60-75 % and 95 % of chapter 1's seeds won by the slow player; then
-# the lowest median. A board whose window is empty is reported: its plan must change.
+# the lowest median. A falling chapter takes its early boards' limits near the top of their windows and its
+# late ones' near the bottom. A board whose window is empty is reported: its plan must change.
 import math
+import random
 import re
 import sys
 from collections import defaultdict
@@ -38,6 +41,8 @@ WARNING = 30  # the seconds before the end the low-time warning sounds
 CASUAL_WINS, SLOW_WINS, LEAST_SHARE = 9, 6, 0.10
 SLOW_FIRST_CHAPTER = 0.95  # of chapter 1's seeds the slow player wins
 FIRST_SHARE = (0.60, 0.75)  # chapter 1's first board, where the game's first tips are read
+FALL_LEAST, FALL_WEIGHT = 0.002, 10  # the least fall of the share from board to board, and its weight
+RANDOM_STARTS = 60  # the chapter's choices started from limits drawn at random
 
 lost = defaultdict(lambda: ([], []))  # step -> (casual, slow) seconds the clock lost
 played = defaultdict(list)  # step -> casual seconds played
@@ -122,6 +127,8 @@ def faults(chapter, shares, after, slow_wins):
     out = max(0, after - 0.005 - m)
     out += max(0, shares[-1] - m + 0.01) + max(0, rest[0] + 0.015 - rest[1])
     out += 1 if low == 0 or low == n - 1 else max(0, shares[low] + 0.025 - shares[low + 1])
+    # The share falls over the chapter: its trend down, and its last board under its first.
+    out += FALL_WEIGHT * max(0, slope(shares) + FALL_LEAST) + max(0, shares[-1] - shares[0] + 0.01)
     if chapter == 0:
         out += max(0, FIRST_SHARE[0] + 0.01 - shares[0]) + max(0, shares[0] - FIRST_SHARE[1] + 0.01)
         out += max(0, math.ceil(SLOW_FIRST_CHAPTER * 10 * n) - slow_wins) * 0.1
@@ -186,8 +193,16 @@ for chapter, steps in sorted(chapters.items(), reverse=True):
         spread = sum(not pools[s][L][2] for s, L in zip(steps, choice))
         return 100 * faults(chapter, shares, after, wins_slow) + 0.2 * spread + median(shares) + 0.001 * sum(shares)
     best = None
-    for start in range(3):
-        choice = [sorted(pools[s])[0 if start == 0 else -1 if start == 1 else len(pools[s]) // 2] for s in steps]
+    # The starts: every board at its least limit, at its most, in the middle, falling from the most on the
+    # first board to the least on the last, then limits drawn at random (the same draws on every run), since
+    # one board's change alone seldom mends a chapter's fall and its slow wins together.
+    draw = random.Random(chapter)
+    def start_at(start, i, pool):
+        k = len(pool)
+        at = [0, k - 1, k // 2, round((k - 1) * (1 - i / max(1, n - 1)))][start] if start < 4 else draw.randrange(k)
+        return sorted(pool)[at]
+    for start in range(4 + RANDOM_STARTS):
+        choice = [start_at(start, i, pools[s]) for i, s in enumerate(steps)]
         for _ in range(30):
             changed = False
             for i, s in enumerate(steps):

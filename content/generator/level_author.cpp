@@ -60,7 +60,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Green | Red | Yellow,
      {25, 0, 0, 0, 0, 0, 27},
-     55},
+     65},
     // The first board of five colours, on an octagon; rock and gaps wait for their tip at step 6.
     {3,
      "--....--/"
@@ -141,8 +141,9 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Magenta | Red | Yellow,
      {13, 0, 0, 0, 11, 0, 0},
-     125},
-    // The jars' tip points at the cyan, grey and blue jars: the board's goals.
+     110},
+    // The jars' tip points at the cyan, grey and blue jars: the board's goals, and no tiles, so that the jars
+    // alone end it (a last tile on the rim held one seed in ten for sixty moves more).
     {9,
      "--.....--/"
      "-.......-/"
@@ -154,18 +155,10 @@ const BoardPlan ChapterOnePlans[] = {
      "-.......-/"
      "--.....--",
      nullptr,
-     "........./"
-     "........./"
-     "..6...6../"
-     "...8.8.../"
-     "........./"
-     "...8.8.../"
-     "..6...6../"
-     "........./"
-     ".........",
+     nullptr,
      Blue | Cyan | Gray | Green | Yellow,
      {17, 19, 18, 0, 0, 0, 0},
-     250},
+     85},
     // Locks: a locked stone cannot be moved, and a run through it breaks the lock.
     {10,
      "......../"
@@ -359,7 +352,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 'D', FourPoints, 0, "x", 0, nullptr, false, "BGNRY", "G20 R17", 85},
+     0, nullptr, 'D', FourPoints, 0, "x", 0, nullptr, false, "BGNRY", "G20 R17", 90},
     {17,
      "......../"
      "......../"
@@ -369,7 +362,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, "CGMRY", "G18 M22", 135, true},
+     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, "CGMRY", "G18 M22", 105, true},
     {19,
      "---....../"
      "--......./"
@@ -379,7 +372,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, "BCNMY", "B18 N21 Y16", 90},
+     0, nullptr, 'L', MiddleRow, 0, "tt", 0, nullptr, false, "BCNMY", "B18 N21 Y16", 85},
     {20,
      "......../"
      "......../"
@@ -389,7 +382,7 @@ const LaterBoard LaterBoards[] = {
      "..#..#../"
      "......../"
      "........",
-     '9', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B20 R24", 115},
+     '9', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B20 R24", 120},
     {21,
      "-........-/"
      "........../"
@@ -410,7 +403,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 85},
+     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 70},
     {24,
      "-.......-/"
      "........./"
@@ -431,7 +424,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     '9', Centre, 0, nullptr, 0, "hx", 'L', Scatter, true, "CGNMY", "C15 N18 M19", 125},
+     '9', Centre, 0, nullptr, 0, "hx", 'L', Scatter, true, "CGNMY", "C15 N18 M19", 100},
     {26,
      "........./"
      "........./"
@@ -452,7 +445,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "-........-/"
      "--......--",
-     '6', Centre, 'L', FourPoints, 0, "hxt", 0, nullptr, true, "BGNMRY", "B7 G8 R8", 180},
+     '6', Centre, 'L', FourPoints, 0, "hxt", 0, nullptr, true, "BGNMRY", "B7 G8 R8", 160},
     // Chapter 3: the fire, anchors, the colour tool, entry cells that open in play.
     {29,
      "-.....-/"
@@ -464,7 +457,7 @@ const LaterBoard LaterBoards[] = {
      "......./"
      "......./"
      "-.....-",
-     0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, "CGNRY", "N22 R18", 75},
+     0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, "CGNRY", "N22 R18", 80},
     {30,
      "--....../"
      "-......./"
@@ -474,7 +467,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      ".......-/"
      "......--",
-     0, nullptr, 'A', FourPoints, 0, "h", 0, nullptr, false, "BCMRY", "B19 Y23", 90},
+     0, nullptr, 'A', FourPoints, 0, "h", 0, nullptr, false, "BCMRY", "B19 Y23", 85},
     {31,
      "E-.....-E/"
      ".-.....-./"
@@ -494,7 +487,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, "BCGNR", "B21 C24 R19", 105},
+     0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, "BCGNR", "B21 C24 R19", 80},
     {34,
      "....-..../"
      "....-..../"
@@ -504,7 +497,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, "CNMRY", "C25 M21", 100},
+     0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, "CNMRY", "C25 M21", 90},
     {35,
      "......../"
      "......../"
@@ -524,7 +517,7 @@ const LaterBoard LaterBoards[] = {
      "-.......-/"
      "........./"
      ".........",
-     0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, "BCNRY", "B20 N24 Y19", 95},
+     0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, "BCNRY", "B20 N24 Y19", 90},
     {38,
      "........./"
      "........./"
@@ -556,7 +549,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '0', TopRow, 0, nullptr, 0, "tx", 'L', MiddleRow, true, "BNMRY", "N20 R22 Y21", 130},
+     '0', TopRow, 0, nullptr, 0, "tx", 'L', MiddleRow, true, "BNMRY", "N20 R22 Y21", 120},
     {41,
      "-.......-/"
      "-.......-/"
@@ -567,7 +560,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '6', FourPoints, 'L', MiddleRow, 0, "fth", 'D', TopRow, true, "BCGNMR", "C14 G17 M15", 155},
+     '6', FourPoints, 'L', MiddleRow, 0, "fth", 'D', TopRow, true, "BCGNMR", "C14 G17 M15", 145},
     // Chapter 4: the shuffle, black stones, the swap tool, stones that turn black, crust of three runs.
     {43,
      ".......-/"
@@ -651,7 +644,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, "BGNRY", "G30 N26 R28", 130},
+     0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, "BGNRY", "G30 N26 R28", 140},
     {53,
      "....----/"
      "....----/"
@@ -671,7 +664,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '0', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B26 C23 M25", 145},
+     '0', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B26 C23 M25", 135},
     {55,
      "........./"
      "........./"
@@ -694,7 +687,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, "BCGMRY", "B22 G26", 135},
+     0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, "BCGMRY", "B22 G26", 155},
     {58,
      "....#..../"
      "....#..../"
@@ -715,7 +708,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, "BGNMRY", "G23 N19 Y25", 210, true},
+     0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, "BGNMRY", "G23 N19 Y25", 215, true},
     {61,
      "E.......E/"
      "........./"
@@ -725,7 +718,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '9', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, "CGNMRY", "C20 N24 R22", 160},
+     '9', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, "CGNMRY", "C20 N24 R22", 155},
     {62,
      "..--../"
      "..--../"
@@ -747,7 +740,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "--.....--/"
      "--.....--",
-     '9', Centre, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 145},
+     '9', Centre, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 140},
     {65,
      "........./"
      "........./"
@@ -769,7 +762,7 @@ const LaterBoard LaterBoards[] = {
      "........-/"
      "........-/"
      "........-",
-     0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "CGNRY", "C18 N16 R17", 85},
+     0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "CGNRY", "C18 N16 R17", 70},
     {67,
      "........../"
      "........../"
@@ -843,7 +836,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "........-",
-     0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, "BCNMRY", "B27 N23 R25", 165},
+     0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, "BCNMRY", "B27 N23 R25", 155},
     {76,
      ".E.-.E.-./"
      "........./"
@@ -853,7 +846,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '9', Centre, 0, nullptr, 0, "hv", 'E', TopRow, false, "CGNMRY", "C21 G25 N19 Y23", 175},
+     '9', Centre, 0, nullptr, 0, "hv", 'E', TopRow, false, "CGNMRY", "C21 G25 N19 Y23", 170},
     // Glass on four points and the locks off them: a locked stone on a tile, which moves cannot reach, held
     // one seed in ten for a hundred moves.
     {77,
@@ -865,7 +858,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "-......-",
-     '6', FourPoints, 'L', MiddleRow, 0, "ft", 0, nullptr, true, "BGNRY", "B14 G16 N15 Y13", 90},
+     '6', FourPoints, 'L', MiddleRow, 0, "ft", 0, nullptr, true, "BGNRY", "B14 G16 N15 Y13", 70},
     {79,
      "-------../"
      "------.../"
@@ -886,7 +879,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G18 N20 M19 Y17", 130},
+     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G18 N20 M19 Y17", 120},
     {81,
      "........../"
      "........../"
@@ -898,7 +891,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '9', TopRow, 'D', FourPoints, 0, "fxv", 'L', TopRow, false, "BCGNMR", "B10 C12 G11 R9", 105},
+     '9', TopRow, 'D', FourPoints, 0, "fxv", 'L', TopRow, false, "BCGNMR", "B10 C12 G11 R9", 120},
     {82,
      "...--..../"
      "...--..../"
@@ -920,7 +913,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "-.......-/"
      "--.....--",
-     '9', FourPoints, 'L', MiddleRow, 0, "hxtf", 'D', TopRow, true, "BGNMY", "B18 G20 M19 Y17", 125},
+     '9', FourPoints, 'L', MiddleRow, 0, "hxtf", 'D', TopRow, true, "BGNMY", "B18 G20 M19 Y17", 120},
     // Step 84, reached only through the debug keys: a small board of four colours, no item (the story's
     // last chapter has none).
     {84,
