@@ -15,14 +15,13 @@
 // - on 90 % of the boards the slowest won seed of the casual player takes at most 3 times the moves of the
 //   fastest;
 // - the curve of the casual player's median share of the time left: chapter 1's first board at 60-75 %;
-//   each chapter's median at or below the chapter before's (within a point); one hardest board in each
-//   chapter (its lowest share), not its first, with an easier board after it; each finale at or below its
-//   chapter's median.
-// The table also shows the share on each chapter's hardest board and chapter 6's median, and whether a
-// chapter's share falls from its first board to its last: they are set by the slow player's floor (the least
-// limit it wins in), which keeps the shares near half, above the 15-25 % and 20-35 % a press at the casual
-// pace alone would give, and lets a chapter's first board sit no higher than its last; they do not fail the
-// check. A board that does not play
+//   each chapter's share falling over its boards (the least squares line through them in step order going
+//   down, and its last board under its first); each chapter's median at or below the chapter before's
+//   (within a point); one hardest board in each chapter (its lowest share), not its first, with an easier
+//   board after it; each finale at or below its chapter's median.
+// The table also shows the share on each chapter's hardest board and chapter 6's median: they are set by the
+// slow player's floor (the least limit it wins in), which keeps the shares near half, above the 15-25 % and
+// 20-35 % a press at the casual pace alone would give; they do not fail the check. A board that does not play
 // through fails whatever its chapter, one under its bar only in the chapters whose numbers come from this
 // check (TunedChapters).
 //
@@ -543,8 +542,9 @@ std::string ChapterCurve(int chapter, const std::vector<const Row*>& boards, dou
     auto show = [&](const std::string& what) { *shown += (shown->empty() ? "" : "; ") + what; };
     size_t n = share.size();
     if (*median > before + MedianTolerance) miss("over the chapter before");
+    // The time left falls over the chapter: its trend down, and its last board under its first.
     bool falls = n < 2 || (Slope(share) < 0 && share.back() < share.front());
-    if (!falls) show("the time left does not fall over it");
+    if (!falls) miss("the time left does not fall over it");
     if (n < 3) return missed;
     size_t low = size_t(std::min_element(share.begin(), share.end()) - share.begin());
     *hard = boards[low]->Step;
@@ -576,12 +576,12 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
         "more than %.1fx the casual player's median seconds played or, when\nlonger, the least time the "
         "slow player wins those seeds in (its last won seed's in chapter 1), rounded up to %.0f s.\nOver the "
         "set: the slowest won seed's moves at most %.0fx the fastest's on %.0f%% of boards (casual pace). "
-        "The casual\nplayer's share of the time left: chapter 1's first board at 60-75%%; each chapter's "
-        "median at or under the one\nbefore (within a point); one hardest board a chapter (not its first) "
-        "and an easier one after it; the finale at or\nunder the chapter's median. The hardest boards' "
-        "shares, chapter 6's median and whether a chapter falls from its first\nboard to its last are where "
-        "the slow player's floor sets them (near half, above the 15-25%% and 20-35%% a press at\nthe casual "
-        "pace alone would give): shown, not failing.\n"
+        "The casual\nplayer's share of the time left: chapter 1's first board at 60-75%%; falling over "
+        "each chapter (its trend down\nand its last board under its first); each chapter's median at or "
+        "under the one before (within a point); one\nhardest board a chapter (not its first) and an easier "
+        "one after it; the finale at or under the chapter's median.\nThe hardest boards' shares and "
+        "chapter 6's median are where the slow player's floor sets them (near half, above\nthe 15-25%% and "
+        "20-35%% a press at the casual pace alone would give): shown, not failing.\n"
         "Each pace's columns: wins, median left (share), median seconds played, median moves, slowest won "
         "seed's moves over the fastest's;\n'most' is the longest time the board may have.\n\n",
         Seeds, CasualPause, Paces[1].Least, Paces[1].Most, WinsNeeded, SlowWinsNeeded,
