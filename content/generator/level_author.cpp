@@ -141,7 +141,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Magenta | Red | Yellow,
      {13, 0, 0, 0, 11, 0, 0},
-     110},
+     125},
     // The jars' tip points at the cyan, grey and blue jars: the board's goals, and no tiles, so that the jars
     // alone end it (a last tile on the rim held one seed in ten for sixty moves more).
     {9,
@@ -216,7 +216,7 @@ const BoardPlan ChapterOnePlans[] = {
      ".........",
      Cyan | Gray | Magenta | Red | Yellow,
      {0, 0, 16, 0, 17, 0, 14},
-     135,
+     85,
      // The first bonus stones, two hammers across the middle: their tip and the tool bar's come with them.
      "........./"
      "........./"
@@ -252,7 +252,9 @@ const BoardPlan ChapterOnePlans[] = {
      Blue | Cyan | Green | Red | Yellow,
      {13, 0, 0, 15, 0, 14, 0},
      80},
-    // The chapter's last board: rock, an entry cell, glass, amber and crust, and locks.
+    // The chapter's last board: rock, an entry cell, glass, amber and crust, and locks. The tiles lie on the
+    // full-width rows round the rock, where runs come often: crust low in the narrowing bed held the slow
+    // player's last seeds long after its jars were full.
     {13,
      "---.E.---/"
      "--.....--/"
@@ -275,15 +277,15 @@ const BoardPlan ChapterOnePlans[] = {
      "........./"
      "........./"
      "...6.6.../"
-     "..8...8../"
-     "....8..../"
-     "..8...8../"
-     "...9.9.../"
+     "..8.9.8../"
+     "........./"
+     "..8.9.8../"
+     "........./"
      "........./"
      ".........",
      Blue | Gray | Green | Magenta | Red | Yellow,
      {0, 0, 13, 0, 15, 14, 0},
-     190},
+     160},
 };
 
 // A motif of the tile, attribute and spawn maps: whether cell (x, y) of a w x h board takes it.
