@@ -395,7 +395,15 @@ ResourceId OpenPackage(const char* path, FileMode mode, int wholeFile) {
     return id;
 }
 
+namespace {
+void TellKindsPackageCloses(ResourceId package) {
+    for (uint32_t k = 0; k < KindRowCount; ++k)
+        if (KindRows[k].PackageClosing) KindRows[k].PackageClosing(package);
+}
+} // namespace
+
 int64_t ClosePackage(ResourceId package) {
+    if (GetPackage(package)) TellKindsPackageCloses(package);
     int released = ReleasePackageDirectory(package);
     int64_t left = RegistryDestroy(&PackageRegistry, package);
     return released != 0 ? -1 : left;
@@ -417,6 +425,8 @@ int ReleasePackageDirectory(ResourceId package) {
 }
 
 int CloseAllPackages() {
+    for (uint32_t i = 0; i < PackageRegistry.Count; ++i)
+        TellKindsPackageCloses(PackageRegistry.Entries[i].Key);
     return RegistryDestroyAll(&PackageRegistry);
 }
 

@@ -187,6 +187,8 @@ struct ResourceKindRow {
     int (*Save)(ResourceId package, ResourceId id, uint32_t itemFlags);
     int (*ReadAhead)(ResourceId package, ResourceId id) = nullptr;
     void (*DropReadAhead)() = nullptr;
+    // Before the package closes: whatever the kind left in it to read on first use is read now.
+    void (*PackageClosing)(ResourceId package) = nullptr;
 };
 // Installs the table (kept, not copied). Until then, and for a type not in it, every type is unknown.
 void SetResourceKinds(const ResourceKindRow* rows, uint32_t count);

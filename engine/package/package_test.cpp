@@ -505,6 +505,67 @@ TEST_F(PackageTest, SaveLoadSaveGivesTheSameItems) {
     }
 }
 
+// A large blob stays in its package until first asked for, and is read in time whatever comes first: the
+// first GetRaw, a save of it, or its package closing; an item damaged since the load is named, not used.
+TEST_F(PackageTest, ALargeRawIsReadFromItsPackageOnFirstUse) {
+    Bytes mask(RawReadOnUseBytes);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(i * 7 + 1);
+    Raw raw;
+    InitRawTemplate(&raw);
+    raw.Name = const_cast<char*>("mask");
+    raw.ByteCount = uint32_t(mask.size());
+    raw.Bytes = mask.data();
+    ASSERT_NE(CreateRaw(&raw), NoId);
+    raw.Name = const_cast<char*>("small");
+    raw.ByteCount = RawReadOnUseBytes - 1;
+    ASSERT_NE(CreateRaw(&raw), NoId);
+    std::string path = Path("masks"), again = Path("again");
+    ResourceId p = Create(path);
+    ASSERT_EQ(SaveResources(p, nullptr, ItemChecked), 0);
+    ClosePackage(p);
+    auto held = [](const char* name) { return FindRaw(HashName(name))->Rec; };
+    enum { FirstUse, Save, Close, Damaged };
+    for (int first : {FirstUse, Save, Close, Damaged}) {
+        DestroyAll();
+        Diagnostics.clear();
+        p = OpenPackage(path.c_str(), FileRead, 0);
+        ASSERT_EQ(LoadGroups(p, nullptr), 0);
+        EXPECT_EQ(held("small")->ByteCount, RawReadOnUseBytes - 1) << first;
+        EXPECT_EQ(held("mask")->Bytes, nullptr) << first;
+        EXPECT_EQ(held("mask")->ByteCount, 0u) << first;
+        if (first == Save) {
+            ResourceId q = Create(again);
+            EXPECT_EQ(SaveResources(q, nullptr, 0), 0);
+            ClosePackage(q);
+            // The new package's Raw item: the record, the name padded to 8, then the bytes.
+            Bytes saved;
+            for (auto& [type, item] : Items(again))
+                if (type == RawType && item.size() == 32 + mask.size())
+                    saved = Bytes(item.begin() + 32, item.end());
+            EXPECT_EQ(saved, mask);
+        }
+        if (first == Damaged) {
+            Bytes file = FileBytes(path);
+            file[GetPackageItem(p, HashName("mask"), RawType, 0)->FileOffset + 40] ^= 1;
+            PutFile(path, file);
+        }
+        if (first == Close) ClosePackage(p);
+        Raw* got = GetRaw(HashName("mask"));
+        ASSERT_NE(got, nullptr);
+        if (first == Damaged) {
+            EXPECT_EQ(got->ByteCount, 0u);
+            EXPECT_EQ(got->Bytes, nullptr);
+            EXPECT_NE(Diagnostics.find("Raw \"mask\": its 4096 bytes could not be read"), std::string::npos)
+                << Diagnostics;
+        } else {
+            ASSERT_EQ(got->ByteCount, mask.size()) << first;
+            EXPECT_EQ(Bytes(got->Bytes, got->Bytes + got->ByteCount), mask) << first;
+            EXPECT_EQ(Diagnostics, "") << first;
+        }
+        if (first != Close) ClosePackage(p);
+    }
+}
+
 TEST_F(PackageTest, ABuiltPackageHoldsItsGroupsInTheFixedOrder) {
     Fill();
     ResourceId p = OpenPackage("order.opx", FileCreateAlways, 0);

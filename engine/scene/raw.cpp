@@ -1,6 +1,7 @@
 // The Raw kind on the registry, and its record image.
 #include "engine/scene/raw.h"
 
+#include "engine/core/diagnostic.h"
 #include "engine/package/package.h"
 
 Registry<RawKind> RawRegistry;
@@ -24,8 +25,49 @@ ResourceId CreateRaw(const Raw* raw) {
 RegistryEntry<Raw>* FindRaw(ResourceId id) {
     return RegistryFind(&RawRegistry, id);
 }
+namespace {
+// The package a LoadRaws on this thread reads from, for CreateLeavingBytes.
+thread_local ResourceId LoadingPackage = NoId;
+
+ResourceId CreateLeavingBytes(const Raw* raw) {
+    if (raw->ByteCount < RawReadOnUseBytes) return CreateRaw(raw);
+    Raw kept = *raw;
+    kept.Package = LoadingPackage;
+    kept.BytesLeft = raw->ByteCount;
+    kept.ByteCount = 0;
+    kept.Bytes = nullptr;
+    return CreateRaw(&kept);
+}
+
+// Reads the bytes left in the package into the record. 0, or -1 with a line on stderr (the package closed
+// without ReadRawsLeftIn, the item damaged or changed since the load): the record is then left without bytes.
+int ReadBytesLeft(Raw* raw) {
+    uint32_t count = raw->BytesLeft;
+    raw->BytesLeft = 0;
+    RecordItem item;
+    Raw stored;
+    if (ReadRecordItem(raw->Package, raw->Id, RawType, &item) != 0 ||
+        ReadRawImage(&item.Image, &stored) != 0 || stored.ByteCount != count ||
+        CopyBlock(&raw->Bytes, stored.Bytes, count) != 0) {
+        ReportLoadFailure("Raw \"%.80s\": its %u bytes could not be read from its package", raw->Name, count);
+        return -1;
+    }
+    raw->ByteCount = count;
+    return 0;
+}
+} // namespace
+
 Raw* GetRaw(ResourceId id) {
-    return RegistryGet(&RawRegistry, id);
+    Raw* raw = RegistryGet(&RawRegistry, id);
+    if (raw && raw->BytesLeft) ReadBytesLeft(raw);
+    return raw;
+}
+
+void ReadRawsLeftIn(ResourceId package) {
+    for (uint32_t i = 0; i < RawRegistry.Count; ++i) {
+        Raw* raw = RawRegistry.Entries[i].Rec;
+        if (raw->BytesLeft && raw->Package == package) ReadBytesLeft(raw);
+    }
 }
 int64_t DestroyRaw(ResourceId id) {
     return RegistryDestroy(&RawRegistry, id);
@@ -66,9 +108,15 @@ int ReadRawImage(ImageReader* image, Raw* raw) {
 }
 
 ResourceId LoadRaws(ResourceId package, ResourceId id) {
-    return LoadRecordGroup(&RawRegistry, package, id, RawType, ReadRawImage, CreateRaw);
+    LoadingPackage = package;
+    ResourceId created =
+        LoadRecordGroup(&RawRegistry, package, id, RawType, ReadRawImage, CreateLeavingBytes);
+    LoadingPackage = NoId;
+    return created;
 }
 
 int SaveRaws(ResourceId package, ResourceId id, uint32_t itemFlags) {
+    Raw* raw = RegistryGet(&RawRegistry, id);
+    if (raw && raw->BytesLeft && ReadBytesLeft(raw) != 0) return -1;
     return SaveRecordGroup(&RawRegistry, package, id, RawType, itemFlags, WriteRawImage);
 }
