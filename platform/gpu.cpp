@@ -232,46 +232,12 @@ bool MakeBackBuffer(GpuDevice* device) {
 
 // ---- Programs ---------------------------------------------------------------------------------------------
 
-GLuint CompileShader(GLenum kind, const std::string& source) {
-    GLuint shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        fprintf(stderr, "gpu: shader does not compile: %s\n%s\n", log, text);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-// The program of a key, compiled and linked; Id 0 when the GL refuses it.
+// The program of a key, its uniforms found and its samplers set; Id 0 when the GL refuses it.
 GpuProgram BuildProgram(const GpuShaderKey& key) {
-    std::string vs = GpuVertexShaderSource(key), fs = GpuFragmentShaderSource(key);
     GpuProgram program{};
     program.Key = key;
-    GLuint v = CompileShader(GL_VERTEX_SHADER, vs), f = CompileShader(GL_FRAGMENT_SHADER, fs);
-    if (!v || !f) {
-        if (v) glDeleteShader(v);
-        if (f) glDeleteShader(f);
-        return program;
-    }
-    GLuint id = glCreateProgram();
-    glAttachShader(id, v);
-    glAttachShader(id, f);
-    glLinkProgram(id);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(id);
-        return program;
-    }
+    GLuint id = GpuLinkProgram(GpuVertexShaderSource(key), GpuFragmentShaderSource(key));
+    if (!id) return program;
     program.Id = id;
     program.Scale = glGetUniformLocation(id, "uScale");
     program.TFactor = glGetUniformLocation(id, "uTFactor");
@@ -306,23 +272,7 @@ void main() { oColor = texture(uBack, vUv); }
 )";
 
 GLuint BuildPresentProgram() {
-    GLuint v = CompileShader(GL_VERTEX_SHADER, PresentVertexSource);
-    GLuint f = CompileShader(GL_FRAGMENT_SHADER, PresentFragmentSource);
-    GLuint id = v && f ? glCreateProgram() : 0;
-    if (id) {
-        glAttachShader(id, v);
-        glAttachShader(id, f);
-        glLinkProgram(id);
-        GLint ok = 0;
-        glGetProgramiv(id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glDeleteProgram(id);
-            id = 0;
-        }
-    }
-    if (v) glDeleteShader(v);
-    if (f) glDeleteShader(f);
-    return id;
+    return GpuLinkProgram(PresentVertexSource, PresentFragmentSource);
 }
 
 // Draws the back buffer onto the window's w x h drawable, scaled with a linear filter when the sizes differ.

@@ -381,6 +381,11 @@ void DestroyHeadlessGpuDevice(GpuDevice* device);
 
 // ---- The object (Direct3DCreate9) -----------------------------------------------------------------------
 
+// The file the linked programs are kept in between runs, as the driver's binaries (null or "": none, which is
+// how it starts). Set it before the first draw; a file that is damaged or another driver's is ignored and
+// written anew.
+void GpuSetProgramCacheFile(const char* path);
+
 // Null when the SDK version is not 32 or the video system cannot start.
 GpuObject* GpuCreate(uint32_t sdkVersion);
 // References left (0: gone).

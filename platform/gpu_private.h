@@ -97,3 +97,6 @@ void GpuMakeCurrent(GpuDevice* device);
 bool GpuEnter(GpuDevice* device, GpuCall call);
 // Frees the texture once neither an external reference nor a binding holds it.
 void GpuFreeTextureIfUnused(GpuTexture* texture);
+// The program of the two sources, linked from the binary kept for them when the driver takes it, else
+// compiled and linked (and its binary kept, with a cache file set). 0 when the GL refuses the sources.
+GLuint GpuLinkProgram(const std::string& vs, const std::string& fs);

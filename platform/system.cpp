@@ -111,12 +111,23 @@ std::string GetModuleFolder() {
     return buffer;
 }
 
-std::string GetDocumentsFolder() {
-    const char* data = getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/') return data;
+namespace {
+// The XDG base folder the variable names when it is absolute, else its default below the home folder.
+std::string XdgFolder(const char* variable, const char* belowHome) {
+    const char* folder = getenv(variable);
+    if (folder && folder[0] == '/') return folder;
     const char* home = getenv("HOME");
     if (!home || !home[0]) home = "/tmp";
-    return std::string(home) + "/.local/share";
+    return std::string(home) + belowHome;
+}
+} // namespace
+
+std::string GetDocumentsFolder() {
+    return XdgFolder("XDG_DATA_HOME", "/.local/share");
+}
+
+std::string GetCacheFolder() {
+    return XdgFolder("XDG_CACHE_HOME", "/.cache");
 }
 
 std::vector<std::string> GetDataFolders() {

@@ -89,6 +89,8 @@ std::string NativePath(const char* path);
 std::string GetModuleFolder();
 // The player's documents folder: $XDG_DATA_HOME, else ~/.local/share.
 std::string GetDocumentsFolder();
+// The player's folder for what may be thrown away and made again: $XDG_CACHE_HOME, else ~/.cache.
+std::string GetCacheFolder();
 // The system's data folders, in order of preference: $XDG_DATA_DIRS (its absolute entries), else
 // /usr/local/share and /usr/share.
 std::vector<std::string> GetDataFolders();

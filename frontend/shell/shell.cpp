@@ -314,6 +314,10 @@ int InitApplication() {
     CreateFolder(SettingsFolder);
     RemoveStaleTemporaryFiles();
     SetAsideUnreadableSettings();
+    // The programs the device links are kept as the driver's binaries, so that later starts skip the GLSL
+    // compiler and the memory its first use holds for the rest of the run.
+    std::string cache = GetCacheFolder() + "/QORVEX";
+    if (CreateFolders(cache.c_str()) == 0) GpuSetProgramCacheFile((cache + "/programs.bin").c_str());
 
     int window = InitMainWindow();
     if (window == -2) FailCreateDevice();
