@@ -4,6 +4,8 @@
 // against the peak of a bare SDL and OpenGL program; with what the game holds by kind (the textures made on
 // the device, the sound buffers, the levels, the package bytes in memory and the rest), and how much of it is
 // the heap's, in use and held free; and what the first play of a sound costs, decoded on the main thread.
+// The measured run is a later start: a first start to the menu, whose figure is printed too, fills the
+// driver's and the program's caches before it.
 #include "bench/game_run.h"
 #include "bench/player_inside.h"
 #include "engine/audio/sound.h"
@@ -154,10 +156,14 @@ bool PlayStep(int32_t step) {
     return AppScreen == ScreenGame;
 }
 
-int RunInside() {
+int RunInside(bool firstStart) {
     if (BootIntoMenu() != 0) return 1;
     StepFor(3.0); // the menu has arrived and its effects run
-    Report("menu");
+    Report(firstStart ? "first" : "menu");
+    if (firstStart) {
+        ShutdownApplication();
+        return 0;
+    }
 
     // A player, the map, Play: the first story board.
     if (NewPlayerOnTheMap(1, 0) != 0) return 2;
@@ -205,15 +211,20 @@ double PeakOf(const std::string& program) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && strcmp(argv[1], "--inside") == 0) return RunInside();
+    if (argc == 2 && strcmp(argv[1], "--inside") == 0) return RunInside(false);
+    if (argc == 2 && strcmp(argv[1], "--first-start") == 0) return RunInside(true);
     double bare = PeakOf(QUENDRIL_BARE);
     GameFolder folder("memory-bench");
     fs::copy_file("/proc/self/exe", folder.Root / "game" / "memory_bench");
+    // The caches (the driver's and the program's) start empty in a folder of the run's own: a first start
+    // fills them, and the measured run starts as a player's later starts do.
     std::string command = "cd " + folder.Root.string() +
                           " && XDG_DATA_HOME=" + (folder.Root / "home").string() +
+                          " XDG_CACHE_HOME=" + (folder.Root / "cache").string() +
                           " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUENDRIL_PRESENT_IMMEDIATE=1 " +
-                          (folder.Root / "game" / "memory_bench").string() + " --inside 2>/dev/null";
-    FILE* out = popen(command.c_str(), "r");
+                          (folder.Root / "game" / "memory_bench").string();
+    FILE* out =
+        popen((command + " --first-start 2>/dev/null; " + command + " --inside 2>/dev/null").c_str(), "r");
     if (!out) return 1;
     char line[256];
     int rows = 0;
@@ -223,7 +234,7 @@ int main(int argc, char** argv) {
     printf("  %-22s %8s %8s %7s  %-18s %-16s %-8s %-8s %-8s\n", "where", "resident", "peak", "x bare",
            "textures", "sounds", "levels", "packages", "the rest");
     const char* names[] = {"main menu (goal 1.5x)", "a story board (2x)", "after 100 levels"};
-    std::string heaps, firstPlays;
+    std::string heaps, firstPlays, firstStart;
     while (fgets(line, sizeof line, out)) {
         char where[32];
         double rss, hwm, tex, snd, lev, pkg, anon, heapUsed, heapFree;
@@ -247,6 +258,16 @@ int main(int argc, char** argv) {
         if (sscanf(line, "%31s %lf %lf %lf %d %lf %d %lf %lf %lf %lf %lf", where, &rss, &hwm, &tex, &texCount,
                    &snd, &sndCount, &lev, &pkg, &anon, &heapUsed, &heapFree) != 12)
             continue;
+        if (strcmp(where, "first") == 0) {
+            char row[200];
+            snprintf(
+                row, sizeof row,
+                "The main menu at a first start, the caches empty: %.1f MB resident (%.2fx), %.1f MB of the "
+                "heap in use\n",
+                rss, rss / bare, heapUsed);
+            firstStart = row;
+            continue;
+        }
         const char* name = names[rows < 3 ? rows : 2];
         printf("  %-22s %5.1f MB %5.1f MB %6.2fx  %5.1f MB in %4d  %5.1f MB in %3d  %5.2f MB %5.1f MB %5.1f "
                "MB\n",
@@ -264,6 +285,7 @@ int main(int argc, char** argv) {
            heaps.c_str());
     printf("The first play of a sound that does not stream, decoded whole on the main thread:\n%s",
            firstPlays.c_str());
+    printf("%s", firstStart.c_str());
     if (rows != 3) {
         fprintf(stderr, "memory_bench: the run did not reach the menu, a board and the hundredth level\n");
         return 1;
