@@ -4,8 +4,8 @@
 // against the peak of a bare SDL and OpenGL program; with what the game holds by kind (the textures made on
 // the device, the sound buffers, the levels, the package bytes in memory and the rest), and how much of it is
 // the heap's, in use and held free; and what the first play of a sound costs, decoded on the main thread.
-// The measured run is a later start: a first start to the menu, whose figure is printed too, fills the
-// driver's and the program's caches before it.
+// The measured run is a later start: starts to the menu, the first of which is printed too, fill the
+// driver's and the program's caches before it, until a start adds nothing to them.
 #include "bench/game_run.h"
 #include "bench/player_inside.h"
 #include "engine/audio/sound.h"
@@ -193,6 +193,16 @@ std::string Fixed(double value) {
     return text;
 }
 
+// The bytes of the files below a folder.
+uintmax_t FolderBytes(const fs::path& folder) {
+    uintmax_t bytes = 0;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::end(it);
+         it.increment(error))
+        if (it->is_regular_file(error)) bytes += it->file_size(error);
+    return bytes;
+}
+
 // The peak resident memory of a program run headless to its end, in MB.
 double PeakOf(const std::string& program) {
     pid_t pid = fork();
@@ -216,15 +226,38 @@ int main(int argc, char** argv) {
     double bare = PeakOf(QUENDRIL_BARE);
     GameFolder folder("memory-bench");
     fs::copy_file("/proc/self/exe", folder.Root / "game" / "memory_bench");
-    // The caches (the driver's and the program's) start empty in a folder of the run's own: a first start
-    // fills them, and the measured run starts as a player's later starts do.
+    // The caches (the driver's and the program's) start empty in a folder of the run's own. A start leaves
+    // some of what it compiled to the driver's cache unwritten, so starts to the menu go on until one adds
+    // nothing; the measured run then starts as a player's later starts do.
     std::string command = "cd " + folder.Root.string() +
                           " && XDG_DATA_HOME=" + (folder.Root / "home").string() +
                           " XDG_CACHE_HOME=" + (folder.Root / "cache").string() +
                           " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUENDRIL_PRESENT_IMMEDIATE=1 " +
                           (folder.Root / "game" / "memory_bench").string();
-    FILE* out =
-        popen((command + " --first-start 2>/dev/null; " + command + " --inside 2>/dev/null").c_str(), "r");
+    char firstStart[256] = "";
+    int starts = 0;
+    bool settled = false;
+    for (uintmax_t cached = 0; starts < 12 && !settled;) {
+        FILE* first = popen((command + " --first-start 2>/dev/null").c_str(), "r");
+        if (!first) return 1;
+        char row[256];
+        double rss = 0, hwm, heapUsed = 0, skip;
+        int count;
+        if (fgets(row, sizeof row, first) && starts == 0 &&
+            sscanf(row, "first %lf %lf %lf %d %lf %d %lf %lf %lf %lf", &rss, &hwm, &skip, &count, &skip,
+                   &count, &skip, &skip, &skip, &heapUsed) == 10)
+            snprintf(
+                firstStart, sizeof firstStart,
+                "The main menu at a first start, the caches empty: %.1f MB resident (%.2fx), %.1f MB of the "
+                "heap in use",
+                rss, rss / bare, heapUsed);
+        pclose(first);
+        ++starts;
+        uintmax_t now = FolderBytes(folder.Root / "cache");
+        settled = now == cached;
+        cached = now;
+    }
+    FILE* out = popen((command + " --inside 2>/dev/null").c_str(), "r");
     if (!out) return 1;
     char line[256];
     int rows = 0;
@@ -234,7 +267,7 @@ int main(int argc, char** argv) {
     printf("  %-22s %8s %8s %7s  %-18s %-16s %-8s %-8s %-8s\n", "where", "resident", "peak", "x bare",
            "textures", "sounds", "levels", "packages", "the rest");
     const char* names[] = {"main menu (goal 1.5x)", "a story board (2x)", "after 100 levels"};
-    std::string heaps, firstPlays, firstStart;
+    std::string heaps, firstPlays;
     while (fgets(line, sizeof line, out)) {
         char where[32];
         double rss, hwm, tex, snd, lev, pkg, anon, heapUsed, heapFree;
@@ -258,16 +291,6 @@ int main(int argc, char** argv) {
         if (sscanf(line, "%31s %lf %lf %lf %d %lf %d %lf %lf %lf %lf %lf", where, &rss, &hwm, &tex, &texCount,
                    &snd, &sndCount, &lev, &pkg, &anon, &heapUsed, &heapFree) != 12)
             continue;
-        if (strcmp(where, "first") == 0) {
-            char row[200];
-            snprintf(
-                row, sizeof row,
-                "The main menu at a first start, the caches empty: %.1f MB resident (%.2fx), %.1f MB of the "
-                "heap in use\n",
-                rss, rss / bare, heapUsed);
-            firstStart = row;
-            continue;
-        }
         const char* name = names[rows < 3 ? rows : 2];
         printf("  %-22s %5.1f MB %5.1f MB %6.2fx  %5.1f MB in %4d  %5.1f MB in %3d  %5.2f MB %5.1f MB %5.1f "
                "MB\n",
@@ -285,7 +308,10 @@ int main(int argc, char** argv) {
            heaps.c_str());
     printf("The first play of a sound that does not stream, decoded whole on the main thread:\n%s",
            firstPlays.c_str());
-    printf("%s", firstStart.c_str());
+    if (settled)
+        printf("%s; the caches stopped growing at start %d\n", firstStart, starts);
+    else
+        printf("%s; the caches still grew at start %d\n", firstStart, starts);
     if (rows != 3) {
         fprintf(stderr, "memory_bench: the run did not reach the menu, a board and the hundredth level\n");
         return 1;
