@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -102,7 +103,8 @@ void ReadCache() {
     Cached = ParseCache(file);
 }
 
-// Written whole to a temporary file beside it, then renamed over it: a start never finds half a file.
+// Written whole to a temporary file of this process beside it, then renamed over it: a start never finds half
+// a file, nor two programs running at once a mixture of their files.
 void WriteCache() {
     std::vector<uint8_t> file;
     auto put = [&file](const void* data, size_t count) {
@@ -123,7 +125,7 @@ void WriteCache() {
         put(&length, 4);
         put(program.Bytes.data(), length);
     }
-    std::string temporary = CachePath + ".tmp";
+    std::string temporary = CachePath + "." + std::to_string(getpid()) + ".tmp";
     FILE* f = fopen(temporary.c_str(), "wb");
     if (!f) return;
     bool written = fwrite(file.data(), 1, file.size(), f) == file.size();

@@ -130,7 +130,8 @@ TEST(GpuProgramCache, ALaterDeviceLinksTheKeptProgramAndADamagedFileIsWrittenAne
         EXPECT_EQ(DrawWithCache(cache), plain) << c.what;
         EXPECT_EQ(FileBytes(cache), kept) << c.what;
     }
-    EXPECT_FALSE(fs::exists(folder / "programs.bin.tmp"));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path(), cache); // no temporary left
     fs::remove_all(folder);
 }
 
