@@ -38,8 +38,9 @@
 //                               <moves> <played>" for each seed at each pace (0 casual, 1 slow): the
 //                               seconds the clock lost (-1: not won) and the seconds played
 //   LEVELS_LIMIT=<seconds>      every board played with that limit, as the table plays it (with --board=)
-//   LEVELS_FIRST_SEED=<n>       ten other seeds from n on (0 unless set): a board's numbers are chosen to hold
-//                               on more seeds than the ten the table plays
+//   LEVELS_FIRST_SEED=<n>       ten other seeds from n on (0 unless set), to see how the boards hold beyond
+//                               the ten seeds their times were chosen on: on other seeds many fall under
+//                               their bar, so the check holds only with the table's own seeds
 //
 // Each board plays in a process of its own with the program's own start-up, so the boards run side by side.
 #include "levels_fair_classic.h"
