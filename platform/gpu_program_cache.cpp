@@ -20,6 +20,7 @@ struct CachedProgram {
 std::string CachePath; // empty: nothing is kept
 std::vector<CachedProgram> Cached;
 bool CacheRead = false;
+bool DriverKeepsBinaries = false; // the driver offers a binary format at all; asked when the file is read
 
 // The file: "QPRG", the version, the driver's identity (its length, then its bytes), the count, then per
 // program its hash (8 bytes), format and length, and its bytes.
@@ -91,7 +92,10 @@ std::vector<CachedProgram> ParseCache(const std::vector<uint8_t>& file) {
 void ReadCache() {
     CacheRead = true;
     Cached.clear();
-    FILE* f = CachePath.empty() ? nullptr : fopen(CachePath.c_str(), "rb");
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    DriverKeepsBinaries = formats > 0;
+    FILE* f = CachePath.empty() || !DriverKeepsBinaries ? nullptr : fopen(CachePath.c_str(), "rb");
     if (!f) return;
     std::vector<uint8_t> file;
     long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
@@ -150,11 +154,11 @@ GLuint CompileShader(GLenum kind, const std::string& source) {
     return shader;
 }
 
-GLuint LinkFromSources(const std::string& vs, const std::string& fs) {
+GLuint LinkFromSources(const std::string& vs, const std::string& fs, bool keep) {
     GLuint v = CompileShader(GL_VERTEX_SHADER, vs), f = CompileShader(GL_FRAGMENT_SHADER, fs);
     GLuint id = v && f ? glCreateProgram() : 0;
     if (id) {
-        glProgramParameteri(id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+        if (keep) glProgramParameteri(id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
         glAttachShader(id, v);
         glAttachShader(id, f);
         glLinkProgram(id);
@@ -195,8 +199,9 @@ GLuint GpuLinkProgram(const std::string& vs, const std::string& fs) {
         Cached.erase(Cached.begin() + ptrdiff_t(i));
         break;
     }
-    GLuint id = LinkFromSources(vs, fs);
-    if (!id || CachePath.empty()) return id;
+    bool keep = !CachePath.empty() && DriverKeepsBinaries;
+    GLuint id = LinkFromSources(vs, fs, keep);
+    if (!id || !keep) return id;
     GLint length = 0;
     glGetProgramiv(id, GL_PROGRAM_BINARY_LENGTH, &length);
     if (length <= 0 || uint32_t(length) > MaxProgramBytes || Cached.size() >= MaxCachedPrograms) return id;
