@@ -10,7 +10,8 @@
 //   do (bump mapping, fog, wrap states, point scale) draws the nearest thing it can, and a value without a
 //   meaning draws as the state's default.
 // - Frames are drawn into an offscreen back buffer whose row 0 is the top row; Present copies it into the
-//   window. GpuReadBackBuffer reads it back for tests.
+//   window and leaves it as it was, so the next frame may be drawn over this one. GpuReadBackBuffer reads it
+//   back for tests.
 // - A texture or buffer keeps an external reference count: Release returns what is left, and the engine
 //   treats a non-zero result as "references remain". A binding (SetTexture, SetStreamSource) keeps the
 //   object alive without showing in that count.

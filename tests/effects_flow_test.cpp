@@ -1,15 +1,18 @@
 // The boards' popups and effects in this process, from the packages the build made: on the first story board
 // twenty stones fly to their jars while popups, banners, tile breaks and bursts run; their texts are laid out
 // and their sparks drawn; the board left in the middle leaves no run-time Sprite, Image, Emiter, Animation,
-// game timer or effect record behind.
+// game timer or effect record behind; and every frame drawn again only where it changed is the frame drawn
+// whole, there and on the menu.
 #include "run_time_count.h"
 #include "scripted_player.h"
 
 #include "engine/anim/animation.h"
 #include "engine/core/memory.h"
+#include "engine/render/device.h"
 #include "engine/scene/emiter.h"
 #include "engine/scene/font.h"
 #include "engine/scene/image.h"
+#include "engine/scene/render_list.h"
 #include "frontend/profiles/profiles.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/effects/effects.h"
@@ -163,6 +166,56 @@ TEST_F(EffectsFlow, EffectsRunOutOnTheirOwnAndAPauseHoldsThem) {
     EXPECT_EQ(CountRunTime().OwningTimers, 0);
     EXPECT_EQ(CountRunTime().Animations, 0);
     EXPECT_FALSE(IsSpriteVisible(ContentId::ComboBanner3) > 0) << "the banner goes with its last popup";
+}
+
+// Each frame the main loop drew, again only where it changed, read back beside the same frame drawn whole:
+// a change missed (a layer moved, recoloured, gone, turned over in the order, its particles rewritten) leaves
+// stale pixels. The frame is read under the engine's lock, drawn in part once more first: whatever the audio
+// thread changed since the step is drawn in part too. Counts the frames the steps drew in part.
+struct InPart {
+    int Frames = 0, InPart = 0;
+};
+void CompareFramesDrawnInPart(MenuFlow& flow, int frames, InPart* seen, const char* where) {
+    const size_t count = size_t(BackBufferWidth) * size_t(BackBufferHeight);
+    std::vector<uint32_t> part(count), whole(count);
+    for (int f = 0; f < frames; ++f) {
+        flow.Step();
+        ++seen->Frames;
+        seen->InPart += RedrawnPixels < count;
+        EnterCriticalSection(&EngineLock);
+        EXPECT_EQ(DrawFrame(MainView, 0), 0);
+        int32_t readPart = GpuReadBackBuffer(Direct3DDevice, part.data(), count);
+        DrawFramesWhole = 1;
+        EXPECT_EQ(DrawFrame(MainView, 0), 0);
+        DrawFramesWhole = 0;
+        int32_t readWhole = GpuReadBackBuffer(Direct3DDevice, whole.data(), count);
+        LeaveCriticalSection(&EngineLock);
+        ASSERT_EQ(readPart, GpuOk);
+        ASSERT_EQ(readWhole, GpuOk);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (part[i] != whole[i] && differ++ == 0) first = i;
+        ASSERT_EQ(differ, 0u) << where << ", frame " << f << ": first at " << first % size_t(BackBufferWidth)
+                              << ", " << first / size_t(BackBufferWidth) << std::hex << ": 0x" << part[first]
+                              << " drawn in part, 0x" << whole[first] << " whole";
+    }
+}
+
+TEST_F(EffectsFlow, FramesDrawnAgainWhereTheyChangedAreTheFramesDrawnWhole) {
+    SetFrameDrawing(1);
+    WaitForMenu();
+    InPart menu;
+    CompareFramesDrawnInPart(*this, 64, &menu, "the main menu");
+    IntoTheBoard();
+    SetFrameDrawing(1);
+    InPart board;
+    CompareFramesDrawnInPart(*this, 32, &board, "the board at rest");
+    MakeItBusy();
+    CompareFramesDrawnInPart(*this, 160, &board, "the busy board");
+    // Left in the middle: the board's layers go and the map's come.
+    LeaveGame();
+    CompareFramesDrawnInPart(*this, 64, &board, "the board left");
+    EXPECT_GT(board.InPart, board.Frames / 2) << "a board is mostly drawn in part";
 }
 
 } // namespace

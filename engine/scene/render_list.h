@@ -49,6 +49,17 @@ int ClearTarget(uint32_t flags, uint32_t color, float z, uint32_t stencil);
 // -1 for a view that does not exist, a list that cannot be built, or a scene that cannot begin or end. An
 // entry whose pass, matrix or colours cannot be made is skipped and the next one still draws.
 int DrawScene(ResourceId view);
+// The frame of the main loop: the back buffer cleared to the colour and the sorted render list drawn, as
+// ClearTarget then DrawScene give it, but when the back buffer still holds the last frame this drew (nothing
+// has drawn, cleared or reset it since, nor moved the screen), only where the two frames can differ is
+// cleared and drawn again, layer by layer from the bottom under a scissor, so every pixel comes out the same.
+// A layer differs when anything that decides its pixels does: its image and vertices, matrix, colours, its
+// Pass's states and textures, or its place in the order among the layers it overlaps. Results as DrawScene's.
+int DrawFrame(ResourceId view, uint32_t color);
+// 1 draws every frame whole: tests compare a frame drawn in part with it. 0 in the game.
+extern int32_t DrawFramesWhole;
+// The pixels the last DrawFrame cleared and drew again (the whole back buffer, or the changed areas).
+extern uint64_t RedrawnPixels;
 // Presents the back buffer. 0, or -1 when the present fails.
 int PresentFrame(ResourceId view);
 

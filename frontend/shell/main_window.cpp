@@ -533,8 +533,7 @@ int WriteBmpFile(const char* path, const uint32_t* pixels, uint32_t width, uint3
 int RenderFrame() {
     if (DeviceResetting == 1) return 0;
     if (!FindRenderDevice(MainView) || !Direct3DDevice) return -1;
-    ClearTarget(GpuClearTarget, 0, 0.0f, 0);
-    DrawScene(MainView);
+    DrawFrame(MainView, 0);
     if (CaptureFramePath) {
         uint32_t width = 0, height = 0;
         GpuGetBackBufferSize(Direct3DDevice, &width, &height);
