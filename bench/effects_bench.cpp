@@ -2,10 +2,12 @@
 // packages (1024 x 768, the offscreen driver, presents not paced): twenty stones always in flight to their
 // jars, score, time and combo popups, tile breaks and cell bursts started every half second. Prints the
 // whole process's CPU time per presented frame (every thread: the software rasteriser's draw in threads of
-// their own) on the main menu, on the idle board and on the busy board, and the busy board's step with
-// drawing off (the game's own work: rules, timers, animations and emitters).
+// their own) on the main menu, on the idle board and on the busy board, the busy board's frames also drawn
+// whole every time (rounds one after the other, so the machine's load weighs on both alike), and the busy
+// board's step with drawing off (the game's own work: rules, timers, animations and emitters).
 #include "bench/game_run.h"
 #include "bench/player_inside.h"
+#include "engine/scene/render_list.h"
 #include "engine/scene/sprite.h"
 #include "frontend/screens/game_entry.h"
 #include "gameplay/effects/effects.h"
@@ -110,16 +112,19 @@ int RunInside() {
         busy.Keep();
         BenchStep();
     }
-    std::vector<double> drawn, headless;
+    std::vector<double> drawn, whole, headless;
     for (int round = 0; round < 5; ++round) {
         drawn.push_back(CpuPerStep(1, 120, &busy, &busyRate));
+        DrawFramesWhole = 1;
+        whole.push_back(CpuPerStep(1, 120, &busy));
+        DrawFramesWhole = 0;
         headless.push_back(CpuPerStep(0, 640, &busy));
     }
     int flights = 0;
     for (uint32_t i = 0; i < AnimationRegistry.Count; ++i)
         flights += (AnimationRegistry.Entries[i].Rec->Flags & AnimationRunTime) != 0;
-    printf("%.3f %.3f %.3f %.4f %d %.1f %.1f\n", Median(menu), Median(idle), Median(drawn), Median(headless),
-           flights, Median(menuRate), Median(busyRate));
+    printf("%.3f %.3f %.3f %.4f %d %.1f %.1f %.3f\n", Median(menu), Median(idle), Median(drawn),
+           Median(headless), flights, Median(menuRate), Median(busyRate), Median(whole));
     fflush(stdout);
     SetFrameDrawing(1);
     ShutdownApplication();
@@ -138,10 +143,10 @@ int main(int argc, char** argv) {
                           (folder.Root / "game" / "effects_bench").string() + " --inside 2>/dev/null";
     double started = WallNow();
     FILE* out = popen(command.c_str(), "r");
-    double menu = -1, idle = -1, busy = -1, step = -1, menuRate = 0, busyRate = 0;
+    double menu = -1, idle = -1, busy = -1, step = -1, menuRate = 0, busyRate = 0, whole = -1;
     int flights = 0;
-    if (!out || fscanf(out, "%lf %lf %lf %lf %d %lf %lf", &menu, &idle, &busy, &step, &flights, &menuRate,
-                       &busyRate) != 7) {
+    if (!out || fscanf(out, "%lf %lf %lf %lf %d %lf %lf %lf", &menu, &idle, &busy, &step, &flights, &menuRate,
+                       &busyRate, &whole) != 8) {
         if (out) pclose(out);
         fprintf(stderr, "effects_bench: the run did not reach a busy story board\n");
         return 1;
@@ -154,6 +159,10 @@ int main(int argc, char** argv) {
     printf(
         "  story board, busy         %8.2f ms  (%.2f x the menu; goal at most 1.2 x; %.1f frames a second)\n",
         busy, busy / menu, busyRate);
+    printf(
+        "  story board, busy, whole  %8.2f ms  (%.2f x the menu: every frame drawn whole, not only where it "
+        "changed)\n",
+        whole, whole / menu);
     printf(
         "  (busy: %d stones in flight to their jars at the end, popups, banners, tile breaks and bursts)\n",
         flights);

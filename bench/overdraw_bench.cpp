@@ -1,10 +1,13 @@
 // How much of the screen each frame fills, in one run of the real program on the built packages (1024 x 768,
 // the offscreen driver, presents not paced): the pixels the drawn layers cover, as screens' worth, blended
 // and opaque, on the main menu, the idle story board and the busy one, and the layers that fill the most;
-// then what drawing costs on the main menu and the busy board: the whole process's CPU per frame with every
-// layer and with the layers of the Passes that fill the most left out in turn.
+// how much of the screen changes from frame to frame there and what the frame drawing redraws, with the CPU
+// a frame drawn whole and drawn again only where it changed; then what drawing costs on the main menu and the
+// busy board: the whole process's CPU per frame with every layer and with the layers of the Passes that
+// fill the most left out in turn.
 #include "bench/game_run.h"
 #include "bench/player_inside.h"
+#include "engine/render/device.h"
 #include "engine/render/pass.h"
 #include "engine/render/screen.h"
 #include "engine/scene/image.h"
@@ -15,6 +18,7 @@
 #include "gameplay/story/story.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -144,6 +148,8 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+int Steps = 0;
+
 // Every half second of game time on the story board: five stones leave for their jars, a score and a combo
 // popup, a tile break and a cell burst start.
 void KeepBusy(int step) {
@@ -158,12 +164,130 @@ void KeepBusy(int step) {
     SpawnCellBurst(ContentId::LockBurst, x, y, 0.1f);
 }
 
+// One drawn layer as the frame sends it: everything that decides its pixels, hashed, its box and its
+// triangles' boxes on the back buffer (with a pixel's rim, for the linear filter's reach).
+struct DrawnLayer {
+    const RenderEntry* Entry;
+    uint64_t State;
+    std::array<int32_t, 4> Box;                // left, top, right, bottom; right and bottom exclusive
+    std::vector<std::array<int32_t, 4>> Parts; // likewise
+};
+
+uint64_t Hash(uint64_t h, const void* bytes, size_t count) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < count; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
+std::vector<DrawnLayer> DrawnLayers() {
+    BuildRenderList();
+    SortRenderList();
+    std::vector<DrawnLayer> out;
+    auto clip = [](double v, int32_t most) { return int32_t(std::clamp(v, 0.0, double(most))); };
+    for (uint32_t i = 0; i < RenderEntries.Count; ++i) {
+        const RenderEntry& e = RenderEntries.Entries[i];
+        Matrix4 world;
+        uint32_t diffuse = 0, specular = 0;
+        if (GetLayerWorldMatrix(e.Sprite, e.Layer, &world) != 0 ||
+            GetLayerDiffuse(e.Sprite, e.Layer, &diffuse) != 0 ||
+            GetLayerSpecular(e.Sprite, e.Layer, &specular) != 0)
+            continue;
+        const Pass* pass = GetPass(e.Pass);
+        if ((diffuse >> 24) == 0 && PassShowsNothingAtZeroAlpha(pass)) continue;
+        if (!e.Image || !e.Image->Vertices || e.Image->VertexCount < 3 || !pass) continue;
+        uint64_t h = 14695981039346656037ull;
+        h = Hash(h, &e.Sprite, sizeof e.Sprite);
+        h = Hash(h, &e.Layer, sizeof e.Layer);
+        h = Hash(h, &e.Image, sizeof e.Image);
+        h = Hash(h, e.Image->Vertices, size_t(e.Image->VertexCount) * sizeof(Vertex));
+        h = Hash(h, pass, sizeof *pass);
+        h = Hash(h, &world, sizeof world);
+        h = Hash(h, &diffuse, sizeof diffuse);
+        h = Hash(h, &specular, sizeof specular);
+        DrawnLayer layer{&e, h, {BackBufferWidth, BackBufferHeight, 0, 0}, {}};
+        for (int32_t v = 0; v + 2 < e.Image->VertexCount; v += 3) {
+            double l = 1e30, r = -1e30, t = 1e30, b = -1e30;
+            for (int k = 0; k < 3; ++k) {
+                const Vertex& p = e.Image->Vertices[v + k];
+                double x = p.x * world.m[0][0] + p.y * world.m[1][0] + p.z * world.m[2][0] + world.m[3][0];
+                double y = p.x * world.m[0][1] + p.y * world.m[1][1] + p.z * world.m[2][1] + world.m[3][1];
+                l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+            }
+            std::array<int32_t, 4> part{
+                clip(std::floor(l) - 1, BackBufferWidth), clip(std::floor(t) - 1, BackBufferHeight),
+                clip(std::ceil(r) + 2, BackBufferWidth), clip(std::ceil(b) + 2, BackBufferHeight)};
+            layer.Parts.push_back(part);
+            layer.Box = {std::min(layer.Box[0], part[0]), std::min(layer.Box[1], part[1]),
+                         std::max(layer.Box[2], part[2]), std::max(layer.Box[3], part[3])};
+        }
+        out.push_back(layer);
+    }
+    return out;
+}
+
+// How much of the screen changes from one frame to the next: the union of the triangles of the layers drawn
+// now that were not drawn alike the frame before, and of those drawn then and not now (screens; layers whose
+// order alone turned over are not counted), and what the layers fill within it (screens); beside what the
+// frame drawing redrew (its areas, or the whole screen) and its draws a frame. With list, the layers that
+// changed in the last frame.
+void MeasureChanges(const char* where, int frames, bool busy, bool list) {
+    const int32_t w = BackBufferWidth, h = BackBufferHeight;
+    const double screen = double(w) * h;
+    std::vector<uint8_t> mask(size_t(w) * h);
+    std::vector<DrawnLayer> before = DrawnLayers();
+    double changed = 0, partFill = 0, redrawn = 0, draws = 0;
+    int wholeFrames = 0;
+    for (int f = 0; f < frames; ++f) {
+        if (busy) KeepBusy(Steps);
+        ++Steps;
+        uint64_t drawsBefore = GpuCallsOf(Direct3DDevice, GpuCallDrawPrimitive);
+        BenchStep();
+        draws += double(GpuCallsOf(Direct3DDevice, GpuCallDrawPrimitive) - drawsBefore);
+        redrawn += double(RedrawnPixels) / screen;
+        wholeFrames += RedrawnPixels == uint64_t(w) * uint64_t(h);
+        std::vector<DrawnLayer> now = DrawnLayers();
+        std::fill(mask.begin(), mask.end(), 0);
+        auto mark = [&](const DrawnLayer& l) {
+            for (const auto& p : l.Parts)
+                for (int32_t y = p[1]; y < p[3]; ++y)
+                    std::fill(mask.begin() + size_t(y) * w + p[0], mask.begin() + size_t(y) * w + p[2], 1);
+        };
+        std::vector<bool> used(before.size(), false);
+        for (const DrawnLayer& layer : now) {
+            auto at = std::find_if(before.begin(), before.end(), [&](const DrawnLayer& b) {
+                return !used[size_t(&b - before.data())] && b.State == layer.State;
+            });
+            if (at != before.end()) {
+                used[size_t(at - before.begin())] = true;
+                continue;
+            }
+            mark(layer);
+            if (list && f == frames - 1)
+                printf("    changed %-40s %-30s %6.3f\n",
+                       layer.Entry->Sprite->Name ? layer.Entry->Sprite->Name : "?",
+                       layer.Entry->Image->Name ? layer.Entry->Image->Name : "?",
+                       double(layer.Box[2] - layer.Box[0]) * (layer.Box[3] - layer.Box[1]) / screen);
+        }
+        for (size_t j = 0; j < before.size(); ++j)
+            if (!used[j]) mark(before[j]);
+        for (uint8_t m : mask) changed += m / screen;
+        for (const DrawnLayer& l : now)
+            for (int32_t y = l.Box[1]; y < l.Box[3]; ++y)
+                for (int32_t x = l.Box[0]; x < l.Box[2]; ++x) partFill += mask[size_t(y) * w + x] / screen;
+        before = std::move(now);
+    }
+    printf(
+        "  %-20s changed each frame %.2f screens, the layers' boxes there %.2f screens; redrawn %.2f screens "
+        "(%d of %d frames whole), %.1f draws a frame\n",
+        where, changed / frames, partFill / frames, redrawn / frames, wholeFrames, frames, draws / frames);
+    fflush(stdout);
+}
+
 ResourceId LeftOutPass = NoId; // every layer when NoId
 int LeaveOut(const RenderEntry* entry) {
     return LeftOutPass == NoId || entry->Pass == LeftOutPass;
 }
 
-int Steps = 0;
 double CpuPerFrame(int frames, bool busy) {
     double cpu = ProcessCpu();
     for (int i = 0; i < frames; ++i) {
@@ -227,10 +351,26 @@ void Weigh(const char* where, bool busy) {
     LeaveOutEntryHook = nullptr;
 }
 
+// Frames drawn whole against frames drawn again only where they changed, by rounds one after the other.
+void WeighDrawingInPart(const char* where, bool busy) {
+    std::vector<double> whole, part;
+    for (int round = 0; round < 8; ++round) {
+        DrawFramesWhole = 1;
+        whole.push_back(CpuPerFrame(16, busy));
+        DrawFramesWhole = 0;
+        part.push_back(CpuPerFrame(16, busy));
+    }
+    printf("  %-20s CPU ms a frame drawn whole %.2f, drawn again where it changed %.2f\n", where,
+           Median(whole), Median(part));
+    fflush(stdout);
+}
+
 int RunInside(bool list) {
     if (BootIntoMenu() != 0) return 1;
     BenchStepFor(3.0);
     MeasureFrame("main menu", list);
+    MeasureChanges("main menu", 128, false, list);
+    WeighDrawingInPart("main menu", false);
     Weigh("main menu", false);
 
     if (NewPlayerOnTheMap(1, 0) != 0) return 2;
@@ -240,11 +380,15 @@ int RunInside(bool list) {
     if (PlayState != PlayPlaying || !CurrentLevel) return 3;
     BenchStepFor(3.0);
     MeasureFrame("story board, idle", list);
+    MeasureChanges("story board, idle", 128, false, list);
+    WeighDrawingInPart("story board, idle", false);
     for (int i = 0; i < 3 * 64; ++i) {
         KeepBusy(Steps++);
         BenchStep();
     }
     MeasureFrame("story board, busy", list);
+    MeasureChanges("story board, busy", 128, true, list);
+    WeighDrawingInPart("story board, busy", true);
     printf("What drawing costs:\n");
     fflush(stdout);
     Weigh("story board, busy", true);
