@@ -18,7 +18,6 @@
 #include "gameplay/story/story.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -164,78 +163,13 @@ void KeepBusy(int step) {
     SpawnCellBurst(ContentId::LockBurst, x, y, 0.1f);
 }
 
-// One drawn layer as the frame sends it: everything that decides its pixels, hashed, its box and its
-// triangles' boxes on the back buffer (with a pixel's rim, for the linear filter's reach).
-struct DrawnLayer {
-    const RenderEntry* Entry;
-    uint64_t State;
-    std::array<int32_t, 4> Box;                // left, top, right, bottom; right and bottom exclusive
-    std::vector<std::array<int32_t, 4>> Parts; // likewise
-};
-
-uint64_t Hash(uint64_t h, const void* bytes, size_t count) {
-    const auto* b = static_cast<const uint8_t*>(bytes);
-    for (size_t i = 0; i < count; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    return h;
-}
-
-std::vector<DrawnLayer> DrawnLayers() {
-    BuildRenderList();
-    SortRenderList();
-    std::vector<DrawnLayer> out;
-    auto clip = [](double v, int32_t most) { return int32_t(std::clamp(v, 0.0, double(most))); };
-    for (uint32_t i = 0; i < RenderEntries.Count; ++i) {
-        const RenderEntry& e = RenderEntries.Entries[i];
-        Matrix4 world;
-        uint32_t diffuse = 0, specular = 0;
-        if (GetLayerWorldMatrix(e.Sprite, e.Layer, &world) != 0 ||
-            GetLayerDiffuse(e.Sprite, e.Layer, &diffuse) != 0 ||
-            GetLayerSpecular(e.Sprite, e.Layer, &specular) != 0)
-            continue;
-        const Pass* pass = GetPass(e.Pass);
-        if ((diffuse >> 24) == 0 && PassShowsNothingAtZeroAlpha(pass)) continue;
-        if (!e.Image || !e.Image->Vertices || e.Image->VertexCount < 3 || !pass) continue;
-        uint64_t h = 14695981039346656037ull;
-        h = Hash(h, &e.Sprite, sizeof e.Sprite);
-        h = Hash(h, &e.Layer, sizeof e.Layer);
-        h = Hash(h, &e.Image, sizeof e.Image);
-        h = Hash(h, e.Image->Vertices, size_t(e.Image->VertexCount) * sizeof(Vertex));
-        h = Hash(h, pass, sizeof *pass);
-        h = Hash(h, &world, sizeof world);
-        h = Hash(h, &diffuse, sizeof diffuse);
-        h = Hash(h, &specular, sizeof specular);
-        DrawnLayer layer{&e, h, {BackBufferWidth, BackBufferHeight, 0, 0}, {}};
-        for (int32_t v = 0; v + 2 < e.Image->VertexCount; v += 3) {
-            double l = 1e30, r = -1e30, t = 1e30, b = -1e30;
-            for (int k = 0; k < 3; ++k) {
-                const Vertex& p = e.Image->Vertices[v + k];
-                double x = p.x * world.m[0][0] + p.y * world.m[1][0] + p.z * world.m[2][0] + world.m[3][0];
-                double y = p.x * world.m[0][1] + p.y * world.m[1][1] + p.z * world.m[2][1] + world.m[3][1];
-                l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
-            }
-            std::array<int32_t, 4> part{
-                clip(std::floor(l) - 1, BackBufferWidth), clip(std::floor(t) - 1, BackBufferHeight),
-                clip(std::ceil(r) + 2, BackBufferWidth), clip(std::ceil(b) + 2, BackBufferHeight)};
-            layer.Parts.push_back(part);
-            layer.Box = {std::min(layer.Box[0], part[0]), std::min(layer.Box[1], part[1]),
-                         std::max(layer.Box[2], part[2]), std::max(layer.Box[3], part[3])};
-        }
-        out.push_back(layer);
-    }
-    return out;
-}
-
-// How much of the screen changes from one frame to the next: the union of the triangles of the layers drawn
-// now that were not drawn alike the frame before, and of those drawn then and not now (screens; layers whose
-// order alone turned over are not counted), and what the layers fill within it (screens); beside what the
-// frame drawing redrew (its areas, or the whole screen) and its draws a frame. With list, the layers that
-// changed in the last frame.
-void MeasureChanges(const char* where, int frames, bool busy, bool list) {
+// How much of the screen changes from one frame to the next, as the frame drawing found it: the union of its
+// changed boxes (screens), beside what it redrew (its areas, or the whole screen) and its draws a frame.
+void MeasureChanges(const char* where, int frames, bool busy) {
     const int32_t w = BackBufferWidth, h = BackBufferHeight;
     const double screen = double(w) * h;
     std::vector<uint8_t> mask(size_t(w) * h);
-    std::vector<DrawnLayer> before = DrawnLayers();
-    double changed = 0, partFill = 0, redrawn = 0, draws = 0;
+    double changed = 0, redrawn = 0, draws = 0;
     int wholeFrames = 0;
     for (int f = 0; f < frames; ++f) {
         if (busy) KeepBusy(Steps);
@@ -245,41 +179,16 @@ void MeasureChanges(const char* where, int frames, bool busy, bool list) {
         draws += double(GpuCallsOf(Direct3DDevice, GpuCallDrawPrimitive) - drawsBefore);
         redrawn += double(RedrawnPixels) / screen;
         wholeFrames += RedrawnPixels == uint64_t(w) * uint64_t(h);
-        std::vector<DrawnLayer> now = DrawnLayers();
         std::fill(mask.begin(), mask.end(), 0);
-        auto mark = [&](const DrawnLayer& l) {
-            for (const auto& p : l.Parts)
-                for (int32_t y = p[1]; y < p[3]; ++y)
-                    std::fill(mask.begin() + size_t(y) * w + p[0], mask.begin() + size_t(y) * w + p[2], 1);
-        };
-        std::vector<bool> used(before.size(), false);
-        for (const DrawnLayer& layer : now) {
-            auto at = std::find_if(before.begin(), before.end(), [&](const DrawnLayer& b) {
-                return !used[size_t(&b - before.data())] && b.State == layer.State;
-            });
-            if (at != before.end()) {
-                used[size_t(at - before.begin())] = true;
-                continue;
-            }
-            mark(layer);
-            if (list && f == frames - 1)
-                printf("    changed %-40s %-30s %6.3f\n",
-                       layer.Entry->Sprite->Name ? layer.Entry->Sprite->Name : "?",
-                       layer.Entry->Image->Name ? layer.Entry->Image->Name : "?",
-                       double(layer.Box[2] - layer.Box[0]) * (layer.Box[3] - layer.Box[1]) / screen);
-        }
-        for (size_t j = 0; j < before.size(); ++j)
-            if (!used[j]) mark(before[j]);
+        for (const GpuRect& r : ChangedBoxes) // on the back buffer already
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                std::fill(mask.begin() + size_t(y) * w + r.left, mask.begin() + size_t(y) * w + r.right, 1);
         for (uint8_t m : mask) changed += m / screen;
-        for (const DrawnLayer& l : now)
-            for (int32_t y = l.Box[1]; y < l.Box[3]; ++y)
-                for (int32_t x = l.Box[0]; x < l.Box[2]; ++x) partFill += mask[size_t(y) * w + x] / screen;
-        before = std::move(now);
     }
     printf(
-        "  %-20s changed each frame %.2f screens, the layers' boxes there %.2f screens; redrawn %.2f screens "
-        "(%d of %d frames whole), %.1f draws a frame\n",
-        where, changed / frames, partFill / frames, redrawn / frames, wholeFrames, frames, draws / frames);
+        "  %-20s changed each frame %.2f screens; redrawn %.2f screens (%d of %d frames whole), %.1f draws a "
+        "frame\n",
+        where, changed / frames, redrawn / frames, wholeFrames, frames, draws / frames);
     fflush(stdout);
 }
 
@@ -300,8 +209,10 @@ double CpuPerFrame(int frames, bool busy) {
 
 // The CPU a frame's layers cost, all of them and those of each of the Passes that fill the most, by rounds
 // of frames drawn whole and with them left out, one after the other, so that a change in the machine's load
-// weighs on both alike.
+// weighs on both alike. Every frame is drawn whole: drawn in part, a layer left out would cost its removal
+// once and then nothing.
 void Weigh(const char* where, bool busy) {
+    DrawFramesWhole = 1;
     BuildRenderList();
     SortRenderList();
     struct Share {
@@ -349,6 +260,7 @@ void Weigh(const char* where, bool busy) {
         fflush(stdout);
     }
     LeaveOutEntryHook = nullptr;
+    DrawFramesWhole = 0;
 }
 
 // Frames drawn whole against frames drawn again only where they changed, by rounds one after the other.
@@ -369,7 +281,7 @@ int RunInside(bool list) {
     if (BootIntoMenu() != 0) return 1;
     BenchStepFor(3.0);
     MeasureFrame("main menu", list);
-    MeasureChanges("main menu", 128, false, list);
+    MeasureChanges("main menu", 128, false);
     WeighDrawingInPart("main menu", false);
     Weigh("main menu", false);
 
@@ -380,14 +292,14 @@ int RunInside(bool list) {
     if (PlayState != PlayPlaying || !CurrentLevel) return 3;
     BenchStepFor(3.0);
     MeasureFrame("story board, idle", list);
-    MeasureChanges("story board, idle", 128, false, list);
+    MeasureChanges("story board, idle", 128, false);
     WeighDrawingInPart("story board, idle", false);
     for (int i = 0; i < 3 * 64; ++i) {
         KeepBusy(Steps++);
         BenchStep();
     }
     MeasureFrame("story board, busy", list);
-    MeasureChanges("story board, busy", 128, true, list);
+    MeasureChanges("story board, busy", 128, true);
     WeighDrawingInPart("story board, busy", true);
     printf("What drawing costs:\n");
     fflush(stdout);

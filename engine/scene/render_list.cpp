@@ -20,6 +20,7 @@ RenderList RenderEntries = {};
 int (*LeaveOutEntryHook)(const RenderEntry* entry) = nullptr;
 int32_t DrawFramesWhole = 0;
 uint64_t RedrawnPixels = 0;
+std::vector<GpuRect> ChangedBoxes;
 
 namespace {
 
@@ -277,8 +278,7 @@ void KeepFrame(uint32_t color) {
     k.Valid = true;
 }
 
-// The changed boxes of the frame, and the grid of tiles they are gathered on.
-std::vector<GpuRect> ChangedBoxes;
+// The grid of tiles the changed boxes are gathered on.
 std::vector<uint8_t> ChangedTiles;
 
 // The changed boxes gathered on tiles of that size: runs of changed tiles along each row, each grown down
@@ -590,6 +590,7 @@ int DrawFrame(ResourceId view, uint32_t color) {
     if (!FindRenderDevice(view) || !Direct3DDevice) return -1;
     const bool kept = KeptFrameStands(color);
     KeptFrame.Valid = false;
+    ChangedBoxes.clear();
     FrameDrawFailed = false;
     if (GpuTestCooperativeLevel(Direct3DDevice) != GpuOk || BuildRenderList() != 0) {
         ClearTarget(GpuClearTarget, color, 0.0f, 0);
@@ -605,8 +606,7 @@ int DrawFrame(ResourceId view, uint32_t color) {
         RedrawnPixels = uint64_t(BackBufferWidth) * uint64_t(BackBufferHeight);
     } else {
         RedrawnPixels = 0;
-        for (const GpuRect& r : changed)
-            RedrawnPixels += uint64_t(r.right - r.left) * uint64_t(r.bottom - r.top);
+        for (const GpuRect& r : changed) RedrawnPixels += Area(r);
     }
     if (whole ? RenderEntries.Count != 0 : !changed.empty()) {
         if (GpuBeginScene(Direct3DDevice) != GpuOk) return -1;

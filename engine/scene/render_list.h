@@ -4,6 +4,7 @@
 
 #include "engine/core/base.h"
 #include "engine/scene/sprite.h"
+#include "platform/gpu.h"
 
 #include <cstdint>
 
@@ -60,6 +61,10 @@ int DrawFrame(ResourceId view, uint32_t color);
 extern int32_t DrawFramesWhole;
 // The pixels the last DrawFrame cleared and drew again (the whole back buffer, or the changed areas).
 extern uint64_t RedrawnPixels;
+// The boxes where the last DrawFrame found the frame changed (triangles of layers drawn now and not alike
+// then, or then and not now, and overlaps whose order turned over), before they are gathered into areas; empty
+// when it did not look (the back buffer did not hold its last frame, or every frame is drawn whole).
+extern std::vector<GpuRect> ChangedBoxes;
 // Presents the back buffer. 0, or -1 when the present fails.
 int PresentFrame(ResourceId view);
 
