@@ -2,7 +2,8 @@
 // one frame and its close beside a bare SDL and OpenGL program that makes its window and context, presents
 // one cleared frame and closes (the yardstick: what the libraries cost on their own), and beside the least
 // program that shows the first splash picture (what any program pays to show a picture). The whole-run
-// figure prints the three medians, the game's ratio to the bare program and the picture program's.
+// figure prints the three medians, the game's ratio to the bare program and the picture program's, and the
+// game's to the picture program (against_picture), the one start-up is held to.
 #include "bench/game_run.h"
 
 #include <benchmark/benchmark.h>
@@ -56,6 +57,7 @@ void OneFrameAndCloseAgainstBare(benchmark::State& state) {
     state.counters["picture_ms"] = p * 1000;
     state.counters["ratio"] = b > 0 ? g / b : 0;
     state.counters["picture_ratio"] = b > 0 ? p / b : 0;
+    state.counters["against_picture"] = p > 0 ? g / p : 0;
 }
 
 BENCHMARK_CAPTURE(ExecToFirstFrame, text_definitions, "B0")
