@@ -1,27 +1,32 @@
-// The fairness check of the story boards (`make levels`): two scripted players play every story board on ten
-// seeds each with drawing off, through the whole program, and one table says how each board went. Both move
-// only on a settled board and make any legal move rather than the best, using the tools they collect as they
-// come: a casual player at a move at most every 1.5 s, and a slow one at a move every 3 to 3.5 s. The slow
-// player takes about 1.9 times the casual player's seconds for the same moves, so a limit the slow player can
-// win in leaves the casual player about half of it; the bars are set from that.
+// The fairness check of the story boards (`make levels`): two scripted players play every story board on
+// forty seeds each with drawing off, through the whole program, and one table says how each board went.
+// Both move only on a settled board and make any legal move rather than the best, using the tools they
+// collect as they come: a casual player at a move at most every 1.5 s, and a slow one at a move every 3 to
+// 3.5 s. The slow player takes about 1.9 times the casual player's seconds for the same moves, so a limit the
+// slow player can win in leaves the casual player about half of it; the bars are set from that. A seed's game
+// at a limit goes its own way (the limit changes the effects, which draw on the board's random sequence, and
+// each seed starts on the clock where the one before left it), so the seeds are a sample of how a board goes,
+// and forty of them, not ten, keep the sample's own luck within about three wins either way.
 //
 // The bars, each failing the check:
-// - every board: the casual player wins 9 of its 10 seeds, with a median of at least a tenth of the time
-//   left; the slow player wins 6 of 10, and 95 % of the seeds over chapter 1;
+// - every board: the casual player wins 90 % of its seeds, with a median of at least a tenth of the time
+//   left; the slow player wins 60 %, and 95 % of the seeds over chapter 1;
 // - no limit over 420 s, and none over the larger of twice the casual player's median seconds played and
-//   the least limit the slow player wins its bar in (6 seeds; in chapter 1 every seed it won), rounded up
-//   to the step the times are set in: past twice the casual need it is the slow player that sets a limit,
-//   never a margin;
-// - on 90 % of the boards the slowest won seed of the casual player takes at most 3 times the moves of the
-//   fastest;
+//   the least limit each player wins a margin over its bar in (the slow player 80 % of the seeds, in chapter
+//   1 every seed it won; the casual player 97 %), rounded up to the step the times are set in: past twice
+//   the casual need it is a player's bar that sets a limit, with the margin that keeps the bar on other seeds
+//   and no more;
+// - on 90 % of the boards the casual player's slowest won seed takes at most 3 times the moves of its
+//   fastest, as ten seeds show them: of the won seeds the fastest and slowest eleventh are passed over, the
+//   share of ten seeds' fastest and slowest, so that one seed in forty does not decide it;
 // - the curve of the casual player's median share of the time left: chapter 1's first board at 60-75 %;
 //   each chapter's share falling over its boards (the least squares line through them in step order going
 //   down, and its last board under its first); each chapter's median at or below the chapter before's
 //   (within a point); one hardest board in each chapter (its lowest share), not its first, with an easier
 //   board after it; each finale at or below its chapter's median.
 // The table also shows the share on each chapter's hardest board and chapter 6's median: they are set by the
-// slow player's floor (the least limit it wins in), which keeps the shares near half, above the 15-25 % and
-// 20-35 % a press at the casual pace alone would give; they do not fail the check. A board that does not play
+// slow player's floor (the least limit it wins in), which keeps the shares above the 15-25 % and 20-35 % a
+// press at the casual pace alone would give; they do not fail the check. A board that does not play
 // through fails whatever its chapter, one under its bar only in the chapters whose numbers come from this
 // check (TunedChapters).
 //
@@ -35,12 +40,12 @@
 //   levels_fair --pictures=<folder>  every story board drawn as dealt (LEVEL_nn.bmp) and on one sheet
 //                               (boards.png), the seeds not played
 //   LEVELS_CALIBRATE=1          25 minutes on every board's clock, and a line "TOOK <step> <pace> <seconds>
-//                               <moves> <played>" for each seed at each pace (0 casual, 1 slow): the
+//                               <moves> <played> <seed>" for each seed at each pace (0 casual, 1 slow): the
 //                               seconds the clock lost (-1: not won) and the seconds played
 //   LEVELS_LIMIT=<seconds>      every board played with that limit, as the table plays it (with --board=)
-//   LEVELS_FIRST_SEED=<n>       ten other seeds from n on (0 unless set), to see how the boards hold beyond
-//                               the ten seeds their times were chosen on: on other seeds many fall under
-//                               their bar, so the check holds only with the table's own seeds
+//   LEVELS_SEEDS=<n>            n seeds in place of forty (a calibration takes sixty)
+//   LEVELS_FIRST_SEED=<n>       the seeds from n on (0 unless set), to see how the boards hold beyond the
+//                               seeds their times were chosen on
 //
 // Each board plays in a process of its own with the program's own start-up, so the boards run side by side.
 #include "levels_fair_classic.h"
@@ -64,7 +69,11 @@
 namespace menu_flow {
 namespace {
 
-constexpr int Seeds = 10;
+// The seeds each board is played on at each pace: forty, or LEVELS_SEEDS.
+int Seeds() {
+    const char* seeds = getenv("LEVELS_SEEDS");
+    return seeds && atoi(seeds) > 0 ? atoi(seeds) : 40;
+}
 // The two paces a board is played at: the casual player, and a slow one whose pause before each move is
 // drawn between 3 and 3.5 s, its choice of move no better.
 struct Pace {
@@ -73,8 +82,13 @@ struct Pace {
 };
 constexpr Pace Paces[2] = {{"casual", 1.5, 1.5}, {"slow", 3.0, 3.5}};
 constexpr double CasualPause = Paces[0].Least;
-// The bar a board must clear.
-constexpr int WinsNeeded = 9, SlowWinsNeeded = 6;
+// The bar a board must clear: the shares of its seeds each pace wins; and the shares whose least limits
+// bound its time (the margins a limit may keep over the bar, so that the bar holds on other seeds too).
+constexpr double CasualWinsShare = 0.9, SlowWinsShare = 0.6;
+constexpr double CasualMostShare = 0.97, SlowMostShare = 0.8;
+int SeedsNeeded(double share) {
+    return int(std::ceil(share * Seeds() - 1e-9));
+}
 constexpr double LeastMedianShare = 0.1;
 // The chapters whose boards have their times and goals from this check; a later chapter's board is shown
 // against the bar but does not fail it until its numbers are set the same way.
@@ -263,15 +277,15 @@ TEST_F(LevelsFair, Board) {
     std::vector<Game> games[2];
     uint32_t first = getenv("LEVELS_FIRST_SEED") ? uint32_t(atoi(getenv("LEVELS_FIRST_SEED"))) : 0;
     for (int pace = 0; pace < 2; ++pace)
-        for (uint32_t seed = first; seed < first + Seeds; ++seed) {
+        for (uint32_t seed = first; seed < first + uint32_t(Seeds()); ++seed) {
             Game game = PlayOnce(BoardStep, seed, Paces[pace]);
             games[pace].push_back(game);
             fprintf(stderr, "LEVEL_%02d %s seed %u: %s, %.1f s left, %d moves, %d tools used\n", BoardStep,
                     Paces[pace].Name, seed, game.Won ? "won" : "lost", game.Left, game.Moves,
                     Player.ToolsUsed);
             if (Calibrating())
-                printf("TOOK %d %d %.1f %d %.1f\n", BoardStep, pace,
-                       game.Won ? CalibrationTime - game.Left : -1.0, game.Moves, game.Took);
+                printf("TOOK %d %d %.1f %d %.1f %u\n", BoardStep, pace,
+                       game.Won ? CalibrationTime - game.Left : -1.0, game.Moves, game.Took, seed);
         }
     // The board as the data package holds it.
     char name[16];
@@ -292,29 +306,37 @@ TEST_F(LevelsFair, Board) {
            __builtin_popcount(level->Stones & 0x7F), goals.c_str(),
            TrialLimit() > 0 ? TrialLimit() : double(level->Time));
     // Each pace: the wins, the median seconds left, the median seconds played, the median moves and the
-    // fewest and most moves of a won seed.
+    // fewest and most moves of a won seed as ten seeds show them (the fastest and slowest eleventh passed
+    // over: with ten won seeds the fastest and the slowest themselves).
     for (const std::vector<Game>& played : games) {
-        int wins = 0, fewest = 0, most = 0;
+        int wins = 0;
         std::vector<double> left, took, moves;
+        std::vector<int> won;
         for (const Game& g : played) {
             wins += g.Won;
             left.push_back(g.Left);
             took.push_back(g.Took);
             moves.push_back(g.Moves);
-            if (!g.Won) continue;
-            fewest = fewest ? std::min(fewest, g.Moves) : g.Moves;
-            most = std::max(most, g.Moves);
+            if (g.Won) won.push_back(g.Moves);
         }
+        std::sort(won.begin(), won.end());
+        size_t past = won.empty() ? 0 : (won.size() + 10) / 11 - 1;
+        int fewest = won.empty() ? 0 : won[past], most = won.empty() ? 0 : won[won.size() - 1 - past];
         printf(" %d %.1f %.1f %.1f %d %d", wins, Median(left), Median(took), Median(moves), fewest, most);
     }
-    // The least limits the slow player wins in: its sixth won seed's seconds and its last won seed's (-1 when
-    // it won fewer), read from what the clock lost on each.
-    std::vector<double> slowLost;
-    for (const Game& g : games[1])
-        if (g.Won) slowLost.push_back(g.Lost);
-    std::sort(slowLost.begin(), slowLost.end());
-    printf(" %.1f %.1f\n", slowLost.size() >= 6 ? slowLost[5] : -1.0,
-           slowLost.empty() ? -1.0 : slowLost.back());
+    // The least limits the players win in, read from what the clock lost on each won seed: the slow player's
+    // won seed that makes its bar, the one that makes its margin and its last; the casual player's that makes
+    // its margin (-1 where fewer won).
+    auto least = [&](const std::vector<Game>& played, double share) {
+        std::vector<double> lost;
+        for (const Game& g : played)
+            if (g.Won) lost.push_back(g.Lost);
+        std::sort(lost.begin(), lost.end());
+        size_t k = share > 0 ? size_t(SeedsNeeded(share)) : lost.size();
+        return k >= 1 && lost.size() >= k ? lost[k - 1] : -1.0;
+    };
+    printf(" %.1f %.1f %.1f %.1f\n", least(games[1], SlowWinsShare), least(games[1], SlowMostShare),
+           least(games[1], 0), least(games[0], CasualMostShare));
     fflush(stdout);
 }
 
@@ -443,8 +465,9 @@ struct Row {
     int Colours = 0;
     double Limit = 0;
     PaceRow Pace[2];
-    // The seconds the slow player's sixth and last won seeds took (-1 when it won fewer).
-    double SlowSixth = -1, SlowLast = -1;
+    // The seconds the clock lost on the won seed that makes the slow player's bar, the one that makes its
+    // margin and its last, and the one that makes the casual player's margin (-1 when fewer won).
+    double SlowBar = -1, SlowMost = -1, SlowLast = -1, CasualMost = -1;
     bool Played = false;
 };
 
@@ -459,7 +482,7 @@ Row PlayBoard(const std::string& self, int step) {
             std::istringstream in(text);
             in >> row.Step >> row.Size >> row.Colours >> row.Goals >> row.Limit;
             for (PaceRow& p : row.Pace) in >> p.Wins >> p.Left >> p.Took >> p.Moves >> p.Fewest >> p.Most;
-            in >> row.SlowSixth >> row.SlowLast;
+            in >> row.SlowBar >> row.SlowMost >> row.SlowLast >> row.CasualMost;
             return !in.fail();
         },
         &said);
@@ -495,11 +518,13 @@ bool FirstChapter(int step) {
     return step < 14;
 }
 
-// The longest limit a board may have: twice the casual player's median seconds played, or the least limit
-// the slow player wins its bar in when that is longer, rounded up to the times' step.
+// The longest limit a board may have: twice the casual player's median seconds played, or the least limit a
+// player wins its margin in when that is longer (the slow player's last won seed in chapter 1), rounded up to
+// the times' step. A player short of its margin is short of it under this limit, which is then within it.
 double MostLimit(const Row& row) {
-    double slow = FirstChapter(row.Step) ? row.SlowLast : row.SlowSixth;
-    double most = std::max(MostTimeOverNeed * row.Pace[0].Took, slow);
+    double slow = FirstChapter(row.Step) ? row.SlowLast : row.SlowMost;
+    double most = std::max(MostTimeOverNeed * row.Pace[0].Took, slow < 0 ? row.Limit : slow);
+    most = std::max(most, row.CasualMost < 0 ? row.Limit : row.CasualMost);
     return std::ceil(most / TimeStep - 1e-9) * TimeStep;
 }
 
@@ -508,7 +533,7 @@ double MostLimit(const Row& row) {
 std::string MissedBars(const Row& row) {
     std::string missed;
     auto miss = [&](const char* why) { missed += (missed.empty() ? "" : ", ") + std::string(why); };
-    if (row.Pace[1].Wins < SlowWinsNeeded) miss("slow wins");
+    if (row.Pace[1].Wins < SeedsNeeded(SlowWinsShare)) miss("slow wins");
     if (row.Limit > MostLimit(row) + 1e-6) miss("time over its need");
     if (row.Limit > MostTime) miss("time over 420 s");
     return missed;
@@ -574,19 +599,23 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
         "s) and a slow one\n(a move every %.1f to %.1f s), each only on a settled board and any legal move "
         "rather than the best.\nEvery board: the casual player wins %d seeds with a median of a tenth of the "
         "time left, the slow player %d (%.0f%% of\nchapter 1's seeds); its time no more than %.0f s, nor "
-        "more than %.1fx the casual player's median seconds played or, when\nlonger, the least time the "
-        "slow player wins those seeds in (its last won seed's in chapter 1), rounded up to %.0f s.\nOver the "
-        "set: the slowest won seed's moves at most %.0fx the fastest's on %.0f%% of boards (casual pace). "
+        "more than %.1fx the casual player's median seconds played or, when\nlonger, the least time a "
+        "player wins a margin over its bar in (the slow player %d seeds, its last won seed in chapter "
+        "1;\nthe "
+        "casual player %d), rounded up to %.0f s.\nOver the "
+        "set: the slowest won seed's moves at most %.0fx the fastest's on %.0f%% of boards (casual pace, "
+        "as ten seeds\nshow them: the fastest and slowest eleventh of the won seeds passed over). "
         "The casual\nplayer's share of the time left: chapter 1's first board at 60-75%%; falling over "
         "each chapter (its trend down\nand its last board under its first); each chapter's median at or "
         "under the one before (within a point); one\nhardest board a chapter (not its first) and an easier "
         "one after it; the finale at or under the chapter's median.\nThe hardest boards' shares and "
-        "chapter 6's median are where the slow player's floor sets them (near half, above\nthe 15-25%% and "
+        "chapter 6's median are where the slow player's floor sets them (above the 15-25%%\nand "
         "20-35%% a press at the casual pace alone would give): shown, not failing.\n"
         "Each pace's columns: wins, median left (share), median seconds played, median moves, slowest won "
         "seed's moves over the fastest's;\n'most' is the longest time the board may have.\n\n",
-        Seeds, CasualPause, Paces[1].Least, Paces[1].Most, WinsNeeded, SlowWinsNeeded,
-        100 * SlowWinsFirstChapter, MostTime, MostTimeOverNeed, TimeStep, MostSpread,
+        Seeds(), CasualPause, Paces[1].Least, Paces[1].Most, SeedsNeeded(CasualWinsShare),
+        SeedsNeeded(SlowWinsShare), 100 * SlowWinsFirstChapter, MostTime, MostTimeOverNeed,
+        SeedsNeeded(SlowMostShare), SeedsNeeded(CasualMostShare), TimeStep, MostSpread,
         100 * SpreadBoardsShare);
     printf("%-10s %-6s %-3s %-26s %-5s %-5s | %-5s %-5s %-6s %-5s %-6s | %-5s %-5s %-6s %-5s %-6s | %s\n",
            "step", "size", "col", "goals", "time", "most", "wins", "left", "played", "moves", "spread",
@@ -595,7 +624,8 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
     std::map<int, std::vector<const Row*>> chapters;
     for (const Row& row : rows) {
         const PaceRow& casual = row.Pace[0];
-        bool pass = row.Played && casual.Wins >= WinsNeeded && casual.Left >= LeastMedianShare * row.Limit;
+        bool pass = row.Played && casual.Wins >= SeedsNeeded(CasualWinsShare) &&
+                    casual.Left >= LeastMedianShare * row.Limit;
         std::string missed = row.Played ? MissedBars(row) : "";
         pass = pass && missed.empty();
         bool binding = !row.Played || TunedChapterOf(row.Step) < TunedChapters;
@@ -609,14 +639,14 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
         ++played;
         // Step 84's small board stands outside the chapters' curve.
         if (row.Step < 84) chapters[row.Step / 14].push_back(&row);
-        if (FirstChapter(row.Step)) slowWinsFirst += row.Pace[1].Wins, slowSeedsFirst += Seeds;
+        if (FirstChapter(row.Step)) slowWinsFirst += row.Pace[1].Wins, slowSeedsFirst += Seeds();
         bool spread = casual.Spread() <= MostSpread;
         spreadBoards += spread;
         printf("%-10s %-6s %-3d %-26s %-5.0f %-5.0f", step, row.Size.c_str(), row.Colours, row.Goals.c_str(),
                row.Limit, MostLimit(row));
         for (const PaceRow& p : row.Pace) {
             char wins[16], spreadText[16];
-            snprintf(wins, sizeof wins, "%d/%d", p.Wins, Seeds);
+            snprintf(wins, sizeof wins, "%d/%d", p.Wins, Seeds());
             snprintf(spreadText, sizeof spreadText, "%.1f", p.Spread());
             printf(" | %-5s %-5s %-6.0f %-5.0f %-6s", wins, Percent(p.Share(row.Limit)).c_str(), p.Took,
                    p.Moves, spreadText);
@@ -649,7 +679,7 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
         char hardText[32];
         snprintf(hardText, sizeof hardText, "%d (%s)", hard,
                  hardest ? Percent(hardest->Pace[0].Share(hardest->Limit)).c_str() : "-");
-        int seeds = int(boards.size()) * Seeds;
+        int seeds = int(boards.size()) * Seeds();
         std::string note =
             missed.empty() ? shown : "UNDER ITS BAR: " + missed + (shown.empty() ? "" : "; ") + shown;
         printf("%-8d %-7s %-7s %-7s %-12s %-8s %-8s %-8s %s\n", chapter + 1,

@@ -3,33 +3,38 @@
 # into the level author's plans (content/generator/level_author.cpp).
 #
 #   cd build/levels-fair
-#   LEVELS_CALIBRATE=1 ./levels_fair --chapters=1,2,3,4,5,6 > calibration.txt
-#   LEVELS_CALIBRATE=1 ./levels_fair --steps=17,23 > again.txt      (boards changed since)
+#   LEVELS_SEEDS=60 LEVELS_CALIBRATE=1 ./levels_fair --chapters=1,2,3,4,5,6 > calibration.txt
+#   LEVELS_SEEDS=60 LEVELS_CALIBRATE=1 ./levels_fair --steps=17,23 > again.txt      (boards changed since)
 #   tools/levels-times.py build/levels-fair/calibration.txt build/levels-fair/again.txt [--dry-run]
-#   for L in 120 125 130; do echo "$L $(LEVELS_LIMIT=$L ./levels_fair --board=24 | grep ^ROW)"; done >> trials
-#   tools/levels-times.py --trials=build/levels-fair/trials [--dry-run]     (the limits as the table plays them)
+#   tools/levels-times.py --set=17:170,20:150        (limits set by hand, after the table)
+#   tools/levels-times.py calibration.txt --windows  (each board's window alone, with what sets it)
 #
-# Each calibration line "TOOK <step> <pace> <seconds> <moves> <played>" says, for one seed at one pace (0 the
-# casual player, 1 the slow one), the seconds the board's clock lost until it was won with 25 minutes on it
-# (-1: not won in them) and the seconds it was played. A limit's outcome on each seed is forecast from these
-# lines: won when the clock lost less than the limit. It is a forecast, not a replay: the effects and what
-# appears in play draw on one random sequence, and the limit changes the effects (the low-time warning, the
-# time bar), so on a board with spawns a seed that ends in the last 30 s need not go as the calibration's
-# did. So each board is then tried at the limits near its forecast as the table plays them (LEVELS_LIMIT,
-# one trial line per board and limit, every board of a chapter in the file), and --trials chooses from what
-# they found.
+# Each calibration line "TOOK <step> <pace> <seconds> <moves> <played> <seed>" says, for one seed at one pace
+# (0 the casual player, 1 the slow one), the seconds the board's clock lost until it was won with 25 minutes
+# on it (-1: not won in them), the moves and the seconds it was played. A limit's chances are forecast from
+# these lines: the share of the seeds whose clock lost less than it.
 #
-# A board's limit, a whole multiple of 5 s, lies in a window: the casual player wins 9 of 10 seeds (before
-# the low-time warning where that fits) with at least a tenth of it left, the slow player 6 of 10, and it is
-# at most 420 s and at most the larger of twice the casual player's median seconds played and the least limit
-# the slow player wins those seeds in (in chapter 1 every seed it wins at that limit), rounded up. Within
-# the window the limits of a chapter are chosen together, from the last chapter back, for its curve of the
-# share of the time left at the casual player's median: a share that falls over the chapter (its least
-# squares line down, its last board under its first), one hardest board (not the first, nor the last), an
-# easier board after it, the finale at or under the chapter's median, each chapter's median at or under the
-# one before, chapter 1's first board at 60-75 % and 95 % of chapter 1's seeds won by the slow player; then
-# the lowest median. A falling chapter takes its early boards' limits near the top of their windows and its
-# late ones' near the bottom. A board whose window is empty is reported: its plan must change.
+# It forecasts chances, not seeds. A seed's game at a limit goes its own way: the limit changes the effects,
+# which draw on the one random sequence the board draws on, and each seed starts on the clock where the
+# game before it left it. So the table's seeds at a limit are a fresh sample of the board, as good as any
+# other seeds, and the table's wins come within a binomial spread of the forecast's (at 40 seeds about 3
+# wins either way). Trying limits until the table passes would fit that one sample, not the board: on other
+# seeds a third of the boards then fell under a bar. So the limits are chosen here over margins, to clear
+# the table's bars on any sample of its size nine times in ten:
+# - the casual player wins 95 % of the calibration's seeds, with a tenth of the time left at the median; the
+#   table asks 90 %;
+# - the slow player wins 70 %, where the table asks 60 %, and 97 % over chapter 1, where it asks 95 %;
+# - no limit over 420 s, nor over the larger of twice the casual player's median seconds played and the
+#   least limit the slow player wins 80 % of the seeds in (in chapter 1 every seed it wins), rounded up: past
+#   twice the casual need it is the slow player that sets a limit, with the margin its bar needs and no more.
+# Within that window the limits of a chapter are chosen together, from the last chapter back, for its curve
+# of the share of the time left at the casual player's median, each bar with a little to spare: a share
+# that falls over the chapter (its least squares line down, its last board under its first), one hardest
+# board (not the first, nor the last), an easier board after it, the finale under the chapter's median,
+# each chapter's median at or under the one before, chapter 1's first board at 60-75 %; then the boards'
+# spread of moves and the lowest median. A falling chapter takes its early boards' limits near the top of
+# their windows and its late ones' near the bottom. A board whose window is empty is reported: its plan
+# must change.
 import math
 import random
 import re
@@ -37,15 +42,17 @@ import sys
 from collections import defaultdict
 
 STEP, MOST_OVER_NEED, MOST_TIME = 5, 2.0, 420
-WARNING = 30  # the seconds before the end the low-time warning sounds
-CASUAL_WINS, SLOW_WINS, LEAST_SHARE = 9, 6, 0.10
-SLOW_FIRST_CHAPTER = 0.95  # of chapter 1's seeds the slow player wins
+CASUAL_WINS, SLOW_WINS, LEAST_SHARE = 0.95, 0.70, 0.10  # the shares of the seeds won, with the margins
+SLOW_MOST, CASUAL_MOST = 0.76, 0.95  # each player's share of the seeds the longest limit gives
+SLOW_FIRST_CHAPTER = 0.97  # of chapter 1's seeds the slow player wins
 FIRST_SHARE = (0.60, 0.75)  # chapter 1's first board, where the game's first tips are read
 FALL_LEAST, FALL_WEIGHT = 0.002, 10  # the least fall of the share from board to board, and its weight
+SPARE = 0.01  # the least a share keeps to its bar, against the table's own sample
 RANDOM_STARTS = 60  # the chapter's choices started from limits drawn at random
 
 lost = defaultdict(lambda: ([], []))  # step -> (casual, slow) seconds the clock lost
 played = defaultdict(list)  # step -> casual seconds played
+moves = defaultdict(list)  # step -> casual moves
 # A board calibrated again in a later file takes that file's lines alone.
 for path in [a for a in sys.argv[1:] if not a.startswith('--')]:
     seen = set()
@@ -56,10 +63,11 @@ for path in [a for a in sys.argv[1:] if not a.startswith('--')]:
         step, pace, seconds = int(m.group(1)), int(m.group(2)), float(m.group(3))
         if step not in seen:
             seen.add(step)
-            lost[step], played[step] = ([], []), []
+            lost[step], played[step], moves[step] = ([], []), [], []
         lost[step][pace].append(seconds if seconds >= 0 else float('inf'))
         if pace == 0:
             played[step].append(float(m.group(5)))
+            moves[step].append(int(m.group(4)))
 
 
 def median(values):
@@ -81,10 +89,25 @@ def took(step, limit):
     return median([p if t < limit else limit for t, p in zip(lost[step][0], played[step])])
 
 
-def slow_need(step, k):
-    """The seconds the slow player's k-th fastest won seed took; inf when fewer won."""
+def needed(share_won, step):
+    return math.ceil(share_won * len(lost[step][0]) - 1e-9)
+
+
+def slow_need(step, share_won):
+    """The seconds of the slow player's won seed that gives it that share of the seeds; inf when fewer won."""
     s = sorted(lost[step][1])
+    k = needed(share_won, step)
     return s[k - 1] if k <= len(s) else float('inf')
+
+
+def spread_holds(step, limit):
+    """Whether the casual player's won seeds' moves spread within three times, as ten seeds show them (the
+    fastest and slowest eleventh passed over)."""
+    won = sorted(m for m, t in zip(moves[step], lost[step][0]) if t < limit)
+    if not won:
+        return False
+    past = (len(won) + 10) // 11 - 1
+    return won[len(won) - 1 - past] <= 3 * won[past]
 
 
 def up(seconds):
@@ -92,24 +115,24 @@ def up(seconds):
 
 
 def window(step):
-    """The limits a board may have, and what limited it when there are none. A limit is won by the casual
-    player on 9 seeds (before the low-time warning where any limit allows that) and by the slow one on 6,
-    and is no longer than the larger of twice the casual need and the least limit for the slow player's
-    wins: in chapter 1 every seed it wins, elsewhere its sixth."""
-    def fits(L, sure):
-        casual = sum(t + (WARNING if sure else 0) < L for t in lost[step][0])
-        slow = [t for t in lost[step][1] if t < L]
-        if casual < CASUAL_WINS or len(slow) < SLOW_WINS or share(step, L) < LEAST_SHARE:
+    """The limits a board may have, and what limited it when there are none (the header says which)."""
+    def fits(L):
+        casual = sum(t < L for t in lost[step][0])
+        slow = sorted(t for t in lost[step][1] if t < L)
+        if casual < needed(CASUAL_WINS, step) or len(slow) < needed(SLOW_WINS, step) or \
+                share(step, L) < LEAST_SHARE:
             return False
-        need = max(slow) if step < 14 else sorted(slow)[SLOW_WINS - 1]
-        return L <= up(max(MOST_OVER_NEED * took(step, L), need))
+        need = slow[-1] if step < 14 else slow_need(step, SLOW_MOST)
+        casual_need = sorted(lost[step][0])[needed(CASUAL_MOST, step) - 1]
+        return L <= up(max(MOST_OVER_NEED * took(step, L), need, casual_need))
     grid = range(STEP, MOST_TIME + 1, STEP)
-    pool = [L for L in grid if fits(L, True)] or [L for L in grid if fits(L, False)]
+    pool = [L for L in grid if fits(L)]
     why = ''
     if not pool:
-        casual = sorted(lost[step][0])[CASUAL_WINS - 1]
-        why = (f'the casual player needs {casual:.0f} s for 9 wins, the slow player {slow_need(step, 6):.0f} s '
-               f'for 6, twice the casual median is {2 * median(lost[step][0]):.0f} s')
+        casual = sorted(lost[step][0])[needed(CASUAL_WINS, step) - 1]
+        why = (f'the casual player needs {casual:.0f} s for {CASUAL_WINS:.0%}, the slow player '
+               f'{slow_need(step, SLOW_WINS):.0f} s for {SLOW_WINS:.0%}, twice the casual median is '
+               f'{2 * median(lost[step][0]):.0f} s')
     return pool, why
 
 
@@ -119,60 +142,46 @@ def slope(values):
     return sum((i - mx) * (v - my) for i, v in enumerate(values)) / max(1e-9, sum((i - mx)**2 for i in range(n)))
 
 
-def faults(chapter, shares, after, slow_wins):
+def faults(chapter, shares, after, slow_wins, seeds):
     """How far a chapter's shares are from its bars (0 when it meets them all, with a little to spare)."""
     n, m = len(shares), median(shares)
     low = min(range(n), key=lambda i: shares[i])
     rest = sorted(shares)
-    out = max(0, after - 0.005 - m)
-    out += max(0, shares[-1] - m + 0.01) + max(0, rest[0] + 0.015 - rest[1])
-    out += 1 if low == 0 or low == n - 1 else max(0, shares[low] + 0.025 - shares[low + 1])
+    out = max(0, after - SPARE / 4 - m)
+    out += max(0, shares[-1] - m + SPARE) + max(0, rest[0] + SPARE - rest[1])
+    out += 1 if low == 0 or low == n - 1 else max(0, shares[low] + 1.5 * SPARE - shares[low + 1])
     # The share falls over the chapter: its trend down, and its last board under its first.
-    out += FALL_WEIGHT * max(0, slope(shares) + FALL_LEAST) + max(0, shares[-1] - shares[0] + 0.01)
+    out += FALL_WEIGHT * max(0, slope(shares) + FALL_LEAST) + max(0, shares[-1] - shares[0] + SPARE)
     if chapter == 0:
-        out += max(0, FIRST_SHARE[0] + 0.01 - shares[0]) + max(0, shares[0] - FIRST_SHARE[1] + 0.01)
-        out += max(0, math.ceil(SLOW_FIRST_CHAPTER * 10 * n) - slow_wins) * 0.1
+        out += max(0, FIRST_SHARE[0] + SPARE - shares[0]) + max(0, shares[0] - FIRST_SHARE[1] + SPARE)
+        out += max(0, math.ceil(SLOW_FIRST_CHAPTER * seeds) - slow_wins) * 0.1
     return out
 
 
-def trial_options(path):
-    """Each trial line "<limit> <row>", the row a board's as levels_fair --board prints it after "ROW " with
-    LEVELS_LIMIT at that limit: the limits that meet a board's bars as the table plays them, each with its
-    share, the slow player's wins and whether the casual seeds' moves spread within three times."""
-    found = defaultdict(dict)
-    for line in open(path):
-        f = line.split()
-        if len(f) < 21 or f[1] != 'ROW':
-            continue
-        step, limit = int(f[2]), float(f[6])
-        casual, slow = [float(x) for x in f[7:13]], [float(x) for x in f[13:19]]
-        sixth, last = float(f[19]), float(f[20])
-        most = up(max(MOST_OVER_NEED * casual[2], last if step < 14 else sixth))
-        if (casual[0] >= CASUAL_WINS and casual[1] >= LEAST_SHARE * limit and slow[0] >= SLOW_WINS and
-                limit <= most and limit <= MOST_TIME):
-            found[step][int(limit)] = (casual[1] / limit, int(slow[0]), casual[4] and casual[5] <= 3 * casual[4])
-    return found
-
-
-def forecast_options(step):
+def options(step):
+    """Each limit of the board's window, with its share, the slow player's wins and whether the casual
+    seeds' moves spread within three times."""
     pool, why = window(step)
     if not pool:
         print(f'step {step}: NO LIMIT FITS: {why}')
-    return {L: (share(step, L), wins(step, 1, L), True) for L in pool}
+    return {L: (share(step, L), wins(step, 1, L), spread_holds(step, L)) for L in pool}
 
 
-trials = [a for a in sys.argv[1:] if a.startswith('--trials=')]
-if trials:
-    found = trial_options(trials[0][len('--trials='):])
-    boards = sorted(found)
-    options = lambda step: found[step]
-else:
-    boards = sorted(lost)
-    options = forecast_options
+if '--windows' in sys.argv:
+    # Each board's window alone, with what sets it: the casual player's median seconds and its 95 % need,
+    # the slow player's 70 % need, and the share the least limit of the window leaves.
+    for step in sorted(lost):
+        pool, why = window(step)
+        c = sorted(lost[step][0])
+        print(f'step {step}: casual median {median(c):.0f} s, 95 % {c[needed(CASUAL_WINS, step) - 1]:.0f} s, '
+              f'slow 70 % {slow_need(step, SLOW_WINS):.0f} s; ' +
+              (f'window {min(pool)}-{max(pool)} s, share {share(step, min(pool)):.2f}-{share(step, max(pool)):.2f}, '
+               f'spread {"holds" if spread_holds(step, min(pool)) else "OVER 3x"}' if pool else f'NO WINDOW: {why}'))
+    sys.exit(0)
 
 times, missed = {}, []
 chapters = defaultdict(list)
-for step in boards:
+for step in sorted(lost):
     if step < 84:
         chapters[step // 14].append(step)
 # From the last chapter back, so that each chapter's median can stay as low as its boards let it while the
@@ -185,13 +194,15 @@ for chapter, steps in sorted(chapters.items(), reverse=True):
     n = len(steps)
     if n < 3:
         continue
+    seeds = sum(len(lost[s][1]) for s in steps)
     # The bars first, then the seeds' spread, then the lowest median: each board in turn takes the limit of
     # its window that does best, until none changes.
     def cost(choice):
         shares = [pools[s][L][0] for s, L in zip(steps, choice)]
         wins_slow = sum(pools[s][L][1] for s, L in zip(steps, choice))
         spread = sum(not pools[s][L][2] for s, L in zip(steps, choice))
-        return 100 * faults(chapter, shares, after, wins_slow) + 0.2 * spread + median(shares) + 0.001 * sum(shares)
+        return 100 * faults(chapter, shares, after, wins_slow, seeds) + 0.2 * spread + median(shares) + \
+            0.001 * sum(shares)
     best = None
     # The starts: every board at its least limit, at its most, in the middle, falling from the most on the
     # first board to the least on the last, then limits drawn at random (the same draws on every run), since
@@ -219,20 +230,23 @@ for chapter, steps in sorted(chapters.items(), reverse=True):
         times[s] = L
     shares = [pools[s][times[s]][0] for s in steps]
     wins_slow = sum(pools[s][times[s]][1] for s in steps)
-    left = faults(chapter, shares, after, wins_slow)
+    left = faults(chapter, shares, after, wins_slow, seeds)
     after = median(shares)
     low = min(range(n), key=lambda i: shares[i])
     for s in steps:
         L = times[s]
         print(f'step {s}: window {min(pools[s])}-{max(pools[s])} s, time {L} (share {pools[s][L][0]:.2f}), slow '
-              f'wins {pools[s][L][1]}{"" if pools[s][L][2] else ", the seeds spread"}')
+              f'wins {pools[s][L][1]} of {len(lost[s][1])}{"" if pools[s][L][2] else ", the seeds spread"}')
     print(f'chapter {chapter + 1}: median {median(shares):.2f}, from {shares[0]:.2f} to {shares[-1]:.2f}, '
           f'{100 * slope(shares):+.1f} points a board, hardest {steps[low]} at {shares[low]:.2f}, slow wins '
-          f'{wins_slow} of {10 * n}{"" if left == 0 else f"; OFF ITS BARS BY {left:.3f}"}')
-if 84 in boards and options(84):
+          f'{wins_slow} of {seeds}{"" if left == 0 else f"; OFF ITS BARS BY {left:.3f}"}')
+if 84 in lost and options(84):
     times[84] = max(options(84))
 if missed:
     print('boards outside the window: ' + ' '.join(map(str, missed)))
+for a in sys.argv[1:]:
+    if a.startswith('--set='):
+        times = {int(s): int(L) for s, L in (x.split(':') for x in a[len('--set='):].split(','))}
 if '--dry-run' in sys.argv:
     sys.exit(0)
 
