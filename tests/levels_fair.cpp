@@ -4,18 +4,20 @@
 // collect as they come: a casual player at a move at most every 1.5 s, and a slow one at a move every 3 to
 // 3.5 s. The slow player takes about 1.9 times the casual player's seconds for the same moves, so a limit the
 // slow player can win in leaves the casual player about half of it; the bars are set from that. A seed's game
-// at a limit goes its own way (the limit changes the effects, which draw on the board's random sequence, and
-// each seed starts on the clock where the one before left it), so the seeds are a sample of how a board goes,
-// and forty of them, not ten, keep the sample's own luck within about three wins either way.
+// depends on the games played before it in the same run, which leave the clock and what runs on it where they
+// ended, and a limit changes how those games end; so the seeds are a sample of how a board goes, not fixed
+// deals, and forty of them, not ten, keep the sample's own luck within about three wins either way.
 //
 // The bars, each failing the check:
 // - every board: the casual player wins 90 % of its seeds, with a median of at least a tenth of the time
 //   left; the slow player wins 60 %, and 95 % of the seeds over chapter 1;
 // - no limit over 420 s, and none over the larger of twice the casual player's median seconds played and
-//   the least limit each player wins a margin over its bar in (the slow player 80 % of the seeds, in chapter
-//   1 every seed it won; the casual player 97 %), rounded up to the step the times are set in: past twice
-//   the casual need it is a player's bar that sets a limit, with the margin that keeps the bar on other seeds
-//   and no more;
+//   the least limit a player wins nearly every seed in (the slow player 90 % of them, the casual player every
+//   seed it won), rounded up to the step the times are set in: past twice the casual need it is a player's
+//   bar that sets a limit, with the margin that keeps the bar on other seeds (tools/levels-times.py chooses
+//   it) and never so much that nearly every seed is won with time to spare; in chapter 1, where the slow
+//   player's bar is 95 %, none over four times the casual median (three quarters of the time left, the top
+//   of what the first board is asked to leave);
 // - on 90 % of the boards the casual player's slowest won seed takes at most 3 times the moves of its
 //   fastest, as ten seeds show them: of the won seeds the fastest and slowest eleventh are passed over, the
 //   share of ten seeds' fastest and slowest, so that one seed in forty does not decide it;
@@ -82,10 +84,10 @@ struct Pace {
 };
 constexpr Pace Paces[2] = {{"casual", 1.5, 1.5}, {"slow", 3.0, 3.5}};
 constexpr double CasualPause = Paces[0].Least;
-// The bar a board must clear: the shares of its seeds each pace wins; and the shares whose least limits
-// bound its time (the margins a limit may keep over the bar, so that the bar holds on other seeds too).
+// The bar a board must clear: the shares of its seeds each pace wins; and the share of them the slow
+// player's least limit for which bounds the board's time (the casual player's every won seed does).
 constexpr double CasualWinsShare = 0.9, SlowWinsShare = 0.6;
-constexpr double CasualMostShare = 0.97, SlowMostShare = 0.8;
+constexpr double SlowMostShare = 0.9;
 int SeedsNeeded(double share) {
     return int(std::ceil(share * Seeds() - 1e-9));
 }
@@ -325,8 +327,8 @@ TEST_F(LevelsFair, Board) {
         printf(" %d %.1f %.1f %.1f %d %d", wins, Median(left), Median(took), Median(moves), fewest, most);
     }
     // The least limits the players win in, read from what the clock lost on each won seed: the slow player's
-    // won seed that makes its bar, the one that makes its margin and its last; the casual player's that makes
-    // its margin (-1 where fewer won).
+    // won seed that makes its bar and the one that wins it 90 % of the seeds; the casual player's last (-1
+    // where fewer won).
     auto least = [&](const std::vector<Game>& played, double share) {
         std::vector<double> lost;
         for (const Game& g : played)
@@ -335,8 +337,8 @@ TEST_F(LevelsFair, Board) {
         size_t k = share > 0 ? size_t(SeedsNeeded(share)) : lost.size();
         return k >= 1 && lost.size() >= k ? lost[k - 1] : -1.0;
     };
-    printf(" %.1f %.1f %.1f %.1f\n", least(games[1], SlowWinsShare), least(games[1], SlowMostShare),
-           least(games[1], 0), least(games[0], CasualMostShare));
+    printf(" %.1f %.1f %.1f\n", least(games[1], SlowWinsShare), least(games[1], SlowMostShare),
+           least(games[0], 0));
     fflush(stdout);
 }
 
@@ -465,9 +467,9 @@ struct Row {
     int Colours = 0;
     double Limit = 0;
     PaceRow Pace[2];
-    // The seconds the clock lost on the won seed that makes the slow player's bar, the one that makes its
-    // margin and its last, and the one that makes the casual player's margin (-1 when fewer won).
-    double SlowBar = -1, SlowMost = -1, SlowLast = -1, CasualMost = -1;
+    // The seconds the clock lost on the won seed that makes the slow player's bar and on the one that wins it
+    // 90 % of the seeds, and on the casual player's last won seed (-1 when fewer won).
+    double SlowBar = -1, SlowMost = -1, CasualLast = -1;
     bool Played = false;
 };
 
@@ -482,7 +484,7 @@ Row PlayBoard(const std::string& self, int step) {
             std::istringstream in(text);
             in >> row.Step >> row.Size >> row.Colours >> row.Goals >> row.Limit;
             for (PaceRow& p : row.Pace) in >> p.Wins >> p.Left >> p.Took >> p.Moves >> p.Fewest >> p.Most;
-            in >> row.SlowBar >> row.SlowMost >> row.SlowLast >> row.CasualMost;
+            in >> row.SlowBar >> row.SlowMost >> row.CasualLast;
             return !in.fail();
         },
         &said);
@@ -501,7 +503,7 @@ Row PlayBoard(const std::string& self, int step) {
 
 // The curve the boards are held to (the header comment says why these figures).
 constexpr double SlowWinsFirstChapter = 0.95;
-constexpr double MostTimeOverNeed = 2.0, MostTime = 420;
+constexpr double MostTimeOverNeed = 2.0, MostTime = 420, FirstChapterMostOverNeed = 4.0;
 // The times of the boards are whole multiples of this many seconds.
 constexpr double TimeStep = 5;
 constexpr double FirstShareLeast = 0.60, FirstShareMost = 0.75;
@@ -518,13 +520,17 @@ bool FirstChapter(int step) {
     return step < 14;
 }
 
-// The longest limit a board may have: twice the casual player's median seconds played, or the least limit a
-// player wins its margin in when that is longer (the slow player's last won seed in chapter 1), rounded up to
-// the times' step. A player short of its margin is short of it under this limit, which is then within it.
+// The longest limit a board may have: twice the casual player's median seconds played, or when longer the
+// least limit a player wins nearly every seed in (the slow player 90 % of them, the casual player all it
+// won), rounded up to the times' step; a slow player short of 90 % is short of it under this limit, which is
+// then within it. In chapter 1, where the slow player wins 95 % of the chapter's seeds and the first board
+// leaves 60-75 % of its time, four times the casual player's median seconds: no board there leaves more than
+// three quarters of its time at the median.
 double MostLimit(const Row& row) {
-    double slow = FirstChapter(row.Step) ? row.SlowLast : row.SlowMost;
-    double most = std::max(MostTimeOverNeed * row.Pace[0].Took, slow < 0 ? row.Limit : slow);
-    most = std::max(most, row.CasualMost < 0 ? row.Limit : row.CasualMost);
+    double most = FirstChapter(row.Step)
+                      ? FirstChapterMostOverNeed * row.Pace[0].Took
+                      : std::max({MostTimeOverNeed * row.Pace[0].Took,
+                                  row.SlowMost < 0 ? row.Limit : row.SlowMost, row.CasualLast});
     return std::ceil(most / TimeStep - 1e-9) * TimeStep;
 }
 
@@ -600,9 +606,8 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
         "rather than the best.\nEvery board: the casual player wins %d seeds with a median of a tenth of the "
         "time left, the slow player %d (%.0f%% of\nchapter 1's seeds); its time no more than %.0f s, nor "
         "more than %.1fx the casual player's median seconds played or, when\nlonger, the least time a "
-        "player wins a margin over its bar in (the slow player %d seeds, its last won seed in chapter "
-        "1;\nthe "
-        "casual player %d), rounded up to %.0f s.\nOver the "
+        "player wins nearly every seed in (the slow player %d, the casual player its last won seed;\nin "
+        "chapter 1 no more than %.0fx the casual median), rounded up to %.0f s.\nOver the "
         "set: the slowest won seed's moves at most %.0fx the fastest's on %.0f%% of boards (casual pace, "
         "as ten seeds\nshow them: the fastest and slowest eleventh of the won seeds passed over). "
         "The casual\nplayer's share of the time left: chapter 1's first board at 60-75%%; falling over "
@@ -615,8 +620,7 @@ int RunAll(const std::string& self, const std::vector<int>& steps) {
         "seed's moves over the fastest's;\n'most' is the longest time the board may have.\n\n",
         Seeds(), CasualPause, Paces[1].Least, Paces[1].Most, SeedsNeeded(CasualWinsShare),
         SeedsNeeded(SlowWinsShare), 100 * SlowWinsFirstChapter, MostTime, MostTimeOverNeed,
-        SeedsNeeded(SlowMostShare), SeedsNeeded(CasualMostShare), TimeStep, MostSpread,
-        100 * SpreadBoardsShare);
+        SeedsNeeded(SlowMostShare), FirstChapterMostOverNeed, TimeStep, MostSpread, 100 * SpreadBoardsShare);
     printf("%-10s %-6s %-3s %-26s %-5s %-5s | %-5s %-5s %-6s %-5s %-6s | %-5s %-5s %-6s %-5s %-6s | %s\n",
            "step", "size", "col", "goals", "time", "most", "wins", "left", "played", "moves", "spread",
            "wins", "left", "played", "moves", "spread", "");

@@ -14,19 +14,22 @@
 # on it (-1: not won in them), the moves and the seconds it was played. A limit's chances are forecast from
 # these lines: the share of the seeds whose clock lost less than it.
 #
-# It forecasts chances, not seeds. A seed's game at a limit goes its own way: the limit changes the effects,
-# which draw on the one random sequence the board draws on, and each seed starts on the clock where the
-# game before it left it. So the table's seeds at a limit are a fresh sample of the board, as good as any
-# other seeds, and the table's wins come within a binomial spread of the forecast's (at 40 seeds about 3
-# wins either way). Trying limits until the table passes would fit that one sample, not the board: on other
-# seeds a third of the boards then fell under a bar. So the limits are chosen here over margins, to clear
-# the table's bars on any sample of its size nine times in ten:
+# It forecasts chances, not seeds. A seed's game depends on the games played before it in the same run,
+# which leave the clock and what runs on it where they ended, and a limit changes how those games end. So
+# the table's seeds at a limit are a fresh sample of the board, as good as any other seeds, and the table's
+# wins come within a binomial spread of the forecast's (at 40 seeds about 3 wins either way). Trying limits
+# until the table passes would fit that one sample, not the board: on other seeds a third of the boards then
+# fell under a bar. So the limits are chosen here over margins, to clear the table's bars on any sample of
+# its size nine times in ten:
 # - the casual player wins 95 % of the calibration's seeds, with a tenth of the time left at the median; the
 #   table asks 90 %;
-# - the slow player wins 70 %, where the table asks 60 %, and 97 % over chapter 1, where it asks 95 %;
+# - the slow player wins 70 %, where the table asks 60 %, and 96.5 % over chapter 1, where it asks 95 %;
 # - no limit over 420 s, nor over the larger of twice the casual player's median seconds played and the
-#   least limit the slow player wins 80 % of the seeds in (in chapter 1 every seed it wins), rounded up: past
-#   twice the casual need it is the slow player that sets a limit, with the margin its bar needs and no more.
+#   least limit a player wins a share of the seeds in (the slow player 76 %, the casual player 95 %), rounded
+#   up: past twice the casual need it is a player's bar that sets a limit, with the margin that bar needs,
+#   and under what the table allows (the slow player's 90 % or the casual player's every won seed), which a
+#   sample's short tail may bring down; in chapter 1 none over 3.8 times the casual median, under the
+#   table's four times.
 # Within that window the limits of a chapter are chosen together, from the last chapter back, for its curve
 # of the share of the time left at the casual player's median, each bar with a little to spare: a share
 # that falls over the chapter (its least squares line down, its last board under its first), one hardest
@@ -43,11 +46,14 @@ from collections import defaultdict
 
 STEP, MOST_OVER_NEED, MOST_TIME = 5, 2.0, 420
 CASUAL_WINS, SLOW_WINS, LEAST_SHARE = 0.95, 0.70, 0.10  # the shares of the seeds won, with the margins
-SLOW_MOST, CASUAL_MOST = 0.76, 0.95  # each player's share of the seeds the longest limit gives
-SLOW_FIRST_CHAPTER = 0.97  # of chapter 1's seeds the slow player wins
+# Each player's share of the seeds the longest limit of a window gives: under what the table allows (the slow
+# player 90 %, the casual player every seed), since its sample's tail may come short; and in chapter 1 the
+# longest limit over the casual median seconds, under the table's 4
+SLOW_MOST, CASUAL_MOST, FIRST_CHAPTER_MOST = 0.76, 0.95, 3.8
+SLOW_FIRST_CHAPTER = 0.965  # of chapter 1's seeds the slow player wins
 FIRST_SHARE = (0.60, 0.75)  # chapter 1's first board, where the game's first tips are read
 FALL_LEAST, FALL_WEIGHT = 0.002, 10  # the least fall of the share from board to board, and its weight
-SPARE = 0.01  # the least a share keeps to its bar, against the table's own sample
+SPARE = 0.015  # the least a share keeps to its bar, against the table's own sample
 RANDOM_STARTS = 60  # the chapter's choices started from limits drawn at random
 
 lost = defaultdict(lambda: ([], []))  # step -> (casual, slow) seconds the clock lost
@@ -122,9 +128,10 @@ def window(step):
         if casual < needed(CASUAL_WINS, step) or len(slow) < needed(SLOW_WINS, step) or \
                 share(step, L) < LEAST_SHARE:
             return False
-        need = slow[-1] if step < 14 else slow_need(step, SLOW_MOST)
+        if step < 14:
+            return L <= up(FIRST_CHAPTER_MOST * took(step, L))
         casual_need = sorted(lost[step][0])[needed(CASUAL_MOST, step) - 1]
-        return L <= up(max(MOST_OVER_NEED * took(step, L), need, casual_need))
+        return L <= up(max(MOST_OVER_NEED * took(step, L), slow_need(step, SLOW_MOST), casual_need))
     grid = range(STEP, MOST_TIME + 1, STEP)
     pool = [L for L in grid if fits(L)]
     why = ''
