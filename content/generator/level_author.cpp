@@ -562,7 +562,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '6', FourPoints, 'L', MiddleRow, 0, "fth", 'D', TopRow, true, "BCGNMR", "C14 G17 M15", 145},
+     '6', TopRow, 'L', MiddleRow, 0, "fth", 'D', FourPoints, true, "BCGNMR", "C14 G17 M15", 145},
     // Chapter 4: the shuffle, black stones, the swap tool, stones that turn black, crust of three runs.
     {43,
      ".......-/"
