@@ -562,7 +562,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '6', FourPoints, 'L', MiddleRow, 0, "fth", 'D', TopRow, true, "BCGNMR", "C14 G17 M15", 145},
+     '6', TopRow, 'L', MiddleRow, 0, "fth", 'D', FourPoints, true, "BCGNMR", "C14 G17 M15", 145},
     // Chapter 4: the shuffle, black stones, the swap tool, stones that turn black, crust of three runs.
     {43,
      ".......-/"
@@ -677,7 +677,7 @@ const LaterBoard LaterBoards[] = {
      "..##.##../"
      "........./"
      ".........",
-     '9', Centre, 'L', FourPoints, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C14 G17 R15", 160},
+     '9', TopRow, 'L', FourPoints, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C16 G19 R17", 160},
     // Chapter 5: the heart, six colours on every board but step 66's; boards split by rock, their halves
     // joined by entry cells and shafts, and glass and crust under locks.
     {57,
