@@ -436,7 +436,7 @@ const LaterBoard LaterBoards[] = {
      "--.....--/"
      "---...---/"
      "---...---",
-     '9', Centre, 'D', FourPoints, 0, "tx", 0, nullptr, false, "BCGRY", "B20 G17 Y18", 120},
+     '9', TopRow, 'D', Diagonals, 0, "txx", 0, nullptr, false, "BCGRY", "B25 G22 Y24", 120},
     {27,
      "---....---/"
      "--......--/"
