@@ -436,7 +436,7 @@ const LaterBoard LaterBoards[] = {
      "--.....--/"
      "---...---/"
      "---...---",
-     '9', Centre, 'D', FourPoints, 0, "tx", 0, nullptr, false, "BCGRY", "B20 G17 Y18", 120},
+     '9', TopRow, 'D', Diagonals, 0, "txx", 0, nullptr, false, "BCGRY", "B25 G22 Y24", 120},
     {27,
      "---....---/"
      "--......--/"
@@ -447,7 +447,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "-........-/"
      "--......--",
-     '6', Centre, 'L', FourPoints, 0, "hxt", 0, nullptr, true, "BGNMRY", "B7 G8 R8", 160},
+     '6', Centre, 'L', FourPoints, 0, "hxt", 0, nullptr, true, "BGNRY", "B12 G14 R13", 160},
     // Chapter 3: the fire, anchors, the colour tool, entry cells that open in play.
     {29,
      "-.....-/"
