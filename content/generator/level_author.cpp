@@ -915,7 +915,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "-.......-/"
      "--.....--",
-     '9', FourPoints, 'L', MiddleRow, 0, "hxtf", 'D', TopRow, true, "BGNMY", "B18 G20 M19 Y17", 120},
+     '9', Centre, 'L', MiddleRow, 0, "hxtf", 'D', TopRow, true, "BGNMY", "B18 G20 M19 Y17", 120},
     // Step 84, reached only through the debug keys: a small board of four colours, no item (the story's
     // last chapter has none).
     {84,
