@@ -678,8 +678,8 @@ const LaterBoard LaterBoards[] = {
      "........./"
      ".........",
      '9', Centre, 'L', FourPoints, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C14 G17 R15", 160},
-    // Chapter 5: the heart, six colours on every board but step 66's; boards split by rock, their halves
-    // joined by entry cells and shafts, and glass and crust under locks.
+    // Chapter 5: the heart, six colours on every board but steps 65 and 66; boards split by rock, their
+    // halves joined by entry cells and shafts, and glass and crust under locks.
     {57,
      ".--...--./"
      ".--...--./"
@@ -743,6 +743,9 @@ const LaterBoard LaterBoards[] = {
      "--.....--/"
      "--.....--",
      '9', Centre, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 140},
+    // The glass lies in the middle and in the two shafts through the rock, where the runs the jars call for
+    // reach it, and the double locks on plain floor: tiles under the locks below the rock, where the shafts
+    // feed least, left the board to luck long after its jars were full.
     {65,
      "........./"
      "........./"
@@ -752,7 +755,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', FourPoints, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMRY", "G16 M19 R18", 345},
+     '9', Centre, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMR", "G34 M38 R36", 345},
     // Five colours on the item boards 66, 77 and 83, where six left the goals to long luck.
     {66,
      "-......../"
