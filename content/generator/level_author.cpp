@@ -678,8 +678,8 @@ const LaterBoard LaterBoards[] = {
      "........./"
      ".........",
      '9', TopRow, 'L', FourPoints, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C16 G19 R17", 160},
-    // Chapter 5: the heart, six colours on every board but step 66's; boards split by rock, their halves
-    // joined by entry cells and shafts, and glass and crust under locks.
+    // Chapter 5: the heart, six colours on every board but steps 65 and 66; boards split by rock, their
+    // halves joined by entry cells and shafts, and glass and crust under locks.
     {57,
      ".--...--./"
      ".--...--./"
@@ -743,6 +743,9 @@ const LaterBoard LaterBoards[] = {
      "--.....--/"
      "--.....--",
      '9', Centre, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 140},
+    // The glass lies in the middle and in the two shafts through the rock, where the runs the jars call for
+    // reach it, and the double locks on plain floor: tiles under the locks below the rock, where the shafts
+    // feed least, left the board to luck long after its jars were full.
     {65,
      "........./"
      "........./"
@@ -752,7 +755,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', FourPoints, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMRY", "G16 M19 R18", 345},
+     '9', Centre, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMR", "G34 M38 R36", 345},
     // Five colours on the item boards 66, 77 and 83, where six left the goals to long luck.
     {66,
      "-......../"
@@ -915,7 +918,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "-.......-/"
      "--.....--",
-     '9', FourPoints, 'L', MiddleRow, 0, "hxtf", 'D', TopRow, true, "BGNMY", "B18 G20 M19 Y17", 120},
+     '9', Centre, 'L', MiddleRow, 0, "hxtf", 'D', TopRow, true, "BGNMY", "B18 G20 M19 Y17", 120},
     // Step 84, reached only through the debug keys: a small board of four colours, no item (the story's
     // last chapter has none).
     {84,
