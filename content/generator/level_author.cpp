@@ -657,6 +657,8 @@ const LaterBoard LaterBoards[] = {
      "----..../"
      "----....",
      '8', TopRow, 0, nullptr, 0, "ws", 'K', Scatter, false, "BCNMY", "N22 M24 Y20", 120},
+    // Crust of one run under the shafts: of two runs there, where only a lucky run reaches, its last tile
+    // kept one seed in five playing on long after the jars were full.
     {54,
      "........./"
      "........./"
@@ -666,7 +668,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '0', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B26 C23 M25", 135},
+     '9', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B26 C23 M25", 135},
     {55,
      "........./"
      "........./"
