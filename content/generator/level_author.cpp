@@ -767,6 +767,9 @@ const LaterBoard LaterBoards[] = {
      "........-/"
      "........-",
      0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "CGNRY", "C18 N16 R17", 70},
+    // Glass in the middle, locked along its diagonals: locked all over, its tiles by the rock, where only
+    // columns make runs, kept one seed in four going long after the jars were full. The hammer it deals in
+    // place of the shuffle can break the last of them.
     {67,
      "........../"
      "........../"
@@ -776,7 +779,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '6', Centre, 'L', Centre, 0, "xs", 'A', TopRow, false, "CGNMRY", "C13 G15 M15 Y12", 225},
+     '6', Centre, 'L', Diagonals, 0, "xh", 'A', TopRow, false, "CGNMRY", "C13 G15 M15 Y12", 225},
     {68,
      "....S..../"
      "....S..../"
