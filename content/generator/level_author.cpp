@@ -657,6 +657,8 @@ const LaterBoard LaterBoards[] = {
      "----..../"
      "----....",
      '8', TopRow, 0, nullptr, 0, "ws", 'K', Scatter, false, "BCNMY", "N22 M24 Y20", 120},
+    // Crust of one run under the shafts: of two runs there, where only a lucky run reaches, its last tile
+    // kept one seed in five playing on long after the jars were full.
     {54,
      "........./"
      "........./"
@@ -666,7 +668,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '0', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B26 C23 M25", 135},
+     '9', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B26 C23 M25", 135},
     {55,
      "........./"
      "........./"
@@ -768,6 +770,9 @@ const LaterBoard LaterBoards[] = {
      "........-/"
      "........-",
      0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "CGNRY", "C18 N16 R17", 70},
+    // Glass in the middle, locked along its diagonals: locked all over, its tiles by the rock, where only
+    // columns make runs, kept one seed in four going long after the jars were full. The hammer it deals in
+    // place of the shuffle can break the last of them.
     {67,
      "........../"
      "........../"
@@ -777,7 +782,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '6', Centre, 'L', Centre, 0, "xs", 'A', TopRow, false, "CGNMRY", "C13 G15 M15 Y12", 225},
+     '6', Centre, 'L', Diagonals, 0, "xh", 'A', TopRow, false, "CGNMRY", "C13 G15 M15 Y12", 225},
     {68,
      "....S..../"
      "....S..../"
