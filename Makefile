@@ -7,8 +7,9 @@
 #   make test-tsan      the threaded tests under ThreadSanitizer
 #   make fuzz           build the libFuzzer targets (clang)
 #   make bench          build and run the benchmarks
-#   make levels         the fairness check: a casual scripted player on every story board (ten seeds each)
-#                       and classic board (twenty seeds each), a scripted clicker on every scene
+#   make levels         the fairness check: a casual and a slow scripted player on every story board (forty
+#                       seeds each), a casual one on every classic board (twenty seeds each), a scripted
+#                       clicker on every scene
 #   make screenshots    the README's pictures (the boot, the menu, every screen of play), drawn headless
 
 JOBS ?= $(shell nproc)

@@ -47,7 +47,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Green | Red | Yellow,
      {0, 0, 0, 7, 0, 19, 0},
-     45},
+     60},
     {2,
      "-.....-/"
      "......./"
@@ -60,7 +60,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Green | Red | Yellow,
      {25, 0, 0, 0, 0, 0, 27},
-     65},
+     105},
     // The first board of five colours, on an octagon; rock and gaps wait for their tip at step 6.
     {3,
      "--....--/"
@@ -75,7 +75,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Cyan | Green | Red | Yellow,
      {0, 11, 0, 13, 0, 12, 0},
-     70},
+     85},
     // Glass tiles in the middle: a run over one breaks it, and every tile must break.
     {5,
      "-......-/"
@@ -97,7 +97,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Gray | Green | Magenta | Yellow,
      {0, 0, 0, 0, 19, 0, 17},
-     90},
+     145},
     // Two pairs of gaps the stones drop through, glass over the top and the bottom.
     {6,
      "......../"
@@ -141,7 +141,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Magenta | Red | Yellow,
      {13, 0, 0, 0, 11, 0, 0},
-     125},
+     165},
     // The jars' tip points at the cyan, grey and blue jars: the board's goals, and no tiles, so that the jars
     // alone end it (a last tile on the rim held one seed in ten for sixty moves more).
     {9,
@@ -158,7 +158,7 @@ const BoardPlan ChapterOnePlans[] = {
      nullptr,
      Blue | Cyan | Gray | Green | Yellow,
      {17, 19, 18, 0, 0, 0, 0},
-     85},
+     120},
     // Locks: a locked stone cannot be moved, and a run through it breaks the lock.
     {10,
      "......../"
@@ -187,7 +187,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Green | Magenta | Red | Yellow,
      {0, 0, 0, 13, 0, 11, 0},
-     55},
+     110},
     // Crust tiles low in the bed, locks over the gaps, and the first bonus stones.
     {11,
      "........./"
@@ -216,7 +216,7 @@ const BoardPlan ChapterOnePlans[] = {
      ".........",
      Cyan | Gray | Magenta | Red | Yellow,
      {0, 0, 16, 0, 17, 0, 14},
-     85,
+     125,
      // The first bonus stones, two hammers across the middle: their tip and the tool bar's come with them.
      "........./"
      "........./"
@@ -251,7 +251,7 @@ const BoardPlan ChapterOnePlans[] = {
      "........",
      Blue | Cyan | Green | Red | Yellow,
      {13, 0, 0, 15, 0, 14, 0},
-     80},
+     115},
     // The chapter's last board: rock, an entry cell, glass, amber and crust, and locks. The tiles lie on the
     // full-width rows round the rock, where runs come often: crust low in the narrowing bed held the slow
     // player's last seeds long after its jars were full.
@@ -285,7 +285,7 @@ const BoardPlan ChapterOnePlans[] = {
      ".........",
      Blue | Gray | Green | Magenta | Red | Yellow,
      {0, 0, 13, 0, 15, 14, 0},
-     160},
+     185},
 };
 
 // A motif of the tile, attribute and spawn maps: whether cell (x, y) of a w x h board takes it.
@@ -364,7 +364,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, "CGMRY", "G18 M22", 105, true},
+     0, nullptr, 0, nullptr, 0, "h", 0, nullptr, true, "CGMRY", "G18 M22", 200, true},
     {19,
      "---....../"
      "--......./"
@@ -384,7 +384,7 @@ const LaterBoard LaterBoards[] = {
      "..#..#../"
      "......../"
      "........",
-     '9', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B20 R24", 120},
+     '9', Centre, 0, nullptr, 0, "x", 'L', FourPoints, false, "BGNMR", "B20 R24", 160},
     {21,
      "-........-/"
      "........../"
@@ -394,7 +394,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "-........-",
-     '0', FourPoints, 0, nullptr, 0, "hx", 0, nullptr, false, "CGNRY", "C20 G24 Y22", 115},
+     '0', FourPoints, 0, nullptr, 0, "hx", 0, nullptr, false, "CGNRY", "C20 G24 Y22", 145},
     {23,
      "......--/"
      "......--/"
@@ -405,7 +405,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 70},
+     0, nullptr, 'D', Diagonals, 0, "t", 0, nullptr, true, "BCGMR", "B18 M14", 85},
     {24,
      "-.......-/"
      "........./"
@@ -416,7 +416,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "-.......-",
-     '6', Centre, 0, nullptr, 0, "xt", 'D', TopRow, false, "BNMRY", "N23 R26 Y21", 135},
+     '6', Centre, 0, nullptr, 0, "xt", 'D', TopRow, false, "BNMRY", "N23 R26 Y21", 160},
     {25,
      "-E-..-E-/"
      "-.-..-.-/"
@@ -426,7 +426,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     '9', Centre, 0, nullptr, 0, "hx", 'L', Scatter, true, "CGNMY", "C15 N18 M19", 100},
+     '9', Centre, 0, nullptr, 0, "hx", 'L', Scatter, true, "CGNMY", "C15 N18 M19", 120},
     {26,
      "........./"
      "........./"
@@ -436,7 +436,7 @@ const LaterBoard LaterBoards[] = {
      "--.....--/"
      "---...---/"
      "---...---",
-     '9', TopRow, 'D', Diagonals, 0, "txx", 0, nullptr, false, "BCGRY", "B25 G22 Y24", 120},
+     '9', TopRow, 'D', Diagonals, 0, "txx", 0, nullptr, false, "BCGRY", "B25 G22 Y24", 115},
     {27,
      "---....---/"
      "--......--/"
@@ -447,7 +447,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "-........-/"
      "--......--",
-     '6', Centre, 'L', FourPoints, 0, "hxt", 0, nullptr, true, "BGNRY", "B12 G14 R13", 160},
+     '6', Centre, 'L', FourPoints, 0, "hxt", 0, nullptr, true, "BGNRY", "B12 G14 R13", 135},
     // Chapter 3: the fire, anchors, the colour tool, entry cells that open in play.
     {29,
      "-.....-/"
@@ -459,7 +459,7 @@ const LaterBoard LaterBoards[] = {
      "......./"
      "......./"
      "-.....-",
-     0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, "CGNRY", "N22 R18", 80},
+     0, nullptr, 0, nullptr, 0, "ff", 0, nullptr, false, "CGNRY", "N22 R18", 95},
     {30,
      "--....../"
      "-......./"
@@ -479,7 +479,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '8', Centre, 0, nullptr, 0, "fx", 0, nullptr, true, "BGNMY", "G18 M21 Y19", 145},
+     '8', Centre, 0, nullptr, 0, "fx", 0, nullptr, true, "BGNMY", "G18 M21 Y19", 155},
     {33,
      "........./"
      "........./"
@@ -489,7 +489,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, "BCGNR", "B21 C24 R19", 80},
+     0, nullptr, 'D', MiddleRow, 0, "cc", 0, nullptr, false, "BCGNR", "B21 C24 R19", 105},
     {34,
      "....-..../"
      "....-..../"
@@ -499,7 +499,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, "CNMRY", "C25 M21", 90},
+     0, nullptr, 0, nullptr, 0, "f", 'E', TopRow, false, "CNMRY", "C25 M21", 105},
     {35,
      "......../"
      "......../"
@@ -509,7 +509,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     '9', Centre, 0, nullptr, 0, "ct", 'L', TopRow, false, "BGMRY", "G18 M22 R20", 165},
+     '9', Centre, 0, nullptr, 0, "ct", 'L', TopRow, false, "BGMRY", "G18 M22 R20", 150},
     {37,
      "........./"
      "-.......-/"
@@ -519,7 +519,7 @@ const LaterBoard LaterBoards[] = {
      "-.......-/"
      "........./"
      ".........",
-     0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, "BCNRY", "B20 N24 Y19", 90},
+     0, nullptr, 'A', MiddleRow, 0, "hf", 0, nullptr, true, "BCNRY", "B20 N24 Y19", 110},
     {38,
      "........./"
      "........./"
@@ -529,7 +529,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '6', Centre, 0, nullptr, 0, "xt", 'L', TopRow, false, "CGNMR", "C28 G31 M25", 150},
+     '6', Centre, 0, nullptr, 0, "xt", 'L', TopRow, false, "CGNMR", "C28 G31 M25", 170},
     {39,
      "--.....--/"
      "--.....--/"
@@ -540,7 +540,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "--.....--/"
      "--.....--",
-     0, nullptr, 'D', FourPoints, 0, "ft", 'E', TopRow, false, "BCGMY", "B28 G23 Y26", 110},
+     0, nullptr, 'D', FourPoints, 0, "ft", 'E', TopRow, false, "BCGMY", "B28 G23 Y26", 120},
     {40,
      "........-/"
      "........-/"
@@ -551,7 +551,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '0', TopRow, 0, nullptr, 0, "tx", 'L', MiddleRow, true, "BNMRY", "N20 R22 Y21", 120},
+     '0', TopRow, 0, nullptr, 0, "tx", 'L', MiddleRow, true, "BNMRY", "N20 R22 Y21", 130},
     {41,
      "-.......-/"
      "-.......-/"
@@ -562,7 +562,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '6', TopRow, 'L', MiddleRow, 0, "fth", 'D', FourPoints, true, "BCGNMR", "C14 G17 M15", 145},
+     '6', TopRow, 'L', MiddleRow, 0, "fth", 'D', FourPoints, true, "BCGNMR", "C14 G17 M15", 135},
     // Chapter 4: the shuffle, black stones, the swap tool, stones that turn black, crust of three runs.
     {43,
      ".......-/"
@@ -584,7 +584,7 @@ const LaterBoard LaterBoards[] = {
      "---...---/"
      "---...---/"
      ".........",
-     0, nullptr, 0, nullptr, 2, "x", 0, nullptr, false, "BGNMY", "G21 Y25", 105},
+     0, nullptr, 0, nullptr, 2, "x", 0, nullptr, false, "BGNMY", "G21 Y25", 110},
     {45,
      "-.......-/"
      "........./"
@@ -595,7 +595,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "-.......-",
-     '9', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, "CGNMR", "G19 N23 R21", 155},
+     '9', Centre, 0, nullptr, 0, "ww", 0, nullptr, true, "CGNMR", "G19 N23 R21", 170},
     {47,
      "......../"
      "......../"
@@ -605,7 +605,7 @@ const LaterBoard LaterBoards[] = {
      "...#..../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, "BCMRY", "B26 C22 M24", 95},
+     0, nullptr, 0, nullptr, 0, "f", 'K', Scatter, false, "BCMRY", "B26 C22 M24", 115},
     {48,
      "........./"
      "........./"
@@ -616,7 +616,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', TopRow, 0, nullptr, 0, "hh", 0, nullptr, false, "BGNRY", "G30 R34", 110},
+     '1', TopRow, 0, nullptr, 0, "hh", 0, nullptr, false, "BGNRY", "G30 R34", 140},
     {49,
      "---..----/"
      "---..----/"
@@ -626,7 +626,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, "BCNMY", "B21 N25 Y22", 140, true},
+     0, nullptr, 'A', MiddleRow, 0, "sw", 0, nullptr, true, "BCNMY", "B21 N25 Y22", 170, true},
     {51,
      "........../"
      "........../"
@@ -636,7 +636,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '9', FourPoints, 0, nullptr, 1, "xc", 'L', TopRow, false, "CGNMR", "G21 M25 R23", 110},
+     '9', FourPoints, 0, nullptr, 1, "xc", 'L', TopRow, false, "CGNMR", "G21 M25 R23", 115},
     {52,
      "...-...../"
      "...-...../"
@@ -646,7 +646,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, "BGNRY", "G30 N26 R28", 140},
+     0, nullptr, 'D', FourPoints, 0, "tf", 'E', TopRow, false, "BGNRY", "G30 N26 R28", 145},
     {53,
      "....----/"
      "....----/"
@@ -656,7 +656,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "----..../"
      "----....",
-     '8', TopRow, 0, nullptr, 0, "ws", 'K', Scatter, false, "BCNMY", "N22 M24 Y20", 120},
+     '8', TopRow, 0, nullptr, 0, "ws", 'K', Scatter, false, "BCNMY", "N22 M24 Y20", 125},
     // Crust of one run under the shafts: of two runs there, where only a lucky run reaches, its last tile
     // kept one seed in five playing on long after the jars were full.
     {54,
@@ -668,7 +668,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '9', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B26 C23 M25", 135},
+     '9', FourPoints, 0, nullptr, 0, "hx", 'A', TopRow, false, "BCGMR", "B26 C23 M25", 120},
     {55,
      "........./"
      "........./"
@@ -679,7 +679,7 @@ const LaterBoard LaterBoards[] = {
      "..##.##../"
      "........./"
      ".........",
-     '9', TopRow, 'L', FourPoints, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C16 G19 R17", 160},
+     '9', TopRow, 'L', FourPoints, 0, "fcs", 'L', MiddleRow, true, "BCGNRY", "C16 G19 R17", 155},
     // Chapter 5: the heart, six colours on every board but steps 65 and 66; boards split by rock, their
     // halves joined by entry cells and shafts, and glass and crust under locks.
     {57,
@@ -691,7 +691,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, "BCGMRY", "B22 G26", 155},
+     0, nullptr, 0, nullptr, 0, "vhv", 0, nullptr, false, "BCGMRY", "B22 G26", 150},
     {58,
      "....#..../"
      "....#..../"
@@ -702,7 +702,7 @@ const LaterBoard LaterBoards[] = {
      "....#..../"
      "....#..../"
      "....#....",
-     '6', TopRow, 'D', FourPoints, 0, "x", 0, nullptr, false, "BCNMRY", "C12 M14 Y13", 95},
+     '6', TopRow, 'D', FourPoints, 0, "x", 0, nullptr, false, "BCNMRY", "C12 M14 Y13", 120},
     {59,
      "........./"
      "........./"
@@ -712,7 +712,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, "BGNMRY", "G23 N19 Y25", 215, true},
+     0, nullptr, 0, nullptr, 0, "tv", 'A', Scatter, true, "BGNMRY", "G23 N19 Y25", 240, true},
     {61,
      "E.......E/"
      "........./"
@@ -722,7 +722,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '9', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, "CGNMRY", "C20 N24 R22", 155},
+     '9', Centre, 0, nullptr, 1, "fw", 'E', TopRow, false, "CGNMRY", "C20 N24 R22", 165},
     {62,
      "..--../"
      "..--../"
@@ -733,7 +733,7 @@ const LaterBoard LaterBoards[] = {
      "....../"
      "....../"
      "......",
-     0, nullptr, 'A', MiddleRow, 0, "cs", 'K', Scatter, false, "BCGNMY", "B25 M29 Y27", 185},
+     0, nullptr, 'A', MiddleRow, 0, "cs", 'K', Scatter, false, "BCGNMY", "B25 M29 Y27", 190},
     {63,
      "--.....--/"
      "--.....--/"
@@ -744,7 +744,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "--.....--/"
      "--.....--",
-     '9', Centre, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 140},
+     '9', Centre, 'L', Diagonals, 0, "xh", 'L', FourPoints, true, "BCNMRY", "B10 N12 Y11", 180},
     // The glass lies in the middle and in the two shafts through the rock, where the runs the jars call for
     // reach it, and the double locks on plain floor: tiles under the locks below the rock, where the shafts
     // feed least, left the board to luck long after its jars were full.
@@ -757,7 +757,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '9', Centre, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMR", "G34 M38 R36", 345},
+     '9', Centre, 'D', FourPoints, 0, "tfv", 0, nullptr, false, "BGNMR", "G34 M38 R36", 170},
     // Five colours on the item boards 66, 77 and 83, where six left the goals to long luck.
     {66,
      "-......../"
@@ -769,7 +769,7 @@ const LaterBoard LaterBoards[] = {
      "........-/"
      "........-/"
      "........-",
-     0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "CGNRY", "C18 N16 R17", 70},
+     0, nullptr, 0, nullptr, 0, "cw", 'L', Scatter, true, "CGNRY", "C18 N16 R17", 85},
     // Glass in the middle, locked along its diagonals: locked all over, its tiles by the rock, where only
     // columns make runs, kept one seed in four going long after the jars were full. The hammer it deals in
     // place of the shuffle can break the last of them.
@@ -782,7 +782,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '6', Centre, 'L', Diagonals, 0, "xh", 'A', TopRow, false, "CGNMRY", "C13 G15 M15 Y12", 225},
+     '6', Centre, 'L', Diagonals, 0, "xh", 'A', TopRow, false, "CGNMRY", "C13 G15 M15 Y12", 190},
     {68,
      "....S..../"
      "....S..../"
@@ -792,7 +792,7 @@ const LaterBoard LaterBoards[] = {
      "....S..../"
      "........./"
      ".........",
-     '9', Centre, 0, nullptr, 0, "hfv", 'E', TopRow, true, "BCGMRY", "B19 G23 M21 R17", 190},
+     '9', Centre, 0, nullptr, 0, "hfv", 'E', TopRow, true, "BCGMRY", "B19 G23 M21 R17", 220},
     {69,
      "........./"
      "........./"
@@ -803,7 +803,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '0', Centre, 'D', MiddleRow, 0, "xct", 'L', Scatter, true, "BCGNMR", "B9 C12 N10 R10", 220},
+     '0', Centre, 'D', MiddleRow, 0, "xct", 'L', Scatter, true, "BCGNMR", "B9 C12 N10 R10", 225},
     // Chapter 6: all of it on larger goals; columns fed by entry cells inside the board, and the item on
     // boards split by rock.
     {71,
@@ -815,7 +815,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "---......./"
      "---.......",
-     '6', Centre, 'L', FourPoints, 0, "hx", 0, nullptr, false, "BCGNMY", "C20 N24 Y22", 160},
+     '6', Centre, 'L', FourPoints, 0, "hx", 0, nullptr, false, "BCGNMY", "C20 N24 Y22", 200},
     {72,
      "...E..E.../"
      "...-..-.../"
@@ -825,7 +825,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     0, nullptr, 0, nullptr, 0, "tf", 'A', Scatter, true, "BGNMRY", "B16 M19 R17", 140},
+     0, nullptr, 0, nullptr, 0, "tf", 'A', Scatter, true, "BGNMRY", "B16 M19 R17", 150},
     {73,
      "......../"
      "......../"
@@ -836,7 +836,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     '1', FourPoints, 0, nullptr, 1, "cs", 0, nullptr, false, "BCGMRY", "G22 M26 Y24", 230},
+     '1', FourPoints, 0, nullptr, 1, "cs", 0, nullptr, false, "BCGMRY", "G22 M26 Y24", 290},
     {75,
      ".-.-.-.-./"
      "........./"
@@ -846,7 +846,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      "........-",
-     0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, "BCNMRY", "B27 N23 R25", 155},
+     0, nullptr, 'D', MiddleRow, 0, "wx", 'K', Scatter, false, "BCNMRY", "B27 N23 R25", 170},
     {76,
      ".E.-.E.-./"
      "........./"
@@ -868,7 +868,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "-......-",
-     '6', FourPoints, 'L', MiddleRow, 0, "ft", 0, nullptr, true, "BGNRY", "B14 G16 N15 Y13", 70},
+     '6', FourPoints, 'L', MiddleRow, 0, "ft", 0, nullptr, true, "BGNRY", "B14 G16 N15 Y13", 80},
     {79,
      "-------../"
      "------.../"
@@ -879,7 +879,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "........./"
      ".........",
-     '1', Centre, 0, nullptr, 0, "xts", 'D', Scatter, false, "BCGMRY", "B23 C27 M25 R21", 220},
+     '1', Centre, 0, nullptr, 0, "xts", 'D', Scatter, false, "BCGMRY", "B23 C27 M25 R21", 260},
     {80,
      "......--/"
      "......--/"
@@ -889,7 +889,7 @@ const LaterBoard LaterBoards[] = {
      "......../"
      "......../"
      "........",
-     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G18 N20 M19 Y17", 120},
+     0, nullptr, 0, nullptr, 0, "hw", 'L', FourPoints, true, "BGNMRY", "G18 N20 M19 Y17", 155},
     {81,
      "........../"
      "........../"
@@ -901,7 +901,7 @@ const LaterBoard LaterBoards[] = {
      "........../"
      "........../"
      "..........",
-     '9', TopRow, 'D', FourPoints, 0, "fxv", 'L', TopRow, false, "BCGNMR", "B10 C12 G11 R9", 120},
+     '9', TopRow, 'D', FourPoints, 0, "fxv", 'L', TopRow, false, "BCGNMR", "B10 C12 G11 R9", 110},
     {82,
      "...--..../"
      "...--..../"
@@ -912,7 +912,7 @@ const LaterBoard LaterBoards[] = {
      "......#../"
      "........./"
      ".........",
-     '9', Centre, 'L', MiddleRow, 0, "ct", 0, nullptr, true, "CGNMRY", "C16 N19 M17 R14", 130},
+     '9', Centre, 'L', MiddleRow, 0, "ct", 0, nullptr, true, "CGNMRY", "C16 N19 M17 R14", 145},
     {83,
      "--.....--/"
      "-.......-/"
@@ -923,7 +923,7 @@ const LaterBoard LaterBoards[] = {
      "........./"
      "-.......-/"
      "--.....--",
-     '9', Centre, 'L', MiddleRow, 0, "hxtf", 'D', TopRow, true, "BGNMY", "B18 G20 M19 Y17", 120},
+     '9', Centre, 'L', MiddleRow, 0, "hxtf", 'D', TopRow, true, "BGNMY", "B18 G20 M19 Y17", 125},
     // Step 84, reached only through the debug keys: a small board of four colours, no item (the story's
     // last chapter has none).
     {84,
