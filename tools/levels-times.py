@@ -6,7 +6,8 @@
 #   LEVELS_SEEDS=60 LEVELS_CALIBRATE=1 ./levels_fair --chapters=1,2,3,4,5,6 > calibration.txt
 #   LEVELS_SEEDS=60 LEVELS_CALIBRATE=1 ./levels_fair --steps=17,23 > again.txt      (boards changed since)
 #   tools/levels-times.py build/levels-fair/calibration.txt build/levels-fair/again.txt [--dry-run]
-#   tools/levels-times.py --set=17:170,20:150        (limits set by hand, after the table)
+#   tools/levels-times.py --set=17:170,20:150        (limits set by hand, after the table; with a
+#                                                     calibration, over the limits it chooses)
 #   tools/levels-times.py calibration.txt --windows  (each board's window alone, with what sets it)
 #
 # Each calibration line "TOOK <step> <pace> <seconds> <moves> <played> <seed>" says, for one seed at one pace
@@ -99,11 +100,9 @@ def needed(share_won, step):
     return math.ceil(share_won * len(lost[step][0]) - 1e-9)
 
 
-def slow_need(step, share_won):
-    """The seconds of the slow player's won seed that gives it that share of the seeds; inf when fewer won."""
-    s = sorted(lost[step][1])
-    k = needed(share_won, step)
-    return s[k - 1] if k <= len(s) else float('inf')
+def need(step, pace, share_won):
+    """The least limit that wins the player at that pace that share of the seeds; inf when fewer won."""
+    return sorted(lost[step][pace])[needed(share_won, step) - 1]
 
 
 def spread_holds(step, limit):
@@ -130,15 +129,13 @@ def window(step):
             return False
         if step < 14:
             return L <= up(FIRST_CHAPTER_MOST * took(step, L))
-        casual_need = sorted(lost[step][0])[needed(CASUAL_MOST, step) - 1]
-        return L <= up(max(MOST_OVER_NEED * took(step, L), slow_need(step, SLOW_MOST), casual_need))
+        return L <= up(max(MOST_OVER_NEED * took(step, L), need(step, 1, SLOW_MOST), need(step, 0, CASUAL_MOST)))
     grid = range(STEP, MOST_TIME + 1, STEP)
     pool = [L for L in grid if fits(L)]
     why = ''
     if not pool:
-        casual = sorted(lost[step][0])[needed(CASUAL_WINS, step) - 1]
-        why = (f'the casual player needs {casual:.0f} s for {CASUAL_WINS:.0%}, the slow player '
-               f'{slow_need(step, SLOW_WINS):.0f} s for {SLOW_WINS:.0%}, twice the casual median is '
+        why = (f'the casual player needs {need(step, 0, CASUAL_WINS):.0f} s for {CASUAL_WINS:.0%}, the slow '
+               f'player {need(step, 1, SLOW_WINS):.0f} s for {SLOW_WINS:.0%}, twice the casual median is '
                f'{2 * median(lost[step][0]):.0f} s')
     return pool, why
 
@@ -175,13 +172,12 @@ def options(step):
 
 
 if '--windows' in sys.argv:
-    # Each board's window alone, with what sets it: the casual player's median seconds and its 95 % need,
-    # the slow player's 70 % need, and the share the least limit of the window leaves.
+    # Each board's window alone, with what sets it: the casual player's median seconds and its need for its
+    # wins, the slow player's need for its wins, and the share the least limit of the window leaves.
     for step in sorted(lost):
         pool, why = window(step)
-        c = sorted(lost[step][0])
-        print(f'step {step}: casual median {median(c):.0f} s, 95 % {c[needed(CASUAL_WINS, step) - 1]:.0f} s, '
-              f'slow 70 % {slow_need(step, SLOW_WINS):.0f} s; ' +
+        print(f'step {step}: casual median {median(lost[step][0]):.0f} s, {CASUAL_WINS:.0%} '
+              f'{need(step, 0, CASUAL_WINS):.0f} s, slow {SLOW_WINS:.0%} {need(step, 1, SLOW_WINS):.0f} s; ' +
               (f'window {min(pool)}-{max(pool)} s, share {share(step, min(pool)):.2f}-{share(step, max(pool)):.2f}, '
                f'spread {"holds" if spread_holds(step, min(pool)) else "OVER 3x"}' if pool else f'NO WINDOW: {why}'))
     sys.exit(0)
@@ -253,7 +249,7 @@ if missed:
     print('boards outside the window: ' + ' '.join(map(str, missed)))
 for a in sys.argv[1:]:
     if a.startswith('--set='):
-        times = {int(s): int(L) for s, L in (x.split(':') for x in a[len('--set='):].split(','))}
+        times.update({int(s): int(L) for s, L in (x.split(':') for x in a[len('--set='):].split(','))})
 if '--dry-run' in sys.argv:
     sys.exit(0)
 
